@@ -20,16 +20,16 @@ class ScanResults::DeletedListLink : public results::DeletedListBuild::Actions {
 public:
     explicit DeletedListLink(ScanResults& w) : m_w(w) {}
     FoundEntryStore* store() override { return m_w.m_store.get(); }
-    QTreeWidget* storedTreeView() override { return m_w.storedTreeView; }
-    QTreeWidget* storedDeletedView() override { return m_w.storedDeletedView; }
+    QTreeWidget* storedTreeView() override { return m_w.panes().storedTreeView(); }
+    QTreeWidget* storedDeletedView() override { return m_w.panes().storedDeletedView(); }
     results::DeletedListBuild::Output output() override
     {
         return {&m_w.m_session.deletedFileCount, &m_w.m_session.deletedBytes, &m_w.m_session.deletedFolderIds};
     }
     void showStep(const QString& text) override
     {
-        if (m_w.deletedListMask)
-            m_w.deletedListMask->SearchLabel->setText(text);
+        if (FileMask* mask = m_w.panes().deletedListMask())
+            mask->SearchLabel->setText(text);
     }
     void showProgress(int maximum) override
     {
@@ -53,7 +53,11 @@ public:
     }
 
 private:
-    QProgressBar* bar() const { return m_w.deletedListMask ? m_w.deletedListMask->progressBar : nullptr; }
+    QProgressBar* bar() const
+    {
+        FileMask* mask = m_w.panes().deletedListMask();
+        return mask ? mask->progressBar : nullptr;
+    }
     ScanResults& m_w;
 };
 
@@ -69,7 +73,8 @@ void ScanResults::InstallDeletedListBuild()
 void ScanResults::OnFilterStart()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!leftTree || !storedTreeView || !storedDeletedView || m_deletedBuild->running())
+    const results::ResultPanes& panes = m_panes;
+    if (!panes.leftTree() || !panes.storedTreeView() || !panes.storedDeletedView() || m_deletedBuild->running())
         return;
     if (m_marking->walkRunning()) {
         // A folder's marks are still being pushed down: the build reads the
@@ -79,12 +84,11 @@ void ScanResults::OnFilterStart()
     }
     SetViewButtons(3);
     app.ui.ResultViewMode = 3;
-    if (!deletedListMask)
-        deletedListMask = new FileMask(this);
-    deletedListMask->setModal(true);
-    deletedListMask->StartAnimation();
-    deletedListMask->show();
-    deletedListMask->SearchLabel->setText(tr("Creating fresh filter list..."));
+    FileMask* mask = m_panes.deletedListMaskOf(this);
+    mask->setModal(true);
+    mask->StartAnimation();
+    mask->show();
+    mask->SearchLabel->setText(tr("Creating fresh filter list..."));
     // The build runs in slices from the event loop; the modal dialog keeps
     // the user's input from the window meanwhile, and the window's own
     // controls refuse while the build runs.
@@ -94,32 +98,32 @@ void ScanResults::OnFilterStart()
 void ScanResults::ShowBuiltDeletedList(bool found)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!leftTree)
+    if (!m_panes.leftTree())
         return;
     if (found) {
         RestoreDeletedListView();
-        if (QTreeWidgetItem* first = leftTree->topLevelItem(0)) {
+        if (QTreeWidgetItem* first = m_panes.leftTree()->topLevelItem(0)) {
             FillDeletedFileList(first->text(1).toUInt());
             UpdateHeaderCheckBox();
             first->setExpanded(true);
         }
     } else {
-        if (fileList)
-            filelist::DiscardRows(fileList);
+        if (m_panes.fileList())
+            filelist::DiscardRows(m_panes.fileList());
         ClearVisibleTree();
-        if (statusLabel)
-            statusLabel->setText(QString());
+        if (m_panes.statusLabel())
+            m_panes.statusLabel()->setText(QString());
     }
-    if (deletedListMask) {
-        deletedListMask->StopAnimation();
-        deletedListMask->close();
+    if (FileMask* mask = m_panes.deletedListMask()) {
+        mask->StopAnimation();
+        mask->close();
     }
 
     int n = 0;
-    for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(m_panes.leftTree()); *it; ++it)
         ++n;
-    if (n == 0 && noDeletedDataLabel)
-        noDeletedDataLabel->show();
+    if (n == 0 && m_panes.noDeletedDataLabel())
+        m_panes.noDeletedDataLabel()->show();
     if (m_session.deletedFileCount != 0) {
         // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =

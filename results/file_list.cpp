@@ -259,7 +259,7 @@ class ScanResults::ListFillWindow final : public results::ListFill::Actions {
 public:
     explicit ListFillWindow(ScanResults& window) : w(window) {}
 
-    MyRightTreeWidget* fileList() override { return w.fileList; }
+    MyRightTreeWidget* fileList() override { return w.panes().fileList(); }
     FoundEntryStore& store() override { return *w.m_store; }
     QIcon iconFor(const QString& name, std::uint8_t attributes, std::uint8_t flags) override
     {
@@ -308,8 +308,8 @@ public:
     void viewWorkEnded() override
     {
         w.EnableToolBarAfterViewWork();
-        if (w.RecoverButton)
-            w.RecoverButton->setEnabled(true);
+        if (w.RecoverButton())
+            w.RecoverButton()->setEnabled(true);
     }
 
 private:
@@ -366,7 +366,7 @@ void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
 void ScanResults::FillDeletedFileList(std::uint32_t folderId)
 {
     // Only a folder that the deleted list shows has a listing there.
-    listFill().fillDeletedFolder(folderId, leftItemById(leftTree, folderId) != nullptr);
+    listFill().fillDeletedFolder(folderId, leftItemById(m_panes.leftTree(), folderId) != nullptr);
 }
 
 void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
@@ -377,18 +377,18 @@ void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
     const bool started = listFill().fillFolderContents(
         folderItem->text(1).toUInt(), GlobalAppInstance().ui.ResultViewMode, folderItem->checkState(0),
         folderItem->text(7), [this] {
-            if (viewBuilders.UpdateHeaderCheckBox)
-                viewBuilders.UpdateHeaderCheckBox();
+            if (m_viewBuilders.UpdateHeaderCheckBox)
+                m_viewBuilders.UpdateHeaderCheckBox();
         });
-    if (!started && viewBuilders.UpdateHeaderCheckBox)
-        viewBuilders.UpdateHeaderCheckBox();
+    if (!started && m_viewBuilders.UpdateHeaderCheckBox)
+        m_viewBuilders.UpdateHeaderCheckBox();
 }
 
 void ScanResults::FillRootFileList()
 {
     QTreeWidgetItem* root = nullptr;
-    if (leftTree) {
-        for (QTreeWidgetItemIterator it(leftTree); *it; ++it) {
+    if (m_panes.leftTree()) {
+        for (QTreeWidgetItemIterator it(m_panes.leftTree()); *it; ++it) {
             if ((*it)->text(2) == QLatin1String("0")) {
                 root = *it;
                 break;
@@ -398,8 +398,8 @@ void ScanResults::FillRootFileList()
     if (!root)
         return;   // nothing to list: the tree holds no result
     listFill().fillRoot(root->text(1).toUInt(), static_cast<std::uint8_t>(root->text(8).toUInt()), [this] {
-        if (viewBuilders.SetHeaderCheckBox)
-            viewBuilders.SetHeaderCheckBox(Qt::Checked);
+        if (m_viewBuilders.SetHeaderCheckBox)
+            m_viewBuilders.SetHeaderCheckBox(Qt::Checked);
     });
 }
 

@@ -73,17 +73,17 @@ void ScanResults::ClearAllMarks()
     app.scan.MarkedFolderCount = 0;
     app.scan.MarkedFileCount = 0;
     app.scan.MarkedBytes = 0;
-    if (statusLabel)
-        statusLabel->clear();
-    uncheckAll(leftTree, 5);
-    uncheckAll(fileList, filelist::kMarkColumn);
-    uncheckAll(storedTreeView, 5);
-    uncheckAll(storedTypeView, 5);
-    uncheckAll(storedDeletedView, 5);
-    if (statusLabel)
-        statusLabel->setText(QString());
-    if (headerCheckBox)
-        headerCheckBox->setCheckState(Qt::Unchecked);
+    if (m_panes.statusLabel())
+        m_panes.statusLabel()->clear();
+    uncheckAll(m_panes.leftTree(), 5);
+    uncheckAll(m_panes.fileList(), filelist::kMarkColumn);
+    uncheckAll(m_panes.storedTreeView(), 5);
+    uncheckAll(m_panes.storedTypeView(), 5);
+    uncheckAll(m_panes.storedDeletedView(), 5);
+    if (m_panes.statusLabel())
+        m_panes.statusLabel()->setText(QString());
+    if (m_panes.headerCheckBox())
+        m_panes.headerCheckBox()->setCheckState(Qt::Unchecked);
     if (QString* stored = storedStatusText(app, app.ui.ResultViewMode))
         stored->clear();
     m_session.clearMarkedTotals();
@@ -92,20 +92,20 @@ void ScanResults::ClearAllMarks()
 
 void ScanResults::OnSetCheckUNCHECKEDListAfterSave(std::uint32_t id, int partial)
 {
-    if (!fileList)
+    if (!m_panes.fileList())
         return;
     // The first row of the id: from the index a pass keeps (checked, as the
     // list may have changed), else by walking the list.
     QTreeWidgetItem* row = nullptr;
     const std::unordered_map<std::uint32_t, int>& savedRowById = m_recoveryStart->savedRowById;
     if (const auto known = savedRowById.find(id); known != savedRowById.end()) {
-        QTreeWidgetItem* candidate = fileList->topLevelItem(known->second);
+        QTreeWidgetItem* candidate = m_panes.fileList()->topLevelItem(known->second);
         if (candidate && candidate->text(filelist::kIdColumn).toUInt() == id)
             row = candidate;
     }
-    for (int i = 0; !row && i < fileList->topLevelItemCount(); ++i) {
-        if (fileList->topLevelItem(i)->text(filelist::kIdColumn).toUInt() == id)
-            row = fileList->topLevelItem(i);
+    for (int i = 0; !row && i < m_panes.fileList()->topLevelItemCount(); ++i) {
+        if (m_panes.fileList()->topLevelItem(i)->text(filelist::kIdColumn).toUInt() == id)
+            row = m_panes.fileList()->topLevelItem(i);
     }
     if (row && row->checkState(0) != Qt::Unchecked)
         row->setCheckState(0, partial ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -145,7 +145,7 @@ void ScanResults::OnSetCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar f
         if (!unmark && !halve)
             continue;
         *mark = unmark ? kNotMarked : kPartlyMarked;
-        for (QTreeWidgetItemIterator it(leftTree); leftTree && *it; ++it) {
+        for (QTreeWidgetItemIterator it(m_panes.leftTree()); m_panes.leftTree() && *it; ++it) {
             if ((*it)->text(1).toUInt() == folderId) {
                 (*it)->setCheckState(0, unmark ? Qt::Unchecked : Qt::PartiallyChecked);
                 (*it)->setText(5, unmark ? QStringLiteral("0") : QStringLiteral("2"));

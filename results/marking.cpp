@@ -1,5 +1,5 @@
 // Marking in the results window: the window's side of results::Marking
-// (marking_control.h). It builds the file list's header check box, connects
+// (marking_control.h). It has the file list's header check box built, connects
 // the boxes of both trees to the marking and answers what the marking and
 // the search box's find engine ask of the window; the members the window
 // keeps under their own names pass their work on to the marking.
@@ -34,11 +34,11 @@ public:
     // The file list's context menu: recovery of the selected row.
     QList<QAction*> fileActions() const override
     {
-        if (m_window->recoverAction)
-            return {m_window->recoverAction};
+        if (m_window->panes().recoverAction())
+            return {m_window->panes().recoverAction()};
         return {};
     }
-    QTreeWidget* fileList() const override { return m_window->fileList; }
+    QTreeWidget* fileList() const override { return m_window->panes().fileList(); }
 
 private:
     ScanResults* m_window;
@@ -51,12 +51,12 @@ class ScanResults::MarkingLink : public results::Marking::Actions {
 public:
     explicit MarkingLink(ScanResults& w) : m_w(w) {}
     FoundEntryStore* store() override { return m_w.m_store.get(); }
-    QTreeWidget* leftTree() override { return m_w.leftTree; }
-    QTreeWidget* fileList() override { return m_w.fileList; }
+    QTreeWidget* leftTree() override { return m_w.panes().leftTree(); }
+    QTreeWidget* fileList() override { return m_w.panes().fileList(); }
     QTreeWidget* folderTree() override
     {
-        return results::Marking::scanFolderTree(GlobalAppInstance().ui.ResultViewMode, m_w.leftTree,
-                                                m_w.storedTreeView);
+        return results::Marking::scanFolderTree(GlobalAppInstance().ui.ResultViewMode, m_w.panes().leftTree(),
+                                                m_w.panes().storedTreeView());
     }
     results::Marking::Counters counters(int view) override
     {
@@ -83,18 +83,18 @@ public:
     bool savingPassRunning() const override { return m_w.savingPassRunning(); }
     void enableRecover(bool show) override
     {
-        if (!m_w.RecoverButton)
+        if (!m_w.RecoverButton())
             return;
-        m_w.RecoverButton->setEnabled(true);
+        m_w.RecoverButton()->setEnabled(true);
         if (show)
-            m_w.RecoverButton->show();
+            m_w.RecoverButton()->show();
     }
     void clearStatus() override
     {
         m_w.m_session.countedMarkedFolders = m_w.m_session.countedMarkedFiles = 0;
         m_w.m_session.countedMarkedBytes = 0;
-        if (m_w.statusLabel)
-            m_w.statusLabel->clear();
+        if (m_w.panes().statusLabel())
+            m_w.panes().statusLabel()->clear();
     }
     void updateStatusText() override { m_w.UpdateStatusText(); }
     void showWalkBusy(bool busy) override
@@ -112,8 +112,8 @@ public:
     }
     void setHeaderBox(Qt::CheckState state) override
     {
-        if (m_w.headerCheckBox)
-            m_w.headerCheckBox->setCheckState(state);
+        if (m_w.panes().headerCheckBox())
+            m_w.panes().headerCheckBox()->setCheckState(state);
     }
     void showFolder(QTreeWidgetItem* item) override { m_w.OnRightTreeWidgetItemShow(item, 0); }
 
@@ -128,8 +128,8 @@ namespace {
 class FindLink : public results::FindActions {
 public:
     explicit FindLink(ScanResults* w) : m_w(w) {}
-    QTreeWidget* leftTree() override { return m_w ? m_w->leftTree : nullptr; }
-    QTreeWidget* fileList() override { return m_w ? m_w->fileList : nullptr; }
+    QTreeWidget* leftTree() override { return m_w ? m_w->panes().leftTree() : nullptr; }
+    QTreeWidget* fileList() override { return m_w ? m_w->panes().fileList() : nullptr; }
     QTreeWidgetItem* makeRow(const FoundEntryHandle* entry, std::uint8_t mark) override
     {
         return m_w ? m_w->MakeFileListRow(entry, mark) : nullptr;
@@ -172,7 +172,7 @@ private:
 
 CustomSearchWidget* ScanResults::searchWidget() const
 {
-    return qobject_cast<CustomSearchWidget*>(searchBox);
+    return qobject_cast<CustomSearchWidget*>(m_panes.searchBox());
 }
 
 void ScanResults::InstallMarkingAndSearch()
@@ -180,43 +180,30 @@ void ScanResults::InstallMarkingAndSearch()
     m_markingLink = std::make_unique<MarkingLink>(*this);
     m_marking = std::make_unique<results::Marking>(GlobalAppInstance(), *m_markingLink);
     InstallDeletedListBuild();
-    if (fileList && !headerCheckBox) {
-        QCheckBox* box = nullptr;
-        if (auto* header = qobject_cast<CustomHeader*>(fileList->header())) {
-            box = header->checkBox;
-        } else {
-            box = new HeaderSelectBox(fileList->header());
-            box->setFocusPolicy(Qt::NoFocus);
-            box->move(ui::scaled(4),
-                      std::max(0, (fileList->header()->sizeHint().height() - box->sizeHint().height()) / 2));
-        }
-        box->setObjectName(QStringLiteral("headerCheckBox"));
-        box->setCheckState(Qt::Checked);
-        headerCheckBox = box;
+    if (QCheckBox* box = m_panes.buildHeaderCheckBox())
         connect(box, &QCheckBox::clicked, this, &ScanResults::OnHeaderCheckBoxClicked);
-    }
-    if (fileList)
-        connect(fileList, &QTreeWidget::itemClicked, this, &ScanResults::CheckedRightTreeWidgetItem);
+    if (m_panes.fileList())
+        connect(m_panes.fileList(), &QTreeWidget::itemClicked, this, &ScanResults::CheckedRightTreeWidgetItem);
     if (CustomSearchWidget* box = searchWidget())
         box->finder.setActions(std::make_unique<FindLink>(this));
     auto* actions = new MarkingActions(this);
-    if (fileList)
-        fileList->setResultActions(actions);
-    if (leftTree)
-        leftTree->setResultActions(actions);
+    if (m_panes.fileList())
+        m_panes.fileList()->setResultActions(actions);
+    if (m_panes.leftTree())
+        m_panes.leftTree()->setResultActions(actions);
     connect(this, &ScanResults::StatusUpdateAfterSave, this, &ScanResults::OnSetStatusUpdateAfterSave);
 
-    viewBuilders.UpdateHeaderCheckBox = [this] { UpdateHeaderCheckBox(); };
-    viewBuilders.SetHeaderCheckBox = [this](Qt::CheckState state) {
-        if (headerCheckBox)
-            headerCheckBox->setCheckState(state);
+    m_viewBuilders.UpdateHeaderCheckBox = [this] { UpdateHeaderCheckBox(); };
+    m_viewBuilders.SetHeaderCheckBox = [this](Qt::CheckState state) {
+        if (m_panes.headerCheckBox())
+            m_panes.headerCheckBox()->setCheckState(state);
     };
-    viewBuilders.UpdateStatusText = [this] { UpdateStatusText(); };
-    viewBuilders.ClearSearchBox = [this] {
+    m_viewBuilders.UpdateStatusText = [this] { UpdateStatusText(); };
+    m_viewBuilders.ClearSearchBox = [this] {
         if (CustomSearchWidget* box = searchWidget())
             box->OnClearSearchBox();
     };
-    viewBuilders.StartDeletedListBuild = [this] {
+    m_viewBuilders.StartDeletedListBuild = [this] {
         m_session.deletedFolderIds.clear();
         // The build runs from the event loop, as a queued start does, so
         // that the view switch that asked for it has returned first.
@@ -224,7 +211,7 @@ void ScanResults::InstallMarkingAndSearch()
     };
     // A left item was clicked and is about to be listed: its box may have
     // changed.
-    viewBuilders.ApplyFolderBox = [this](QTreeWidgetItem* item) { m_marking->applyFolderBox(item); };
+    m_viewBuilders.ApplyFolderBox = [this](QTreeWidgetItem* item) { m_marking->applyFolderBox(item); };
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +234,7 @@ void ScanResults::OnHeaderCheckBoxClicked(bool checked)
 
 void ScanResults::UpdateHeaderCheckBox()
 {
-    if (headerCheckBox)
+    if (m_panes.headerCheckBox())
         m_marking->updateHeaderCheckBox();
 }
 
@@ -277,9 +264,9 @@ void ScanResults::CancelMarkingWork()
         m_marking->cancelWalk();
     if (m_deletedBuild && m_deletedBuild->running()) {
         m_deletedBuild->cancel();
-        if (deletedListMask) {
-            deletedListMask->StopAnimation();
-            deletedListMask->close();
+        if (FileMask* mask = m_panes.deletedListMask()) {
+            mask->StopAnimation();
+            mask->close();
         }
     }
 }

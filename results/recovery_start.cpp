@@ -59,9 +59,9 @@ public:
     std::vector<std::uint32_t> checkedIds() const override
     {
         std::vector<std::uint32_t> ids;
-        if (!w.fileList)
+        if (!w.panes().fileList())
             return ids;
-        for (QTreeWidgetItemIterator it(w.fileList); *it; ++it) {
+        for (QTreeWidgetItemIterator it(w.panes().fileList()); *it; ++it) {
             const Qt::CheckState state = (*it)->checkState(0);
             if (state != Qt::Checked && state != Qt::PartiallyChecked)
                 continue;
@@ -75,11 +75,12 @@ public:
     std::vector<std::uint32_t> listedIds() const override
     {
         std::vector<std::uint32_t> ids;
-        if (!w.fileList)
+        const QTreeWidget* list = w.panes().fileList();
+        if (!list)
             return ids;
-        ids.reserve(static_cast<std::size_t>(w.fileList->topLevelItemCount()));
-        for (int i = 0; i < w.fileList->topLevelItemCount(); ++i)
-            ids.push_back(w.fileList->topLevelItem(i)->text(2).toUInt());
+        ids.reserve(static_cast<std::size_t>(list->topLevelItemCount()));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            ids.push_back(list->topLevelItem(i)->text(2).toUInt());
         return ids;
     }
     void setRecoveryRunning(bool running) override
@@ -87,8 +88,8 @@ public:
         // The pass reads through the engines: a preview's copy ends first.
         if (running)
             w.previewExtraction().stopCopy();
-        if (w.RecoverButton)
-            w.RecoverButton->setEnabled(!running);
+        if (w.RecoverButton())
+            w.RecoverButton()->setEnabled(!running);
     }
     void clearMarks() override { w.ClearAllMarks(); }
 
@@ -103,9 +104,9 @@ std::unique_ptr<results::RecoveryStartActions> ScanResults::RecoveryStartActions
 
 void ScanResults::ConnectRecovery()
 {
-    connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
-    if (recoverAction)
-        connect(recoverAction, &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
+    connect(m_panes.recoverButton(), &QPushButton::clicked, this, &ScanResults::OnRecover);
+    if (m_panes.recoverAction())
+        connect(m_panes.recoverAction(), &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
     // The window's own connections are made once; the widgets above may be
     // built again.
     if (m_savingAnswers)
@@ -185,10 +186,10 @@ void ScanResults::OnSaveFiles()
 
 void ScanResults::OnRecoverFilesOnRightClick()
 {
-    if (!fileList)
+    if (!m_panes.fileList())
         return;
     QTreeWidgetItem* row = nullptr;
-    for (QTreeWidgetItemIterator it(fileList); *it; ++it) {
+    for (QTreeWidgetItemIterator it(m_panes.fileList()); *it; ++it) {
         if ((*it)->isSelected()) {
             row = *it;
             break;
@@ -333,32 +334,34 @@ void ScanResults::OnSavingProgress(ulong value)
 
 void ScanResults::OnSaveScanMaxProgressValue(ulong maximum)
 {
-    if (!progressDialog)
+    ProgressDlg* dlg = m_progressPanel.progressDialog();
+    if (!dlg)
         return;
-    progressDialog->progressBar->reset();
-    progressDialog->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
-    progressDialog->InfoLabel->setText(tr("Saving scan information, Please wait..."));
-    progressDialog->setWindowTitle(tr("Save Scan Information"));
-    progressDialog->StartAnimation();
-    progressDialog->show();
+    dlg->progressBar->reset();
+    dlg->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
+    dlg->InfoLabel->setText(tr("Saving scan information, Please wait..."));
+    dlg->setWindowTitle(tr("Save Scan Information"));
+    dlg->StartAnimation();
+    dlg->show();
 }
 
 void ScanResults::OnSaveScanProgressValue(ulong value)
 {
-    if (progressDialog)
-        progressDialog->progressBar->setValue(int(std::min<ulong>(value, INT_MAX)));
+    if (ProgressDlg* dlg = m_progressPanel.progressDialog())
+        dlg->progressBar->setValue(int(std::min<ulong>(value, INT_MAX)));
 }
 
 void ScanResults::OnCleanListStarted(ulong maximum)
 {
-    if (!progressDialog)
+    ProgressDlg* dlg = m_progressPanel.progressDialog();
+    if (!dlg)
         return;
-    progressDialog->progressBar->reset();
-    progressDialog->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
-    progressDialog->InfoLabel->setText(tr("Cleaning temporary list, Please wait..."));
-    progressDialog->setWindowTitle(tr("Cleaning List"));
-    progressDialog->StartAnimation();
-    progressDialog->show();
+    dlg->progressBar->reset();
+    dlg->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
+    dlg->InfoLabel->setText(tr("Cleaning temporary list, Please wait..."));
+    dlg->setWindowTitle(tr("Cleaning List"));
+    dlg->StartAnimation();
+    dlg->show();
 }
 
 void ScanResults::OnCleanListProgress(ulong value)
@@ -368,8 +371,9 @@ void ScanResults::OnCleanListProgress(ulong value)
 
 void ScanResults::OnCleanListFinished()
 {
-    if (!progressDialog)
+    ProgressDlg* dlg = m_progressPanel.progressDialog();
+    if (!dlg)
         return;
-    progressDialog->StopAnimation();
-    progressDialog->hide();
+    dlg->StopAnimation();
+    dlg->hide();
 }

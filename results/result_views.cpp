@@ -2,7 +2,8 @@
 // result_view_control.h): the widgets of the fills and views, their
 // connections, the tool bar during view work, and what the views ask of
 // this window. The file-type view and the deleted list are built by their
-// own builders (ScanResults::viewBuilders).
+// own builders (ScanResults::viewBuilders()); the widgets are the window's
+// panes (result_panes.h).
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "results/file_list.h"
@@ -24,26 +25,14 @@
 // ---------------------------------------------------------------------------
 // Widgets and connections
 
-void ScanResults::BuildResultViewWidgets()
-{
-    if (!noDeletedDataLabel) {
-        noDeletedDataLabel = new QLabel(tr("No deleted data found..."), leftTree);
-        noDeletedDataLabel->setAlignment(Qt::AlignCenter);
-        auto* centre = new QGridLayout(leftTree->viewport());
-        centre->addWidget(noDeletedDataLabel, 0, 0, Qt::AlignCenter);
-        noDeletedDataLabel->hide();
-    }
-}
-
 void ScanResults::ConnectResultViews()
 {
-    BuildResultViewWidgets();
-    connect(treeViewButton, &QPushButton::clicked, this, &ScanResults::OnNormalList);
-    connect(fileTypeButton, &QPushButton::clicked, this, &ScanResults::OnFileList);
-    connect(deletedListButton, &QPushButton::clicked, this, &ScanResults::OnFilteredList);
-    connect(leftTree, &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
-    connect(fileList, &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
-    connect(fileList, &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
+    connect(m_panes.treeViewButton(), &QPushButton::clicked, this, &ScanResults::OnNormalList);
+    connect(m_panes.fileTypeButton(), &QPushButton::clicked, this, &ScanResults::OnFileList);
+    connect(m_panes.deletedListButton(), &QPushButton::clicked, this, &ScanResults::OnFilteredList);
+    connect(m_panes.leftTree(), &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
+    connect(m_panes.fileList(), &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
+    connect(m_panes.fileList(), &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
     connect(m_windowFrame.stopListingButton(), &QPushButton::clicked, this, &ScanResults::OnItemStop,
             Qt::UniqueConnection);
 }
@@ -77,21 +66,7 @@ class ScanResults::ResultViewsWindow final : public results::ResultViews::Action
 public:
     explicit ResultViewsWindow(ScanResults& window) : w(window) {}
 
-    results::ResultViews::Widgets widgets() override
-    {
-        results::ResultViews::Widgets v;
-        v.leftTree = w.leftTree;
-        v.fileList = w.fileList;
-        v.storedTreeView = w.storedTreeView;
-        v.storedTypeView = w.storedTypeView;
-        v.storedDeletedView = w.storedDeletedView;
-        v.treeViewButton = w.treeViewButton;
-        v.fileTypeButton = w.fileTypeButton;
-        v.deletedListButton = w.deletedListButton;
-        v.statusLabel = w.statusLabel;
-        v.noDeletedDataLabel = w.noDeletedDataLabel;
-        return v;
-    }
+    results::ResultViews::Widgets widgets() override { return w.m_panes.viewWidgets(); }
     FoundEntryStore& store() override { return *w.m_store; }
     void forgetTreeItems() override
     {
@@ -109,55 +84,55 @@ public:
     void fillRoot() override { w.FillRootFileList(); }
     bool listFillRunning() const override { return w.ListFillRunning(); }
     void afterListFill(std::function<void()> f) override { w.AfterListFill(std::move(f)); }
-    void discardRows() override { filelist::DiscardRows(w.fileList); }
+    void discardRows() override { filelist::DiscardRows(w.panes().fileList()); }
 
     void buildSourceTree() override
     {
-        if (w.viewBuilders.BuildSourceTree)
-            w.viewBuilders.BuildSourceTree();
+        if (w.viewBuilders().BuildSourceTree)
+            w.viewBuilders().BuildSourceTree();
     }
     void listTypeRoot(std::uint32_t id, std::uint8_t fsCode) override
     {
-        if (w.viewBuilders.BuildTypeTree)
-            w.viewBuilders.BuildTypeTree(id, fsCode);
+        if (w.viewBuilders().BuildTypeTree)
+            w.viewBuilders().BuildTypeTree(id, fsCode);
     }
     void listTypeGroup(std::uint32_t group, std::uint8_t fsCode) override
     {
-        if (w.viewBuilders.BuildTypeFolderLevel)
-            w.viewBuilders.BuildTypeFolderLevel(group, fsCode);
+        if (w.viewBuilders().BuildTypeFolderLevel)
+            w.viewBuilders().BuildTypeFolderLevel(group, fsCode);
     }
     void listTypeFolder(std::uint32_t typeFolder, std::uint8_t fsCode) override
     {
-        if (w.viewBuilders.FillTypeFolderList)
-            w.viewBuilders.FillTypeFolderList(typeFolder, fsCode);
+        if (w.viewBuilders().FillTypeFolderList)
+            w.viewBuilders().FillTypeFolderList(typeFolder, fsCode);
     }
-    bool canBuildDeletedList() const override { return static_cast<bool>(w.viewBuilders.StartDeletedListBuild); }
+    bool canBuildDeletedList() const override { return static_cast<bool>(w.viewBuilders().StartDeletedListBuild); }
     void startDeletedListBuild() override
     {
-        if (w.viewBuilders.StartDeletedListBuild)
-            w.viewBuilders.StartDeletedListBuild();
+        if (w.viewBuilders().StartDeletedListBuild)
+            w.viewBuilders().StartDeletedListBuild();
     }
 
     void applyFolderBox(QTreeWidgetItem* item) override
     {
-        if (w.viewBuilders.ApplyFolderBox)
-            w.viewBuilders.ApplyFolderBox(item);
+        if (w.viewBuilders().ApplyFolderBox)
+            w.viewBuilders().ApplyFolderBox(item);
     }
     void updateHeaderCheckBox() override
     {
-        if (w.viewBuilders.UpdateHeaderCheckBox)
-            w.viewBuilders.UpdateHeaderCheckBox();
+        if (w.viewBuilders().UpdateHeaderCheckBox)
+            w.viewBuilders().UpdateHeaderCheckBox();
     }
     void clearSearchBox() override
     {
-        if (w.viewBuilders.ClearSearchBox)
-            w.viewBuilders.ClearSearchBox();
+        if (w.viewBuilders().ClearSearchBox)
+            w.viewBuilders().ClearSearchBox();
     }
     void publishMarkedCounters() override { w.PublishMarkedCounters(); }
     void updateStatusText(const std::function<void()>& fallback) override
     {
-        if (w.viewBuilders.UpdateStatusText)
-            w.viewBuilders.UpdateStatusText();
+        if (w.viewBuilders().UpdateStatusText)
+            w.viewBuilders().UpdateStatusText();
         else if (fallback)
             fallback();
     }
@@ -214,15 +189,15 @@ public:
     void viewWorkEnded() override
     {
         w.EnableToolBarAfterViewWork();
-        if (w.RecoverButton)
-            w.RecoverButton->setEnabled(true);
+        if (w.RecoverButton())
+            w.RecoverButton()->setEnabled(true);
     }
     void showRecoverButton() override
     {
-        if (!w.RecoverButton)
+        if (!w.RecoverButton())
             return;
-        w.RecoverButton->setEnabled(true);
-        w.RecoverButton->show();
+        w.RecoverButton()->setEnabled(true);
+        w.RecoverButton()->show();
     }
 
 private:
@@ -254,11 +229,11 @@ void ScanResults::RestoreTypeView() { resultViews().restoreTypeView(); }
 void ScanResults::RestoreDeletedListView() { resultViews().restoreDeletedListView(); }
 bool ScanResults::HasStoredTypeView() const
 {
-    return storedTypeView && storedTypeView->topLevelItemCount() > 0;
+    return m_panes.storedTypeView() && m_panes.storedTypeView()->topLevelItemCount() > 0;
 }
 bool ScanResults::HasStoredDeletedListView() const
 {
-    return storedDeletedView && storedDeletedView->topLevelItemCount() > 0;
+    return m_panes.storedDeletedView() && m_panes.storedDeletedView()->topLevelItemCount() > 0;
 }
 QString ScanResults::PartlyUnreadableText(std::uint64_t entries)
 {

@@ -124,12 +124,12 @@ void ScanResults::OnSetSliderImage()
     if (scanning) {
         ApplyScanLayout(on);
         if (!on)
-            fileList->hide();
+            m_panes.fileList()->hide();
         m_progressPanel.phaseLabel()->show();
-        scanInfoLabel->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
+        m_progressPanel.scanInfoLabel()->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
     } else {
         pane.frame()->setVisible(on);
-        fileList->show();
+        m_panes.fileList()->show();
         // A hidden pane plays nothing.
         if (!on && pane.player())
             pane.player()->StopPlayback();

@@ -162,7 +162,7 @@ bool ScanInfoWindowLink::startLoad(ScanResults&, const QString& path)
 
 void ScanInfoWindowLink::hideSaveProgress()
 {
-    if (ProgressDlg* dlg = m_window.progressDialog) {
+    if (ProgressDlg* dlg = m_window.progressPanel().progressDialog()) {
         dlg->StopAnimation();
         dlg->hide();
     }
@@ -209,7 +209,7 @@ void ScanInfoWindowLink::OnSaveScanFailed(uint followUp, const QString& reason)
 
 void InstallScanInfoLink(ScanResults& window)
 {
-    window.scanInfoLink = std::make_shared<ScanInfoWindowLink>(window);
+    window.setScanInfoLink(std::make_shared<ScanInfoWindowLink>(window));
 }
 
 } // namespace results

@@ -1,9 +1,13 @@
 #include "results/scan_progress_panel.h"
 
 #include "widgets/dialog_parts.h"
+#include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/release_later.h"
 #include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
+#include "widgets/screen_setup.h"
+#include "widgets/wait_dialogs.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -28,6 +32,18 @@ QFrame* plainFrame(QWidget* parent)
     auto* f = new QFrame(parent);
     f->setFrameShape(QFrame::NoFrame);
     return f;
+}
+
+// The scan information text's size by language (96-DPI).
+QSize scanInfoLabelSize(ui::Language lang)
+{
+    switch (lang) {
+    case ui::Language::German: return {535, 60};
+    case ui::Language::French:
+    case ui::Language::Spanish:
+    case ui::Language::Italian: return {550, 60};
+    default: return {550, 40};
+    }
 }
 
 } // namespace
@@ -133,8 +149,73 @@ void ScanProgressPanel::buildGraphs()
     }
 }
 
+void ScanProgressPanel::buildMovie(QObject* window)
+{
+    m_movie = new QMovie(window);
+    m_movie->setFileName(ui::imagePath(QStringLiteral("RecoverPage"), QStringLiteral("img_PreScan.gif")));
+}
+
+QGridLayout* ScanProgressPanel::buildHeading(QWidget* window)
+{
+    m_heading = new QLabel(window);
+    m_heading->setFixedHeight(ui::scaled(40));
+    m_heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_heading->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 18));
+    m_heading->setText(windowText(QT_TRANSLATE_NOOP("ScanResults", "Looking for Files & Folders")));
+    auto* headingGrid = ui::zeroGrid();
+    headingGrid->addWidget(m_heading, 0, 0);
+    return headingGrid;
+}
+
+// The line under the preview area, in a row of its own.
+QGridLayout* ScanProgressPanel::buildPanelLine()
+{
+    m_lineLabel = new QLabel;
+    m_lineLabel->setFixedHeight(1);
+    m_lineLabel->setScaledContents(true);
+    m_lineLabel->hide();
+    auto* lineRow = ui::zeroGrid();
+    lineRow->addWidget(m_lineLabel, 0, 0);
+    lineRow->setColumnStretch(0, 1);
+    return lineRow;
+}
+
+// The scan information text, centred between two stretching margins.
+QGridLayout* ScanProgressPanel::buildScanInfo()
+{
+    m_scanInfoLabel = new QLabel;
+    m_scanInfoLabel->setTextFormat(Qt::RichText);
+    m_scanInfoLabel->setWordWrap(true);
+    m_scanInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_scanInfoLabel->setFixedSize(ui::scaled(scanInfoLabelSize(ui::tableLanguage())));
+    auto* scanInfoLayout = ui::zeroGrid();
+    scanInfoLayout->setRowMinimumHeight(0, 5);
+    scanInfoLayout->addWidget(m_scanInfoLabel, 1, 1);
+    for (int c : {0, 2}) {
+        scanInfoLayout->setColumnMinimumWidth(c, ui::scaled(20));
+        scanInfoLayout->setColumnStretch(c, 1);
+    }
+    return scanInfoLayout;
+}
+
+void ScanProgressPanel::buildProgressDialog(QWidget* window)
+{
+    m_progressDialog = new ProgressDlg(window);
+    m_progressDialog->hide();
+}
+
+void ScanProgressPanel::buildStopQuestion(QWidget* window)
+{
+    m_stopQuestion = new ExtendedMessageDlg(window);
+    writeMessage(m_stopQuestion->textEdit,
+                 windowText(QT_TRANSLATE_NOOP("ScanResults", "Scan cannot be resumed from the current stage.")),
+                 windowText(QT_TRANSLATE_NOOP("ScanResults", "Do you wish to abort the scan?")), 1);
+    m_stopQuestion->hide();
+}
+
 void ScanProgressPanel::release()
 {
+    ui::releaseAllLater(m_heading, m_stopQuestion, m_movie, m_lineLabel);
     ui::releaseAllLater(m_graph, m_smallGraph);
     for (std::size_t i = 0; i < m_captions.size(); ++i)
         ui::releaseAllLater(m_captions[i], m_values[i]);
@@ -172,12 +253,12 @@ void ScanProgressPanel::arrange(bool preview, bool longTexts)
         panel->setColumnMinimumWidth(0, preview ? 0 : ui::scaled(20));
 }
 
-void ScanProgressPanel::showScanning(const QString& phaseText, QMovie* movie)
+void ScanProgressPanel::showScanning(const QString& phaseText)
 {
     m_phaseLabel->setText(phaseText);
     m_phasePicture->setAlignment(Qt::AlignCenter);
-    m_phasePicture->setMovie(movie);
-    movie->start();
+    m_phasePicture->setMovie(m_movie);
+    m_movie->start();
     for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(m_graph), static_cast<ui::RoundGraph*>(m_smallGraph)}) {
         g->setMaximum(100);
         g->setValue(0);
@@ -204,6 +285,9 @@ void ScanProgressPanel::fill(ScanProgressView::Widgets& widgets) const
     widgets.found = filesFoundValue();
     widgets.elapsed = timeElapsedValue();
     widgets.remaining = timeLeftValue();
+    widgets.scanMovie = m_movie;
+    widgets.scanInfo = m_scanInfoLabel;
+    widgets.stopQuestion = m_stopQuestion;
 }
 
 } // namespace results

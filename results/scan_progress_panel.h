@@ -1,21 +1,30 @@
 // The progress panel of the results window's scan arrangement: the stage
 // caption, the large and the small progress graph, the phase row (picture
 // and text) and the five caption/value rows of a running scan (looking in,
-// scanning status, files found, time elapsed, time left).
+// scanning status, files found, time elapsed, time left); and the rest of
+// that arrangement: the heading over the splitter, the phase row's
+// animation before the first phase, the line under the preview area, the
+// scan information text, the Stop question, and the progress dialog of the
+// window's own steps (the clean-up of the list, saving the scan
+// information, refreshing the drive list).
 //
-// The window builds the panel with its other widgets (build, then
-// buildGraphs once the window's children are made) and releases it with
-// them; before build and after release every widget here is null. The
-// panel only arranges and hides its widgets: the scan control's progress
-// view writes their values while a scan runs (fill gives it the panel's
-// part of its widgets), and the window's styles set their fonts and colours.
-// GUI thread only.
+// The window builds the panel with its other widgets (build and the other
+// build steps in the order of its panels, then buildGraphs once the
+// window's children are made) and releases it with them; before build and
+// after release every widget here is null (the scan information text and
+// the progress dialog stay until the window goes). The panel only arranges
+// and hides its widgets: the scan control's progress view writes their
+// values while a scan runs (fill gives it the panel's part of its widgets),
+// and the window's styles set their fonts and colours. The texts are the
+// window's own ("ScanResults" context). GUI thread only.
 #pragma once
 
 #include "results/scan_progress_view.h"
 
 #include <array>
 
+class ExtendedMessageDlg;
+class ProgressDlg;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -33,6 +42,19 @@ public:
     void build(QWidget* parent);
     // The two graphs, each covering its frame.
     void buildGraphs();
+    // The phase row's animation before the first phase (a child of
+    // `window`, not yet started).
+    void buildMovie(QObject* window);
+    // The heading over the splitter ("Looking for Files & Folders"), the
+    // line under the preview area and the scan information text, each in a
+    // grid of its own that the window places.
+    QGridLayout* buildHeading(QWidget* window);
+    QGridLayout* buildPanelLine();
+    QGridLayout* buildScanInfo();
+    // The progress dialog of the window's steps, hidden.
+    void buildProgressDialog(QWidget* window);
+    // "Scan cannot be resumed from the current stage.", hidden.
+    void buildStopQuestion(QWidget* window);
     // Every widget goes (later, as the window's others do) and is forgotten.
     void release();
 
@@ -41,13 +63,13 @@ public:
     // value sizes (`longTexts`: a language with longer texts) and the left
     // margin.
     void arrange(bool preview, bool longTexts);
-    // A scan starts: `phaseText` in the phase row, `movie` as its picture
-    // (started), both graphs at 0 of 100.
-    void showScanning(const QString& phaseText, QMovie* movie);
+    // A scan starts: `phaseText` in the phase row, the animation as its
+    // picture (started), both graphs at 0 of 100.
+    void showScanning(const QString& phaseText);
     // The results arrangement: the panel is hidden, its stage and phase in
     // the fonts of the scan arrangement without preview.
     void hideForResults();
-    // The panel's widgets in the progress view's record.
+    // The panel's widgets in the progress view's record (all but Stop).
     void fill(ScanProgressView::Widgets& widgets) const;
 
     QFrame* frame() const { return m_frame; }
@@ -74,6 +96,13 @@ public:
     QLabel* timeLeftLabel() const { return m_captions[4]; }
     QLabel* timeLeftValue() const { return m_values[4]; }
 
+    QLabel* lookingForHeading() const { return m_heading; }
+    QMovie* scanMovie() const { return m_movie; }
+    QLabel* panelLineLabel() const { return m_lineLabel; }
+    QLabel* scanInfoLabel() const { return m_scanInfoLabel; }
+    ExtendedMessageDlg* resumeNotPossibleDialog() const { return m_stopQuestion; }
+    ProgressDlg* progressDialog() const { return m_progressDialog; }
+
 private:
     void buildProgressColumn(QGridLayout* panel);
     void buildStatusRows();
@@ -89,6 +118,12 @@ private:
     QFrame* m_statusFrame = nullptr;
     std::array<QLabel*, 5> m_captions{};
     std::array<QLabel*, 5> m_values{};
+    QLabel* m_heading = nullptr;
+    QMovie* m_movie = nullptr;
+    QLabel* m_lineLabel = nullptr;
+    QLabel* m_scanInfoLabel = nullptr;
+    ExtendedMessageDlg* m_stopQuestion = nullptr;
+    ProgressDlg* m_progressDialog = nullptr;
 };
 
 } // namespace results

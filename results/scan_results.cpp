@@ -62,7 +62,7 @@ class ScanResults::ScanControlLink : public results::ScanControl::Actions {
 public:
     explicit ScanControlLink(ScanResults& window) : w(window) {}
 
-    bool hasResultViews() const override { return w.leftTree && w.fileList; }
+    bool hasResultViews() const override { return w.panes().leftTree() && w.panes().fileList(); }
     void takeTreeBatches() override
     {
         if (w.m_filler)
@@ -72,8 +72,8 @@ public:
     std::uint64_t resultItemCount() const override
     {
         std::uint64_t items = 0;
-        if (w.leftTree)
-            for (QTreeWidgetItemIterator it(w.leftTree); *it; ++it)
+        if (w.panes().leftTree())
+            for (QTreeWidgetItemIterator it(w.panes().leftTree()); *it; ++it)
                 ++items;
         return items;
     }
@@ -307,12 +307,13 @@ void ScanResults::ClearViewsForScan()
     // A document preview's copy reads through the engines the scan resets.
     if (m_previewExtraction)
         m_previewExtraction->documents().cancelAndWaitForReads();
-    for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
+    for (QTreeWidget* t :
+         {static_cast<QTreeWidget*>(m_panes.fileList()), m_panes.storedTypeView(), m_panes.storedDeletedView()})
         if (t)
             t->clear();
-    if (statusLabel)
-        statusLabel->clear();
-    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton}) {
+    if (m_panes.statusLabel())
+        m_panes.statusLabel()->clear();
+    for (QPushButton* b : {m_panes.treeViewButton(), m_panes.fileTypeButton(), m_panes.deletedListButton()}) {
         if (b) {
             b->setEnabled(false);
             b->setChecked(false);
@@ -320,15 +321,15 @@ void ScanResults::ClearViewsForScan()
     }
     const results::WindowFrame& frame = m_windowFrame;
     for (QPushButton* b : {frame.aboutButton(), frame.preferencesButton(), frame.resumeRecoveryButton(),
-                           frame.backButton(), frame.homeButton(), RecoverButton})
+                           frame.backButton(), frame.homeButton(), m_panes.recoverButton()})
         if (b)
             b->setEnabled(false);
     if (m_windowFrame.labServicesButton() && app.ui.LabServiceEnabled)
         m_windowFrame.labServicesButton()->setEnabled(false);
-    if (leftTree)
-        leftTree->setFocusPolicy(Qt::NoFocus);
-    if (fileList)
-        fileList->setFocusPolicy(Qt::NoFocus);
+    if (m_panes.leftTree())
+        m_panes.leftTree()->setFocusPolicy(Qt::NoFocus);
+    if (m_panes.fileList())
+        m_panes.fileList()->setFocusPolicy(Qt::NoFocus);
 }
 
 void ScanResults::ForgetTreeItems()
@@ -348,8 +349,8 @@ void ScanResults::ReleaseStore()
     // the store is released in one step, with no event processed between.
     CancelMarkingWork();
     CancelListFill();
-    if (fileList)
-        fileList->clear();
+    if (m_panes.fileList())
+        m_panes.fileList()->clear();
     ForgetTreeItems();
     m_store->release();
     m_store->flushPending();
@@ -364,14 +365,15 @@ void ScanResults::ShowScanningState()
 {
     GlobalApp& app = GlobalAppInstance();
     m_bottomBar.showScanning();
-    for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton), searchBox})
+    for (QWidget* w : {static_cast<QWidget*>(m_panes.recoverButton()), static_cast<QWidget*>(m_panes.deepScanButton()),
+                       m_panes.searchBox()})
         w->hide();
     // No worker runs yet: the global text may be set here.
     app.ui.GraphMode = 2;
     app.scan.PhaseText = tr("Phase 1 of 1");
     m_scanControl->progress.phaseText = app.scan.PhaseText;
-    m_progressPanel.showScanning(app.scan.PhaseText, scanMovie);
-    fileList->hide();
+    m_progressPanel.showScanning(app.scan.PhaseText);
+    m_panes.fileList()->hide();
 }
 
 void ScanResults::ShowScanningTexts()
@@ -403,9 +405,9 @@ void ScanResults::PrepareScanView()
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
     ShowScanningState();
-    for (QTreeWidget* t : {storedTreeView, storedTypeView, storedDeletedView})
+    for (QTreeWidget* t : {m_panes.storedTreeView(), m_panes.storedTypeView(), m_panes.storedDeletedView()})
         t->clear();
-    statusLabel->clear();
+    m_panes.statusLabel()->clear();
     ShowScanningTexts();
     ApplyScanLayout(PreviewDuringScanning());
     m_progressPanel.lookingInValue()->clear();
@@ -429,9 +431,9 @@ void ScanResults::PrepareDeepScanView()
     m_progressPanel.lookingInValue()->clear();
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
-    scanInfoLabel->show();
-    rightPaneLayout->setRowStretch(4, 1);
-    rightPaneLayout->setRowStretch(7, 1);
+    m_progressPanel.scanInfoLabel()->show();
+    m_panes.rightPaneLayout()->setRowStretch(4, 1);
+    m_panes.rightPaneLayout()->setRowStretch(7, 1);
     ApplyScanLayout(PreviewDuringScanning());
     app.scan.ScanTimer = QTime::currentTime();
     // The text searched in the quick scan's result means nothing in the
@@ -455,10 +457,8 @@ void ScanResults::DeleteChildWidgets()
     // The player lets go of its file, and no copy outlives the window.
     DeletePreviewTempFiles();
     m_windowFrame.release();
-    ui::releaseAllLater(leftTree, fileList, statusLabel, lookingForHeading, searchBox, resumeNotPossibleDialog,
-                        storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,
-                        deletedListButton, viewButtonFrame, scanMovie, panelLineLabel, leftPane);
     m_previewPane.release();
+    m_panes.release();
     m_bottomBar.release();
     m_progressPanel.release();
 }
@@ -587,7 +587,7 @@ void ScanResults::StartSourceDeepScan()
     DriveListNode* node = ScanSource();
     if (!node)
         return;
-    DeepScanButton->setEnabled(false);
+    m_panes.deepScanButton()->setEnabled(false);
     ShowDriveCaption(*node);
     StartWorker(WorkerFor(*node), true);
 }
@@ -599,7 +599,7 @@ void ScanResults::OnDeepScan()
     if (app.drives.OpticalSource || !node || scanRunning() || app.scan.ScanInProgress ||
         app.scan.ListFillInProgress)
         return;
-    DeepScanButton->setEnabled(false);
+    m_panes.deepScanButton()->setEnabled(false);
     PutResultAside();
     if (!ReleaseScanEnginesForDeepScan())
         return;
@@ -619,7 +619,7 @@ void ScanResults::PutResultAside()
     const DriveListNode* node = app.drives.CurrentDrive;
     const engines::EngineRow* row = node ? ScanRowFor(*node) : nullptr;
     ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
-    if (!engine || !app.drives.list || !storedTreeView || m_store->size() == 0 || scanRunning())
+    if (!engine || !app.drives.list || !m_panes.storedTreeView() || m_store->size() == 0 || scanRunning())
         return;
     auto kept = std::make_unique<EarlierResult>();
     // A family whose engine keeps no state it could be given back is not
@@ -642,9 +642,9 @@ void ScanResults::PutResultAside()
     // The tree view's copy is brought up to date when the tree view shows.
     if (app.ui.ResultViewMode == 1)
         StoreTreeView();
-    kept->tree.setColumnCount(storedTreeView->columnCount());
-    for (int i = 0; i < storedTreeView->topLevelItemCount(); ++i)
-        kept->tree.addTopLevelItem(storedTreeView->topLevelItem(i)->clone());
+    kept->tree.setColumnCount(m_panes.storedTreeView()->columnCount());
+    for (int i = 0; i < m_panes.storedTreeView()->topLevelItemCount(); ++i)
+        kept->tree.addTopLevelItem(m_panes.storedTreeView()->topLevelItem(i)->clone());
     kept->entries = std::make_shared<FoundEntryStore>(app);
     m_store->swapContents(*kept->entries);
     m_earlierResult = std::move(kept);
@@ -653,7 +653,7 @@ void ScanResults::PutResultAside()
 bool ScanResults::RestoreEarlierResult()
 {
     std::unique_ptr<EarlierResult> kept = std::move(m_earlierResult);
-    if (!kept || !leftTree || !storedTreeView)
+    if (!kept || !m_panes.leftTree() || !m_panes.storedTreeView())
         return false;
     // The run has sent its end: its worker returns in a moment.
     for (const auto& w : m_scanControl->workers)
@@ -676,12 +676,12 @@ bool ScanResults::RestoreEarlierResult()
     m_store->swapContents(*kept->entries);
     for (const TreeBatchPtr& b : m_store->takeTreeBatches())
         m_filler->applyBatch(*b);
-    leftTree->clear();
-    storedTreeView->clear();
+    m_panes.leftTree()->clear();
+    m_panes.storedTreeView()->clear();
     for (int i = 0; i < kept->tree.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = kept->tree.topLevelItem(i);
-        leftTree->addTopLevelItem(item->clone());
-        storedTreeView->addTopLevelItem(item->clone());
+        m_panes.leftTree()->addTopLevelItem(item->clone());
+        m_panes.storedTreeView()->addTopLevelItem(item->clone());
     }
     app.scan.FoundBytes = kept->foundBytes;
     app.scan.FoundFileCount = kept->foundFiles;
@@ -783,18 +783,15 @@ std::int64_t ScanResults::SecondsLeft(std::uint64_t maximum, std::uint64_t value
 
 void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
 {
-    if (scanInfoLabel)
-        scanInfoLabel->setText(results::ScanProgressView::scanInfoText(heading, detail));
+    if (m_progressPanel.scanInfoLabel())
+        m_progressPanel.scanInfoLabel()->setText(results::ScanProgressView::scanInfoText(heading, detail));
 }
 
 results::ScanProgressView::Widgets ScanResults::ProgressWidgets() const
 {
     results::ScanProgressView::Widgets v;
     m_progressPanel.fill(v);
-    v.scanMovie = scanMovie;
-    v.scanInfo = scanInfoLabel;
     v.stop = m_bottomBar.stopButton();
-    v.stopQuestion = resumeNotPossibleDialog;
     return v;
 }
 
@@ -861,49 +858,49 @@ void ScanResults::OnItemStop()
 void ScanResults::ShowResultsArrangement()
 {
     GlobalApp& app = GlobalAppInstance();
-    leftTree->setFocusPolicy(Qt::StrongFocus);
-    fileList->setFocusPolicy(Qt::StrongFocus);
-    leftTree->setColumnWidth(0, ui::scaled(700));
-    lookingForHeading->hide();
-    rightPaneLayout->setRowStretch(4, 0);
-    rightPaneLayout->setRowStretch(7, 0);
-    scanInfoLabel->hide();
+    m_panes.leftTree()->setFocusPolicy(Qt::StrongFocus);
+    m_panes.fileList()->setFocusPolicy(Qt::StrongFocus);
+    m_panes.leftTree()->setColumnWidth(0, ui::scaled(700));
+    m_progressPanel.lookingForHeading()->hide();
+    m_panes.rightPaneLayout()->setRowStretch(4, 0);
+    m_panes.rightPaneLayout()->setRowStretch(7, 0);
+    m_progressPanel.scanInfoLabel()->hide();
     results::PreviewPane& pane = m_previewPane;
     pane.arrangeBar(true);
-    panelLineLabel->hide();
+    m_progressPanel.panelLineLabel()->hide();
     if (pane.previewSwitch()->value() < 50) {
-        leftPane->show();
-        leftTree->show();
-        treeViewButton->show();
-        fileTypeButton->show();
-        deletedListButton->show();
+        m_panes.leftPane()->show();
+        m_panes.leftTree()->show();
+        m_panes.treeViewButton()->show();
+        m_panes.fileTypeButton()->show();
+        m_panes.deletedListButton()->show();
         pane.bar()->show();
     }
     m_progressPanel.hideForResults();
     pane.frame()->show();
-    fileList->show();
+    m_panes.fileList()->show();
     pane.showSwitchSide(true);
     pane.previewSwitch()->setValue(99);
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
     app.ui.PreviewSwitchOn = 1;
     pane.frame()->setFixedHeight(ui::scaled(195));
-    searchBox->show();
+    m_panes.searchBox()->show();
     const bool deep = app.scan.DeepScanFlag != 0;
     m_bottomBar.showScanEnd(deep);
-    DeepScanButton->setVisible(!deep);
-    DeepScanButton->setEnabled(!deep);
-    RecoverButton->show();
-    for (int i = 0; i < leftTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = leftTree->topLevelItem(i);
+    m_panes.deepScanButton()->setVisible(!deep);
+    m_panes.deepScanButton()->setEnabled(!deep);
+    m_panes.recoverButton()->show();
+    for (int i = 0; i < m_panes.leftTree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_panes.leftTree()->topLevelItem(i);
         if (item->text(2) == QLatin1String("0")) {
             item->setExpanded(true);
             break;
         }
     }
     app.ui.ResultViewMode = 1;
-    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
+    for (QPushButton* b : {m_panes.treeViewButton(), m_panes.fileTypeButton(), m_panes.deletedListButton()})
         b->setEnabled(true);
-    treeViewButton->setChecked(true);
+    m_panes.treeViewButton()->setChecked(true);
     pane.label()->setAlignment(Qt::AlignCenter);
     pane.label()->clear();
 }
@@ -918,18 +915,6 @@ void ScanResults::OnHideMacFileSysWidget(QString)
 void ScanResults::OnExpandedTree()
 {
     m_scanControl->runTreeReady();
-}
-
-std::uint32_t ScanResults::RootEntryId() const
-{
-    if (!leftTree)
-        return 0;
-    for (int i = 0; i < leftTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = leftTree->topLevelItem(i);
-        if (item->text(2) == QLatin1String("0"))
-            return item->text(1).toUInt();
-    }
-    return 0;
 }
 
 void ScanResults::ShowRootChild(bool completed)
@@ -959,7 +944,7 @@ void ScanResults::keyPressEvent(QKeyEvent* event)
 
 QTreeWidget* ScanResults::resultLeftTree()
 {
-    return leftTree;
+    return m_panes.leftTree();
 }
 
 void ScanResults::setScanProgressText(const QString& text)
@@ -969,8 +954,8 @@ void ScanResults::setScanProgressText(const QString& text)
 
 void ScanResults::checkTreeViewButton()
 {
-    if (treeViewButton)
-        treeViewButton->setChecked(true);
+    if (m_panes.treeViewButton())
+        m_panes.treeViewButton()->setChecked(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 // only while no worker runs and after every view that shows it was emptied,
 // in one step, without the event loop running in between.
 //
-// The widgets are built in one place (scan_results_layout.cpp); the frame,
-// tool bar, styles and the result views' behaviour build on them.
+// The widgets are built in one order (scan_results_layout.cpp), by the
+// classes that own them where they have one (the result panes, the progress
+// panel, the bottom bar, the window frame); the frame, tool bar, styles and
+// the result views' behaviour build on them.
 #pragma once
 
 #include "results/deleted_list_build.h"
@@ -27,6 +29,7 @@
 #include "widgets/deferred_close.h"
 #include "widgets/language.h"
 #include "results/list_fill.h"
+#include "results/result_panes.h"
 #include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
@@ -273,7 +276,11 @@ public:
         std::function<void()> ClearSearchBox;
         // Publishes the current view's marked counters on the status line.
         std::function<void()> UpdateStatusText;
-    } viewBuilders;
+    };
+    ViewBuilders& viewBuilders() { return m_viewBuilders; }
+private:
+    ViewBuilders m_viewBuilders;
+public:
 
     // --- marking (marking.cpp) ----------------------------------------------------
     // Every operation works on the mark byte of the current view. A file is
@@ -318,9 +325,7 @@ private:
     // The end of a build that OnFilterStart started.
     void ShowBuiltDeletedList(bool found);
 public:
-    // The file list's header check box (marks the listed folder).
-    QPointer<QCheckBox> headerCheckBox;
-    // searchBox as the search box it is.
+    // The panes' search box as the search box it is.
     CustomSearchWidget* searchWidget() const;
 
     // The offer to switch to a deep scan (shown while a quick scan runs).
@@ -350,41 +355,28 @@ public:
     // documents shown from a file).
     preview::PreviewTempFiles& previewTempFiles() { return m_previewExtraction->tempFiles(); }
 
-    // The progress panel of the scan arrangement (graphs, phase, the
-    // running scan's status rows).
+    // The progress panel and the rest of the scan arrangement (graphs,
+    // phase, the running scan's status rows, heading, scan information,
+    // Stop question; scan_progress_panel.h).
     results::ScanProgressPanel& progressPanel() { return m_progressPanel; }
     const results::ScanProgressPanel& progressPanel() const { return m_progressPanel; }
     // The bottom bar (status line, deep-scan hint, Stop; scan_bottom_bar.h).
     results::ScanBottomBar& bottomBar() { return m_bottomBar; }
     const results::ScanBottomBar& bottomBar() const { return m_bottomBar; }
+    // The result arrangement's widgets: trees, file list, stored views,
+    // view buttons, panes, status text, search box (result_panes.h).
+    results::ResultPanes& panes() { return m_panes; }
+    const results::ResultPanes& panes() const { return m_panes; }
+    // The form's Recover and Deep Scan buttons.
+    QPushButton* RecoverButton() const { return m_panes.recoverButton(); }
+    QPushButton* DeepScanButton() const { return m_panes.deepScanButton(); }
 private:
     results::ScanProgressPanel m_progressPanel;
     results::ScanBottomBar m_bottomBar;
+    results::ResultPanes m_panes;
 public:
 
     // Widgets (built by BuildInterface; null after DeleteChildWidgets).
-    QWidget* centralwidget = nullptr;
-    QPushButton* RecoverButton = nullptr;
-    QPushButton* DeepScanButton = nullptr;
-    MyLeftTreeWidget* leftTree = nullptr;
-    MyRightTreeWidget* fileList = nullptr;
-    QTreeWidget* storedTreeView = nullptr;
-    QTreeWidget* storedTypeView = nullptr;
-    QTreeWidget* storedDeletedView = nullptr;
-    QWidget* searchBox = nullptr;
-    QFrame* leftPane = nullptr;
-    QFrame* rightPane = nullptr;
-    QGridLayout* rightPaneLayout = nullptr;
-    QFrame* viewButtonFrame = nullptr;
-    QPushButton* treeViewButton = nullptr;
-    QPushButton* fileTypeButton = nullptr;
-    QPushButton* deletedListButton = nullptr;
-    QLabel* lookingForHeading = nullptr;
-    QMovie* scanMovie = nullptr;
-    QLabel* scanInfoLabel = nullptr;
-    QLabel* panelLineLabel = nullptr;
-    QLabel* statusLabel = nullptr;
-    ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
     // The recovery start (refusals, destination, request, the saving thread
@@ -432,11 +424,6 @@ public:
 private:
     results::WindowFrame m_windowFrame;
 public:
-    QSplitter* mainSplitter = nullptr;
-    QLabel* noDeletedDataLabel = nullptr;
-    QAction* recoverAction = nullptr;
-    ProgressDlg* progressDialog = nullptr;
-    FileMask* deletedListMask = nullptr;
 
     // Icons of the Save Scan and Resume Scan actions from their enabled state.
     void UpdateSaveScanButtonIcon();
@@ -448,8 +435,13 @@ public:
 
     // --- leaving and closing (scan_results_leaving.cpp) -----------------------
     // Where the scan information is saved and loaded: the scan-information
-    // subsystem installs its own; the default starts nothing.
-    std::shared_ptr<ScanInfoLink> scanInfoLink;
+    // subsystem installs its own; the default (made on first use) starts
+    // nothing.
+    const std::shared_ptr<ScanInfoLink>& scanInfoLink() const { return m_scanInfoLink; }
+    void setScanInfoLink(std::shared_ptr<ScanInfoLink> link) { m_scanInfoLink = std::move(link); }
+private:
+    std::shared_ptr<ScanInfoLink> m_scanInfoLink;
+public:
     // Starts saving the scan information; `followUp` says what happens when
     // the save ends (0 close, 1 back, 2 home, 3 stay). False when no save
     // started.
@@ -520,7 +512,6 @@ protected:
 
 private:
     void BuildScanHeadingAndFrame();
-    void BuildLeftPane();
     void ApplyStyles();
     // Asks one of the leaving questions without waiting; `answered` gets
     // the checked button (None when the question was left without one)
@@ -609,23 +600,15 @@ private:
     // scan_results_layout.cpp: BuildInterface runs one builder per panel.
     void BuildInterface();
     void BuildForm();
-    void BuildRecoverAndDeepScanButtons();
-    void BuildLeftTree();
-    void BuildFileList();
-    void BuildStoredViews();
-    void BuildViewButtons();
     void BuildBottomBar();
     void BuildRightPane();
     void BuildPreviewBar();
     void BuildPreviewArea();
-    QGridLayout* BuildPanelLine();
-    QGridLayout* BuildScanInfo();
     void BuildProgressPanel();
     void BuildGraphs();
     void SetStartTexts();
     void TakeNoFocus();
     void CentreOnDesktop();
-    void CreateStopDialogs();
     void ApplyScanLayout(bool preview);
     void ConnectSignals();
     // The widgets the scan control's progress view updates.
@@ -634,7 +617,6 @@ private:
     // end of a run (the scan control asks for it).
     void ShowResultsArrangement();
     // result_views.cpp
-    void BuildResultViewWidgets();
     void ConnectResultViews();
     void SetViewButtons(int view);
     void DisableToolBarForViewWork();
@@ -790,7 +772,6 @@ private:
     // prepared), all but the end (the deep-scan switch ends it), or all.
     enum class CleanUpReport { Silent, WithoutEnd, Full };
     bool ReleaseEngines(CleanUpReport report);
-    std::uint32_t RootEntryId() const;
 
     // The session's store under the name the window's bodies use.
     std::shared_ptr<FoundEntryStore>& m_store = m_session.store;

@@ -1,8 +1,8 @@
 // The results window's frame: the title bar, the tool bar whose strip slides
 // open and shut under the toggle button, the list-fill indicator, the two
 // animations, help, preferences, maximise and restore, dragging by the title
-// area, the reaction to a language change, the central frame of five rows
-// and the left pane of the splitter.
+// area, the reaction to a language change and the central frame of five
+// rows.
 #include "results/scan_results.h"
 
 #include "core/global_app.h"
@@ -55,19 +55,13 @@ void ScanResults::UpdateSaveScanButtonIcon()
 
 void ScanResults::BuildScanHeadingAndFrame()
 {
-    lookingForHeading = new QLabel(this);
-    lookingForHeading->setFixedHeight(ui::scaled(40));
-    lookingForHeading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    lookingForHeading->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 18));
-    lookingForHeading->setText(tr("Looking for Files & Folders"));
-    auto* headingGrid = ui::zeroGrid();
-    headingGrid->addWidget(lookingForHeading, 0, 0);
+    QGridLayout* headingGrid = m_progressPanel.buildHeading(this);
 
     auto* outer = ui::zeroGrid();
     outer->addLayout(m_windowFrame.titleBarLayout(), 0, 0);
     outer->addLayout(m_windowFrame.toolBarRowLayout(), 1, 0);
     outer->addLayout(headingGrid, 2, 0);
-    outer->addWidget(mainSplitter, 3, 0);
+    outer->addWidget(m_panes.mainSplitter(), 3, 0);
     outer->setRowStretch(3, 1);
     outer->addLayout(m_bottomBar.layout(), 4, 0);
 
@@ -79,26 +73,6 @@ void ScanResults::BuildScanHeadingAndFrame()
     border->setLayout(outer);
     // The form's central widget is replaced (and discarded) here.
     setCentralWidget(border);
-    centralwidget = border;
-}
-
-void ScanResults::BuildLeftPane()
-{
-    leftPane = new QFrame(this);
-    leftPane->setFrameShape(QFrame::NoFrame);
-    leftPane->setMinimumWidth(ui::scaled(285));
-    auto* grid = ui::zeroGrid(leftPane);
-    grid->addWidget(viewButtonFrame, 0, 0);
-    grid->addWidget(leftTree, 1, 0);
-    grid->setRowStretch(1, 1);
-    mainSplitter->addWidget(leftPane);
-    mainSplitter->addWidget(rightPane);
-    mainSplitter->setStretchFactor(0, 0);
-    mainSplitter->setStretchFactor(1, 1);
-    for (QWidget* w : {static_cast<QWidget*>(leftPane), static_cast<QWidget*>(leftTree),
-                       static_cast<QWidget*>(treeViewButton), static_cast<QWidget*>(fileTypeButton),
-                       static_cast<QWidget*>(deletedListButton)})
-        w->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +206,7 @@ void ScanResults::changeEvent(QEvent* event)
 {
     // Only the form's own text follows a language change; the texts the
     // builders set stay until the next scan builds a new window.
-    if (event->type() == QEvent::LanguageChange && DeepScanButton)
-        DeepScanButton->setText(QCoreApplication::translate("ScanResultWin", "Click here"));
+    if (event->type() == QEvent::LanguageChange && m_panes.deepScanButton())
+        m_panes.deepScanButton()->setText(QCoreApplication::translate("ScanResultWin", "Click here"));
     QMainWindow::changeEvent(event);
 }

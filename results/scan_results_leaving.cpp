@@ -314,9 +314,9 @@ void ScanResults::OfferLabConsultationAndQuit(std::function<void()> quit)
 
 bool ScanResults::StartSaveScanInfo(int followUp)
 {
-    if (!scanInfoLink)
-        scanInfoLink = std::make_shared<NoScanInfoLink>();
-    return scanInfoLink->startSave(*this, followUp);
+    if (!m_scanInfoLink)
+        m_scanInfoLink = std::make_shared<NoScanInfoLink>();
+    return m_scanInfoLink->startSave(*this, followUp);
 }
 
 void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
@@ -367,9 +367,9 @@ void ScanResults::StartLoadScanInfo(QString path)
         lookingIn->setText(fm.elidedText(path, Qt::ElideRight, lookingIn->width()));
     }
     app.scan.ScanTimer = QTime::currentTime();
-    if (!scanInfoLink)
-        scanInfoLink = std::make_shared<NoScanInfoLink>();
-    scanInfoLink->startLoad(*this, path);
+    if (!m_scanInfoLink)
+        m_scanInfoLink = std::make_shared<NoScanInfoLink>();
+    m_scanInfoLink->startLoad(*this, path);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,23 +378,24 @@ void ScanResults::StartLoadScanInfo(QString path)
 void ScanResults::RefreshDriveList()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (progressDialog) {
-        progressDialog->progressBar->reset();
-        progressDialog->progressBar->setMaximum(3);
-        progressDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
-        progressDialog->setWindowTitle(tr("Refreshing"));
-        progressDialog->StartAnimation();
-        progressDialog->show();
-        progressDialog->progressBar->setValue(1);
+    ProgressDlg* dlg = m_progressPanel.progressDialog();
+    if (dlg) {
+        dlg->progressBar->reset();
+        dlg->progressBar->setMaximum(3);
+        dlg->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
+        dlg->setWindowTitle(tr("Refreshing"));
+        dlg->StartAnimation();
+        dlg->show();
+        dlg->progressBar->setValue(1);
     }
     app.raid.RaidSourceActive = 0;
     app.drives.ImageSourceActive = 0;
-    if (progressDialog)
-        progressDialog->progressBar->setValue(2);
+    if (dlg)
+        dlg->progressBar->setValue(2);
     m_seams.reloadDriveList();
-    if (progressDialog) {
-        progressDialog->progressBar->setValue(3);
-        progressDialog->StopAnimation();
-        progressDialog->hide();
+    if (dlg) {
+        dlg->progressBar->setValue(3);
+        dlg->StopAnimation();
+        dlg->hide();
     }
 }

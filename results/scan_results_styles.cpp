@@ -175,15 +175,16 @@ void ScanResults::ApplyStyles()
     const QString res = QStringLiteral("Resources");
     const QString recover = QStringLiteral("RecoverPage");
     const results::PreviewPane& pane = m_previewPane;
+    const results::ResultPanes& panes = m_panes;
 
     // Picture buttons.
-    RecoverButton->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Recover.png"),
-                                                        QStringLiteral("img_Recover.png"), true, true));
+    panes.recoverButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Recover.png"),
+                                                                QStringLiteral("img_Recover.png"), true, true));
     m_bottomBar.stopButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Stop.png"),
                                                      QStringLiteral("img_StopDisable.png"), false, false));
-    treeViewButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
-    fileTypeButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
-    deletedListButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_DeletedList")));
+    m_panes.treeViewButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
+    m_panes.fileTypeButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
+    m_panes.deletedListButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_DeletedList")));
     pane.pdfPreviousButton()->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_BackwardDisabled.png")));
@@ -191,15 +192,16 @@ void ScanResults::ApplyStyles()
                                                            QStringLiteral("img_Forward.png"),
                                                            QStringLiteral("img_ForwardDisabled.png")));
     m_windowFrame.applyStyles();
-    DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
+    panes.deepScanButton()->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
 
     // The search box's frame picture and the preview switch.
     const QString boundary = ui::imagePath(recover, QStringLiteral("img_SearchBoundry.png"));
     if (!boundary.isEmpty())
-        searchBox->setStyleSheet(QStringLiteral("QLabel{border-image: url(%1);}QLabel:hover { border-image: url(%1)}"
-                                                "QLabel:pressed { border-image: url(%1);}QLabel:checked { "
-                                                "border-image: url(%1);}")
-                                     .arg(boundary));
+        panes.searchBox()->setStyleSheet(
+            QStringLiteral("QLabel{border-image: url(%1);}QLabel:hover { border-image: url(%1)}"
+                           "QLabel:pressed { border-image: url(%1);}QLabel:checked { "
+                           "border-image: url(%1);}")
+                .arg(boundary));
     const QString set = ui::imageSetFolder();
     const QString slider = ui::imagePath(recover, QStringLiteral("img_Slider.png"));
     if (!slider.isEmpty()) {
@@ -217,17 +219,17 @@ void ScanResults::ApplyStyles()
     const QString indicators = indicatorRules();
     const QString treeScroll = scrollBarRules(
         QStringLiteral("QTreeWidget::item:pressed,QTreeWidget::item:selected{background-color:#3399FF;}"));
-    leftTree->setStyleSheet(indicators + treeScroll);
+    panes.leftTree()->setStyleSheet(indicators + treeScroll);
     // The header's select-all box (a check box on the header) shows the
     // same pictures as the rows' boxes.
     const QString headerBox = QString(indicators).replace(QStringLiteral("QTreeView::"), QStringLiteral("QCheckBox::"));
-    fileList->setStyleSheet(indicators.isEmpty() ? treeScroll
+    m_panes.fileList()->setStyleSheet(indicators.isEmpty() ? treeScroll
                                                  : headerRules() + indicators + treeScroll + headerBox);
     pane.pdfScrollArea()->setStyleSheet(scrollBarRules(QStringLiteral("QWidget{background-color:white}")));
     pane.documentBrowser()->setStyleSheet(app.ui.ScrollBarStyleSheet);
 
     // Pictures of labels.
-    for (QLabel* line : {m_bottomBar.statusLineLabel(), panelLineLabel})
+    for (QLabel* line : {m_bottomBar.statusLineLabel(), m_progressPanel.panelLineLabel()})
         ui::setSetPixmap(line, res, QStringLiteral("img_Line.png"));
     ui::setSetPixmap(m_bottomBar.deepScanHintImage(), recover, QStringLiteral("img_DeepScanFind.png"));
     ui::setSetPixmap(pane.switchImage(), recover, QStringLiteral("img_TurnonPreview.png"));
@@ -236,19 +238,19 @@ void ScanResults::ApplyStyles()
     m_previewPane.showClickToPreviewPicture();
 
     // Fonts.
-    recoverAction->setFont(segoe(9));
-    RecoverButton->setFont(segoe(lang == ui::Language::German ? 11 : 12));
-    DeepScanButton->setFont(segoe(11, false, true));
+    panes.recoverAction()->setFont(segoe(9));
+    panes.recoverButton()->setFont(segoe(lang == ui::Language::German ? 11 : 12));
+    panes.deepScanButton()->setFont(segoe(11, false, true));
     const int viewPoints = lang == ui::Language::Italian ? 9 : lang == ui::Language::German ? 8 : 10;
-    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
+    for (QPushButton* b : {panes.treeViewButton(), panes.fileTypeButton(), panes.deletedListButton()})
         b->setFont(segoe(viewPoints));
     for (QWidget* w : {static_cast<QWidget*>(m_bottomBar.stopButton()),
                        static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(pane.switchLabel()), static_cast<QWidget*>(panel.phaseLabel())})
         w->setFont(segoe(12));
-    for (QWidget* w : {statusLabel, noDeletedDataLabel, scanInfoLabel})
+    for (QWidget* w : {panes.statusLabel(), panes.noDeletedDataLabel(), m_progressPanel.scanInfoLabel()})
         w->setFont(segoe(10));
-    leftTree->setFont(segoe(9));
+    m_panes.leftTree()->setFont(segoe(9));
     pane.pdfPageLabel()->setFont(segoe(9));
     panel.scanStageLabel()->setFont(segoe(13));
     const std::array<QLabel*, 5>& captions = panel.captions();
@@ -268,11 +270,11 @@ void ScanResults::ApplyStyles()
         switchLabel->setFixedWidth(switchText);
 
     // Palettes.
-    setTextColour(DeepScanButton, QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);
-    ui::fillBackground(viewButtonFrame, QColor(225, 225, 225));
-    setTextColour(leftTree, Qt::white, Qt::white, QPalette::Base);
-    setTextColour(fileList, QColor(213, 213, 213), QColor(118, 116, 108));
-    for (QWidget* w : {static_cast<QWidget*>(statusLabel), static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
+    setTextColour(m_panes.deepScanButton(), QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);
+    ui::fillBackground(m_panes.viewButtonFrame(), QColor(225, 225, 225));
+    setTextColour(m_panes.leftTree(), Qt::white, Qt::white, QPalette::Base);
+    setTextColour(m_panes.fileList(), QColor(213, 213, 213), QColor(118, 116, 108));
+    for (QWidget* w : {static_cast<QWidget*>(m_panes.statusLabel()), static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(switchLabel),
                        static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pane.pdfPageLabel())})
         setTextColour(w, QColor(1, 1, 1), QColor(118, 116, 108));

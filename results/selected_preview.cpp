@@ -61,7 +61,8 @@ void ScanResults::PreviewSelectedFile()
     if (app.scan.ScanInProgress || app.scan.PreviewInProgress || app.scan.ListLoadInProgress)
         return;
     DeletePreviewTempFiles();
-    const QList<QTreeWidgetItem*> selected = fileList ? fileList->selectedItems() : QList<QTreeWidgetItem*>{};
+    const QTreeWidget* list = m_panes.fileList();
+    const QList<QTreeWidgetItem*> selected = list ? list->selectedItems() : QList<QTreeWidgetItem*>{};
     if (selected.isEmpty() || !selected.first()) {
         ShowClickToPreview();
         return;

@@ -283,25 +283,26 @@ void BuildTypeFolderLevel(MyRightTreeWidget* target, std::uint32_t groupCode)
 
 void BuildSourceTree(ScanResults& w)
 {
-    BuildSourceTree(w.leftTree, w.treeFiller());
+    BuildSourceTree(w.panes().leftTree(), w.treeFiller());
 }
 
 void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
 {
-    BuildTypeTree(w.fileList, parentId);
+    BuildTypeTree(w.panes().fileList(), parentId);
 }
 
 void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
 {
-    BuildTypeFolderLevel(w.fileList, groupCode);
+    BuildTypeFolderLevel(w.panes().fileList(), groupCode);
 }
 
 void InstallTypeViewBuilders(ScanResults& w)
 {
-    w.viewBuilders.BuildSourceTree = [&w] { BuildSourceTree(w); };
-    w.viewBuilders.BuildTypeTree = [&w](std::uint32_t id, std::uint8_t) { BuildTypeTree(w, id); };
-    w.viewBuilders.BuildTypeFolderLevel = [&w](std::uint32_t group, std::uint8_t) { BuildTypeFolderLevel(w, group); };
-    w.viewBuilders.FillTypeFolderList = [&w](std::uint32_t folder, std::uint8_t fs) { w.FillTypeFolderList(folder, fs); };
+    ScanResults::ViewBuilders& builders = w.viewBuilders();
+    builders.BuildSourceTree = [&w] { BuildSourceTree(w); };
+    builders.BuildTypeTree = [&w](std::uint32_t id, std::uint8_t) { BuildTypeTree(w, id); };
+    builders.BuildTypeFolderLevel = [&w](std::uint32_t group, std::uint8_t) { BuildTypeFolderLevel(w, group); };
+    builders.FillTypeFolderList = [&w](std::uint32_t folder, std::uint8_t fs) { w.FillTypeFolderList(folder, fs); };
 }
 
 } // namespace typeview

@@ -390,12 +390,12 @@ TEST_F(LanguageWalkTest, EveryPageAndDialogInTheLanguageOfLanguageType)
     // The file list at the window's normal size: the root's rows, of every
     // kind, show their type, size and dates whole.
     QStringList kinds;
-    for (int i = 0; i < results->fileList->topLevelItemCount(); ++i)
-        kinds << results->fileList->topLevelItem(i)->text(1);
+    for (int i = 0; i < results->panes().fileList()->topLevelItemCount(); ++i)
+        kinds << results->panes().fileList()->topLevelItem(i)->text(1);
     kinds.removeDuplicates();
     EXPECT_EQ(kinds.size(), 4) << "a folder, a file, a deleted folder and a deleted file: "
                                << kinds.join(QStringLiteral(", ")).toStdString();
-    const QStringList cut = testutil::cutCellValues(*results->fileList, {1, 4, 7, 8});
+    const QStringList cut = testutil::cutCellValues(*results->panes().fileList(), {1, 4, 7, 8});
     EXPECT_TRUE(cut.isEmpty()) << "values cut in the file list:\n" << cut.join(QLatin1Char('\n')).toStdString();
 
     std::printf("looked at %d windows: %s\n", int(m_looked.size()), qPrintable(m_looked.join(QStringLiteral(", "))));

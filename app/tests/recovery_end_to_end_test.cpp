@@ -379,7 +379,7 @@ protected:
         answers->output = output;
         const int before = passes;
         const int dialogs = answers->destinationDialogs;
-        w->RecoverButton->click();
+        w->RecoverButton()->click();
         // The destination dialog is opened without waiting: the answerer
         // takes it up once it finds it open.
         waitFor([&] { return answers->destinationDialogs > dialogs; });
@@ -393,7 +393,7 @@ protected:
         EXPECT_EQ(app.saving.ZipOutput, output == DialogAnswers::Output::ZipPerFile ? 1 : 0);
         ASSERT_NE(w->savingProgressDialog(), nullptr);
         EXPECT_FALSE(w->savingProgressDialog()->isVisible());
-        EXPECT_TRUE(w->RecoverButton->isEnabled());
+        EXPECT_TRUE(w->RecoverButton()->isEnabled());
     }
 
     // After a pass nothing is marked: every box of the window is unchecked
@@ -402,10 +402,10 @@ protected:
     static void expectNothingMarked(ScanResults* w)
     {
         const GlobalApp& app = GlobalAppInstance();
-        for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->leftTree), static_cast<QTreeWidget*>(w->fileList)})
+        for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->panes().leftTree()), static_cast<QTreeWidget*>(w->panes().fileList())})
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
-        EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+        EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Unchecked);
         w->CountMarkedEntries();
         EXPECT_EQ(w->session().countedMarkedFiles, 0u);
         EXPECT_EQ(w->session().countedMarkedBytes, 0u);
@@ -502,10 +502,10 @@ TEST_F(RecoveryEndToEndTest, FatVolumeFromTheHomePagePlainThenOneZipPerFile)
     expectNothingMarked(w);
 
     // Everything marked again with the volume's box in the folder tree.
-    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* volume = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(volume, nullptr);
     volume->setCheckState(0, Qt::Checked);
-    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(volume, 0);
     expectEverythingMarked(w);
     const QString zipped = outputs.filePath(QStringLiteral("fat-zip"));
     recover(w, zipped, DialogAnswers::Output::ZipPerFile);
@@ -531,8 +531,8 @@ TEST_F(RecoveryEndToEndTest, NtfsVolumeFromTheHomePagePlainThenOneZipPerFile)
     expectNothingMarked(w);
 
     // Everything marked again with the header box over the root's list.
-    ASSERT_TRUE(w->headerCheckBox);
-    w->headerCheckBox->click();
+    ASSERT_TRUE(w->panes().headerCheckBox());
+    w->panes().headerCheckBox()->click();
     expectEverythingMarked(w);
     const QString zipped = outputs.filePath(QStringLiteral("ntfs-zip"));
     recover(w, zipped, DialogAnswers::Output::ZipPerFile);
@@ -624,11 +624,11 @@ TEST_F(RecoveryEndToEndTest, OpticalDiscFromTheHomePagePlain)
     ASSERT_TRUE(waitFor([&] { return app.scan.FoundFileCount.load() >= 2 * discFiles.size() && !w->scanRunning(); }));
     QCoreApplication::processEvents();
     QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
-    if (!w->RecoverButton->isEnabled() || app.scan.MarkedFileCount.load() == 0) {
-        QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    if (!w->RecoverButton()->isEnabled() || app.scan.MarkedFileCount.load() == 0) {
+        QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(root, nullptr);
         root->setCheckState(0, Qt::Checked);
-        Q_EMIT w->leftTree->itemClicked(root, 0);
+        Q_EMIT w->panes().leftTree()->itemClicked(root, 0);
     }
     const QString plain = outputs.filePath(QStringLiteral("disc-plain"));
     recover(w, plain, DialogAnswers::Output::Plain);

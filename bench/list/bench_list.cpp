@@ -54,7 +54,7 @@ Measure measure(const std::function<int()>& work, ScanResults* window = nullptr)
     QElapsedTimer t;
     auto end = [&] {
         m.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        m.rows = window ? window->fileList->topLevelItemCount() : m.rows;
+        m.rows = window ? window->panes().fileList()->topLevelItemCount() : m.rows;
         // The loop runs on for a while, so that what follows the fill counts
         // too (rows of the previous fill are deleted in slices).
         QTimer::singleShot(500, &loop, &QEventLoop::quit);
@@ -121,28 +121,28 @@ int main(int argc, char** argv)
     store.flushPending();
     window.treeFiller()->OnTreeBatchesReady();
     QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItemIterator it(window.leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(window.panes().leftTree()); *it; ++it)
         if ((*it)->text(1) == QLatin1String("10"))
             item = *it;
     if (!item) {
         std::fprintf(stderr, "no folder item\n");
         return 1;
     }
-    window.fileList->show();
+    window.panes().fileList()->show();
 
     const Measure ours = measure([&] {
         window.FillTreeFileList(item);
-        return window.fileList->topLevelItemCount();
+        return window.panes().fileList()->topLevelItemCount();
     }, &window);
     // What a click on the size header does: the header's indicator moves,
     // and the list is put in that order (a long one listed again in slices).
     const Measure clickSort = measure([&] {
-        window.fileList->header()->setSortIndicator(4, Qt::DescendingOrder);
-        return window.fileList->topLevelItemCount();
+        window.panes().fileList()->header()->setSortIndicator(4, Qt::DescendingOrder);
+        return window.panes().fileList()->topLevelItemCount();
     }, &window);
     const Measure bySize = measure([&] {
         window.FillTreeFileList(item);
-        return window.fileList->topLevelItemCount();
+        return window.panes().fileList()->topLevelItemCount();
     }, &window);
 
     // The peer: rows added one by one with sorting on, events every 50 rows.
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     const std::uint32_t jpegFolder = store.typeFoldersInUse().value(0);
     const Measure typeFolder = measure([&] {
         window.FillTypeFolderList(jpegFolder, kEntryFat);
-        return window.fileList->topLevelItemCount();
+        return window.panes().fileList()->topLevelItemCount();
     }, &window);
 
     const double ourRate = ours.rows / std::max(ours.seconds, 1e-9);

@@ -113,14 +113,14 @@ int main(int argc, char** argv)
     app.scan.FoundFileCount = entries - folders;
     app.scan.FoundBytes = bytes;
 
-    QTreeWidgetItem* root = w.leftTree->topLevelItem(0);
-    QTreeWidgetItem* first = itemWithId(w.leftTree, 10);
+    QTreeWidgetItem* root = w.panes().leftTree()->topLevelItem(0);
+    QTreeWidgetItem* first = itemWithId(w.panes().leftTree(), 10);
     if (!root || !first) {
         std::fprintf(stderr, "the tree was not built\n");
         return 1;
     }
     int items = 0;
-    for (QTreeWidgetItemIterator it(w.leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w.panes().leftTree()); *it; ++it)
         ++items;
     std::printf("result: %u entries, %u folders, %d tree items\n", entries, folders, items);
     const double rootOff = timeClick(w, root, Qt::Unchecked);

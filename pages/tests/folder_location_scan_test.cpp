@@ -155,9 +155,9 @@ protected:
     void expectOpenedAt(ScanResults* w, const QString& mount, const QString& relative)
     {
         EXPECT_EQ(w->session().sourceCaption, relative.isEmpty() ? mount : mount + u'/' + relative);
-        QTreeWidgetItem* current = w->leftTree->currentItem();
+        QTreeWidgetItem* current = w->panes().leftTree()->currentItem();
         ASSERT_NE(current, nullptr);
-        const QList<QTreeWidgetItem*> selected = w->leftTree->selectedItems();
+        const QList<QTreeWidgetItem*> selected = w->panes().leftTree()->selectedItems();
         ASSERT_EQ(selected.size(), 1);
         EXPECT_EQ(selected[0], current);
         EXPECT_EQ(treePathOf(current), relative);
@@ -168,7 +168,7 @@ protected:
                                           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
             return QSet<QString>(names.begin(), names.end());
         }();
-        EXPECT_EQ(fileListNames(w->fileList), onDisk);
+        EXPECT_EQ(fileListNames(w->panes().fileList()), onDisk);
     }
 
     LinuxFileSys* ext = nullptr;
@@ -205,7 +205,7 @@ TEST_F(FolderLocationScanTest, ChooseLocationOnAnExtFolderOpensTheResultsAtIt)
         ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
         EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->volume->label, QStringLiteral("HOMEDATA"));
         expectOpenedAt(w, tree, QLatin1String(c.relative));
-        EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("docs/deep"))) << "the whole volume is listed";
+        EXPECT_TRUE(treePaths(w->panes().leftTree()).contains(QStringLiteral("docs/deep"))) << "the whole volume is listed";
         closeCompletionDialog(w);
     }
 
@@ -214,7 +214,7 @@ TEST_F(FolderLocationScanTest, ChooseLocationOnAnExtFolderOpensTheResultsAtIt)
     ScanResults* w = scanFolder(page, tree);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->session().sourceCaption, tree);
-    const QSet<QString> rootNames = fileListNames(w->fileList);
+    const QSet<QString> rootNames = fileListNames(w->panes().fileList());
     for (const char* name : {"readme.txt", "docs", "photos"})
         EXPECT_TRUE(rootNames.contains(QLatin1String(name))) << name;
     closeCompletionDialog(w);

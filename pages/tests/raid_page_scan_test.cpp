@@ -342,7 +342,7 @@ TEST_F(RaidPageScanTest, AnNtfsVolumeOfTheArrayIsListedAndRecovered)
     ScanResults* w = scanFromPage(page, QStringLiteral("Raid-Vol 1"));
     ASSERT_NE(w, nullptr);
     expectMatchesProbe(w, flatNtfs);
-    const QSet<QString> names = fileListNames(w->fileList);
+    const QSet<QString> names = fileListNames(w->panes().fileList());
     for (const auto& [name, content] : ntfsFiles)
         EXPECT_TRUE(names.contains(name)) << name.toStdString();
     closeCompletionDialog(w);

@@ -600,8 +600,8 @@ TEST_F(RecoveryFromImageTest, ACdImageOpensAsADiscAndScans)
         ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(app.scan.FoundFileCount.load(), static_cast<std::uint32_t>(probeFiles));
-        EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("Session 1/Track 1/LETTERS/Letters")))
-            << QStringList(treePaths(w->leftTree).values()).join(u'|').toStdString();
+        EXPECT_TRUE(treePaths(w->panes().leftTree()).contains(QStringLiteral("Session 1/Track 1/LETTERS/Letters")))
+            << QStringList(treePaths(w->panes().leftTree()).values()).join(u'|').toStdString();
         closeCompletionDialog(w);
     }
 }

@@ -81,7 +81,7 @@ struct Shown {
 Shown shownBy(ScanResults* w)
 {
     const ScanState& s = GlobalAppInstance().scan;
-    return {treePaths(w->leftTree), fileListNames(w->fileList), s.FoundFileCount.load(), s.FoundFolderCount.load(),
+    return {treePaths(w->panes().leftTree()), fileListNames(w->panes().fileList()), s.FoundFileCount.load(), s.FoundFolderCount.load(),
             s.FoundBytes.load()};
 }
 
@@ -121,7 +121,7 @@ protected:
 
     static results::ScanInfoWindowLink* linkOf(ScanResults* w)
     {
-        return dynamic_cast<results::ScanInfoWindowLink*>(w->scanInfoLink.get());
+        return dynamic_cast<results::ScanInfoWindowLink*>(w->scanInfoLink().get());
     }
 
     // A FAT32 volume holding `files` (folders made as needed) inside an MBR

@@ -214,7 +214,7 @@ protected:
 
     void select(ScanResults* w, const QString& name)
     {
-        w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
+        w->panes().fileList()->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
         // The document worker delivers; then the page view's layout settles.
         EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
         testutil::spinFor(30);
@@ -484,7 +484,7 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     // thread, from the row's choice on.
     GuiTicks gui;
     gui.start();
-    w->fileList->setCurrentItem(listedRow(w, QStringLiteral("report.docx")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(listedRow(w, QStringLiteral("report.docx")), 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(testutil::spinUntil([&] { return QFileInfo::exists(selfFile) && QFileInfo::exists(childFile); }, 60000));
     testutil::spinFor(1500);
     gui.stop();

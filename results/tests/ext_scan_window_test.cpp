@@ -72,8 +72,8 @@ TEST_F(ExtScanWindowTest, AQuickScanOfAnExtPartitionMatchesScanprobe)
     w->StartSourceScan();
     finish(w);
     expectMatchesProbe(w, fs);
-    EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("readme.txt")));
-    EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("docs/deep")));
+    EXPECT_TRUE(fileListNames(w->panes().fileList()).contains(QStringLiteral("readme.txt")));
+    EXPECT_TRUE(treePaths(w->panes().leftTree()).contains(QStringLiteral("docs/deep")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     EXPECT_NE(w->completionDialog(), nullptr);
     closeCompletionDialog(w);
@@ -96,7 +96,7 @@ TEST_F(ExtScanWindowTest, AStopKeepsWhatWasFound)
 
     const ScanState& s = GlobalAppInstance().scan;
     EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
-    EXPECT_GT(w->leftTree->topLevelItemCount(), 0) << "what was found stays";
+    EXPECT_GT(w->panes().leftTree()->topLevelItemCount(), 0) << "what was found stays";
     EXPECT_LT(s.FoundFileCount.load(), 400u);
     EXPECT_GT(GlobalAppInstance().store.FoundEntries->size(), 0u);
     EXPECT_EQ(s.StopRequested.load(), 0);

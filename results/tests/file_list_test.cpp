@@ -178,23 +178,23 @@ protected:
     }
     QTreeWidgetItem* treeItem(std::uint32_t id)
     {
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             if ((*it)->text(1).toUInt() == id)
                 return *it;
         return nullptr;
     }
     QTreeWidgetItem* row(const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
     QStringList rowNames()
     {
         QStringList names;
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            names << w->fileList->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            names << w->panes().fileList()->topLevelItem(i)->text(0);
         return names;
     }
 
@@ -216,7 +216,7 @@ TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
     showTree();
     w->FillRootFileList();
 
-    ASSERT_EQ(w->fileList->topLevelItemCount(), 3);
+    ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), 3);
     QTreeWidgetItem* f = row(QStringLiteral("a.txt"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->text(kKindColumn), QStringLiteral("File"));
@@ -247,7 +247,7 @@ TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
     EXPECT_EQ(rowNames().filter(QStringLiteral("nnn")).value(0).size(), 255) << "names are cut to 255 units";
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
     EXPECT_TRUE(w->windowFrame().backButton()->isEnabled());
-    EXPECT_TRUE(w->RecoverButton->isEnabled());
+    EXPECT_TRUE(w->RecoverButton()->isEnabled());
 }
 
 // A folder or file whose structures could not all be read says so in its
@@ -302,14 +302,14 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
         {kKindColumn, {"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"}},
     };
     for (const auto& c : cases) {
-        w->fileList->sortByColumn(c.column, Qt::AscendingOrder);
+        w->panes().fileList()->sortByColumn(c.column, Qt::AscendingOrder);
         QStringList names = rowNames();
         if (c.column == kKindColumn)   // File before Folder; ties in any order
             std::sort(names.begin(), names.end() - 1, [](const QString& a, const QString& b) {
                 return a.compare(b, Qt::CaseInsensitive) < 0;
             });
         EXPECT_EQ(names, c.ascending) << c.column;
-        w->fileList->sortByColumn(c.column, Qt::DescendingOrder);
+        w->panes().fileList()->sortByColumn(c.column, Qt::DescendingOrder);
         if (c.column != kKindColumn) {
             QStringList reversed = c.ascending;
             std::reverse(reversed.begin(), reversed.end());
@@ -317,10 +317,10 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
         }
     }
     // A new fill keeps the chosen order and lists in it from the first row.
-    w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+    w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
     w->FillRootFileList();
     EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg", "Zeta"}));
-    EXPECT_TRUE(w->fileList->isSortingEnabled());
+    EXPECT_TRUE(w->panes().fileList()->isSortingEnabled());
 }
 
 // A click on a header sorts the filled list by that column. The next fill
@@ -338,9 +338,9 @@ TEST_F(FileListTest, AHeaderClickSortsAndTheNextFillKeepsThatOrderWithoutASort)
         add(storetest::fileRecord(f.id, 1, f.size), QString::fromLatin1(f.name));
     showTree();
     w->show();
-    w->fileList->show();
+    w->panes().fileList()->show();
     w->FillRootFileList();
-    QHeaderView* header = w->fileList->header();
+    QHeaderView* header = w->panes().fileList()->header();
     auto click = [&](int column) {
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
@@ -352,11 +352,11 @@ TEST_F(FileListTest, AHeaderClickSortsAndTheNextFillKeepsThatOrderWithoutASort)
     EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg"}));
 
     int reorders = 0;
-    QObject::connect(w->fileList->model(), &QAbstractItemModel::layoutAboutToBeChanged, w, [&] { ++reorders; });
+    QObject::connect(w->panes().fileList()->model(), &QAbstractItemModel::layoutAboutToBeChanged, w, [&] { ++reorders; });
     w->FillRootFileList();
     EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg"}));
     EXPECT_EQ(reorders, 0) << "the rows came in order; nothing sorts them again";
-    EXPECT_TRUE(w->fileList->isSortingEnabled());
+    EXPECT_TRUE(w->panes().fileList()->isSortingEnabled());
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), int{kSizeTextColumn});
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -412,12 +412,12 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     // show; other input arriving there is refused.
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, w, [&] {
-        if (!GlobalAppInstance().scan.ListFillInProgress || w->fileList->topLevelItemCount() == 0)
+        if (!GlobalAppInstance().scan.ListFillInProgress || w->panes().fileList()->topLevelItemCount() == 0)
             return;
         if (!pressed) {
             pressed = true;
             w->FillRootFileList();
-            w->OpenFolderContents(w->fileList->topLevelItem(0), 0);
+            w->OpenFolderContents(w->panes().fileList()->topLevelItem(0), 0);
             w->windowFrame().stopListingButton()->click();
         }
     });
@@ -426,11 +426,11 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     ASSERT_TRUE(waitForListFill(w));
     presser.stop();
     EXPECT_TRUE(pressed);
-    const int rows = w->fileList->topLevelItemCount();
+    const int rows = w->panes().fileList()->topLevelItemCount();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, static_cast<int>(kFiles));
     for (int i = 0; i < rows; ++i)
-        EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("10")) << "no mixed listing";
+        EXPECT_EQ(w->panes().fileList()->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("10")) << "no mixed listing";
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
     EXPECT_TRUE(w->windowFrame().backButton()->isEnabled());
     EXPECT_TRUE(w->windowFrame().homeButton()->isEnabled());
@@ -443,7 +443,7 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     if (w->ListFillRunning()) {
         ASSERT_TRUE(finished.wait(60000));
     }
-    EXPECT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
 }
 
 // Input that arrives between two slices of a large fill: a header click, a
@@ -462,7 +462,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     for (std::uint32_t i = 0; i < 5; ++i)
         add(storetest::fileRecord(50000 + i, 11, i), QStringLiteral("s%1.dat").arg(i));
     showTree();
-    ASSERT_NE(w->fileTypeButton, nullptr);
+    ASSERT_NE(w->panes().fileTypeButton(), nullptr);
 
     int clicks = 0;
     QTimer input;
@@ -470,13 +470,13 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
         if (!w->ListFillRunning())
             return;
         switch (clicks++) {
-        case 0: QTest::mouseClick(w->fileList->header()->viewport(), Qt::LeftButton, {},
-                                  QPoint(w->fileList->header()->sectionViewportPosition(kSizeTextColumn) + 5, 5));
-                w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+        case 0: QTest::mouseClick(w->panes().fileList()->header()->viewport(), Qt::LeftButton, {},
+                                  QPoint(w->panes().fileList()->header()->sectionViewportPosition(kSizeTextColumn) + 5, 5));
+                w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
                 break;
-        case 1: w->fileTypeButton->click(); break;
+        case 1: w->panes().fileTypeButton()->click(); break;
         case 2: w->OnRightTreeWidgetItemShow(treeItem(11), 0); break;
-        case 3: w->treeViewButton->click(); break;
+        case 3: w->panes().treeViewButton()->click(); break;
         default: break;
         }
     });
@@ -489,10 +489,10 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     EXPECT_GE(clicks, 4);
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
     EXPECT_EQ(GlobalAppInstance().ui.ResultViewMode, 1) << "the view switch was refused while the list filled";
-    ASSERT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
     qint64 previous = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = w->fileList->topLevelItem(i);
+    for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = w->panes().fileList()->topLevelItem(i);
         ASSERT_EQ(row->text(kParentIdColumn), QStringLiteral("10")) << "row " << i;
         const qint64 size = row->text(kSizeBytesColumn).toLongLong();
         ASSERT_LE(size, previous) << "row " << i << " in the order the header asked for";
@@ -502,9 +502,9 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     // and its listing holds its own rows alone.
     w->OnRightTreeWidgetItemShow(treeItem(11), 0);
     ASSERT_TRUE(waitForListFill(w));
-    ASSERT_EQ(w->fileList->topLevelItemCount(), 5);
+    ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("11"));
+        EXPECT_EQ(w->panes().fileList()->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("11"));
 }
 
 // A search hit in a large folder: the folder is listed in slices, the
@@ -531,8 +531,8 @@ TEST_F(FileListTest, AHitInALargeFolderIsSelectedOnceItsFolderIsListed)
     while (app.scan.ListFillInProgress && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(app.scan.ListFillInProgress.load(), 0);
-    ASSERT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
-    const QList<QTreeWidgetItem*> selected = w->fileList->selectedItems();
+    ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
+    const QList<QTreeWidgetItem*> selected = w->panes().fileList()->selectedItems();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->text(kNameColumn), QStringLiteral("f19999.dat"));
     EXPECT_FALSE(w->windowFrame().stopListingButton()->isVisibleTo(w));
@@ -551,9 +551,9 @@ TEST_F(FileListTest, ClosingTheWindowDuringAFillEndsIt)
     w->CancelListFill();
     EXPECT_FALSE(w->ListFillRunning());
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
-    const int kept = w->fileList->topLevelItemCount();
+    const int kept = w->panes().fileList()->topLevelItemCount();
     QTest::qWait(100);
-    EXPECT_EQ(w->fileList->topLevelItemCount(), kept) << "no slice runs after the cancel";
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), kept) << "no slice runs after the cancel";
     // And a window deleted while its fill runs takes the fill along.
     w->FillTreeFileList(treeItem(10));
     ASSERT_TRUE(w->ListFillRunning());
@@ -577,7 +577,7 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     store->entryById(14, kEntryFat)->record.treeMark = kPartlyMarked;
     GlobalAppInstance().ui.ResultViewMode = 1;
     ASSERT_NE(treeItem(12), nullptr);
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         (*it)->setExpanded(false);
 
     // A file row does nothing; a deleted folder row opens like any folder.
@@ -587,7 +587,7 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     w->OpenFolderContents(row(QStringLiteral("C")), 0);
     QTreeWidgetItem* c = treeItem(12);
     EXPECT_TRUE(c->isSelected());
-    EXPECT_EQ(w->leftTree->currentItem(), c);
+    EXPECT_EQ(w->panes().leftTree()->currentItem(), c);
     for (QTreeWidgetItem* up = c->parent(); up; up = up->parent())
         EXPECT_TRUE(up->isExpanded()) << qPrintable(up->text(0));
     EXPECT_EQ(rowNames().size(), 2);
@@ -637,7 +637,7 @@ TEST_F(FileListTest, TheEndOfAScanListsTheRootOrTheFirstItem)
     w->ShowScanEndList();
     EXPECT_EQ(rowNames().size(), 2) << "a volume lists its root";
     GlobalAppInstance().drives.OpticalSource = 1;
-    w->fileList->clear();
+    w->panes().fileList()->clear();
     w->ShowScanEndList();
     EXPECT_EQ(rowNames().size(), 2) << "an optical source lists its root";
     GlobalAppInstance().drives.OpticalSource = 0;
@@ -645,7 +645,7 @@ TEST_F(FileListTest, TheEndOfAScanListsTheRootOrTheFirstItem)
     // A whole disk lists the first item of the tree.
     DriveListNode& disk = volumeList->append(kImageFixedDisk, 258);
     GlobalAppInstance().drives.setCurrentDrive(volumeList, &disk);
-    w->leftTree->topLevelItem(0)->setText(1, QStringLiteral("10"));
+    w->panes().leftTree()->topLevelItem(0)->setText(1, QStringLiteral("10"));
     w->ShowScanEndList();
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("inA.txt")});
 }
@@ -726,9 +726,9 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
 
     // The file-type view from its builder: a source root, a group, a type folder.
     int builds = 0;
-    w->viewBuilders.BuildSourceTree = [&] {
+    w->viewBuilders().BuildSourceTree = [&] {
         ++builds;
-        auto* source = new QTreeWidgetItem(w->leftTree, {QStringLiteral("DATA"), QStringLiteral("1")});
+        auto* source = new QTreeWidgetItem(w->panes().leftTree(), {QStringLiteral("DATA"), QStringLiteral("1")});
         auto* group = new QTreeWidgetItem(source, {QStringLiteral("Text"), QStringLiteral("2148481805")});
         new QTreeWidgetItem(group, {QStringLiteral("TXT"), QStringLiteral("2147480000")});
         int level = 0;
@@ -739,22 +739,22 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
         }
     };
     std::vector<std::uint32_t> listedGroups;
-    w->viewBuilders.BuildTypeTree = [&](std::uint32_t id, std::uint8_t) { listedGroups.push_back(id); };
+    w->viewBuilders().BuildTypeTree = [&](std::uint32_t id, std::uint8_t) { listedGroups.push_back(id); };
 
     // Tree View while it is shown only sets the buttons.
-    w->fileTypeButton->setChecked(true);
-    w->treeViewButton->click();
-    EXPECT_TRUE(w->treeViewButton->isChecked());
-    EXPECT_FALSE(w->fileTypeButton->isChecked());
+    w->panes().fileTypeButton()->setChecked(true);
+    w->panes().treeViewButton()->click();
+    EXPECT_TRUE(w->panes().treeViewButton()->isChecked());
+    EXPECT_FALSE(w->panes().fileTypeButton()->isChecked());
     EXPECT_EQ(app.ui.ResultViewMode, 1);
 
-    w->fileTypeButton->click();
+    w->panes().fileTypeButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(listedGroups, std::vector<std::uint32_t>{1});
-    EXPECT_TRUE(w->fileTypeButton->isChecked());
-    EXPECT_FALSE(w->treeViewButton->isChecked());
-    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(0), QStringLiteral("DATA"));
+    EXPECT_TRUE(w->panes().fileTypeButton()->isChecked());
+    EXPECT_FALSE(w->panes().treeViewButton()->isChecked());
+    EXPECT_EQ(w->panes().leftTree()->topLevelItem(0)->text(0), QStringLiteral("DATA"));
     // The scan's folder count, the folder tree's items, as every view states it.
     EXPECT_EQ(app.ui.ViewTexts[UiState::TypeFoundText],
               QStringLiteral("2 files found in 2 folders. \n0.30 KB of Data Recoverable."));
@@ -762,58 +762,58 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     EXPECT_EQ(w->session().typeMarkedFolders, 2u);
     EXPECT_EQ(w->session().typeMarkedBytes, 310u);
     // A mark made in this view...
-    w->leftTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
+    w->panes().leftTree()->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
 
-    w->treeViewButton->click();
+    w->panes().treeViewButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 1);
-    EXPECT_EQ(treePaths(w->leftTree), (QSet<QString>{QStringLiteral("A")}));
-    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(6), QStringLiteral("1"));
+    EXPECT_EQ(treePaths(w->panes().leftTree()), (QSet<QString>{QStringLiteral("A")}));
+    EXPECT_EQ(w->panes().leftTree()->topLevelItem(0)->text(6), QStringLiteral("1"));
     EXPECT_EQ(rowNames().size(), 2) << "the root's contents";
 
     // ...is there again when the view comes back, without a second build.
-    w->fileTypeButton->click();
+    w->panes().fileTypeButton()->click();
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(w->leftTree->topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
-    EXPECT_TRUE(w->leftTree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(w->panes().leftTree()->topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(w->panes().leftTree()->topLevelItem(0)->isExpanded());
 
     // While a list is filled a view click is undone.
     app.scan.ListFillInProgress = 1;
-    w->treeViewButton->click();
+    w->panes().treeViewButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
-    EXPECT_TRUE(w->fileTypeButton->isChecked());
-    EXPECT_FALSE(w->treeViewButton->isChecked());
-    w->deletedListButton->click();
-    EXPECT_FALSE(w->deletedListButton->isChecked());
+    EXPECT_TRUE(w->panes().fileTypeButton()->isChecked());
+    EXPECT_FALSE(w->panes().treeViewButton()->isChecked());
+    w->panes().deletedListButton()->click();
+    EXPECT_FALSE(w->panes().deletedListButton()->isChecked());
     app.scan.ListFillInProgress = 0;
 
     // The deleted list as its filter leaves it: the folders holding deleted
     // files, flagged in the store.
     store->entryById(11, kEntryFat)->record.inDeletedList = 1;
     store->entryById(11, kEntryFat)->record.deletedListMark = kMarked;
-    auto* root = new QTreeWidgetItem(w->storedDeletedView, {QStringLiteral("DATA"), QStringLiteral("1"), QStringLiteral("0")});
+    auto* root = new QTreeWidgetItem(w->panes().storedDeletedView(), {QStringLiteral("DATA"), QStringLiteral("1"), QStringLiteral("0")});
     auto* a = new QTreeWidgetItem(root, {QStringLiteral("A"), QStringLiteral("10"), QStringLiteral("1")});
     for (QTreeWidgetItem* i : {root, a})
         i->setText(8, QStringLiteral("1"));
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 3);
-    EXPECT_TRUE(w->deletedListButton->isChecked());
-    EXPECT_FALSE(w->fileTypeButton->isChecked());
-    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(6), QStringLiteral("3"));
+    EXPECT_TRUE(w->panes().deletedListButton()->isChecked());
+    EXPECT_FALSE(w->panes().fileTypeButton()->isChecked());
+    EXPECT_EQ(w->panes().leftTree()->topLevelItem(0)->text(6), QStringLiteral("3"));
     EXPECT_EQ(w->session().deletedFileCount, 1u);
     EXPECT_EQ(w->session().deletedBytes, 300u);
     EXPECT_EQ(app.ui.ViewTexts[UiState::DeletedFoundText],
               QStringLiteral("1 files found in 2 folders. \n0.29 KB of Data Recoverable."));
-    w->leftTree->topLevelItem(0)->child(0)->setSelected(true);
-    w->OnRightTreeWidgetItemShow(w->leftTree->topLevelItem(0)->child(0), 0);
+    w->panes().leftTree()->topLevelItem(0)->child(0)->setSelected(true);
+    w->OnRightTreeWidgetItemShow(w->panes().leftTree()->topLevelItem(0)->child(0), 0);
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("lost.txt")});
     EXPECT_EQ(row(QStringLiteral("lost.txt"))->text(kKindColumn), QStringLiteral("Deleted File"));
-    EXPECT_FALSE(w->noDeletedDataLabel->isVisibleTo(w));
+    EXPECT_FALSE(w->panes().noDeletedDataLabel()->isVisibleTo(w));
 
     // Back to the type view: the type copy, not the deleted list, comes back.
-    w->fileTypeButton->click();
+    w->panes().fileTypeButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
-    EXPECT_EQ(w->leftTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Text"));
-    EXPECT_EQ(w->storedDeletedView->topLevelItem(0)->child(0)->text(0), QStringLiteral("A"));
+    EXPECT_EQ(w->panes().leftTree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Text"));
+    EXPECT_EQ(w->panes().storedDeletedView()->topLevelItem(0)->child(0)->text(0), QStringLiteral("A"));
 }
 
 TEST_F(FileListTest, AnEmptyScanGivesTheToolBarBack)
@@ -822,7 +822,7 @@ TEST_F(FileListTest, AnEmptyScanGivesTheToolBarBack)
     EXPECT_EQ(GlobalAppInstance().ui.ResultViewMode, 1);
     const results::WindowFrame& frame = w->windowFrame();
     for (QPushButton* b : {frame.aboutButton(), frame.preferencesButton(), frame.resumeRecoveryButton(),
-                           frame.backButton(), frame.homeButton(), w->RecoverButton})
+                           frame.backButton(), frame.homeButton(), w->RecoverButton()})
         EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
     EXPECT_EQ(notices, QStringList{QStringLiteral("No Data Found !")});
 }
@@ -833,15 +833,15 @@ class FileListImageTest : public ScanWindowTest {
 protected:
     QTreeWidgetItem* row(ScanResults* w, const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
-    QSet<QString> rows(ScanResults* w) { return fileListNames(w->fileList); }
+    QSet<QString> rows(ScanResults* w) { return fileListNames(w->panes().fileList()); }
     QTreeWidgetItem* treeItemNamed(ScanResults* w, const QString& name)
     {
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             if ((*it)->text(0) == name)
                 return *it;
         return nullptr;
@@ -884,12 +884,12 @@ TEST_F(FileListImageTest, AFatScanListsKnownFilesWithTheirSizesAndDates)
     EXPECT_EQ(row(w, QStringLiteral("Photos"))->text(kSizeTextColumn), QStringLiteral("--"));
 
     // Sizes sort as numbers, dates by their values.
-    w->fileList->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
-    EXPECT_EQ(w->fileList->topLevelItem(0)->text(0), QStringLiteral("Photos"));
-    EXPECT_EQ(w->fileList->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
-    w->fileList->sortByColumn(kModifiedTextColumn, Qt::DescendingOrder);
-    EXPECT_EQ(w->fileList->topLevelItem(1)->text(0), QStringLiteral("readme.txt"));
-    EXPECT_EQ(w->fileList->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
+    w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
+    EXPECT_EQ(w->panes().fileList()->topLevelItem(0)->text(0), QStringLiteral("Photos"));
+    EXPECT_EQ(w->panes().fileList()->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
+    w->panes().fileList()->sortByColumn(kModifiedTextColumn, Qt::DescendingOrder);
+    EXPECT_EQ(w->panes().fileList()->topLevelItem(1)->text(0), QStringLiteral("readme.txt"));
+    EXPECT_EQ(w->panes().fileList()->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
 
     // A double click opens Photos: the tree shows it selected, the list its content.
     w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
@@ -903,7 +903,7 @@ TEST_F(FileListImageTest, AFatScanListsKnownFilesWithTheirSizesAndDates)
     // A click on a folder of the tree lists it.
     QTreeWidgetItem* year = treeItemNamed(w, QStringLiteral("2024"));
     ASSERT_NE(year, nullptr);
-    Q_EMIT w->leftTree->itemClicked(year, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(year, 0);
     EXPECT_EQ(rows(w), QSet<QString>{QStringLiteral("snow.jpg")});
     EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, year->text(1).toULongLong());
 }
@@ -932,12 +932,12 @@ TEST_F(FileListImageTest, AnNtfsScanListsKnownFilesWithTheirSizesAndDates)
     }
     EXPECT_EQ(notes->text(kModifiedTextColumn),
               notes->data(kModifiedValueColumn, Qt::DisplayRole).toDateTime().toString(QStringLiteral("MMM dd, yyyy hh:mm AP")));
-    w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
-    EXPECT_LT(w->fileList->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
-              w->fileList->indexOfTopLevelItem(notes));
-    w->fileList->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
-    EXPECT_GT(w->fileList->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
-              w->fileList->indexOfTopLevelItem(notes));
+    w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+    EXPECT_LT(w->panes().fileList()->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
+              w->panes().fileList()->indexOfTopLevelItem(notes));
+    w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
+    EXPECT_GT(w->panes().fileList()->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
+              w->panes().fileList()->indexOfTopLevelItem(notes));
 }
 
 // Pictures of the results window after a scan, for looking at: the folder

@@ -92,14 +92,14 @@ TEST_F(HfsScanWindowTest, AQuickScanOfAnApmHfsPlusVolumeMatchesScanprobe)
     finish(w);
     expectMatchesProbe(w, partition);
     EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 33u);
-    EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("readme.txt")));
-    const QSet<QString> tree = treePaths(w->leftTree);
+    EXPECT_TRUE(fileListNames(w->panes().fileList()).contains(QStringLiteral("readme.txt")));
+    const QSet<QString> tree = treePaths(w->panes().leftTree());
     EXPECT_TRUE(tree.contains(QStringLiteral("docs/deep")));
     // The file list shows the HFS+ dates (the files were written today).
     const QString year = QString::number(QDate::currentDate().year());
     bool dated = false;
-    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = w->fileList->topLevelItem(i);
+    for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = w->panes().fileList()->topLevelItem(i);
         if (item->text(0) != QLatin1String("readme.txt"))
             continue;
         for (int c = 1; c < item->columnCount(); ++c)
@@ -145,7 +145,7 @@ TEST_F(HfsScanWindowTest, AnEmptyQuickScanGoesOnWithTheDeepScanAndListsTheCarved
     EXPECT_EQ(switches, 1);
     EXPECT_EQ(app.scan.DeepScanFlag.load(), 1);
     EXPECT_EQ(app.scan.FoundFileCount.load(), 2u);
-    const QSet<QString> tree = treePaths(w->leftTree);
+    const QSet<QString> tree = treePaths(w->panes().leftTree());
     EXPECT_TRUE(tree.contains(QStringLiteral("Raw Data/JPEG"))) << QStringList(tree.values()).join(u'|').toStdString();
     closeCompletionDialog(w);
 }

@@ -68,16 +68,16 @@ protected:
     }
     QTreeWidgetItem* item(ScanResults* w, const QString& name)
     {
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             if ((*it)->text(0) == name)
                 return *it;
         return nullptr;
     }
     QTreeWidgetItem* row(ScanResults* w, const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
     // The user sets a folder's box in the left tree and clicks it.
@@ -85,13 +85,13 @@ protected:
     {
         ASSERT_NE(folder, nullptr);
         folder->setCheckState(0, state);
-        Q_EMIT w->leftTree->itemClicked(folder, 0);
+        Q_EMIT w->panes().leftTree()->itemClicked(folder, 0);
     }
     void clickRow(ScanResults* w, QTreeWidgetItem* r, Qt::CheckState state)
     {
         ASSERT_NE(r, nullptr);
         r->setCheckState(0, state);
-        Q_EMIT w->fileList->itemClicked(r, 0);
+        Q_EMIT w->panes().fileList()->itemClicked(r, 0);
     }
     // What the window publishes, after checking it against a recount of the
     // store.
@@ -106,11 +106,11 @@ protected:
     int treeItems(ScanResults* w)
     {
         int n = 0;
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             ++n;
         return n;
     }
-    QTreeWidgetItem* topItem(ScanResults* w) { return w->leftTree->topLevelItem(0); }
+    QTreeWidgetItem* topItem(ScanResults* w) { return w->panes().leftTree()->topLevelItem(0); }
 };
 
 TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
@@ -134,8 +134,8 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     clickFolder(w, topItem(w), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), 0u);
-    EXPECT_EQ(w->statusLabel->text(), ScanResults::FoundSummaryText(4, treeItems(w), 5150));
-    EXPECT_EQ(w->statusLabel->text(),
+    EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::FoundSummaryText(4, treeItems(w), 5150));
+    EXPECT_EQ(w->panes().statusLabel()->text(),
               QStringLiteral("4 files found in %1 folders. \n5.02 KB of Data Recoverable.").arg(treeItems(w)));
 
     // Mark A: its files and B's, A and B checked, the volume partly.
@@ -145,9 +145,9 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     EXPECT_EQ(b->checkState(0), Qt::Checked);
     EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), 3u);
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.98 KB in 3 files in 3 folders"));
-    EXPECT_EQ(app.ui.ViewTexts[UiState::TreeStatusText], w->statusLabel->text());
-    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Checked);
+    EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 4.98 KB in 3 files in 3 folders"));
+    EXPECT_EQ(app.ui.ViewTexts[UiState::TreeStatusText], w->panes().statusLabel()->text());
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Checked);
 
     // Unmark a1 in the listed A: A turns partial.
     ASSERT_NE(row(w, QStringLiteral("a1.txt")), nullptr);
@@ -156,8 +156,8 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     EXPECT_EQ(a->checkState(0), Qt::PartiallyChecked);
     EXPECT_EQ(a->text(5), QStringLiteral("2"));
     EXPECT_EQ(row(w, QStringLiteral("a1.txt"))->text(kMarkColumn), QStringLiteral("0"));
-    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.88 KB in 2 files in 3 folders"));
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 4.88 KB in 2 files in 3 folders"));
 
     // Unmark A: a1 is not taken off twice.
     clickFolder(w, a, Qt::Unchecked);
@@ -165,7 +165,7 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     EXPECT_EQ(b->checkState(0), Qt::Unchecked);
     EXPECT_EQ(topItem(w)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(app.ui.ViewTexts[UiState::TreeStatusText], QString());
-    EXPECT_TRUE(w->statusLabel->text().startsWith(QStringLiteral("4 files found in ")));
+    EXPECT_TRUE(w->panes().statusLabel()->text().startsWith(QStringLiteral("4 files found in ")));
 
     // Checking every file of B by hand checks B and makes A partial.
     clickFolder(w, b, Qt::Unchecked);
@@ -176,8 +176,8 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     EXPECT_EQ(a->checkState(0), Qt::PartiallyChecked);
 
     // The header box marks the listed folder; the volume marks everything.
-    w->headerCheckBox->click();
-    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+    w->panes().headerCheckBox()->click();
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
     clickFolder(w, topItem(w), Qt::Checked);
     EXPECT_EQ(published(w), (Counts{4, 5150}));
@@ -186,9 +186,9 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     w->ClearAllMarks();
     EXPECT_EQ(a->checkState(0), Qt::Unchecked);
     EXPECT_EQ(a->text(5), QStringLiteral("0"));
-    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Unchecked);
     EXPECT_EQ(app.scan.MarkedFileCount.load(), 0u);
-    EXPECT_TRUE(w->statusLabel->text().startsWith(QStringLiteral("4 files found in ")));
+    EXPECT_TRUE(w->panes().statusLabel()->text().startsWith(QStringLiteral("4 files found in ")));
 }
 
 TEST_F(MarkingTest, MarksOnAnNtfsScanReturnToTheirCountsInAnyOrder)
@@ -216,14 +216,14 @@ TEST_F(MarkingTest, MarksOnAnNtfsScanReturnToTheirCountsInAnyOrder)
     clickRow(w, row(w, QStringLiteral("one.txt")), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{all.files - 2, all.bytes - 21000}));
     // A click that changes nothing republishes the same counters.
-    Q_EMIT w->fileList->itemClicked(row(w, QStringLiteral("one.txt")), 3);
+    Q_EMIT w->panes().fileList()->itemClicked(row(w, QStringLiteral("one.txt")), 3);
     EXPECT_EQ(published(w), (Counts{all.files - 2, all.bytes - 21000}));
     clickFolder(w, topItem(w), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
     w->FillRootFileList();
     clickRow(w, row(w, QStringLiteral("three.doc")), Qt::Checked);
     EXPECT_EQ(published(w), (Counts{1, 300}));
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 0.29 KB in 1 files in 1 folders"));
+    EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 0.29 KB in 1 files in 1 folders"));
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), 1u);
     clickRow(w, row(w, QStringLiteral("three.doc")), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
@@ -259,14 +259,14 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
 
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(w->session().deletedFileCount, 2u);
     EXPECT_EQ(w->session().deletedBytes, 4600u);
 
     // The tree: the root, A, B and C; D is pruned. Every item checked.
     QStringList folders;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it) {
         if ((*it)->parent())
             folders << (*it)->text(0);
         EXPECT_EQ((*it)->checkState(0), Qt::Checked);
@@ -277,9 +277,9 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     // Every listed file, folder by folder, against fls.
     QSet<QString> listed;
     std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* folder, const QString& path) {
-        Q_EMIT w->leftTree->itemClicked(folder, 0);
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* r = w->fileList->topLevelItem(i);
+        Q_EMIT w->panes().leftTree()->itemClicked(folder, 0);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* r = w->panes().fileList()->topLevelItem(i);
             if (r->text(kKindColumn).contains(QStringLiteral("File")))
                 listed.insert(path + r->text(0).mid(1));
         }
@@ -305,10 +305,10 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     // The folders stated are the scan's marked folders, the folder tree's
     // (with D), the same in every view.
     int scanFolders = 0;
-    for (QTreeWidgetItemIterator it(w->storedTreeView); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().storedTreeView()); *it; ++it)
         ++scanFolders;
     EXPECT_EQ(scanFolders, 5);
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in %1 folders").arg(scanFolders));
+    EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 4.49 KB in 2 files in %1 folders").arg(scanFolders));
 
     // Marking in the deleted list: C off takes x.jpg off, and back.
     QTreeWidgetItem* c = item(w, QStringLiteral("C"));
@@ -318,9 +318,9 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     EXPECT_EQ(published(w), (Counts{2, 4600}));
 
     // The folder tree keeps its own marks; a second visit restores the list.
-    w->treeViewButton->click();
+    w->panes().treeViewButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 1);
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 3);
     EXPECT_EQ(treeItems(w), 4);
 }
@@ -346,7 +346,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     // A scan ends with everything it found marked, and counted.
     EXPECT_EQ(published(w), (Counts{app.scan.FoundFileCount.load(), app.scan.FoundBytes.load()}));
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), static_cast<std::uint32_t>(treeItems(w)));
-    EXPECT_EQ(w->statusLabel->text(),
+    EXPECT_EQ(w->panes().statusLabel()->text(),
               ScanResults::MarkedStatusText(app.scan.FoundBytes, app.scan.FoundFileCount, treeItems(w)));
 
     // Folder tree: D off.
@@ -355,7 +355,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     ASSERT_EQ(tree, (Counts{w->session().treeMarkedFiles, w->session().treeMarkedBytes}));
 
     // Deleted list: everything in it marked, then B off.
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(published(w), (Counts{2, 3600}));
     clickFolder(w, item(w, QStringLiteral("B")), Qt::Unchecked);
@@ -363,7 +363,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     const std::uint32_t folders = app.scan.MarkedFolderCount.load();
 
     // Back to the folder tree: its own counters, untouched by the deleted list.
-    w->treeViewButton->click();
+    w->panes().treeViewButton()->click();
     ASSERT_EQ(app.ui.ResultViewMode, 1);
     w->CountMarkedEntries();
     EXPECT_EQ((Counts{w->session().countedMarkedFiles, w->session().countedMarkedBytes}), tree);
@@ -374,14 +374,14 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     // too): B stays off and the counters are its recount, not its totals.
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
-        w->deletedListButton->click();
+        w->panes().deletedListButton()->click();
         ASSERT_EQ(app.ui.ResultViewMode, 3);
         ASSERT_NE(item(w, QStringLiteral("B")), nullptr);
         EXPECT_EQ(item(w, QStringLiteral("B"))->checkState(0), Qt::Unchecked);
         EXPECT_EQ(published(w), (Counts{1, 600}));
         EXPECT_EQ((Counts{w->session().deletedMarkedFiles, w->session().deletedMarkedBytes}), (Counts{1, 600}));
         EXPECT_EQ(app.scan.MarkedFolderCount.load(), folders);
-        EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(600, 1, folders));
+        EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::MarkedStatusText(600, 1, folders));
     }
 }
 
@@ -420,8 +420,8 @@ TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
     // status line states, and the one the window publishes.
     const auto stated = [&] {
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("files in (\\d+) folders$")).match(w->statusLabel->text());
-        EXPECT_TRUE(m.hasMatch()) << w->statusLabel->text().toStdString();
+            QRegularExpression(QStringLiteral("files in (\\d+) folders$")).match(w->panes().statusLabel()->text());
+        EXPECT_TRUE(m.hasMatch()) << w->panes().statusLabel()->text().toStdString();
         EXPECT_EQ(app.scan.MarkedFolderCount.load(), m.captured(1).toUInt());
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
@@ -437,23 +437,23 @@ TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
     // the file-type view and the deleted list have trees of other sizes.
     clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
     EXPECT_EQ(stated(), folders - 1);
-    show(w->fileTypeButton, 2);
+    show(w->panes().fileTypeButton(), 2);
     EXPECT_NE(treeItems(w), folders) << "the type folders are not the scan's folders";
     EXPECT_EQ(stated(), folders - 1);
-    show(w->deletedListButton, 3);
+    show(w->panes().deletedListButton(), 3);
     EXPECT_NE(treeItems(w), folders) << "the deleted list holds the folders of deleted files only";
     EXPECT_EQ(stated(), folders - 1);
 
     // Set in the file-type view: its JPEG files off changes its files, not
     // the figure; and the same in the deleted list with B off.
-    show(w->fileTypeButton, 2);
+    show(w->panes().fileTypeButton(), 2);
     const Counts typeAll = published(w);
     QTreeWidgetItem* jpeg = item(w, QStringLiteral("JPEG"));
     ASSERT_NE(jpeg, nullptr);
     clickFolder(w, jpeg, Qt::Unchecked);
     EXPECT_LT(published(w).files, typeAll.files);
     EXPECT_EQ(stated(), folders - 1);
-    show(w->deletedListButton, 3);
+    show(w->panes().deletedListButton(), 3);
     const Counts deletedAll = published(w);
     EXPECT_EQ(deletedAll, (Counts{2, 2600})) << "gone.jpg and y.txt";
     clickFolder(w, item(w, QStringLiteral("A")), Qt::Unchecked);
@@ -461,11 +461,11 @@ TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
     EXPECT_EQ(stated(), folders - 1);
 
     // Back in the folder tree: D on again, the whole count in every view.
-    show(w->treeViewButton, 1);
+    show(w->panes().treeViewButton(), 1);
     EXPECT_EQ(stated(), folders - 1);
     clickFolder(w, item(w, QStringLiteral("D")), Qt::Checked);
     EXPECT_EQ(stated(), folders);
-    for (const auto& [button, view] : {std::pair{w->fileTypeButton, 2}, std::pair{w->deletedListButton, 3}}) {
+    for (const auto& [button, view] : {std::pair{w->panes().fileTypeButton(), 2}, std::pair{w->panes().deletedListButton(), 3}}) {
         SCOPED_TRACE(view);
         show(button, view);
         EXPECT_EQ(stated(), folders);
@@ -479,10 +479,10 @@ TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
                                   {{QStringLiteral("A/a.txt"), QByteArray(10, 'a')}});
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
-    w->deletedListButton->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && !w->noDeletedDataLabel->isHidden(); }, 20000));
-    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
-    EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
+    w->panes().deletedListButton()->click();
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && !w->panes().noDeletedDataLabel()->isHidden(); }, 20000));
+    EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), 0);
     EXPECT_EQ(w->session().deletedFileCount, 0u);
     EXPECT_FALSE(w->HasStoredDeletedListView());
 }
@@ -524,14 +524,14 @@ TEST_F(MarkingTest, InputWhileAFoldersMarksArePushedDownIsUndone)
     const Qt::CheckState a1Box = a1->checkState(0);
     clickRow(w, a1, a1Box == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     EXPECT_EQ(a1->checkState(0), a1Box);
-    const Qt::CheckState header = w->headerCheckBox->checkState();
-    w->headerCheckBox->click();
-    EXPECT_EQ(w->headerCheckBox->checkState(), header);
-    w->fileTypeButton->click();
-    w->deletedListButton->click();
+    const Qt::CheckState header = w->panes().headerCheckBox()->checkState();
+    w->panes().headerCheckBox()->click();
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), header);
+    w->panes().fileTypeButton()->click();
+    w->panes().deletedListButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 1);
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QCoreApplication::sendEvent(w->fileList, &space);
+    QCoreApplication::sendEvent(w->panes().fileList(), &space);
     EXPECT_EQ(a1->checkState(0), a1Box);
 
     ASSERT_TRUE(waitFor([&] { return !w->marking().walkRunning(); }, 20000));
@@ -542,15 +542,15 @@ TEST_F(MarkingTest, InputWhileAFoldersMarksArePushedDownIsUndone)
         EXPECT_EQ(item(w, QString::fromLatin1(name))->checkState(0), Qt::Unchecked) << name;
     EXPECT_EQ(item(w, QStringLiteral("D"))->checkState(0), Qt::Checked);
     EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
-    EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(50, 1, app.scan.MarkedFolderCount.load()));
+    EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::MarkedStatusText(50, 1, app.scan.MarkedFolderCount.load()));
     EXPECT_EQ(a1->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Unchecked);
 
     // The same clicks after the walk are judged.
     clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
     ASSERT_TRUE(waitFor([&] { return !w->marking().walkRunning(); }, 20000));
     EXPECT_EQ(published(w), (Counts{0, 0}));
-    w->fileTypeButton->click();
+    w->panes().fileTypeButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
 }
 
@@ -574,12 +574,12 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
     w->deletedListBuild().setSliceLimit(1);
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     ASSERT_TRUE(stepUntil([&] { return w->deletedListBuild().running(); }));
 
     // The view buttons, a folder of the tree still shown, and the search.
-    w->treeViewButton->click();
-    w->fileTypeButton->click();
+    w->panes().treeViewButton()->click();
+    w->panes().fileTypeButton()->click();
     EXPECT_EQ(app.ui.ResultViewMode, 3);
     QTreeWidgetItem* d = item(w, QStringLiteral("D"));
     ASSERT_NE(d, nullptr);
@@ -599,7 +599,7 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
     EXPECT_EQ(w->session().deletedFileCount, 2u);
     EXPECT_EQ(w->session().deletedBytes, 4600u);
     QStringList folders;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it) {
         if ((*it)->parent())
             folders << (*it)->text(0);
         EXPECT_EQ((*it)->checkState(0), Qt::Checked);
@@ -607,7 +607,7 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
     }
     EXPECT_EQ(folders, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     // The scan's marked folders: the folder tree's, with D.
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 5 folders"));
+    EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 4.49 KB in 2 files in 5 folders"));
 }
 
 // A window emptied for the next scan while a walk or a build runs ends them
@@ -630,7 +630,7 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
         w->marking().setSliceLimit(1);
         w->deletedListBuild().setSliceLimit(1);
         if (build) {
-            w->deletedListButton->click();
+            w->panes().deletedListButton()->click();
             ASSERT_TRUE(stepUntil([&] { return w->deletedListBuild().running(); }));
         } else {
             clickFolder(w, item(w, QStringLiteral("A")), Qt::Unchecked);
@@ -641,7 +641,7 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
         EXPECT_FALSE(w->deletedListBuild().running());
         EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
         QTest::qWait(50);
-        EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
+        EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
         EXPECT_FALSE(w->HasStoredDeletedListView());
     }
 }
@@ -731,7 +731,7 @@ TEST_F(MarkingTest, APartlyUnreadableFolderIsMarkedSavedAndNotPreviewedAsAFolder
     EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
 
     // Selected, it is a folder: the click-to-preview picture, not "no preview".
-    w->fileList->clearSelection();
+    w->panes().fileList()->clearSelection();
     subRow->setSelected(true);
     w->PreviewSelectedFile();
     const QString set = ui::imageSetFolder();
@@ -772,14 +772,14 @@ protected:
     QString selectedRow(ScanResults* w)
     {
         EXPECT_TRUE(testutil::spinUntil([] { return GlobalAppInstance().scan.PreviewInProgress.load() == 0; }, 60000));
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->isSelected())
-                return w->fileList->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->isSelected())
+                return w->panes().fileList()->topLevelItem(i)->text(0);
         return QString();
     }
     QString selectedFolder(ScanResults* w)
     {
-        const QList<QTreeWidgetItem*> s = w->leftTree->selectedItems();
+        const QList<QTreeWidgetItem*> s = w->panes().leftTree()->selectedItems();
         return s.isEmpty() ? QString() : s.first()->text(0);
     }
     QStringList infos;
@@ -884,7 +884,7 @@ TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
     ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/A/gone.txt")}, &out), 0);
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
-    w->deletedListButton->click();
+    w->panes().deletedListButton()->click();
     ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
     CustomSearchWidget* b = box(w);
     b->lineEdit->setText(QStringLiteral("kept"));
@@ -894,7 +894,7 @@ TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
     b->findButton->click();
     EXPECT_EQ(selectedFolder(w), QStringLiteral("A"));
     EXPECT_TRUE(selectedRow(w).endsWith(QStringLiteral("one.txt")));
-    EXPECT_EQ(w->fileList->topLevelItemCount(), 1);
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), 1);
 }
 
 // As a user types: a click on the box's hint puts the cursor into it, the
@@ -934,7 +934,7 @@ TEST_F(FindTest, AClickIntoTheBoxTakesTypingAndADeepScanEmptiesIt)
 
     // Deep Scan: the box is empty from the start and after the scan.
     ends = 0;
-    w->DeepScanButton->click();
+    w->DeepScanButton()->click();
     EXPECT_TRUE(b->lineEdit->text().isEmpty());
     finish(w);
     closeCompletionDialog(w);

@@ -181,7 +181,7 @@ protected:
     {
         statuses.clear();
         states.clear();
-        w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
+        w->panes().fileList()->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
         // The copy is made on the preview worker; the player gets it after.
         EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
     }

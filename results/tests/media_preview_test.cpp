@@ -226,7 +226,7 @@ TEST_F(MediaPreviewTest, NoticeOncePerPreviewAndThePlayerLetsGoOfItsFile)
     EXPECT_TRUE(testutil::spinUntil(
         [&] { return w->previewPane().player()->player()->playbackState() == QMediaPlayer::StoppedState; }, 10000));
     EXPECT_TRUE(w->previewPane().frame()->isHidden());
-    EXPECT_FALSE(w->fileList->isHidden());
+    EXPECT_FALSE(w->panes().fileList()->isHidden());
 
     // Closing the window deletes the copy.
     ASSERT_FALSE(mediaFilesLeft().isEmpty());

@@ -129,8 +129,8 @@ TEST_F(OpticalScanWindowTest, TheWindowListsTheDiscAsScanprobeDoes)
     EXPECT_EQ(s.QuickScanFlag.load(), 0);
     const OpticalListing p = probeOptical(image);
     EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files));
-    EXPECT_EQ(treePaths(w->leftTree), p.folders);
-    EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("Session 1/Track 1/PHOTOS/Pictures/Holiday 2009")));
+    EXPECT_EQ(treePaths(w->panes().leftTree()), p.folders);
+    EXPECT_TRUE(treePaths(w->panes().leftTree()).contains(QStringLiteral("Session 1/Track 1/PHOTOS/Pictures/Holiday 2009")));
     EXPECT_TRUE(w->session().sourceCaption.contains(QStringLiteral("Drive")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     closeCompletionDialog(w);
@@ -199,7 +199,7 @@ TEST_F(OpticalScanWindowTest, AStopKeepsWhatWasFound)
     EXPECT_GT(reported.load(), 0);
     EXPECT_LT(s.FoundFileCount.load(), 300u);
     EXPECT_GT(GlobalAppInstance().store.FoundEntries->size(), 0u) << "what was found stays";
-    EXPECT_GT(w->leftTree->topLevelItemCount(), 0);
+    EXPECT_GT(w->panes().leftTree()->topLevelItemCount(), 0);
     EXPECT_EQ(s.StopRequested.load(), 0);
 }
 
@@ -246,18 +246,18 @@ TEST_F(OpticalPreviewTest, APictureSelectedInTheListIsShownFromTheDisc)
     closeCompletionDialog(w);
     // The Rock Ridge volume's folder (the ISO volume names it "PICTURES").
     QTreeWidgetItem* folder = nullptr;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         if ((*it)->text(0) == QStringLiteral("Pictures"))
             folder = *it;
     ASSERT_NE(folder, nullptr);
     w->FillTreeFileList(folder);
     ASSERT_TRUE(waitForListFill(w));
     QTreeWidgetItem* row = nullptr;
-    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-        if (w->fileList->topLevelItem(i)->text(0) == QStringLiteral("photo3.jpg"))
-            row = w->fileList->topLevelItem(i);
+    for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+        if (w->panes().fileList()->topLevelItem(i)->text(0) == QStringLiteral("photo3.jpg"))
+            row = w->panes().fileList()->topLevelItem(i);
     ASSERT_NE(row, nullptr);
-    w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
     // The copy is made on the preview worker; the picture shows after it.
     ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
     QImageReader reader(originals[3]);

@@ -94,29 +94,29 @@ protected:
     // marked or unmarked.
     static void markEverything(ScanResults* w, Qt::CheckState state = Qt::Checked)
     {
-        QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+        QTreeWidgetItem* volume = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(volume, nullptr);
         volume->setCheckState(0, state);
-        Q_EMIT w->leftTree->itemClicked(volume, 0);
+        Q_EMIT w->panes().leftTree()->itemClicked(volume, 0);
     }
 
     static QTreeWidgetItem* rowNamed(ScanResults* w, const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
     static QTreeWidgetItem* rowWithId(ScanResults* w, std::uint32_t id)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(2).toUInt() == id)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(2).toUInt() == id)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
     static QTreeWidgetItem* folderItemWithId(ScanResults* w, std::uint32_t id)
     {
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             if ((*it)->text(1).toUInt() == id)
                 return *it;
         return nullptr;
@@ -265,7 +265,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
     ASSERT_NE(w->savingProgressDialog(), nullptr);
     EXPECT_FALSE(w->savingProgressDialog()->isVisible());
     EXPECT_EQ(w->session().treeMarkedBytes, 0u);
-    EXPECT_TRUE(w->RecoverButton->isEnabled());
+    EXPECT_TRUE(w->RecoverButton()->isEnabled());
     QSavingProgress* first = w->savingProgressDialog();
 
     // One zip per file.
@@ -411,7 +411,7 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
             // click changes no mark and no counter, and the folder is saved.
             countedBeforeClick = w->session().treeMarkedFiles;
             photos->setCheckState(0, Qt::Unchecked);
-            Q_EMIT w->fileList->itemClicked(photos, 0);
+            Q_EMIT w->panes().fileList()->itemClicked(photos, 0);
             countedAfterClick = w->session().treeMarkedFiles;
             markAfterClick = treeMarkOf(photosId, true);
         }
@@ -469,7 +469,7 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
 
     // The end of the pass: nothing marked, by the boxes, the counters and a
     // recount of the store alike.
-    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->leftTree), static_cast<QTreeWidget*>(w->fileList)})
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->panes().leftTree()), static_cast<QTreeWidget*>(w->panes().fileList())})
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
     EXPECT_EQ(w->session().treeMarkedFiles, 0u);
@@ -500,7 +500,7 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     const QString one = target + QStringLiteral("/one");
     ASSERT_TRUE(QDir().mkpath(one));
     chosen = one;
-    w->recoverAction->trigger();
+    w->panes().recoverAction()->trigger();
     ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
@@ -544,7 +544,7 @@ TEST_F(RecoveryStartTest, ARecoveryDuringAPreviewCopyEndsTheCopyAndSaves)
     results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
     slow = true;
-    w->fileList->setCurrentItem(rowNamed(w, QStringLiteral("big.png")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(rowNamed(w, QStringLiteral("big.png")), 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return slowReads.load() > 10; }));
     ASSERT_TRUE(worker.busy()) << "the copy still runs";
 
@@ -574,10 +574,10 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     w->show();
     QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
     ASSERT_NE(readme, nullptr);
-    w->fileList->clearSelection();
-    w->fileList->scrollToItem(readme);
-    const QPoint at = w->fileList->visualItemRect(readme).center();
-    QWidget* viewport = w->fileList->viewport();
+    w->panes().fileList()->clearSelection();
+    w->panes().fileList()->scrollToItem(readme);
+    const QPoint at = w->panes().fileList()->visualItemRect(readme).center();
+    QWidget* viewport = w->panes().fileList()->viewport();
 
     // What the menu offers when it opens; the recovery is chosen with a
     // click on its item.
@@ -651,7 +651,7 @@ TEST_F(RecoveryStartTest, APassThatCouldNotWriteEverythingSaysWhat)
     EXPECT_FALSE(QFileInfo::exists(blocked + QStringLiteral("/#Root/readme.txt")));
     // Nothing is marked afterwards all the same, and Recover is back.
     EXPECT_EQ(w->session().treeMarkedFiles, 0u);
-    EXPECT_TRUE(w->RecoverButton->isEnabled());
+    EXPECT_TRUE(w->RecoverButton()->isEnabled());
 }
 
 // The busy dialog's relays are slots reached by signature from other
@@ -660,8 +660,8 @@ TEST_F(RecoveryStartTest, APassThatCouldNotWriteEverythingSaysWhat)
 TEST_F(RecoveryStartTest, BusyDialogRelaysShowProgressOfListCleanUpAndScanInformationSaving)
 {
     ScanResults* w = scannedWindow();
-    ASSERT_NE(w->progressDialog, nullptr);
-    ProgressDlg* busy = w->progressDialog;
+    ASSERT_NE(w->progressPanel().progressDialog(), nullptr);
+    ProgressDlg* busy = w->progressPanel().progressDialog();
 
     const struct {
         const char* start;

@@ -64,9 +64,9 @@ void checkFits(QWidget& window)
 // name column has the width the others leave.
 void checkColumns(ScanResults& w)
 {
-    const QHeaderView* header = w.fileList->header();
+    const QHeaderView* header = w.panes().fileList()->header();
     const QFontMetrics rows(QFont(QStringLiteral("Segoe UI"), 10));
-    const int margin = 2 * (w.fileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.fileList) + 1);
+    const int margin = 2 * (w.panes().fileList()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.panes().fileList()) + 1);
     const auto fits = [&](int column, const QString& text) {
         EXPECT_LE(rows.horizontalAdvance(text) + margin, header->sectionSize(column))
             << "column " << column << " cuts " << qPrintable(text);
@@ -77,14 +77,14 @@ void checkColumns(ScanResults& w)
     }
     for (const char* kind : {"Folder", "Deleted Folder", "File", "Deleted File"})
         fits(1, ScanResults::tr(kind));
-    for (int i = 0; i < w.fileList->topLevelItemCount(); ++i)
+    for (int i = 0; i < w.panes().fileList()->topLevelItemCount(); ++i)
         for (int column : {1, 4, 7, 8})
-            fits(column, w.fileList->topLevelItem(i)->text(column));
+            fits(column, w.panes().fileList()->topLevelItem(i)->text(column));
     int others = 0;
     for (int column : {1, 4, 7, 8})
         others += header->sectionSize(column);
     EXPECT_GT(header->sectionSize(0), ui::scaled(200)) << "the name column gets the spare width";
-    EXPECT_EQ(header->sectionSize(0) + others, w.fileList->viewport()->width());
+    EXPECT_EQ(header->sectionSize(0) + others, w.panes().fileList()->viewport()->width());
     // The other columns take no more than they need: wide enough for the
     // longest date, well short of the name column.
     const int date = rows.horizontalAdvance(QStringLiteral("Dec 14, 2026 10:47 PM"));
@@ -116,7 +116,7 @@ protected:
         SCOPED_TRACE(file.toStdString());
         checkFits(*w);
         // The list's type, size and date values show whole at every size.
-        EXPECT_EQ(testutil::cutCellValues(*w->fileList, {1, 4, 7, 8}).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(testutil::cutCellValues(*w->panes().fileList(), {1, 4, 7, 8}).join(QLatin1Char('\n')).toStdString(), "");
     }
 
     // Opens the tool strip to its end.
@@ -207,11 +207,11 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
         } states[] = {{"harbour.png", "preview_picture"}, {"Photos", "preview_click"}, {"data.xyz", "preview_none"}};
         for (const auto& s : states) {
             QTreeWidgetItem* row = nullptr;
-            for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-                if (w->fileList->topLevelItem(i)->text(0) == QLatin1String(s.row))
-                    row = w->fileList->topLevelItem(i);
+            for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+                if (w->panes().fileList()->topLevelItem(i)->text(0) == QLatin1String(s.row))
+                    row = w->panes().fileList()->topLevelItem(i);
             ASSERT_NE(row, nullptr) << s.row;
-            w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+            w->panes().fileList()->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
             // A picture is copied on the preview worker and shown after.
             ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
             ASSERT_FALSE(w->previewPane().label()->pixmap().isNull()) << s.row;
@@ -253,7 +253,7 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         ScanResults* w = newWindow();
         scanToEnd(w);
         ASSERT_TRUE(waitForListFill(w));
-        w->fileList->setCurrentItem(w->fileList->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
+        w->panes().fileList()->setCurrentItem(w->panes().fileList()->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
         // The document is paged on the preview's own worker.
         ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
         w->previewPane().pdfNextButton()->click();
@@ -316,16 +316,16 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
         scanToEnd(w);
         ASSERT_TRUE(waitForListFill(w));
         render(w, QStringLiteral("results_preview_on"));
-        EXPECT_TRUE(w->leftTree->isVisible());
-        EXPECT_TRUE(w->fileList->isVisible());
+        EXPECT_TRUE(w->panes().leftTree()->isVisible());
+        EXPECT_TRUE(w->panes().fileList()->isVisible());
         EXPECT_TRUE(w->previewPane().frame()->isVisible());
         EXPECT_GE(w->previewPane().previewSwitch()->value(), 50);
         w->previewPane().previewSwitch()->setValue(0);
         Q_EMIT w->previewPane().previewSwitch()->toggled();
         render(w, QStringLiteral("results_preview_off"));
         EXPECT_FALSE(w->previewPane().frame()->isVisible());
-        EXPECT_TRUE(w->fileList->isVisible());
-        auto* header = qobject_cast<CustomHeader*>(w->fileList->header());
+        EXPECT_TRUE(w->panes().fileList()->isVisible());
+        auto* header = qobject_cast<CustomHeader*>(w->panes().fileList()->header());
         ASSERT_NE(header, nullptr);
         header->checkBox->setCheckState(Qt::PartiallyChecked);
         QCoreApplication::processEvents();
@@ -334,7 +334,7 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
         ASSERT_TRUE(header->grab().save(headerFile)) << qPrintable(headerFile);
         // The splitter with the tree and the list on either side of its handle.
         const QString splitterFile = QStringLiteral("%1/splitter_%2.png").arg(m_dir, lang2);
-        ASSERT_TRUE(w->mainSplitter->grab().save(splitterFile)) << qPrintable(splitterFile);
+        ASSERT_TRUE(w->panes().mainSplitter()->grab().save(splitterFile)) << qPrintable(splitterFile);
         w->hide();
     }
 }

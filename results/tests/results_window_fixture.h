@@ -46,9 +46,9 @@ protected:
     // The file list's top-level row of that name.
     static QTreeWidgetItem* listedRow(ScanResults* w, const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         ADD_FAILURE() << "no row " << name.toStdString();
         return nullptr;
     }

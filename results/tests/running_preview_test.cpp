@@ -218,13 +218,13 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_EQ(store.scanSettings().showPreviewDuringScanning, c.on) << "the scan's copy follows the switch";
         EXPECT_EQ(w->previewPane().previewSwitch()->value(), c.on ? 100 : 0);
         EXPECT_EQ(app.ui.PreviewSwitchOn, c.on ? 1 : 0);
-        EXPECT_EQ(w->leftTree->isVisible(), c.on);
-        EXPECT_EQ(w->treeViewButton->isVisible(), c.on);
+        EXPECT_EQ(w->panes().leftTree()->isVisible(), c.on);
+        EXPECT_EQ(w->panes().treeViewButton()->isVisible(), c.on);
         EXPECT_EQ(w->previewPane().frame()->isVisible(), c.on);
-        EXPECT_FALSE(w->fileList->isVisible()) << "the list stays hidden while the scan runs";
-        EXPECT_EQ(w->lookingForHeading->isVisible(), !c.on);
+        EXPECT_FALSE(w->panes().fileList()->isVisible()) << "the list stays hidden while the scan runs";
+        EXPECT_EQ(w->progressPanel().lookingForHeading()->isVisible(), !c.on);
         EXPECT_EQ(w->previewPane().switchLabel()->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
-        EXPECT_EQ(w->scanInfoLabel->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
+        EXPECT_EQ(w->progressPanel().scanInfoLabel()->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
         const QLabel* lookingIn = w->progressPanel().lookingInValue();
         EXPECT_EQ(lookingIn->toolTip(), longPath);
         EXPECT_TRUE(lookingIn->text().endsWith(QChar(0x2026))) << lookingIn->text().toStdString();
@@ -248,7 +248,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         Q_EMIT w->previewPane().previewSwitch()->toggled();
         EXPECT_EQ(setting(), c.on);
         EXPECT_EQ(w->previewPane().frame()->isVisible(), c.on);
-        EXPECT_TRUE(w->fileList->isVisible()) << "the list stays after the scan";
+        EXPECT_TRUE(w->panes().fileList()->isVisible()) << "the list stays after the scan";
     }
 }
 
@@ -353,10 +353,10 @@ TEST_F(RunningPreviewTest, TheHeaderBoxStaysInItsCornerAndTheSplitterHandleIsOne
 {
     ScanResults* w = window();
     w->show();
-    w->fileList->show();
-    auto* header = qobject_cast<CustomHeader*>(w->fileList->header());
+    w->panes().fileList()->show();
+    auto* header = qobject_cast<CustomHeader*>(w->panes().fileList()->header());
     ASSERT_NE(header, nullptr);
-    ASSERT_EQ(w->headerCheckBox.data(), header->checkBox) << "the window marks through the header's box";
+    ASSERT_EQ(w->panes().headerCheckBox(), header->checkBox) << "the window marks through the header's box";
     EXPECT_EQ(header->checkBox->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(header->checkBox->pos(), QPoint(8, 5));
     for (int width : {40, 400, 1200}) {
@@ -383,10 +383,10 @@ TEST_F(RunningPreviewTest, TheHeaderBoxStaysInItsCornerAndTheSplitterHandleIsOne
     EXPECT_TRUE(CustomHeader::boxStyleSheet(1.25f).contains(QStringLiteral("120-DPI/img_PartiallyCheckBox.png")));
     EXPECT_TRUE(CustomHeader::boxStyleSheet(1.1f).isEmpty());
 
-    ASSERT_NE(w->mainSplitter, nullptr);
-    ASSERT_GE(w->mainSplitter->count(), 2);
-    EXPECT_EQ(w->mainSplitter->orientation(), Qt::Horizontal);
-    QSplitterHandle* handle = w->mainSplitter->handle(1);
+    ASSERT_NE(w->panes().mainSplitter(), nullptr);
+    ASSERT_GE(w->panes().mainSplitter()->count(), 2);
+    EXPECT_EQ(w->panes().mainSplitter()->orientation(), Qt::Horizontal);
+    QSplitterHandle* handle = w->panes().mainSplitter()->handle(1);
     ASSERT_NE(qobject_cast<MacSplitterHandle*>(handle), nullptr);
     EXPECT_EQ(handle->sizeHint().width(), 1);
 }

@@ -41,7 +41,7 @@ protected:
 
     static results::ScanInfoWindowLink* linkOf(ScanResults* w)
     {
-        return dynamic_cast<results::ScanInfoWindowLink*>(w->scanInfoLink.get());
+        return dynamic_cast<results::ScanInfoWindowLink*>(w->scanInfoLink().get());
     }
 
     // A FAT32 volume with `folders` folders holding `files` files made by
@@ -742,7 +742,7 @@ TEST_F(ScanInfoWindowTest, NtfsRecordsFoundUnderAFatVolumeAreResumedInAFreshProc
     app.scan.SignatureSearchEnabled = 0;
     ScanResults* w = scanImage(mbrDisk(QStringLiteral("over-disk.img"), volume, '\x0c'), true);
     ends = 0;
-    w->DeepScanButton->click();
+    w->DeepScanButton()->click();
     finish(w);
     closeCompletionDialog(w);
     app.scan.SignatureSearchEnabled = searched;
@@ -803,7 +803,7 @@ TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoRe
     EXPECT_TRUE(r->isVisible());
     EXPECT_EQ(app.store.FoundEntries->listSize(), 0u);
     EXPECT_EQ(app.scan.FoundFileCount.load(), 0u);
-    EXPECT_EQ(r->fileList->topLevelItemCount(), 0);
+    EXPECT_EQ(r->panes().fileList()->topLevelItemCount(), 0);
     closeCompletionDialog(r);
 }
 

@@ -237,7 +237,7 @@ TEST_F(ResultsFrameTest, ToolBarParts)
     EXPECT_TRUE(w.windowFrame().stopListingButton()->isHidden());
     EXPECT_EQ(w.windowFrame().stopListingButton()->toolTip(), QStringLiteral("Stop showing items"));
     EXPECT_TRUE(w.windowFrame().busyMovie()->isValid()) << qPrintable(w.windowFrame().busyMovie()->fileName());
-    EXPECT_TRUE(w.scanMovie->isValid()) << qPrintable(w.scanMovie->fileName());
+    EXPECT_TRUE(w.progressPanel().scanMovie()->isValid()) << qPrintable(w.progressPanel().scanMovie()->fileName());
     GlobalAppInstance().scan.ListFillStopRequested = 0;
     w.windowFrame().stopListingButton()->click();
     EXPECT_EQ(GlobalAppInstance().scan.ListFillStopRequested.load(), 1);
@@ -324,11 +324,11 @@ TEST_F(ResultsFrameTest, TheMaximisedStateCarriesOverToTheNextWindow)
 TEST_F(ResultsFrameTest, ALanguageChangeTranslatesOnlyTheFormText)
 {
     ScanResults w;
-    EXPECT_EQ(w.DeepScanButton->text(), QStringLiteral("Click here"));
+    EXPECT_EQ(w.DeepScanButton()->text(), QStringLiteral("Click here"));
     setLanguage(ui::Language::German);
     QCoreApplication::sendPostedEvents(&w, QEvent::LanguageChange);
-    EXPECT_NE(w.DeepScanButton->text(), QStringLiteral("Click here"));
-    EXPECT_EQ(w.RecoverButton->text(), QStringLiteral("Recover")) << "builder texts stay";
+    EXPECT_NE(w.DeepScanButton()->text(), QStringLiteral("Click here"));
+    EXPECT_EQ(w.RecoverButton()->text(), QStringLiteral("Recover")) << "builder texts stay";
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +348,7 @@ TEST_F(ResultsFrameTest, SizesFollowTheScale)
         setScale(c.scale);
         ScanResults w;
         EXPECT_EQ(w.bottomBar().stopButton()->size(), c.stop);
-        EXPECT_EQ(w.fileList->header()->sectionSize(0), c.firstColumn);
+        EXPECT_EQ(w.panes().fileList()->header()->sectionSize(0), c.firstColumn);
         EXPECT_EQ(w.previewPane().previewSwitch()->size(), c.previewSwitch);
         EXPECT_EQ(w.previewPane().switchImage()->size(), c.previewSwitch);
         EXPECT_EQ(w.progressPanel().scanGraphFrame()->size(), QSize(210, 210)) << "the graphs keep their size";
@@ -362,19 +362,19 @@ TEST_F(ResultsFrameTest, TheFileListShowsFiveSectionsAndTheLeftTreeOne)
 {
     ScanResults w;
     QStringList shown;
-    for (int c = 0; c < w.fileList->columnCount(); ++c)
-        if (!w.fileList->isColumnHidden(c))
-            shown << w.fileList->headerItem()->text(c);
+    for (int c = 0; c < w.panes().fileList()->columnCount(); ++c)
+        if (!w.panes().fileList()->isColumnHidden(c))
+            shown << w.panes().fileList()->headerItem()->text(c);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("           File Name"), QStringLiteral(" Type"),
                                   QStringLiteral(" Size"), QStringLiteral(" Creation Date"),
                                   QStringLiteral(" Modification Date")}));
-    EXPECT_EQ(w.fileList->columnCount(), 17);
-    EXPECT_EQ(w.leftTree->columnCount(), 9);
+    EXPECT_EQ(w.panes().fileList()->columnCount(), 17);
+    EXPECT_EQ(w.panes().leftTree()->columnCount(), 9);
     int leftShown = 0;
     for (int c = 0; c < 9; ++c)
-        leftShown += w.leftTree->isColumnHidden(c) ? 0 : 1;
+        leftShown += w.panes().leftTree()->isColumnHidden(c) ? 0 : 1;
     EXPECT_EQ(leftShown, 1);
-    EXPECT_TRUE(w.leftTree->isHeaderHidden());
+    EXPECT_TRUE(w.panes().leftTree()->isHeaderHidden());
 }
 
 TEST_F(ResultsFrameTest, SizesFollowTheLanguage)
@@ -388,8 +388,8 @@ TEST_F(ResultsFrameTest, SizesFollowTheLanguage)
                           Case{ui::Language::German, {80, 32}, {535, 60}}}) {
         setLanguage(c.lang);
         ScanResults w;
-        EXPECT_EQ(w.DeepScanButton->size(), c.deepScan);
-        EXPECT_EQ(w.scanInfoLabel->size(), c.scanInfo);
+        EXPECT_EQ(w.DeepScanButton()->size(), c.deepScan);
+        EXPECT_EQ(w.progressPanel().scanInfoLabel()->size(), c.scanInfo);
     }
 }
 
@@ -397,13 +397,13 @@ TEST_F(ResultsFrameTest, AtAScaleWithoutPicturesButtonsKeepThePlainLook)
 {
     setScale(1.1f);
     ScanResults w;
-    for (QPushButton* b : {w.bottomBar().stopButton(), w.RecoverButton, w.windowFrame().backButton(),
-                           w.windowFrame().helpButton(), w.treeViewButton, w.windowFrame().toolBarToggleButton(),
+    for (QPushButton* b : {w.bottomBar().stopButton(), w.RecoverButton(), w.windowFrame().backButton(),
+                           w.windowFrame().helpButton(), w.panes().treeViewButton(), w.windowFrame().toolBarToggleButton(),
                            w.windowFrame().closeButton()})
         EXPECT_TRUE(b->styleSheet().isEmpty()) << qPrintable(b->objectName());
-    EXPECT_EQ(w.DeepScanButton->styleSheet(), QStringLiteral("QPushButton{border:none;}"));
-    EXPECT_TRUE(w.leftTree->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
-    EXPECT_TRUE(w.fileList->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
+    EXPECT_EQ(w.DeepScanButton()->styleSheet(), QStringLiteral("QPushButton{border:none;}"));
+    EXPECT_TRUE(w.panes().leftTree()->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
+    EXPECT_TRUE(w.panes().fileList()->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
     EXPECT_TRUE(w.previewPane().label()->pixmap().isNull());
 }
 
@@ -413,7 +413,7 @@ TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
     ScanResults w;
     EXPECT_THAT(w.bottomBar().stopButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr(":/images/RecoverPage/144-DPI/img_StopDisable.png"));
-    EXPECT_THAT(w.fileList->styleSheet().toStdString(), ::testing::HasSubstr("height: 30px"));
+    EXPECT_THAT(w.panes().fileList()->styleSheet().toStdString(), ::testing::HasSubstr("height: 30px"));
     EXPECT_THAT(w.previewPane().previewSwitch()->styleSheet().toStdString(), ::testing::HasSubstr("height: 24px"));
     EXPECT_THAT(w.windowFrame().backButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr("QPushButton:disabled { border-image: url(:/images/Resources/144-DPI/img_BackDisable.png);}"));
@@ -578,7 +578,7 @@ TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
     ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
     EXPECT_TRUE(w->bottomBar().stopButton()->isVisibleTo(w));
     EXPECT_TRUE(w->bottomBar().stopButton()->isEnabled()) << "Stop stays enabled in phase 1";
-    EXPECT_THAT(w->scanInfoLabel->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
+    EXPECT_THAT(w->progressPanel().scanInfoLabel()->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
 
     QElapsedTimer stopping;
     stopping.start();
@@ -603,7 +603,7 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("found.img"), true)), nullptr);
     ScanResults* w = newWindow();
     auto link = std::make_shared<RecordingScanInfoLink>();
-    w->scanInfoLink = link;
+    w->setScanInfoLink(link);
     QuestionAnswerer answers;
     answers.install(w);
     w->show();
@@ -657,7 +657,7 @@ TEST_F(ResultsFrameTest, TheSaveEndLeavesTheWayItWasAskedFor)
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("save.img"), true)), nullptr);
     ScanResults* w = newWindow();
     auto link = std::make_shared<RecordingScanInfoLink>();
-    w->scanInfoLink = link;
+    w->setScanInfoLink(link);
     QuestionAnswerer answers;
     answers.pick = yes;
     answers.install(w);
@@ -700,7 +700,7 @@ TEST_F(ResultsFrameTest, ClosingAfterAScanOffersTheSaveThenEndsTheProgram)
     ScanResults* w = newWindow();
     auto link = std::make_shared<RecordingScanInfoLink>();
     link->startsSave = false;   // the user cancels the file dialog
-    w->scanInfoLink = link;
+    w->setScanInfoLink(link);
     QuestionAnswerer answers;
     answers.install(w);
     w->show();
@@ -759,7 +759,7 @@ TEST_F(ResultsFrameTest, AfterACompletedSaveTheNextCloseEndsWithoutAQuestion)
     QDR_REQUIRE_TOOL("mkfs.fat");
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("saved.img"), true)), nullptr);
     ScanResults* w = newWindow();
-    w->scanInfoLink = std::make_shared<RecordingScanInfoLink>();
+    w->setScanInfoLink(std::make_shared<RecordingScanInfoLink>());
     QuestionAnswerer answers;
     answers.pick = yes;
     answers.install(w);
@@ -836,7 +836,7 @@ TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("loaded.img"), true)), nullptr);
     ScanResults* w = newWindow();
     auto link = std::make_shared<RecordingScanInfoLink>();
-    w->scanInfoLink = link;
+    w->setScanInfoLink(link);
     QuestionAnswerer answers;
     answers.pick = yes;
     answers.install(w);
@@ -881,7 +881,7 @@ TEST_F(ResultsFrameTest, WithoutAScanInformationSubsystemNoSaveStarts)
 {
     ScanResults w;
     EXPECT_FALSE(w.StartSaveScanInfo(3));
-    EXPECT_NE(dynamic_cast<NoScanInfoLink*>(w.scanInfoLink.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoScanInfoLink*>(w.scanInfoLink().get()), nullptr);
     w.windowFrame().saveScanAction()->trigger();   // Save Scan asks the same link and nothing happens
     EXPECT_TRUE(w.isHidden());
 }

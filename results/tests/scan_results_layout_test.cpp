@@ -91,41 +91,41 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     ScanResults w;
 
     // The central frame: title bar, tool bar, heading, splitter, bottom bar.
-    auto* outer = qobject_cast<QGridLayout*>(w.centralwidget->layout());
+    auto* outer = qobject_cast<QGridLayout*>(w.centralWidget()->layout());
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(subGrid(outer, 0, 0), w.windowFrame().titleBarLayout());
     EXPECT_EQ(subGrid(outer, 1, 0), w.windowFrame().toolBarRowLayout());
-    EXPECT_EQ(cell(subGrid(outer, 2, 0), 0, 0), w.lookingForHeading);
-    EXPECT_EQ(cell(outer, 3, 0), w.mainSplitter);
+    EXPECT_EQ(cell(subGrid(outer, 2, 0), 0, 0), w.progressPanel().lookingForHeading());
+    EXPECT_EQ(cell(outer, 3, 0), w.panes().mainSplitter());
     EXPECT_EQ(outer->rowStretch(3), 1);
     EXPECT_EQ(subGrid(outer, 4, 0), w.bottomBar().layout());
 
     // The splitter's two panes and the left pane's content.
-    ASSERT_EQ(w.mainSplitter->count(), 2);
-    EXPECT_EQ(w.mainSplitter->widget(0), w.leftPane);
-    EXPECT_EQ(w.mainSplitter->widget(1), w.rightPane);
-    auto* left = qobject_cast<QGridLayout*>(w.leftPane->layout());
-    EXPECT_EQ(cell(left, 0, 0), w.viewButtonFrame);
-    EXPECT_EQ(cell(left, 1, 0), w.leftTree);
-    auto* viewButtons = subGrid(qobject_cast<QGridLayout*>(w.viewButtonFrame->layout()), 0, 0);
-    EXPECT_EQ(cell(viewButtons, 0, 0), w.fileTypeButton);
-    EXPECT_EQ(cell(viewButtons, 0, 1), w.treeViewButton);
-    EXPECT_EQ(cell(viewButtons, 0, 2), w.deletedListButton);
+    ASSERT_EQ(w.panes().mainSplitter()->count(), 2);
+    EXPECT_EQ(w.panes().mainSplitter()->widget(0), w.panes().leftPane());
+    EXPECT_EQ(w.panes().mainSplitter()->widget(1), w.panes().rightPane());
+    auto* left = qobject_cast<QGridLayout*>(w.panes().leftPane()->layout());
+    EXPECT_EQ(cell(left, 0, 0), w.panes().viewButtonFrame());
+    EXPECT_EQ(cell(left, 1, 0), w.panes().leftTree());
+    auto* viewButtons = subGrid(qobject_cast<QGridLayout*>(w.panes().viewButtonFrame()->layout()), 0, 0);
+    EXPECT_EQ(cell(viewButtons, 0, 0), w.panes().fileTypeButton());
+    EXPECT_EQ(cell(viewButtons, 0, 1), w.panes().treeViewButton());
+    EXPECT_EQ(cell(viewButtons, 0, 2), w.panes().deletedListButton());
 
     // The right pane's rows.
-    EXPECT_EQ(cell(w.rightPaneLayout, 0, 0), w.previewPane().bar());
-    EXPECT_EQ(cell(w.rightPaneLayout, 2, 0), w.previewPane().frame());
-    EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 3, 0), 0, 0), w.panelLineLabel);
-    EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 5, 0), 1, 1), w.scanInfoLabel);
-    EXPECT_EQ(cell(w.rightPaneLayout, 6, 0), w.progressPanel().frame());
-    EXPECT_EQ(cell(w.rightPaneLayout, 8, 0), w.fileList);
-    EXPECT_EQ(w.rightPaneLayout->rowStretch(4), 1);
-    EXPECT_EQ(w.rightPaneLayout->rowStretch(7), 1);
+    EXPECT_EQ(cell(w.panes().rightPaneLayout(), 0, 0), w.previewPane().bar());
+    EXPECT_EQ(cell(w.panes().rightPaneLayout(), 2, 0), w.previewPane().frame());
+    EXPECT_EQ(cell(subGrid(w.panes().rightPaneLayout(), 3, 0), 0, 0), w.progressPanel().panelLineLabel());
+    EXPECT_EQ(cell(subGrid(w.panes().rightPaneLayout(), 5, 0), 1, 1), w.progressPanel().scanInfoLabel());
+    EXPECT_EQ(cell(w.panes().rightPaneLayout(), 6, 0), w.progressPanel().frame());
+    EXPECT_EQ(cell(w.panes().rightPaneLayout(), 8, 0), w.panes().fileList());
+    EXPECT_EQ(w.panes().rightPaneLayout()->rowStretch(4), 1);
+    EXPECT_EQ(w.panes().rightPaneLayout()->rowStretch(7), 1);
 
     // The preview bar and the preview area.
     EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 1), w.previewPane().switchImage());
     EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 3), w.previewPane().switchLabel());
-    EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 5), w.searchBox);
+    EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 5), w.panes().searchBox());
     EXPECT_EQ(w.previewPane().previewSwitch()->parentWidget(), w.previewPane().switchImage());
     auto* preview = qobject_cast<QGridLayout*>(w.previewPane().frame()->layout());
     EXPECT_EQ(cell(preview, 0, 0), w.previewPane().label());
@@ -157,12 +157,12 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     // The bottom bar: line over the bar with the hint, Stop and Recover.
     EXPECT_EQ(cell(subGrid(w.bottomBar().layout(), 0, 0), 0, 0), w.bottomBar().statusLineLabel());
     QGridLayout* bar = subGrid(w.bottomBar().layout(), 1, 0);
-    EXPECT_EQ(cell(bar, 0, 1), w.statusLabel);
+    EXPECT_EQ(cell(bar, 0, 1), w.panes().statusLabel());
     EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 0), w.bottomBar().deepScanHintImage());
     EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 1), w.bottomBar().deepScanHintLabel());
-    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 2), w.DeepScanButton);
+    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 2), w.DeepScanButton());
     EXPECT_EQ(cell(bar, 0, 5), w.bottomBar().stopButton());
-    EXPECT_EQ(cell(bar, 0, 6), w.RecoverButton);
+    EXPECT_EQ(cell(bar, 0, 6), w.RecoverButton());
 }
 
 // With QDR_LAYOUT_DUMP set, writes the whole tree (objects in creation

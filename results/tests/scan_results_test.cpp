@@ -54,9 +54,9 @@ TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     ASSERT_NE(w->completionDialog(), nullptr) << "the completion dialog is up";
     EXPECT_FALSE(w->bottomBar().stopButton()->isVisibleTo(w));
-    EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "a quick scan offers the deep scan";
-    EXPECT_TRUE(w->DeepScanButton->isEnabled());
-    EXPECT_TRUE(w->treeViewButton->isChecked());
+    EXPECT_TRUE(w->DeepScanButton()->isVisibleTo(w)) << "a quick scan offers the deep scan";
+    EXPECT_TRUE(w->DeepScanButton()->isEnabled());
+    EXPECT_TRUE(w->panes().treeViewButton()->isChecked());
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
     EXPECT_FALSE(w->progressPanel().lookingInValue()->text().isEmpty());
@@ -76,7 +76,7 @@ TEST_F(ScanWindowTest, NtfsQuickScanRunsToTheEndAndMatchesScanprobe)
     w->StartSourceScan();
     finish(w);
     expectMatchesProbe(w, image);
-    EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("photo.jpg")));
+    EXPECT_TRUE(fileListNames(w->panes().fileList()).contains(QStringLiteral("photo.jpg")));
     EXPECT_NE(w->completionDialog(), nullptr);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     closeCompletionDialog(w);
@@ -103,7 +103,7 @@ TEST_F(ScanWindowTest, StopKeepsWhatWasFoundAndTheNextScanStartsClean)
 
     const ScanState& s = GlobalAppInstance().scan;
     EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
-    EXPECT_GT(w->leftTree->topLevelItemCount(), 0) << "what was found stays";
+    EXPECT_GT(w->panes().leftTree()->topLevelItemCount(), 0) << "what was found stays";
     EXPECT_LT(s.FoundFileCount.load(), 40u);
     EXPECT_EQ(page.shown, 0) << "a stopped scan with results stays in the window";
     EXPECT_FALSE(w->bottomBar().stopButton()->isVisibleTo(w));
@@ -116,7 +116,7 @@ TEST_F(ScanWindowTest, StopKeepsWhatWasFoundAndTheNextScanStartsClean)
     notices.clear();
     ScanResults* again = newWindow();
     EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
-    EXPECT_EQ(again->leftTree->topLevelItemCount(), 0);
+    EXPECT_EQ(again->panes().leftTree()->topLevelItemCount(), 0);
     again->StartSourceScan();
     finish(again);
     EXPECT_EQ(s.FoundFileCount.load(), 40u);
@@ -304,8 +304,8 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     // No phase is announced as one that cannot be aborted.
     for (uint kind : {1u, 2u, 3u}) {
         w.OnPhaseMsgStart(kind);
-        EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
-        EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("looking for your recoverable files"));
+        EXPECT_THAT(w.progressPanel().scanInfoLabel()->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
+        EXPECT_THAT(w.progressPanel().scanInfoLabel()->text().toStdString(), ::testing::HasSubstr("looking for your recoverable files"));
     }
 
     w.StopProcessNTFS(0);
@@ -333,15 +333,15 @@ TEST_F(ScanWindowTest, ThePreviewSettingChoosesTheScanLayout)
         platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), preview);
         ScanResults w;
         w.PrepareScanView();
-        EXPECT_EQ(w.leftPane->isVisibleTo(&w), preview);
+        EXPECT_EQ(w.panes().leftPane()->isVisibleTo(&w), preview);
         EXPECT_EQ(w.progressPanel().scanGraphFrame()->isVisibleTo(&w), !preview);
         EXPECT_EQ(w.progressPanel().smallGraphFrame()->isVisibleTo(&w), preview);
-        EXPECT_EQ(w.lookingForHeading->isVisibleTo(&w), !preview);
+        EXPECT_EQ(w.progressPanel().lookingForHeading()->isVisibleTo(&w), !preview);
         EXPECT_EQ(w.previewPane().previewSwitch()->value(), preview ? 100 : 0);
         EXPECT_EQ(GlobalAppInstance().ui.PreviewSwitchOn, preview ? 1 : 0);
         EXPECT_EQ(w.progressPanel().phaseLabel()->text(), QStringLiteral("Phase 1 of 1"));
         EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("Calculating..."));
-        EXPECT_FALSE(w.RecoverButton->isVisibleTo(&w));
+        EXPECT_FALSE(w.RecoverButton()->isVisibleTo(&w));
     }
 }
 
@@ -384,8 +384,8 @@ TEST_F(ScanWindowTest, ReleasingTheEnginesEmptiesStoreAndTree)
     EXPECT_EQ(progress.front(), 0u);
     EXPECT_EQ(progress.back(), n + 5);
     EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
-    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
-    EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
+    EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), 0);
 }
 
 TEST_F(ScanWindowTest, DeepScanAfterAQuickScanReusesTheWindow)
@@ -403,15 +403,15 @@ TEST_F(ScanWindowTest, DeepScanAfterAQuickScanReusesTheWindow)
     std::vector<ulong> cleanUp;
     QObject::connect(w, &ScanResults::CleanListProgress, w, [&](ulong v) { cleanUp.push_back(v); });
     ends = 0;
-    w->DeepScanButton->click();
-    EXPECT_FALSE(w->DeepScanButton->isEnabled());
+    w->DeepScanButton()->click();
+    EXPECT_FALSE(w->DeepScanButton()->isEnabled());
     EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
-    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0) << "the quick result was released";
+    EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0) << "the quick result was released";
     ASSERT_GE(cleanUp.size(), 3u);
     EXPECT_EQ(std::vector<ulong>(cleanUp.end() - 3, cleanUp.end()), (std::vector<ulong>{4, 5, 6}));
     finish(w);
     EXPECT_GE(GlobalAppInstance().scan.FoundFileCount.load(), quickFiles);
-    EXPECT_FALSE(w->DeepScanButton->isVisibleTo(w)) << "no deep-scan offer after a deep scan";
+    EXPECT_FALSE(w->DeepScanButton()->isVisibleTo(w)) << "no deep-scan offer after a deep scan";
     EXPECT_NE(w->completionDialog(), nullptr);
     closeCompletionDialog(w);
 }
@@ -496,7 +496,7 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
     w->StartSourceScan();
     finish(w);
     closeCompletionDialog(w);
-    const QSet<QString> quickTree = treePaths(w->leftTree);
+    const QSet<QString> quickTree = treePaths(w->panes().leftTree());
     // What the quick scan could not read stays with its result.
     GlobalAppInstance().scan.Unreadable->add(70000, 8, platform::ReadError::Io);
     const UnreadableRanges quickUnreadable = *GlobalAppInstance().scan.Unreadable;
@@ -505,12 +505,12 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
 
     // The user takes the mark off Docs before trying the deep scan.
     QTreeWidgetItem* docs = nullptr;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         if ((*it)->text(0) == QLatin1String("Docs"))
             docs = *it;
     ASSERT_NE(docs, nullptr);
     docs->setCheckState(0, Qt::Unchecked);
-    Q_EMIT w->leftTree->itemClicked(docs, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(docs, 0);
 
     // Yes arrives as the deep scan's first phase begins.
     int phaseOne = 0;
@@ -520,8 +520,8 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
             GlobalAppInstance().scan.StopRequested = 1;
         }
     }, Qt::DirectConnection);
-    w->DeepScanButton->click();
-    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0) << "the deep scan shows its own progress";
+    w->DeepScanButton()->click();
+    EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0) << "the deep scan shows its own progress";
     finish(w);
     QObject::disconnect(stopConnection);
     EXPECT_GE(phaseOne, 1);
@@ -529,19 +529,19 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
     const ScanState& s = GlobalAppInstance().scan;
     EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
     EXPECT_EQ(page.shown, 0) << "the window stays with the quick result";
-    EXPECT_EQ(treePaths(w->leftTree), quickTree);
+    EXPECT_EQ(treePaths(w->panes().leftTree()), quickTree);
     EXPECT_EQ(s.FoundFileCount.load(), quickFiles);
     EXPECT_EQ(*s.Unreadable, quickUnreadable);
     EXPECT_EQ(s.StopRequested.load(), 0);
-    EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "the deep scan is offered again";
-    EXPECT_TRUE(w->DeepScanButton->isEnabled());
-    EXPECT_TRUE(w->RecoverButton->isVisibleTo(w));
+    EXPECT_TRUE(w->DeepScanButton()->isVisibleTo(w)) << "the deep scan is offered again";
+    EXPECT_TRUE(w->DeepScanButton()->isEnabled());
+    EXPECT_TRUE(w->RecoverButton()->isVisibleTo(w));
     expectMatchesProbe(w, image);
 
     // The marks are the quick result's: everything but Docs is recovered,
     // read through the engine, byte for byte.
     QTreeWidgetItem* docsAgain = nullptr;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         if ((*it)->text(0) == QLatin1String("Docs"))
             docsAgain = *it;
     ASSERT_NE(docsAgain, nullptr);
@@ -599,7 +599,7 @@ TEST_F(ScanWindowTest, WhileTheStopQuestionIsOpenTheEventLoopAndTheScanGoOn)
     ASSERT_TRUE(waitFor([&] { return arrived >= 1; }));
 
     w->OnStop();
-    ExtendedMessageDlg* question = w->resumeNotPossibleDialog;
+    ExtendedMessageDlg* question = w->progressPanel().resumeNotPossibleDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(question->isVisible()) << "OnStop returned with the question up";
     int ticks = 0;
@@ -677,7 +677,7 @@ TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsRep
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(questionUp.load());
     EXPECT_FALSE(guardClosed) << "the question stayed open after the scan's end";
-    EXPECT_FALSE(w->resumeNotPossibleDialog->isVisible()) << "the question closed with the scan's end";
+    EXPECT_FALSE(w->progressPanel().resumeNotPossibleDialog()->isVisible()) << "the question closed with the scan's end";
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     ASSERT_NE(w->completionDialog(), nullptr) << "the end is reported as completed";

@@ -161,12 +161,12 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
 // above.
 inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& destination)
 {
-    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* volume = w->panes().leftTree()->topLevelItem(0);
     EXPECT_NE(volume, nullptr);
     if (!volume)
         return {};
     volume->setCheckState(0, Qt::Checked);
-    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(volume, 0);
     return recoverMarkedWithNotices(w, destination);
 }
 
@@ -379,8 +379,8 @@ protected:
     {
         const ScanState& s = GlobalAppInstance().scan;
         EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
-        EXPECT_EQ(treePaths(w->leftTree), p.folders);
-        EXPECT_EQ(fileListNames(w->fileList), p.rootNames);
+        EXPECT_EQ(treePaths(w->panes().leftTree()), p.folders);
+        EXPECT_EQ(fileListNames(w->panes().fileList()), p.rootNames);
         EXPECT_FALSE(p.files.isEmpty());
     }
 

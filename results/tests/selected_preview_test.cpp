@@ -102,7 +102,7 @@ protected:
     {
         // One change of the selection, as a click makes it; the copy is made
         // on the preview worker, and the pane shows its picture after it.
-        w->fileList->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+        w->panes().fileList()->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
         EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
     }
 
@@ -252,7 +252,7 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     GuiTicks gui;
     slow = true;
     gui.start();
-    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.bmp")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(row(w, QStringLiteral("huge.bmp")), 0, QItemSelectionModel::ClearAndSelect);
     EXPECT_LT(gui.clock.elapsed(), 500) << "the selection returned only after the copy";
     testutil::spinFor(1500);
     gui.stop();
@@ -292,7 +292,7 @@ TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
 
     GuiTicks gui;
     gui.start();
-    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
     EXPECT_LT(gui.clock.elapsed(), 500) << "the selection returned only after the picture";
     ASSERT_TRUE(testutil::spinUntil([&] { return !worker.busy(); }, 60000));
     gui.stop();
@@ -304,8 +304,8 @@ TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
     // row's picture reaches the pane.
     select(w, row(w, QStringLiteral("wide.png")));
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
-    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
-    w->fileList->setCurrentItem(row(w, QStringLiteral("wide.png")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(row(w, QStringLiteral("wide.png")), 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(testutil::spinUntil([&] { return !worker.busy(); }, 60000));
     // Time for an older result to come, were it still handed over.
     testutil::spinFor(2000);
@@ -460,7 +460,7 @@ protected:
         img.close();
         store->AddFoundEntry(entry, name, kScannerFat);
         store->flushPending();
-        auto* item = new QTreeWidgetItem(w->fileList);
+        auto* item = new QTreeWidgetItem(w->panes().fileList());
         item->setText(0, name);
         item->setText(1, QStringLiteral("RAW"));
         item->setText(2, QString::number(entry.id));

@@ -92,16 +92,16 @@ protected:
 
     QTreeWidgetItem* row(ScanResults* w, const QString& name)
     {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            if (w->panes().fileList()->topLevelItem(i)->text(0) == name)
+                return w->panes().fileList()->topLevelItem(i);
         return nullptr;
     }
     QStringList rowNames(ScanResults* w)
     {
         QStringList names;
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            names << w->fileList->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+            names << w->panes().fileList()->topLevelItem(i)->text(0);
         return names;
     }
     QStringList sortedRowNames(ScanResults* w)
@@ -112,7 +112,7 @@ protected:
     }
     QTreeWidgetItem* leftItem(ScanResults* w, const QString& caption)
     {
-        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
             if ((*it)->text(0) == caption)
                 return *it;
         return nullptr;
@@ -138,8 +138,8 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     w->treeFiller()->OnTreeBatchesReady();
 
     w->OnFileList();
-    ASSERT_EQ(w->leftTree->topLevelItemCount(), 1);
-    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    ASSERT_EQ(w->panes().leftTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("Data (E:)"));
     EXPECT_EQ(root->text(1), QStringLiteral("5"));
     EXPECT_EQ(root->text(2), QStringLiteral("0"));
@@ -159,7 +159,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     EXPECT_EQ(jpeg->text(7), QStringLiteral("2"));
     EXPECT_EQ(jpeg->text(8), QStringLiteral("2"));
     EXPECT_EQ(childCaptions(root->child(1)), QStringList{QStringLiteral("DOC")});
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it) {
         EXPECT_EQ((*it)->checkState(0), Qt::Checked) << qPrintable((*it)->text(0));
         EXPECT_EQ((*it)->text(5), QStringLiteral("1"));
     }
@@ -179,11 +179,11 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     EXPECT_EQ(photosRow->checkState(0), Qt::Checked);
 
     // A click on the group lists its type folders, one on the type folder its files.
-    Q_EMIT w->leftTree->itemClicked(photos, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(photos, 0);
     EXPECT_EQ(rowNames(w), QStringList{QStringLiteral("JPEG")});
     EXPECT_EQ(row(w, QStringLiteral("JPEG"))->text(kParentIdColumn), QStringLiteral("2148481801"));
     EXPECT_EQ(row(w, QStringLiteral("JPEG"))->text(kFsCodeColumn), QStringLiteral("2"));
-    Q_EMIT w->leftTree->itemClicked(jpeg, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(jpeg, 0);
     EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("old.jpg")}));
     QTreeWidgetItem* img = row(w, QStringLiteral("IMG_0001.JPG"));
     EXPECT_EQ(img->text(kKindColumn), QStringLiteral("File"));
@@ -232,7 +232,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     // Back to the folder tree and again to the type view: the stored copy comes back.
     w->OnNormalList();
     w->OnFileList();
-    EXPECT_EQ(childCaptions(w->leftTree->topLevelItem(0)), (QStringList{QStringLiteral("Photos"), QStringLiteral("Document")}));
+    EXPECT_EQ(childCaptions(w->panes().leftTree()->topLevelItem(0)), (QStringList{QStringLiteral("Photos"), QStringLiteral("Document")}));
     EXPECT_EQ(store->entriesById(kTypeGroupPhotos).size(), 1u);   // built once
 }
 
@@ -249,7 +249,7 @@ TEST_F(TypeViewTest, ADeepScanKeepsOneTypeFolderPerFamily)
     addFile(41, ReservedFolderId::kOtherFamilyFolders, QStringLiteral("b.jpg"), kEntryFat, kScannerNtfs);
     addFile(43, 5, QStringLiteral("song.mp3"), kEntryNtfs, kScannerNtfs);
     w->OnFileList();
-    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(childCaptions(root), (QStringList{QStringLiteral("Photos"), QStringLiteral("Audio")}));
     QTreeWidgetItem* photos = root->child(0);
@@ -264,11 +264,11 @@ TEST_F(TypeViewTest, ADeepScanKeepsOneTypeFolderPerFamily)
     EXPECT_NE(photos->child(0)->text(1), photos->child(2)->text(1));
     EXPECT_EQ(root->child(1)->child(0)->text(0), QStringLiteral("MP3(NTFS)"));
 
-    Q_EMIT w->leftTree->itemClicked(photos, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(photos, 0);
     EXPECT_EQ(row(w, QStringLiteral("JPEG(FAT32)"))->text(kFsCodeColumn), QStringLiteral("1"));
     EXPECT_EQ(row(w, QStringLiteral("JPEG(NTFS)"))->text(kFsCodeColumn), QStringLiteral("2"));
     EXPECT_EQ(row(w, QString())->text(kFsCodeColumn), QStringLiteral("1"));   // the record's own code
-    Q_EMIT w->leftTree->itemClicked(photos->child(0), 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(photos->child(0), 0);
     EXPECT_EQ(rowNames(w), QStringList{QStringLiteral("b.jpg")});
 }
 
@@ -350,15 +350,15 @@ TEST_F(TypeViewTest, SizesAndPicturesFollowTheScale)
     for (const Case c : {Case{1.25f, 20, 22, true}, Case{1.75f, 28, 31, true}, Case{1.3f, 20, 23, false}}) {
         app.ui.DpiScale = c.scale;
         typeview::BuildSourceTree(*w);
-        EXPECT_EQ(w->leftTree->iconSize(), QSize(c.icon, c.icon)) << c.scale;
-        QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+        EXPECT_EQ(w->panes().leftTree()->iconSize(), QSize(c.icon, c.icon)) << c.scale;
+        QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
         EXPECT_EQ(root->sizeHint(0), QSize(c.hint, c.hint)) << c.scale;
         EXPECT_EQ(!root->icon(0).isNull(), c.picture) << c.scale;
         EXPECT_EQ(!root->child(0)->child(0)->icon(0).isNull(), c.picture) << c.scale;
         typeview::BuildTypeTree(*w, 5);
-        ASSERT_EQ(w->fileList->topLevelItemCount(), 1) << c.scale;
-        EXPECT_EQ(!w->fileList->topLevelItem(0)->icon(0).isNull(), c.picture) << c.scale;
-        EXPECT_EQ(w->fileList->iconSize(), QSize(c.icon, c.icon)) << c.scale;
+        ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), 1) << c.scale;
+        EXPECT_EQ(!w->panes().fileList()->topLevelItem(0)->icon(0).isNull(), c.picture) << c.scale;
+        EXPECT_EQ(w->panes().fileList()->iconSize(), QSize(c.icon, c.icon)) << c.scale;
         for (FoundEntryHandle* h : store->entriesById(kTypeGroupPhotos))
             h->record.viewKind = 0;   // this build's group record gives no row in the next
     }
@@ -379,10 +379,10 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     // Events run between the slices of the fill: a timer posted before the
     // fill fires during it and sees a partial list.
     int seenDuringFill = -1;
-    QTimer::singleShot(0, w, [&] { seenDuringFill = w->fileList->topLevelItemCount(); });
+    QTimer::singleShot(0, w, [&] { seenDuringFill = w->panes().fileList()->topLevelItemCount(); });
     w->FillTypeFolderList(kJpegCommon, 2);
     ASSERT_TRUE(waitForListFill(w));
-    EXPECT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
     EXPECT_GE(seenDuringFill, 0);
     EXPECT_LT(seenDuringFill, static_cast<int>(kFiles));
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
@@ -390,7 +390,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     // The stop button ends the fill; the rows so far stay and the list is idle.
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, w, [&] {
-        if (w->fileList->topLevelItemCount() > 0) {
+        if (w->panes().fileList()->topLevelItemCount() > 0) {
             w->windowFrame().stopListingButton()->click();
             stopper.stop();
         }
@@ -398,7 +398,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     stopper.start(0);
     w->FillTypeFolderList(kJpegCommon, 2);
     ASSERT_TRUE(waitForListFill(w));
-    const int kept = w->fileList->topLevelItemCount();
+    const int kept = w->panes().fileList()->topLevelItemCount();
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, static_cast<int>(kFiles));
     EXPECT_TRUE(w->windowFrame().listFillProgress()->isHidden());
@@ -440,7 +440,7 @@ TEST_F(TypeViewTest, TheOpticalTreeShowsItsRangesWithTheirPictures)
         store->flushPending();
         w->treeFiller()->OnTreeBatchesReady();
 
-        QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+        QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->text(0), QStringLiteral("ACME DVD-RW Drive-HOLIDAY"));
         EXPECT_EQ(root->toolTip(0), root->text(0));
@@ -462,11 +462,11 @@ TEST_F(TypeViewTest, TheOpticalTreeShowsItsRangesWithTheirPictures)
         for (QTreeWidgetItem* item : {root, s1, t1, t1->child(0), t1->child(0)->child(0), s1->child(1)})
             EXPECT_EQ(!item->icon(0).isNull(), pictures) << qPrintable(item->text(0)) << " " << scale;
         EXPECT_TRUE(t1->child(1)->icon(0).isNull());   // a volume of no known kind
-        EXPECT_EQ(w->leftTree->header()->sectionSize(0), ResultTreeFiller::scaled(700, scale));
+        EXPECT_EQ(w->panes().leftTree()->header()->sectionSize(0), ResultTreeFiller::scaled(700, scale));
 
         // The type view of the disc: its caption, root id 1 and code 0.
         w->OnFileList();
-        QTreeWidgetItem* typeRoot = w->leftTree->topLevelItem(0);
+        QTreeWidgetItem* typeRoot = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(typeRoot, nullptr);
         EXPECT_EQ(typeRoot->text(0), QStringLiteral("ACME DVD-RW Drive-HOLIDAY"));
         EXPECT_EQ(typeRoot->text(1), QStringLiteral("1"));
@@ -545,7 +545,7 @@ TEST_F(TypeViewTest, AFatScanWithPicturesAndDocumentsFilesThemByType)
     closeCompletionDialog(w);
 
     w->OnFileList();
-    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(1), QStringLiteral("1"));
     EXPECT_EQ(root->text(8), QStringLiteral("1"));
@@ -556,16 +556,16 @@ TEST_F(TypeViewTest, AFatScanWithPicturesAndDocumentsFilesThemByType)
     EXPECT_EQ(photoFolders, (QStringList{QStringLiteral("JPEG"), QStringLiteral("PNG")}));
     QTreeWidgetItem* jpeg = leftItem(w, QStringLiteral("JPEG"));
     ASSERT_NE(jpeg, nullptr);
-    Q_EMIT w->leftTree->itemClicked(jpeg, 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(jpeg, 0);
     EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("beach.jpg"), QStringLiteral("snow.JPG")}));
     QTreeWidgetItem* beach = row(w, QStringLiteral("beach.jpg"));
     EXPECT_EQ(beach->text(kSizeTextColumn), QStringLiteral("4.88 KB"));
     EXPECT_EQ(beach->text(kModifiedTextColumn), QStringLiteral("Aug 14, 2022 09:05 AM"));
     EXPECT_EQ(beach->text(kParentIdColumn), jpeg->text(1));
-    Q_EMIT w->leftTree->itemClicked(leftItem(w, QStringLiteral("PDF")), 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(leftItem(w, QStringLiteral("PDF")), 0);
     EXPECT_EQ(rowNames(w), QStringList{QStringLiteral("report.pdf")});
     EXPECT_EQ(row(w, QStringLiteral("report.pdf"))->text(kSizeTextColumn), QStringLiteral("1.95 KB"));
-    Q_EMIT w->leftTree->itemClicked(leftItem(w, QStringLiteral("RTF")), 0);   // .txt files list under RTF
+    Q_EMIT w->panes().leftTree()->itemClicked(leftItem(w, QStringLiteral("RTF")), 0);   // .txt files list under RTF
     EXPECT_EQ(rowNames(w), QStringList{QStringLiteral("notes.txt")});
 }
 
@@ -583,7 +583,7 @@ TEST_F(TypeViewTest, AnNtfsQuickScanGivesTheViewOfItsVolume)
     closeCompletionDialog(w);
 
     w->OnFileList();
-    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->text(0).startsWith(QStringLiteral("Data ("))) << qPrintable(root->text(0));
     EXPECT_EQ(root->text(1), QStringLiteral("5"));
@@ -597,7 +597,7 @@ TEST_F(TypeViewTest, AnNtfsQuickScanGivesTheViewOfItsVolume)
         EXPECT_EQ(row(w, group)->text(kSizeTextColumn), QStringLiteral("--"));
         EXPECT_TRUE(row(w, group)->text(kCreatedTextColumn).isEmpty());
     }
-    Q_EMIT w->leftTree->itemClicked(root->child(0)->child(0), 0);
+    Q_EMIT w->panes().leftTree()->itemClicked(root->child(0)->child(0), 0);
     EXPECT_EQ(rowNames(w), QStringList{QStringLiteral("holiday.jpg")});
     QTreeWidgetItem* holiday = row(w, QStringLiteral("holiday.jpg"));
     EXPECT_EQ(holiday->text(kSizeTextColumn), QStringLiteral("19.53 KB"));
@@ -678,7 +678,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     closeCompletionDialog(w);
     ASSERT_TRUE(waitForListFill(w));
 
-    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(childCaptions(root), (QStringList {QStringLiteral("Alpha"), QStringLiteral("beta"),
                                                  QStringLiteral("Delta"), QStringLiteral("gamma")}));
@@ -688,7 +688,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     EXPECT_TRUE(root->isExpanded()) << "the sorted tree keeps its first item open";
 
     int treeItems = 0;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         ++treeItems;
     // "<files> files found in <folders> folders. ..." of each view.
     const auto folderCount = [](const QString& text) {
@@ -702,7 +702,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     w->OnFileList();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
     int typeItems = 0;
-    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
         ++typeItems;
     EXPECT_NE(typeItems, treeItems) << "the views differ in items, not in the count they state";
     EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::TypeFoundText]), treeItems);
@@ -710,7 +710,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     w->OnFilteredList();
     ASSERT_TRUE(waitFor([&] {
         return app.ui.ResultViewMode == 3 && !app.ui.ViewTexts[UiState::DeletedFoundText].isEmpty() &&
-               (!w->deletedListMask || !w->deletedListMask->isVisible());
+               (!w->panes().deletedListMask() || !w->panes().deletedListMask()->isVisible());
     }));
     EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::DeletedFoundText]), treeItems);
 
@@ -721,6 +721,6 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
         w->MarkAll(kNotMarked);
         w->PublishMarkedCounters();
         w->UpdateStatusText();
-        EXPECT_EQ(folderCount(w->statusLabel->text()), treeItems) << w->statusLabel->text().toStdString();
+        EXPECT_EQ(folderCount(w->panes().statusLabel()->text()), treeItems) << w->panes().statusLabel()->text().toStdString();
     }
 }

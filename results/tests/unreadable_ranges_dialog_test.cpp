@@ -133,12 +133,12 @@ TEST_F(UnreadableScanWindow, AQuickScanShowsItsUnreadableFolderUnderTheSummaryAn
     QGridLayout* bar = nullptr;
     for (int i = 0; i < w->bottomBar().layout()->count() && !bar; ++i)
         if (auto* grid = qobject_cast<QGridLayout*>(w->bottomBar().layout()->itemAt(i)->layout());
-            grid && grid->indexOf(w->statusLabel) >= 0)
+            grid && grid->indexOf(w->panes().statusLabel()) >= 0)
             bar = grid;
     ASSERT_NE(bar, nullptr);
     int row = -1, column = -1, statusRow = -1, statusColumn = -1, span = 0;
     bar->getItemPosition(bar->indexOf(link), &row, &column, &span, &span);
-    bar->getItemPosition(bar->indexOf(w->statusLabel), &statusRow, &statusColumn, &span, &span);
+    bar->getItemPosition(bar->indexOf(w->panes().statusLabel()), &statusRow, &statusColumn, &span, &span);
     EXPECT_EQ(row, statusRow + 1);
     EXPECT_EQ(column, statusColumn);
 

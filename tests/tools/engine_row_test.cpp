@@ -460,11 +460,11 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     EXPECT_EQ(results::PreviewExtraction::SourceRow(GlobalAppInstance()), &row->row());
     ASSERT_TRUE(waitFor([&] { return !w->ListFillRunning(); }));
     QTreeWidgetItem* pic = nullptr;
-    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-        if (w->fileList->topLevelItem(i)->text(0) == QStringLiteral("pic.png"))
-            pic = w->fileList->topLevelItem(i);
+    for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
+        if (w->panes().fileList()->topLevelItem(i)->text(0) == QStringLiteral("pic.png"))
+            pic = w->panes().fileList()->topLevelItem(i);
     ASSERT_NE(pic, nullptr);
-    w->fileList->setCurrentItem(pic, 0, QItemSelectionModel::ClearAndSelect);
+    w->panes().fileList()->setCurrentItem(pic, 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return !w->previewExtraction().documents().busy(); }));
     QCoreApplication::processEvents();
     const QImage pane = w->previewPane().label()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
