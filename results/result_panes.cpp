@@ -3,6 +3,7 @@
 #include "results/file_list_columns.h"
 #include "results/scan_bottom_bar.h"
 #include "results/search_box.h"
+#include "results/window_parts.h"
 #include "widgets/custom_header.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
@@ -27,19 +28,6 @@
 namespace results {
 
 namespace {
-
-// The panes' texts are the results window's.
-QString windowText(const char* text)
-{
-    return QCoreApplication::translate("ScanResults", text);
-}
-
-QFrame* plainFrame(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::NoFrame);
-    return f;
-}
 
 QPushButton* namedButton(QWidget* parent, const QString& name)
 {

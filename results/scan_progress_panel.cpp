@@ -1,4 +1,5 @@
 #include "results/scan_progress_panel.h"
+#include "results/window_parts.h"
 
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
@@ -20,19 +21,6 @@
 namespace results {
 
 namespace {
-
-// The panel's texts are the results window's.
-QString windowText(const char* text)
-{
-    return QCoreApplication::translate("ScanResults", text);
-}
-
-QFrame* plainFrame(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::NoFrame);
-    return f;
-}
 
 // The scan information text's size by language (96-DPI).
 QSize scanInfoLabelSize(ui::Language lang)
