@@ -1,4 +1,5 @@
 #include "results/preview_pane.h"
+#include "results/window_parts.h"
 
 #include "core/global_app.h"
 #include "preview/preview_images.h"
@@ -40,28 +41,6 @@ QSize switchLabelSize(ui::Language lang)
     case ui::Language::Italian: return {0, 20};
     default: return {123, 16};
     }
-}
-
-QFrame* plainFrame(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::NoFrame);
-    return f;
-}
-
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Names from scanned media are shown as they are, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* namedButton(QWidget* parent, const QString& name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
 }
 
 } // namespace

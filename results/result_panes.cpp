@@ -29,14 +29,6 @@ namespace results {
 
 namespace {
 
-QPushButton* namedButton(QWidget* parent, const QString& name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// The Deep Scan button's size by language (96-DPI).
 QSize deepScanButtonSize(ui::Language lang)
 {
     switch (lang) {
