@@ -198,6 +198,7 @@ const std::vector<EngineRow>& builtInRows()
         {
             EngineRow ntfs;
             ntfs.name = "NTFS";
+            ntfs.kind = Kind::Ntfs;
             ntfs.scannerCode = kScannerNtfs;
             ntfs.family = kFamilyNtfs;
             ntfs.fsCodes = {kFsNtfs};
@@ -222,6 +223,8 @@ const std::vector<EngineRow>& builtInRows()
             ntfs.captureState = &CaptureNtfsState;
             ntfs.restoreState = &RestoreNtfsState;
             ntfs.cameraClipsOnRemovable = true;
+            ntfs.savesAllWhenAllMarked = true;
+            ntfs.lostVolumeListedAlone = true;
             // NTFS entries hold a FILETIME; FAT entries found inside the
             // volume keep their DOS words.
             ntfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
@@ -232,6 +235,7 @@ const std::vector<EngineRow>& builtInRows()
         {
             EngineRow fat;
             fat.name = "FAT";
+            fat.kind = Kind::Fat;
             fat.scannerCode = kScannerFat;
             fat.family = kFamilyFat;
             fat.fsCodes = {kFsFat16, kFsFat12, kFsFat32};
@@ -260,6 +264,7 @@ const std::vector<EngineRow>& builtInRows()
             fat.captureState = &CaptureFatState;
             fat.restoreState = &RestoreFatState;
             fat.cameraClipsOnRemovable = true;
+            fat.savesAllWhenAllMarked = true;
             fat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 return isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
             };
@@ -268,6 +273,7 @@ const std::vector<EngineRow>& builtInRows()
         {
             EngineRow exfat;
             exfat.name = "exFAT";
+            exfat.kind = Kind::ExFat;
             exfat.scannerCode = kScannerExFat;
             exfat.family = kFamilyExFat;
             exfat.fsCodes = {kFsExFat};
@@ -291,6 +297,7 @@ const std::vector<EngineRow>& builtInRows()
             exfat.restoreState = &RestoreExFatState;
             exfat.savesVolumeSizeAsDisk = true;
             exfat.cameraClipsOnRemovable = true;
+            exfat.savesAllWhenAllMarked = true;
             exfat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 if (isForeignNtfs(origin))
                     return FiletimeToDateTime(t);
@@ -306,6 +313,7 @@ const std::vector<EngineRow>& builtInRows()
         {
             EngineRow ext;
             ext.name = "ext";
+            ext.kind = Kind::Ext;
             ext.scannerCode = kScannerExt;
             ext.family = kFamilyExt;
             ext.fsCodes = {0x83};   // the partition type the drive list gives ext volumes
@@ -336,6 +344,7 @@ const std::vector<EngineRow>& builtInRows()
             ext.restoreState = &RestoreExtState;
             // Another stick of the same make is not taken for the saved one.
             ext.savedSourceMatch = SavedSourceMatch::RemovableAlsoBySize;
+            ext.lostVolumeListedAlone = true;
             // ext entries keep the inode's seconds since 1970 (UTC) in the
             // low half, whether or not the file system keeps a creation
             // time; NTFS records met on the volume a FILETIME, FAT entries
@@ -356,6 +365,7 @@ const std::vector<EngineRow>& builtInRows()
         for (const std::uint8_t family : {std::uint8_t{kFamilyHfsPlus}, std::uint8_t{kFamilyHfs}}) {
             EngineRow hfs;
             hfs.name = family == kFamilyHfsPlus ? "HFS+" : "HFS";
+            hfs.kind = family == kFamilyHfsPlus ? Kind::HfsPlus : Kind::Hfs;
             hfs.scannerCode = kScannerHfs;
             hfs.family = family;
             // The MBR partition type of HFS volumes; classic HFS volumes are
@@ -399,6 +409,7 @@ const std::vector<EngineRow>& builtInRows()
             // probe; a fresh one per scan (the results window makes it).
             EngineRow optical;
             optical.name = "optical";
+            optical.kind = Kind::Optical;
             optical.scannerCode = kScannerOptical;
             optical.family = kFamilyOptical;
             optical.rootId = ReservedFolderId::kRootFat;
@@ -462,26 +473,63 @@ const EngineRow* rowForFamily(std::uint8_t family)
     return nullptr;
 }
 
+const EngineRow* rowOf(Kind kind)
+{
+    if (kind == Kind::Added)
+        return nullptr;
+    for (const EngineRow& r : builtInRows())
+        if (r.kind == kind)
+            return rowForFamily(r.family);
+    return nullptr;
+}
+
+std::uint8_t familyOf(Kind kind)
+{
+    if (kind != Kind::Added)
+        for (const EngineRow& r : builtInRows())
+            if (r.kind == kind)
+                return r.family;
+    return kFamilyUndecided;
+}
+
+bool familyDecided(std::uint8_t family)
+{
+    return family != kFamilyUndecided;
+}
+
+bool unrecognisedFs(std::uint8_t fsCode)
+{
+    return fsCode == kFsRaw;
+}
+
+const EngineRow* rowForUnrecognised()
+{
+    for (const EngineRow* r : engineRows())
+        if (r->scansUnrecognised)
+            return rowForFamily(r->family);
+    return nullptr;
+}
+
+const EngineRow* rowForFsCode(std::uint8_t fsCode)
+{
+    for (const EngineRow* r : engineRows())
+        if (std::find(r->fsCodes.begin(), r->fsCodes.end(), fsCode) != r->fsCodes.end())
+            return rowForFamily(r->family);
+    return nullptr;
+}
+
 const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family)
 {
-    const std::vector<const EngineRow*> rows = engineRows();
-    if (fsCode == kFsRaw) {
-        for (const EngineRow* r : rows)
-            if (r->scansUnrecognised)
-                return rowForFamily(r->family);
-        return nullptr;
-    }
+    if (unrecognisedFs(fsCode))
+        return rowForUnrecognised();
     // A disk volume never goes to the CD/DVD scanner, which reads the
     // optical source.
     if (family == kFamilyOptical)
         return nullptr;
-    if (family != kFamilyUndecided)
+    if (familyDecided(family))
         return rowForFamily(family);
     // A volume record that names only its file-system code.
-    for (const EngineRow* r : rows)
-        if (std::find(r->fsCodes.begin(), r->fsCodes.end(), fsCode) != r->fsCodes.end())
-            return rowForFamily(r->family);
-    return nullptr;
+    return rowForFsCode(fsCode);
 }
 
 const EngineRow* rowByName(const QString& name)

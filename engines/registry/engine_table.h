@@ -58,8 +58,18 @@ enum class SaveRoute : std::uint8_t {
     RecoveredFile,      // StreamRecoveredFile under the engine's recovered name, the per-file bar in the source's sectors
 };
 
+// The file-system kinds of the built-in rows, the one name a family has
+// outside its engine folder. What a kind stands for on disk and in files
+// (its family byte in the drive list and in saved scans, the code its engine
+// reports with, its entries' code, its volume codes and its block of
+// type-folder ids) is a field of its row, and code above the engines names
+// a kind only to find its row (rowOf). A row added by ScopedEngineRow is of
+// no built-in kind (Added).
+enum class Kind : std::uint8_t { Added, Ntfs, Fat, ExFat, Ext, HfsPlus, Hfs, Optical };
+
 struct EngineRow {
     const char* name = "";                 // scanprobe's --engine name
+    Kind kind = Kind::Added;
     int scannerCode = 0;                   // ScannerCode the engine reports with
     std::uint8_t family = 0;               // FileSystemKind
     std::vector<std::uint8_t> fsCodes;     // VolumeFsCode values of this family (first: the one a new volume gets)
@@ -163,12 +173,35 @@ struct EngineRow {
     // A saved folder may come before its parent in the entry stream:
     // loading holds it back until its parent is placed.
     bool savedFoldersWaitForParent = false;
+    // With every found file marked, saving walks the whole result without
+    // looking at the marks.
+    bool savesAllWhenAllMarked = false;
+    // A volume of one of the row's volume codes that the lost-volume search
+    // loaded is listed without a list of its folders' clusters (the others
+    // are listed only with one).
+    bool lostVolumeListedAlone = false;
 };
 
 // Every row, the built-in ones first, then registered ones in order.
 std::vector<const EngineRow*> engineRows();
 // The row of a family; null when none.
 const EngineRow* rowForFamily(std::uint8_t family);
+// The row of a built-in kind (a registered row of its family shadows it,
+// as in rowForFamily); null for Added.
+const EngineRow* rowOf(Kind kind);
+// The family byte of a built-in kind (the drive list's and saved scans'
+// code of it); 0, the undecided family, for Added.
+std::uint8_t familyOf(Kind kind);
+// False for a volume record's family byte that names no family yet.
+bool familyDecided(std::uint8_t family);
+// True for a volume record's file-system code that says no file system was
+// recognised on the volume.
+bool unrecognisedFs(std::uint8_t fsCode);
+// The row that scans volumes without a recognised file system; null when
+// none.
+const EngineRow* rowForUnrecognised();
+// The row whose volume codes (fsCodes) hold `fsCode`; null when none.
+const EngineRow* rowForFsCode(std::uint8_t fsCode);
 // The row that scans a volume: by family, else by file-system code; a
 // volume without a recognised file system goes to the row that takes those.
 const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family);

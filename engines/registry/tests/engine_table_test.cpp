@@ -366,3 +366,70 @@ TEST(EngineTable, ARegisteredRowJoinsTheTableForItsLifetime)
     EXPECT_EQ(engines::rowForFamily(0x41), nullptr);
     EXPECT_EQ(engines::rowForFamily(kFamilyFat), builtInFat);
 }
+
+TEST(EngineTable, EachKindNamesOneRowAndItsStoredCodes)
+{
+    // The codes each kind stands for in files and on disk, kept by its row.
+    const struct {
+        engines::Kind kind;
+        std::uint8_t family;
+        int scanner;
+        std::uint8_t entryCode;
+        std::vector<std::uint8_t> fsCodes;
+        int typeFolderBlock;
+        bool savesAllWhenAllMarked;
+        bool lostVolumeListedAlone;
+    } kinds[] = {
+        {engines::Kind::Ntfs, kFamilyNtfs, kScannerNtfs, kEntryNtfs, {kFsNtfs}, 3, true, true},
+        {engines::Kind::Fat, kFamilyFat, kScannerFat, kEntryFat, {kFsFat16, kFsFat12, kFsFat32}, 1, true, false},
+        {engines::Kind::ExFat, kFamilyExFat, kScannerExFat, kEntryExFat, {kFsExFat}, 2, true, false},
+        {engines::Kind::Ext, kFamilyExt, kScannerExt, kEntryExt, {0x83}, 4, false, true},
+        {engines::Kind::HfsPlus, kFamilyHfsPlus, kScannerHfs, kEntryHfs, {0xAF}, 0, false, false},
+        {engines::Kind::Hfs, kFamilyHfs, kScannerHfs, kEntryHfs, {}, 0, false, false},
+        {engines::Kind::Optical, kFamilyOptical, kScannerOptical, kEntryOptical, {}, 0, false, false},
+    };
+    QSet<int> seen;
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(int(c.kind));
+        const engines::EngineRow* row = engines::rowOf(c.kind);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, c.kind);
+        EXPECT_EQ(engines::familyOf(c.kind), c.family);
+        EXPECT_EQ(row, engines::rowForFamily(c.family));
+        EXPECT_EQ(row->scannerCode, c.scanner);
+        EXPECT_EQ(row->entryCode, c.entryCode);
+        EXPECT_EQ(row->fsCodes, c.fsCodes);
+        EXPECT_EQ(row->typeFolderBlock, c.typeFolderBlock);
+        EXPECT_EQ(row->savesAllWhenAllMarked, c.savesAllWhenAllMarked);
+        EXPECT_EQ(row->lostVolumeListedAlone, c.lostVolumeListedAlone);
+        for (std::uint8_t code : c.fsCodes)
+            EXPECT_EQ(engines::rowForFsCode(code), row) << int(code);
+        seen.insert(int(c.kind));
+    }
+    // Every built-in row is of one kind, each kind of one row.
+    for (const engines::EngineRow* row : engines::engineRows())
+        EXPECT_TRUE(seen.contains(int(row->kind))) << row->name;
+    EXPECT_EQ(engines::rowOf(engines::Kind::Added), nullptr);
+    EXPECT_EQ(engines::familyOf(engines::Kind::Added), kFamilyUndecided);
+    EXPECT_EQ(engines::rowForFsCode(0x55), nullptr);
+
+    // A volume without a recognised file system, and a family not decided.
+    EXPECT_TRUE(engines::unrecognisedFs(kFsRaw));
+    EXPECT_FALSE(engines::unrecognisedFs(kFsFat12));
+    EXPECT_EQ(engines::rowForUnrecognised(), engines::rowOf(engines::Kind::Fat));
+    EXPECT_FALSE(engines::familyDecided(kFamilyUndecided));
+    EXPECT_TRUE(engines::familyDecided(kFamilyHfs));
+
+    // A registered row of a kind's family stands for the kind while it
+    // lives; the kind's family byte stays.
+    {
+        engines::EngineRow otherFat;
+        otherFat.name = "OtherFat";
+        otherFat.family = kFamilyFat;
+        engines::ScopedEngineRow shadow(otherFat);
+        EXPECT_EQ(engines::rowOf(engines::Kind::Fat), &shadow.row());
+        EXPECT_EQ(shadow.row().kind, engines::Kind::Added);
+        EXPECT_EQ(engines::familyOf(engines::Kind::Fat), kFamilyFat);
+    }
+    EXPECT_EQ(engines::rowOf(engines::Kind::Fat)->kind, engines::Kind::Fat);
+}
