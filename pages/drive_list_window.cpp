@@ -860,9 +860,8 @@ void DriveListWindow::OnButtonItemClicked(QString id)
             app.drives.setCurrentDrive(list, node);
             // A volume of no decided family goes to the row that scans
             // volumes without a recognised file system.
-            const engines::EngineRow* raw = node->volume->fsFamily == kFamilyUndecided
-                                                ? engines::rowForVolume(kFsRaw, kFamilyUndecided)
-                                                : nullptr;
+            const engines::EngineRow* raw =
+                engines::familyDecided(node->volume->fsFamily) ? nullptr : engines::rowForUnrecognised();
             if (raw)
                 node->volume->fsFamily = raw->family;
             if (DeepScanArea)

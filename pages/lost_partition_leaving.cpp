@@ -6,6 +6,7 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 #include "lostpartition/lost_volume_file.h"
 #include "pages/main_window.h"
 #include "platform/history_ring.h"
@@ -57,14 +58,16 @@ bool anyUiLanguage()
     return std::any_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; });
 }
 
-// A row is shown for every loaded volume but a deep-search FAT volume
-// without its directory clusters.
+// A row is shown for every loaded volume but a deep-search volume whose
+// engine row lists it only with its folders' clusters and that came
+// without them.
 bool loadedVolumeHasRow(const DriveListNode& node)
 {
     if (node.kind == kLostVolumeQuick || node.kind == kImageLostVolumeQuick)
         return true;
     const VolumeRecord& v = *node.volume;
-    return v.fsCode == kFsNtfs || v.fsCode == 0x83 || !v.extraList.empty();
+    const engines::EngineRow* row = engines::rowForFsCode(v.fsCode);
+    return (row && row->lostVolumeListedAlone) || !v.extraList.empty();
 }
 
 } // namespace

@@ -98,11 +98,11 @@ int SourceFsKind(const GlobalApp& app)
     const DriveListNode* node = app.drives.CurrentDrive;
     if (!node || !carriesVolume(node->kind) || !node->volume)
         return 0;
-    if (node->volume->fsCode != kFsRaw)
+    if (!engines::unrecognisedFs(node->volume->fsCode))
         return node->volume->fsFamily;
     // A volume without a recognised file system is the family's that scans
     // those.
-    const engines::EngineRow* row = engines::rowForVolume(kFsRaw, kFamilyUndecided);
+    const engines::EngineRow* row = engines::rowForUnrecognised();
     return row ? int{row->family} : 0;
 }
 

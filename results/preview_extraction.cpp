@@ -77,7 +77,7 @@ template <typename Read> QString PreviewExtraction::inFrame(bool endAnimation, b
 const engines::EngineRow* PreviewExtraction::SourceRow(const GlobalApp& app)
 {
     if (app.drives.OpticalSource)
-        return engines::rowForFamily(kFamilyOptical);
+        return engines::rowForOpticalSource();
     const DriveListNode* node = app.drives.CurrentDrive;
     if (!node || !isVolumeNode(node->kind) || !node->volume)
         return nullptr;
@@ -262,37 +262,37 @@ QString PreviewExtraction::extractInFrame(const engines::EngineRow* row, const F
 QString PreviewExtraction::ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyFat), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::Fat), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                    const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyExFat), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::ExFat), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyExt), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::Ext), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                   const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyNtfs), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::Ntfs), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                      const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyOptical), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::Optical), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(engines::rowForFamily(kFamilyHfs), entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowOf(engines::Kind::Hfs), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t, const QString& name,

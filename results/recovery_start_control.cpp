@@ -2,6 +2,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/destination_dialogs.h"
 #include "saving/destination_guard.h"
@@ -78,8 +79,10 @@ RecoveryStart::~RecoveryStart()
 
 void RecoveryStart::updateAllMarked()
 {
-    // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
-    // without looking at the marks. Anything else looks at them. Files are
+    // Every file marked of a volume whose row saves all of it then (a
+    // volume without a recognised file system by the row that scans those):
+    // the walk saves without looking at the marks. Anything else looks at
+    // them. Files are
     // counted, not only bytes: a file carved inside another adds nothing to
     // the found bytes, so with that one file left unmarked the marked bytes
     // can still equal them.
@@ -87,7 +90,9 @@ void RecoveryStart::updateAllMarked()
     if (!app_.drives.OpticalSource && app_.drives.CurrentDrive && isVolumeNode(*app_.drives.CurrentDrive) &&
         app_.drives.CurrentDrive->volume) {
         const VolumeRecord& v = *app_.drives.CurrentDrive->volume;
-        if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
+        const engines::EngineRow* row =
+            engines::unrecognisedFs(v.fsCode) ? engines::rowForUnrecognised() : engines::rowForFamily(v.fsFamily);
+        if (row && row->savesAllWhenAllMarked)
             app_.saving.RecoverFromContextMenu =
                 actions_.markedFiles() == app_.scan.FoundFileCount && actions_.markedBytes() >= app_.scan.FoundBytes
                     ? 1

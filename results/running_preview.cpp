@@ -101,8 +101,10 @@ void ScanResults::GetRunningPreview(QImage image)
 
 void ScanResults::OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString&)
 {
-    if (QPreviewThread* worker = m_previewPane.runningPreview())
-        worker->RequestPreview(entry, kScannerHfs);
+    const engines::EngineRow* row = engines::rowOf(engines::Kind::HfsPlus);
+    QPreviewThread* worker = m_previewPane.runningPreview();
+    if (worker && row)
+        worker->RequestPreview(entry, row->scannerCode);
 }
 
 void ScanResults::OnSetSliderImage()

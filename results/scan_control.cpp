@@ -140,8 +140,8 @@ const engines::EngineRow* ScanControl::rowFor(const DriveListNode& node)
     // A volume without a recognised file system, quick or deep, goes to the
     // engine that scans those; any other only from a volume node that names
     // its family.
-    if (node.volume->fsCode == kFsRaw)
-        return engines::rowForVolume(kFsRaw, kFamilyUndecided);
+    if (engines::unrecognisedFs(node.volume->fsCode))
+        return engines::rowForUnrecognised();
     if (!isScannableVolumeKind(node.kind))
         return nullptr;
     // The CD/DVD scanner reads the optical source, never a disk volume.

@@ -153,8 +153,9 @@ ScanResults::ScanResults(QWidget* parent)
       m_recoveryStart(std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *m_recoveryStartActions))
 {
     // The workers of the NTFS, FAT and exFAT families come with the window.
-    for (const std::uint8_t family : {kFamilyNtfs, kFamilyFat, kFamilyExFat})
-        workerOf(family);
+    ntfsScanThread();
+    fatScanThread();
+    exFatScanThread();
     GlobalApp& app = GlobalAppInstance();
     // A new window starts without a stop request of an earlier scan.
     app.scan.StopRequested = 0;
@@ -234,17 +235,17 @@ ScanWorkerThread& ScanResults::workerOf(std::uint8_t family)
 
 ScanWorkerThread& ScanResults::ntfsScanThread()
 {
-    return workerOf(kFamilyNtfs);
+    return workerOf(engines::familyOf(engines::Kind::Ntfs));
 }
 
 ScanWorkerThread& ScanResults::fatScanThread()
 {
-    return workerOf(kFamilyFat);
+    return workerOf(engines::familyOf(engines::Kind::Fat));
 }
 
 ScanWorkerThread& ScanResults::exFatScanThread()
 {
-    return workerOf(kFamilyExFat);
+    return workerOf(engines::familyOf(engines::Kind::ExFat));
 }
 
 std::uint64_t ScanResults::progressMaximum() const
@@ -543,12 +544,12 @@ void ScanResults::StartOpticalScan()
     if (!info || !info->CurrentNode)
         return;
     ShowCaption(app.scan.LocationMode == 3 ? app.scan.ChosenFolderPath : FoundEntryStore::opticalRootCaption(app));
-    const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical);
-    ScanWorkerThread& worker = workerOf(kFamilyOptical);
-    if (!row || !row->make || !row->use || worker.busy()) {
+    const engines::EngineRow* row = engines::rowForOpticalSource();
+    if (!row || !row->make || !row->use || workerOf(row->family).busy()) {
         ReportNotScannable();
         return;
     }
+    ScanWorkerThread& worker = workerOf(row->family);
     // A fresh scanner per scan; the previous one goes once its events are
     // done (nothing reads through it while no worker runs).
     if (ScanEngine* previous = row->engine ? row->engine() : nullptr) {

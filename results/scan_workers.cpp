@@ -155,22 +155,31 @@ void ScanWorkerThread::RunQuickScan(ScanEngine& engine, bool image)
 
 // ---------------------------------------------------------------------------
 
-QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(kFamilyNtfs, parent)
+QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(engines::familyOf(engines::Kind::Ntfs), parent)
 {
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(kFamilyFat, parent) {}
+QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(engines::familyOf(engines::Kind::Fat), parent) {}
 
-QLinuxFileSysThread::QLinuxFileSysThread(QObject* parent) : ScanWorkerThread(kFamilyExt, parent) {}
+QLinuxFileSysThread::QLinuxFileSysThread(QObject* parent)
+    : ScanWorkerThread(engines::familyOf(engines::Kind::Ext), parent)
+{
+}
 
-QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(kFamilyExFat, parent)
+QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(engines::familyOf(engines::Kind::ExFat), parent)
 {
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ThreadMacFileSys::ThreadMacFileSys(QObject* parent) : ScanWorkerThread(kFamilyHfsPlus, parent) {}
+ThreadMacFileSys::ThreadMacFileSys(QObject* parent)
+    : ScanWorkerThread(engines::familyOf(engines::Kind::HfsPlus), parent)
+{
+}
 
 ThreadMacFileSys::ThreadMacFileSys(std::uint8_t family, QObject* parent) : ScanWorkerThread(family, parent) {}
 
-QCDDVDScanThread::QCDDVDScanThread(QObject* parent) : ScanWorkerThread(kFamilyOptical, parent) {}
+QCDDVDScanThread::QCDDVDScanThread(QObject* parent)
+    : ScanWorkerThread(engines::familyOf(engines::Kind::Optical), parent)
+{
+}

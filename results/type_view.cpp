@@ -144,10 +144,11 @@ SourceRoot SourceRootOf(const GlobalApp& app)
     // The root and entry code of the source's row: the optical source's, or
     // that of the volume's family (the row that scans volumes without a
     // recognised file system for one of those). A node that carries no
-    // volume, or no current drive, has none.
+    // volume, or no current drive, has none: the view keeps the default
+    // root (folder 2, entry code 0).
     const engines::EngineRow* row = engines::rowForFamily(static_cast<std::uint8_t>(filelist::SourceFsKind(app)));
     if (!row)
-        return {ReservedFolderId::kRootHfs, kEntryOptical};
+        return SourceRoot{};
     return {row->rootId, row->entryCode};
 }
 

@@ -33,6 +33,10 @@ static_assert(saved_header::kNoSearch == ho::kSkipDiskMatch);
 std::uint8_t* raw(QByteArray& b) { return reinterpret_cast<std::uint8_t*>(b.data()); }
 const std::uint8_t* raw(const QByteArray& b) { return reinterpret_cast<const std::uint8_t*>(b.constData()); }
 
+// The entry code whose files carry their fork block (168 bytes) after their
+// name in the entry stream: a value of the format, the HFS engine's code.
+constexpr std::uint8_t kForkBlockEntryCode = 5;
+
 // Byte ranges of the header that belong to the common fields; the rest is
 // the family's (Family keeps it).
 constexpr std::array<std::pair<int, int>, 6> kCommonRanges = {{
@@ -326,7 +330,6 @@ std::optional<UnreadableRanges> decodeUnreadableBlock(const std::uint8_t* p, std
 // the stream) or Damaged.
 EntryRead readOneEntry(Cursor& in, SavedEntry& e)
 {
-    constexpr std::uint8_t kHfsFs = 5;
     if (in.atEnd())
         return EntryRead::End;
     // The blocks after the stream are checked whole; the cursor stays at
@@ -351,7 +354,7 @@ EntryRead readOneEntry(Cursor& in, SavedEntry& e)
     for (int i = 0; i < n; ++i)
         units[i] = QChar(le16(name + 2 * i));
     if (!e.record.isFolder()) {
-        if (e.record.fsCode == kHfsFs) {
+        if (e.record.fsCode == kForkBlockEntryCode) {
             const std::uint8_t* block = in.view(1, sizeof(HfsForkBlock::bytes));
             if (!block)
                 return EntryRead::Damaged;
@@ -894,7 +897,7 @@ bool appendSavedEntry(QByteArray& out, const FoundEntryRecord& record, const QSt
     }
     if (record.isFolder())
         return true;
-    if (record.fsCode == 5) {
+    if (record.fsCode == kForkBlockEntryCode) {
         const HfsForkBlock fork = record.hfsForkBlock ? *record.hfsForkBlock : HfsForkBlock {};
         out.append(reinterpret_cast<const char*>(fork.bytes.data()), static_cast<qsizetype>(fork.bytes.size()));
     }

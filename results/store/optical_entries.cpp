@@ -12,6 +12,7 @@
 #include "core/limits.h"
 #include "core/optical_drives.h"
 #include "core/recovery_extensions.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/entry_names.h"
 
 #include <QSet>
@@ -26,6 +27,13 @@ constexpr std::uint8_t kLostHfsFolderKind = 5;
 bool getsItem(std::uint8_t attributes)
 {
     return attributes & (kAttrFolder | kAudioTrackBits);
+}
+
+// The entry code of the CD/DVD scanner's row (0 without one).
+std::uint8_t opticalEntryCode()
+{
+    const engines::EngineRow* row = engines::rowForOpticalSource();
+    return row ? row->entryCode : 0;
 }
 
 // Only some categories were chosen on the home page: a file must carry one
@@ -74,7 +82,7 @@ void FoundEntryStore::AddOpticalRoot()
         root.attributes = kAttrFolder;
         root.flags = kEntryCarved;
         root.treeMark = kMarked;
-        root.fsCode = kEntryOptical;
+        root.fsCode = opticalEntryCode();
         FoundEntryHandle* h = newEntry(root, caption);
         index(*h, FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInChildren |
                       FoundEntryHandle::kHasItem);
@@ -204,8 +212,11 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
             preview = runningPreview(*h, itemName, group);
         flush = flushDue();
     }
-    if (preview)
-        Q_EMIT previewRequested(*preview, kScannerOptical);
+    // The running preview reads the photo through the scanner of the
+    // optical source's row.
+    const engines::EngineRow* row = preview ? engines::rowForOpticalSource() : nullptr;
+    if (row)
+        Q_EMIT previewRequested(*preview, row->scannerCode);
     if (flush)
         flushPending();
     return number;

@@ -29,15 +29,18 @@ inline constexpr TypeFolderId kTypeFolderBase = 2'147'481'000;
 inline constexpr int kTypeIndexCount = 247;
 inline constexpr int kNoExtensionTypeIndex = 94;
 
-// The families, in the order of the unlisted-extension tables and counters.
+// The families: the stored numbering of the blocks of type-folder ids (an
+// engine row names the block its entries are numbered in), in the order of
+// the unlisted-extension tables and counters.
 enum class TypeFolderFamily : int { Common = 0, Fat = 1, ExFat = 2, Ntfs = 3, Ext = 4 };
 inline constexpr int kTypeFolderFamilyCount = 5;
 
-// `EntryFsCode` values: 0 CD/DVD, 1 FAT, 2 NTFS, 3 exFAT, 4 ext, 5 HFS/HFS+.
-// The family an entry's code selects (1 to 4 their own, anything else common).
+// The family an entry's code (EntryFsCode) selects: the block of the row of
+// that code, common for a code no row has.
 TypeFolderFamily typeFolderFamilyOfFsCode(int fsCode);
-// The code a family stands for in the view: common 5 (HFS+), FAT 1, NTFS 2,
-// exFAT 3, ext 4.
+// The code a family stands for in the view: the entry code of the first row
+// that numbers its types in the block (the built-in rows give common 5, the
+// HFS+ code, FAT 1, NTFS 2, exFAT 3, ext 4); 0 when no row does.
 int fsCodeOfTypeFolderFamily(TypeFolderFamily family);
 
 // The scan flags the type folders depend on, read from GlobalApp by

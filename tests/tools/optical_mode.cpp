@@ -134,7 +134,7 @@ int opticalMode(const QStringList& args, std::FILE* out)
         saved.Init();
         saved.SelectCurrentDrive(0);
         saved.SearchCriticalInformation();
-        if (const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical)) {
+        if (const engines::EngineRow* row = engines::rowForOpticalSource()) {
             if (recoverFound(*row, saved, recover, out) != 0)
                 rc = 1;
         } else {
