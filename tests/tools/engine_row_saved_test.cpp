@@ -49,6 +49,11 @@ namespace {
 // "<name>.txt".
 constexpr std::uint8_t kNoteFamily = 0x41;
 constexpr std::uint8_t kNoteFsCode = 0x41;
+// The codes the engine reports with and its entries carry: no built-in
+// row's, so that the store, the type folders and the saved scan meet them
+// as unknown codes.
+constexpr int kNoteScannerCode = 0x41;
+constexpr std::uint8_t kNoteEntryCode = 0x41;
 constexpr int kNoteBytes = 64;
 constexpr std::uint32_t kMaxNotes = 8;
 // Where the saved header keeps the table's sector and the note count, in
@@ -125,13 +130,13 @@ public:
             r.size = get<std::uint32_t>(table, at + 40);
             r.startLocation = get<std::uint32_t>(table, at + 44);
             r.modifyTime = get<std::uint64_t>(table, at + 48);
-            r.fsCode = kEntryFat;
+            r.fsCode = kNoteEntryCode;
             const char* name = reinterpret_cast<const char*>(table + at);
             ReportEntry(r, QString::fromUtf8(name, static_cast<qsizetype>(strnlen(name, 40))), m_count);
         }
     }
     void DeepScan() override { QuickScan(); }
-    int scannerCode() const override { return kScannerFat; }
+    int scannerCode() const override { return kNoteScannerCode; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
     {
@@ -206,7 +211,10 @@ engines::EngineRow noteRow()
 {
     engines::EngineRow row;
     row.name = "NoteFS";
-    row.scannerCode = kScannerFat;
+    row.scannerCode = kNoteScannerCode;
+    row.entryCode = kNoteEntryCode;
+    // Notes come with parent 0: the store files them under the root.
+    row.rootParentIds = {0};
     row.family = kNoteFamily;
     row.fsCodes = {kNoteFsCode};
     row.rootId = ReservedFolderId::kRootFat;

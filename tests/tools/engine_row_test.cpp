@@ -55,6 +55,10 @@ namespace {
 // modification time as a FILETIME (u64). File data lies in whole sectors.
 constexpr std::uint8_t kTinyFamily = 0x40;
 constexpr std::uint8_t kTinyFsCode = 0x40;
+// The codes the engine reports with and its entries carry: no built-in
+// row's, so that the store and the type folders meet them as unknown codes.
+constexpr int kTinyScannerCode = 0x40;
+constexpr std::uint8_t kTinyEntryCode = 0x40;
 constexpr int kTinyEntryBytes = 64;
 constexpr std::uint32_t kTinyMaxEntries = 7;
 
@@ -131,13 +135,13 @@ public:
             r.size = r.attributes == kAttrFolder ? 0 : get<std::uint32_t>(table, at + 40);
             r.startLocation = get<std::uint32_t>(table, at + 44);
             r.modifyTime = get<std::uint64_t>(table, at + 56);
-            r.fsCode = kEntryFat;
+            r.fsCode = kTinyEntryCode;
             const char* name = reinterpret_cast<const char*>(table + at);
             ReportEntry(r, QString::fromUtf8(name, static_cast<qsizetype>(strnlen(name, 40))), count);
         }
     }
     void DeepScan() override { QuickScan(); }
-    int scannerCode() const override { return kScannerFat; }
+    int scannerCode() const override { return kTinyScannerCode; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
     {
@@ -158,7 +162,7 @@ engines::EngineRow tinyRow()
 {
     engines::EngineRow row;
     row.name = "TinyFS";
-    row.scannerCode = kScannerFat;
+    row.scannerCode = kTinyScannerCode;
     row.family = kTinyFamily;
     row.fsCodes = {kTinyFsCode};
     row.rootId = ReservedFolderId::kRootFat;
@@ -168,8 +172,12 @@ engines::EngineRow tinyRow()
     row.use = [](ScanEngine* e) { g_tinyEngine = e; };
     row.quickOrder = engines::QuickScanOrder::AttachStopScan;
     row.modifyTime = [](std::uint64_t t, std::uint64_t) { return engines::FiletimeToDateTime(t); };
-    row.entryCode = kEntryFat;
+    row.entryCode = kTinyEntryCode;
     row.rootHoldsVolume = true;
+    // Entries of the top folder come with parent 0: the store files them
+    // under the root.
+    row.rootParentIds = {0};
+    row.previewsWhileScanning = true;
     row.listTime = [](std::uint64_t t, std::uint64_t, std::uint8_t, SystemTime& shown) {
         return NtfsTimeToSystemTime(shown, static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(t >> 32));
     };
@@ -376,7 +384,7 @@ TEST_F(EngineRowTest, TheResultsWindowShowsTheRowsDatesTypeRootAndMarks)
         std::uint8_t rootCode;
         bool otherCodeBelongs;
     } cases[] = {
-        {"the row's rules", true, QStringLiteral("Mar 04, 2021 05:06 AM"), kEntryFat, true},
+        {"the row's rules", true, QStringLiteral("Mar 04, 2021 05:06 AM"), kTinyEntryCode, true},
         {"a row without them", false, QString(), 0, false},
     };
     for (const Case& c : cases) {
@@ -395,10 +403,10 @@ TEST_F(EngineRowTest, TheResultsWindowShowsTheRowsDatesTypeRootAndMarks)
         EXPECT_EQ(root.fsCode, c.rootCode) << c.what;
         // Marking: an entry of another code filed under the root belongs to
         // the shown volume when the row's root holds all of it.
-        EXPECT_EQ(results::Marking::belongsToShownFileSystem(app, ReservedFolderId::kRootFat, kEntryFat, kEntryNtfs),
+        EXPECT_EQ(results::Marking::belongsToShownFileSystem(app, ReservedFolderId::kRootFat, kTinyEntryCode, kEntryNtfs),
                   c.otherCodeBelongs)
             << c.what;
-        EXPECT_TRUE(results::Marking::belongsToShownFileSystem(app, 7, kEntryFat, kEntryFat)) << c.what;
+        EXPECT_TRUE(results::Marking::belongsToShownFileSystem(app, 7, kTinyEntryCode, kTinyEntryCode)) << c.what;
     }
 }
 
