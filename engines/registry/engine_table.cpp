@@ -475,7 +475,7 @@ const EngineRow* rowForFamily(std::uint8_t family)
 
 const EngineRow* rowOf(Kind kind)
 {
-    if (kind == Kind::Added)
+    if (kind == Kind::Unnamed)
         return nullptr;
     for (const EngineRow& r : builtInRows())
         if (r.kind == kind)
@@ -485,7 +485,7 @@ const EngineRow* rowOf(Kind kind)
 
 std::uint8_t familyOf(Kind kind)
 {
-    if (kind != Kind::Added)
+    if (kind != Kind::Unnamed)
         for (const EngineRow& r : builtInRows())
             if (r.kind == kind)
                 return r.family;

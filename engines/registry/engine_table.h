@@ -13,7 +13,8 @@
 // How to add an engine (the whole list):
 //  1. Its folder engines/<name>/ with a ScanEngine subclass (see
 //     engines/common/scan_engine.h for what an engine must do).
-//  2. Its row in builtInRows() (engine_table.cpp).
+//  2. Its row in builtInRows() (engine_table.cpp); a Kind of its own only
+//     when code above the engines has to name it.
 //  3. A fixture script that makes small images with the file system's own
 //     mkfs tools, and tests on them.
 //  4. A fuzz target for each parser of disk data (engines/<name>/fuzz/).
@@ -58,18 +59,18 @@ enum class SaveRoute : std::uint8_t {
     RecoveredFile,      // StreamRecoveredFile under the engine's recovered name, the per-file bar in the source's sectors
 };
 
-// The file-system kinds of the built-in rows, the one name a family has
-// outside its engine folder. What a kind stands for on disk and in files
-// (its family byte in the drive list and in saved scans, the code its engine
-// reports with, its entries' code, its volume codes and its block of
-// type-folder ids) is a field of its row, and code above the engines names
-// a kind only to find its row (rowOf). A row added by ScopedEngineRow is of
-// no built-in kind (Added).
-enum class Kind : std::uint8_t { Added, Ntfs, Fat, ExFat, Ext, HfsPlus, Hfs, Optical };
+// The file-system kinds that code above the engines names, the one name a
+// family has outside its engine folder. What a kind stands for on disk and
+// in files (its family byte in the drive list and in saved scans, the code
+// its engine reports with, its entries' code, its volume codes and its block
+// of type-folder ids) is a field of its row, and code above the engines
+// names a kind only to find its row (rowOf). A row that nothing names, as
+// one added by ScopedEngineRow, is Unnamed.
+enum class Kind : std::uint8_t { Unnamed, Ntfs, Fat, ExFat, Ext, HfsPlus, Hfs, Optical };
 
 struct EngineRow {
     const char* name = "";                 // scanprobe's --engine name
-    Kind kind = Kind::Added;
+    Kind kind = Kind::Unnamed;
     int scannerCode = 0;                   // ScannerCode the engine reports with
     std::uint8_t family = 0;               // FileSystemKind
     std::vector<std::uint8_t> fsCodes;     // VolumeFsCode values of this family (first: the one a new volume gets)
@@ -187,10 +188,10 @@ std::vector<const EngineRow*> engineRows();
 // The row of a family; null when none.
 const EngineRow* rowForFamily(std::uint8_t family);
 // The row of a built-in kind (a registered row of its family shadows it,
-// as in rowForFamily); null for Added.
+// as in rowForFamily); null for Unnamed.
 const EngineRow* rowOf(Kind kind);
 // The family byte of a built-in kind (the drive list's and saved scans'
-// code of it); 0, the undecided family, for Added.
+// code of it); 0, the undecided family, for Unnamed.
 std::uint8_t familyOf(Kind kind);
 // False for a volume record's family byte that names no family yet.
 bool familyDecided(std::uint8_t family);

@@ -20,6 +20,7 @@
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
+#include "results/store/type_folders.h"
 #include "results/type_view.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/made_up_file_system.h"
@@ -354,6 +355,14 @@ TEST_F(EngineRowTest, TheResultsWindowStartsTheScanOnTheRowsWorker)
         names << store->nameOf(h);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("docs"), QStringLiteral("hello.txt"), QStringLiteral("top.bin")}));
+    // The type view files a text by its type, in the block of the whole
+    // result that a quick scan numbers every entry code's types in.
+    const std::optional<TypeFolderId> text = builtinTypeFolderId(QStringLiteral("TXT"), TypeFolderFamily::Common);
+    ASSERT_TRUE(text.has_value());
+    QStringList typed;
+    for (FoundEntryHandle* h : store->filesInTypeFolder(*text))
+        typed << store->nameOf(h);
+    EXPECT_EQ(typed, QStringList{QStringLiteral("hello.txt")});
 }
 
 TEST_F(EngineRowTest, TheResultsWindowShowsTheRowsDatesTypeRootAndMarks)

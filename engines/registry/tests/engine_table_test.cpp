@@ -409,8 +409,8 @@ TEST(EngineTable, EachKindNamesOneRowAndItsStoredCodes)
     // Every built-in row is of one kind, each kind of one row.
     for (const engines::EngineRow* row : engines::engineRows())
         EXPECT_TRUE(seen.contains(int(row->kind))) << row->name;
-    EXPECT_EQ(engines::rowOf(engines::Kind::Added), nullptr);
-    EXPECT_EQ(engines::familyOf(engines::Kind::Added), kFamilyUndecided);
+    EXPECT_EQ(engines::rowOf(engines::Kind::Unnamed), nullptr);
+    EXPECT_EQ(engines::familyOf(engines::Kind::Unnamed), kFamilyUndecided);
     EXPECT_EQ(engines::rowForFsCode(0x55), nullptr);
 
     // A volume without a recognised file system, and a family not decided.
@@ -428,7 +428,7 @@ TEST(EngineTable, EachKindNamesOneRowAndItsStoredCodes)
         otherFat.family = kFamilyFat;
         engines::ScopedEngineRow shadow(otherFat);
         EXPECT_EQ(engines::rowOf(engines::Kind::Fat), &shadow.row());
-        EXPECT_EQ(shadow.row().kind, engines::Kind::Added);
+        EXPECT_EQ(shadow.row().kind, engines::Kind::Unnamed);
         EXPECT_EQ(engines::familyOf(engines::Kind::Fat), kFamilyFat);
     }
     EXPECT_EQ(engines::rowOf(engines::Kind::Fat)->kind, engines::Kind::Fat);
