@@ -55,21 +55,23 @@ void MyRightTreeWidget::keyPressEvent(QKeyEvent* event)
 
 void MyRightTreeWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_actions)
-        return;
-    QMenu menu(this);
-    menu.addActions(m_actions->fileActions());
-    if (!event)
+    if (!m_actions || !event)
         return;
     QTreeWidget* list = m_actions->fileList();
     QTreeWidgetItem* row = list ? list->itemAt(event->pos()) : nullptr;
-    if (row && row->treeWidget() && row->isSelected())
-        execMenu(menu, QCursor::pos());
+    if (!row || !row->treeWidget() || !row->isSelected())
+        return;
+    // The results window's actions carry out a choice through their
+    // triggered signals; the menu goes once it has closed.
+    auto* menu = new QMenu(this);
+    menu->addActions(m_actions->fileActions());
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    popupMenu(*menu, QCursor::pos());
 }
 
-void MyRightTreeWidget::execMenu(QMenu& menu, const QPoint& globalPos)
+void MyRightTreeWidget::popupMenu(QMenu& menu, const QPoint& globalPos)
 {
-    menu.exec(globalPos);
+    menu.popup(globalPos);
 }
 
 MyRightTreeWidgetItem::MyRightTreeWidgetItem(QTreeWidget* list) : QTreeWidgetItem(list, 0) {}

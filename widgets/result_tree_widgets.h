@@ -55,8 +55,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Runs the popup menu at `globalPos` until it closes.
-    virtual void execMenu(QMenu& menu, const QPoint& globalPos);
+    // Shows the popup menu at `globalPos` without waiting for it to close.
+    virtual void popupMenu(QMenu& menu, const QPoint& globalPos);
 
 private:
     ResultViewActions* m_actions = nullptr;

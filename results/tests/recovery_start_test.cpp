@@ -624,6 +624,9 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     chosen = one;
     chooseFromMenu(true, 0);
     rightClick(at);
+    // The menu is open once the click has returned; the choice comes from
+    // the event loop.
+    EXPECT_TRUE(waitFor([&] { return !offered.isEmpty(); }));
     EXPECT_TRUE(readme->isSelected());
     EXPECT_EQ(offered, QStringList{QStringLiteral("&Recover...")});
     ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));

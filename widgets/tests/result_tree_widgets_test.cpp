@@ -31,7 +31,7 @@ public:
     int actionsInMenu = 0;
 
 protected:
-    void execMenu(QMenu& menu, const QPoint&) override
+    void popupMenu(QMenu& menu, const QPoint&) override
     {
         ++menusShown;
         actionsInMenu = static_cast<int>(menu.actions().size());
