@@ -1,6 +1,7 @@
 #include "saving/destination_dialogs.h"
 
 #include "core/global_app.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -539,11 +541,11 @@ QSavingMainWindow::QSavingMainWindow(QWidget* parent) : FramelessDialog(parent)
         StartRecoveryButton->setEnabled(QDir::isAbsolutePath(text.trimmed()));
     });
 
-    chooseDirectory = [](QWidget* owner) {
+    chooseDirectory = [](QWidget* owner, std::function<void(const QString&)> done) {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;
         if (ui::tableLanguage() != ui::Language::English)
             options |= QFileDialog::DontUseNativeDialog;
-        return QFileDialog::getExistingDirectory(owner, tr("Open Directory"), QDir::homePath(), options);
+        ui::askExistingDirectory(owner, tr("Open Directory"), QDir::homePath(), options, std::move(done));
     };
 }
 
@@ -596,15 +598,19 @@ void QSavingMainWindow::applyLanguageTable()
 
 void QSavingMainWindow::OnBrowsePath()
 {
-    const QString chosen = chooseDirectory(this);
-    StartRecoveryButton->setEnabled(false);
-    if (!chosen.isEmpty()) {
-        DestinationLineEdit->setText(chosen);
-        DestinationLineEdit->setToolTip(chosen);
-        StartRecoveryButton->setEnabled(true);
-    } else {
-        DestinationLineEdit->clear();
-    }
+    // The chooser's answer may come after this dialog is gone.
+    chooseDirectory(this, [dialog = QPointer<QSavingMainWindow>(this)](const QString& chosen) {
+        if (!dialog)
+            return;
+        dialog->StartRecoveryButton->setEnabled(false);
+        if (!chosen.isEmpty()) {
+            dialog->DestinationLineEdit->setText(chosen);
+            dialog->DestinationLineEdit->setToolTip(chosen);
+            dialog->StartRecoveryButton->setEnabled(true);
+        } else {
+            dialog->DestinationLineEdit->clear();
+        }
+    });
 }
 
 void QSavingMainWindow::OnStartSaving()

@@ -123,11 +123,12 @@ public:
     QPushButton* StartRecoveryButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
-    // The directory chooser (test seam): returns the chosen folder, empty
-    // when cancelled. Default: QFileDialog::getExistingDirectory, the
-    // system's chooser in English and Qt's own (in the program's language)
-    // otherwise.
-    std::function<QString(QWidget* parent)> chooseDirectory;
+    // The directory chooser (test seam): hands `done` the chosen folder,
+    // empty when cancelled, once it has closed (a test may answer in the
+    // call). Default: the folder chooser of ui::askExistingDirectory,
+    // opened without waiting, the system's chooser in English and Qt's own
+    // (in the program's language) otherwise.
+    std::function<void(QWidget* parent, std::function<void(const QString& folder)> done)> chooseDirectory;
     // Runs the options dialog after it was loaded (test seam; unset, the
     // dialog is opened without waiting and deleted once closed).
     std::function<void(SavingSettingsWindow*)> runSettings;

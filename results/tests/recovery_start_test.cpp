@@ -78,7 +78,7 @@ protected:
         };
         w->seams().runDestinationDialog = [this](QSavingMainWindow* d) {
             ++dialogs;
-            d->chooseDirectory = [this](QWidget*) { return chosen; };
+            d->chooseDirectory = [this](QWidget*, const auto& done) { done(chosen); };
             d->BrowseButton->click();
             if (pressStart)
                 d->StartRecoveryButton->click();
@@ -354,7 +354,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
     w->seams().runDestinationDialog = [this](QSavingMainWindow* d) {
-        d->chooseDirectory = [this](QWidget*) { return chosen; };
+        d->chooseDirectory = [this](QWidget*, const auto& done) { done(chosen); };
         d->BrowseButton->click();
         d->StartRecoveryButton->click();
         return true;

@@ -134,7 +134,7 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     };
     w->recoveryStart().setQuestions(new DefaultSavingAnswers(w));
     w->seams().runDestinationDialog = [&](QSavingMainWindow* d) {
-        d->chooseDirectory = [&](QWidget*) { return destination; };
+        d->chooseDirectory = [&](QWidget*, const auto& done) { done(destination); };
         d->BrowseButton->click();
         d->StartRecoveryButton->click();
         return true;

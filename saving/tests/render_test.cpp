@@ -84,7 +84,7 @@ TEST_F(SavingRenderTest, RecoveryDialogs)
         QWidget owner;
         {
             QSavingMainWindow d(&owner);
-            d.chooseDirectory = [](QWidget*) { return QStringLiteral("/home/user/Recovered files"); };
+            d.chooseDirectory = [](QWidget*, const auto& done) { done(QStringLiteral("/home/user/Recovered files")); };
             d.BrowseButton->click();
             render(d, QStringLiteral("destination"));
         }

@@ -399,7 +399,7 @@ TEST_F(SavingDialogsTest, DestinationDialogChoosesAndEnds)
     EXPECT_FALSE(dlg.StartRecoveryButton->isEnabled());
 
     QString next = QStringLiteral("/tmp/some where/");
-    dlg.chooseDirectory = [&](QWidget*) { return next; };
+    dlg.chooseDirectory = [&](QWidget*, const auto& done) { done(next); };
     dlg.BrowseButton->click();
     EXPECT_EQ(dlg.DestinationLineEdit->text(), QStringLiteral("/tmp/some where/"));   // unchanged
     EXPECT_EQ(dlg.DestinationLineEdit->toolTip(), QStringLiteral("/tmp/some where/"));
