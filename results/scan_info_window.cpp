@@ -6,6 +6,7 @@
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 #include "scaninfo/scan_info_worker.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/wait_dialogs.h"
 
@@ -68,13 +69,14 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
     control.otherRunBusy = [w] { return w->busy() && w->Mode == ThreadForSavingScanInfo::kLoad; };
     control.waitForOtherRun = [w] { w->waitForRun(); };
 
-    askPath = [this](const QString& defaultPath) {
+    askPath = [this](const QString& defaultPath, std::function<void(const QString&)> chosen) {
         const GlobalApp& app = GlobalAppInstance();
         QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
         if (anyLanguageFlag(app))
             options |= QFileDialog::DontUseNativeDialog;
-        return QFileDialog::getSaveFileName(&m_window, trLink("SaveScanInformation"), defaultPath,
-                                            QStringLiteral("(*.DAT)"), nullptr, options);
+        delete m_pathDialog;
+        m_pathDialog = ui::askSaveFileName(&m_window, trLink("SaveScanInformation"), defaultPath,
+                                           QStringLiteral("(*.DAT)"), options, std::move(chosen));
     };
     askReplace = [this](const QString& path, std::function<void(bool replace)> answered) {
         auto* dlg = new ExtendedMessageDlg(&m_window);
@@ -87,6 +89,8 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
 
 ScanInfoWindowLink::~ScanInfoWindowLink()
 {
+    // A file chooser still open answers no one.
+    delete m_pathDialog;
     ScanControl& control = m_window.scanControl();
     control.otherRunBusy = nullptr;
     control.waitForOtherRun = nullptr;
@@ -107,7 +111,6 @@ QString ScanInfoWindowLink::DefaultScanInfoName(const QDateTime& now)
 
 bool ScanInfoWindowLink::startSave(ScanResults& window, int followUp)
 {
-    GlobalApp& app = GlobalAppInstance();
     if (m_worker->busy()) {
         notice(trLink("Scan information is being saved or loaded. Please wait."));
         return false;
@@ -118,9 +121,26 @@ bool ScanInfoWindowLink::startSave(ScanResults& window, int followUp)
     if (desktop.isEmpty())
         desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     const QString defaultPath = desktop + QLatin1Char('/') + DefaultScanInfoName(QDateTime::currentDateTime());
-    QString path = askPath(defaultPath);
+    // The save starts once a file is chosen; a chooser answering in the call
+    // (tests) starts it before this returns.
+    auto started = std::make_shared<bool>(false);
+    askPath(defaultPath, [this, owner = QPointer<ScanResults>(&window), followUp, started](const QString& chosen) {
+        if (owner)
+            *started = saveTo(*owner, chosen, followUp);
+    });
+    return *started;
+}
+
+bool ScanInfoWindowLink::saveTo(ScanResults& window, QString path, int followUp)
+{
+    GlobalApp& app = GlobalAppInstance();
     if (path.isEmpty())
         return false;
+    // A load may have been started while the chooser was open.
+    if (m_worker->busy()) {
+        notice(trLink("Scan information is being saved or loaded. Please wait."));
+        return false;
+    }
     if (!path.endsWith(QLatin1String(".DAT")))
         path += QLatin1String(".DAT");
     path = QFileInfo(path).absoluteFilePath();

@@ -13,6 +13,8 @@
 #include "results/scan_info_link.h"
 
 #include <QDateTime>
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -37,11 +39,12 @@ public:
     // yyyy> <hh-mm-ss>", without ":" or "/".
     static QString DefaultScanInfoName(const QDateTime& now);
 
-    // Test seams. The save-file dialog (the default path given; empty when
-    // cancelled); the question whether to replace an existing file, which
+    // Test seams. The save-file chooser, which hands `chosen` the file (the
+    // default path given; empty when cancelled) once closed (a test may
+    // answer in the call); the question whether to replace an existing file, which
     // hands its answer to `answered` once closed (the window's runQuestion
     // answers in the call); the notices shown at the end of a save.
-    std::function<QString(const QString& defaultPath)> askPath;
+    std::function<void(const QString& defaultPath, std::function<void(const QString& path)> chosen)> askPath;
     std::function<void(const QString& path, std::function<void(bool replace)> answered)> askReplace;
     std::function<void(const QString& text)> notice;
 
@@ -51,12 +54,17 @@ public:
     void OnSaveScanFailed(uint followUp, const QString& reason);
 
 private:
+    // The rest of a save once `path` was chosen (empty: cancelled); false
+    // when no save started (yet).
+    bool saveTo(ScanResults& window, QString path, int followUp);
     // Remembers the file and hands the save to the worker; false (told) when
     // the worker refuses it.
     bool beginSave(const QString& path, int followUp, bool replace);
     void hideSaveProgress();
     ScanResults& m_window;
     std::unique_ptr<ThreadForSavingScanInfo> m_worker;
+    // The file chooser of the default askPath while it is open.
+    QPointer<QFileDialog> m_pathDialog;
 };
 
 // Gives `window` its scan-information link (RecreateScanResultsPage does it

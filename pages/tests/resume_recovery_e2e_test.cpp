@@ -181,7 +181,7 @@ protected:
         EXPECT_NE(link, nullptr);
         if (!link)
             return {};
-        link->askPath = [file](const QString&) { return file; };
+        link->askPath = [file](const QString&, const auto& answer) { answer(file); };
         link->notice = [this](const QString& text) { notices << text; };
         notices.clear();
         EXPECT_TRUE(w->StartSaveScanInfo(3));
@@ -388,7 +388,7 @@ TEST_F(ResumeEndToEndTest, ALostVolumeFileResumedFromThePageShowsItsVolumes)
     QStringList shown;
     const QString file = shm.filePath(QStringLiteral("lost volumes"));
     lost.showNotice = [&](const QString& text) { shown << text; };
-    lost.askSaveFileName = [&](const QString&) { return file; };
+    lost.askSaveFileName = [&](const QString&, const auto& chosen) { chosen(file); };
     ASSERT_NO_FATAL_FAILURE(searchFirstDisk(lost));
     const auto rows = [&] {
         std::vector<QStringList> all;

@@ -187,9 +187,9 @@ protected:
     bool saveAs(ScanResults* w, const QString& chosen, int followUp)
     {
         auto* link = linkOf(w);
-        link->askPath = [chosen](const QString& defaultPath) {
+        link->askPath = [chosen](const QString& defaultPath, const auto& answer) {
             EXPECT_FALSE(QFileInfo(defaultPath).fileName().contains(u':'));
-            return chosen;
+            answer(chosen);
         };
         link->notice = [this](const QString& text) { notices << text; };
         return w->StartSaveScanInfo(followUp);
