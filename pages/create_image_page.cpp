@@ -10,6 +10,7 @@
 #include "platform/free_space.h"
 #include "saving/destination_guard.h"
 #include "startup/wait_class.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -581,17 +583,31 @@ void CreateImage::OnStartImaging()
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
         desktop = QDir::homePath();
     const QString defaultPath = QDir(desktop).filePath(DefaultImageName(*node, when));
-    QString path;
+    // The chooser answers once closed; the page may be gone by then.
+    auto chosen = [page = QPointer<CreateImage>(this)](const QString& path) {
+        if (page)
+            page->imageTo(path);
+    };
     if (askTargetPath) {
-        path = askTargetPath(this, defaultPath);
+        askTargetPath(this, defaultPath, std::move(chosen));
     } else {
-        // The overwrite question comes after the suffix is added, below.
+        // The overwrite question comes after the suffix is added (imageTo).
         QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
         if (ui::tableLanguage() != ui::Language::English)
             options |= QFileDialog::DontUseNativeDialog;
-        path = QFileDialog::getSaveFileName(this, tr("Creating Media Image to Save"), defaultPath,
-                                            QStringLiteral("(*.img)"), nullptr, options);
+        ui::askSaveFileName(this, tr("Creating Media Image to Save"), defaultPath, QStringLiteral("(*.img)"), options,
+                            std::move(chosen));
     }
+}
+
+void CreateImage::imageTo(QString path)
+{
+    GlobalApp& app = GlobalAppInstance();
+    // The source, a drive-list rebuild or a scan may have changed while the
+    // chooser was open: the source is taken as it is now.
+    const DriveListNode* node = app.drives.CurrentDrive;
+    if (!node || m_refreshing || app.scan.ScanInProgress.load())
+        return;
     path = path.trimmed();
     if (QFileInfo(path).fileName().isEmpty())
         return;

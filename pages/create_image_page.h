@@ -68,8 +68,10 @@ public:
 
     // What the page asks and tells; empty: the real dialogs. Tests answer
     // without a user.
-    // The save-file dialog: the chosen path, empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& defaultPath)> askTargetPath;
+    // The save-file chooser: hands `chosen` the path, empty when cancelled,
+    // once closed (tests answer in the call).
+    std::function<void(QWidget* parent, const QString& defaultPath, std::function<void(const QString& path)> chosen)>
+        askTargetPath;
     // Whether an existing file at `path` may be replaced.
     std::function<bool(const QString& path)> askReplace;
     // A notice: with a heading the medium one, else the small one with
@@ -136,6 +138,10 @@ protected:
 private:
     // Hides the page and starts imaging into `path` in a new Creating Image
     // window (`replace`: the user agreed to replace what is there).
+    // Start Imaging's answer: the image file `path` (empty: cancelled) is
+    // checked (suffix, length, room, not on the source, replace question)
+    // before the imaging starts.
+    void imageTo(QString path);
     void startImaging(const QString& path, bool replace);
     void CreateBottomBar();
     void CreateLeftCreateImageLayout();

@@ -12,6 +12,7 @@
 #include "results/store/file_type_groups.h"
 #include "startup/wait_class.h"
 #include "widgets/custom_buttons.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/frameless.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -156,14 +158,14 @@ QString normalisedPath(const QString& path)
     return QDir::cleanPath(canonical.isEmpty() ? path : canonical);
 }
 
-QString defaultChooseFolder(QWidget* page)
+void defaultChooseFolder(QWidget* page, std::function<void(const QString&)> chosen)
 {
     QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
     const auto& flags = GlobalAppInstance().ui.UiLanguage;
     if (std::any_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; }))
         options |= QFileDialog::DontUseNativeDialog;
-    return QFileDialog::getExistingDirectory(
-        page, QCoreApplication::translate("DriveListWindow", "Choose Location"), QStringLiteral("/home"), options);
+    ui::askExistingDirectory(page, QCoreApplication::translate("DriveListWindow", "Choose Location"),
+                             QStringLiteral("/home"), options, std::move(chosen));
 }
 
 QString defaultSpecialFolder(int mode)
@@ -763,12 +765,35 @@ void DriveListWindow::onLocationClicked(PictureTileButton* button)
     if (!button->isChecked())
         return;
     if (button == ChooseLocationButton) {
-        LocationPath = services().chooseFolder ? services().chooseFolder(this) : QString();
-        if (LocationPath.isEmpty()) {
-            ChooseLocationButton->setChecked(false);
+        if (!services().chooseFolder) {
+            takeChosenLocation({});
             return;
         }
+        // The chooser answers once closed; the page may be gone by then.
+        services().chooseFolder(this, [page = QPointer<DriveListWindow>(this)](const QString& folder) {
+            if (page)
+                page->takeChosenLocation(folder);
+        });
+        return;
     }
+    selectLocation(button);
+}
+
+void DriveListWindow::takeChosenLocation(const QString& folder)
+{
+    // Another source chosen while the chooser was open wins.
+    if (!ChooseLocationButton->isChecked())
+        return;
+    LocationPath = folder;
+    if (LocationPath.isEmpty()) {
+        ChooseLocationButton->setChecked(false);
+        return;
+    }
+    selectLocation(ChooseLocationButton);
+}
+
+void DriveListWindow::selectLocation(PictureTileButton* button)
+{
     UncheckDriveButtons();
     for (PictureTileButton* other : locationButtons())
         if (other != button)

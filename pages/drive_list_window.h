@@ -99,8 +99,9 @@ public:
     struct Services {
         // Shows a notice and returns when the user closed it.
         std::function<void(const QString& text)> notice;
-        // The folder dialog of Choose Location; empty when cancelled.
-        std::function<QString(QWidget* page)> chooseFolder;
+        // The folder chooser of Choose Location: hands `chosen` the folder,
+        // empty when cancelled, once closed (tests answer in the call).
+        std::function<void(QWidget* page, std::function<void(const QString& folder)> chosen)> chooseFolder;
         // The Desktop (mode 2) or My Documents (mode 1) folder.
         std::function<QString(int mode)> specialFolder;
         // Whether the program already runs with administrator rights.
@@ -159,6 +160,10 @@ private:
 
     // One design for the six location slots.
     void onLocationClicked(PictureTileButton* button);
+    // Choose Location's answer: the folder (empty: cancelled) as the source.
+    void takeChosenLocation(const QString& folder);
+    // `button` as the one chosen source: drives and the other slots off.
+    void selectLocation(PictureTileButton* button);
     void resetDeepScan();
     // Opens the CD/DVD drive's device read-only and makes it the source;
     // false (and a notice) when it cannot be opened.

@@ -10,6 +10,7 @@
 #include "lostpartition/lost_volume_file.h"
 #include "pages/main_window.h"
 #include "platform/history_ring.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -78,51 +79,65 @@ bool loadedVolumeHasRow(const DriveListNode& node)
 SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int followUp,
                                                                          std::function<void(SaveOutcome)> done)
 {
-    const auto finish = [&done](SaveOutcome outcome) {
-        if (done)
-            done(outcome);
-        return outcome;
-    };
     QString proposed = tr("Lost Volumes Scan Information") + QStringLiteral(" (") + QDate::currentDate().toString() +
                        QLatin1Char(' ') + QTime::currentTime().toString() + QLatin1Char(')');
     proposed.replace(QLatin1Char(':'), QLatin1Char('-'));
-    QString path;
+    // The outcome once the file is chosen; a chooser answering in the call
+    // (tests) gives it before this returns.
+    auto decided = std::make_shared<std::optional<SaveOutcome>>();
+    auto chosen = [page = QPointer<SearchLostPartition>(this), followUp, done, decided](const QString& path) {
+        if (!page)
+            return;
+        page->saveLostVolumeScanTo(path, followUp, [done, decided](SaveOutcome outcome) {
+            *decided = outcome;
+            if (done)
+                done(outcome);
+        });
+    };
     if (askSaveFileName) {
-        path = askSaveFileName(proposed);
+        askSaveFileName(proposed, std::move(chosen));
     } else {
-        // The file is checked for replacement below, after the dialog.
+        // The file is checked for replacement after the chooser.
         QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
         if (anyUiLanguage())
             options |= QFileDialog::DontUseNativeDialog;
-        path = QFileDialog::getSaveFileName(this, tr("Quorvex Data Recovery Scan"), proposed, QString(), nullptr,
-                                            options);
+        ui::askSaveFileName(this, tr("Quorvex Data Recovery Scan"), proposed, QString(), options, std::move(chosen));
     }
-    if (path.isEmpty())
-        return finish(SaveOutcome::Cancelled);
+    return decided->value_or(SaveOutcome::Asking);
+}
 
+void SearchLostPartition::saveLostVolumeScanTo(const QString& path, int followUp,
+                                               const std::function<void(SaveOutcome)>& done)
+{
+    if (path.isEmpty()) {
+        done(SaveOutcome::Cancelled);
+        return;
+    }
+    // A search or a drive-list rebuild begun while the chooser was open
+    // changes the volumes a file would hold: nothing is written.
+    if (busy()) {
+        done(SaveOutcome::NotSaved);
+        return;
+    }
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink()) {
         if (!existing.isFile()) {
             notify(tr("Lost Volumes Scan Information could not be saved.") + QStringLiteral("\n") +
                    tr("%1 exists and is not a file.").arg(path));
-            return finish(SaveOutcome::NotSaved);
+            done(SaveOutcome::NotSaved);
+            return;
         }
         auto* dlg = new ExtendedMessageDlg(this);
         dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         writeMessage(dlg->textEdit, tr("%1 already exists.").arg(path), tr("Do you want to replace it?"), 1);
         // The file is written once the user said Yes; a runner answers at once.
-        auto decided = std::make_shared<std::optional<SaveOutcome>>();
-        askYesNo(dlg, runQuestion,
-                 [page = QPointer<SearchLostPartition>(this), path, followUp, done, decided](bool yes) {
-                     if (!page)
-                         return;
-                     *decided = yes ? page->writeLostVolumeScan(path, followUp) : SaveOutcome::NotSaved;
-                     if (done)
-                         done(**decided);
-                 });
-        return decided->value_or(SaveOutcome::Asking);
+        askYesNo(dlg, runQuestion, [page = QPointer<SearchLostPartition>(this), path, followUp, done](bool yes) {
+            if (page)
+                done(yes ? page->writeLostVolumeScan(path, followUp) : SaveOutcome::NotSaved);
+        });
+        return;
     }
-    return finish(writeLostVolumeScan(path, followUp));
+    done(writeLostVolumeScan(path, followUp));
 }
 
 SearchLostPartition::SaveOutcome SearchLostPartition::writeLostVolumeScan(const QString& path, int followUp)

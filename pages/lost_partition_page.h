@@ -112,9 +112,12 @@ public:
     // The busy dialog of the drive-list rebuild on the way out.
     ProgressDlg* waitDialog = nullptr;
 
-    // The file a lost-volume file is saved to, asked for with the proposed
-    // name; empty: the save-file dialog. Tests answer without a user.
-    std::function<QString(const QString& proposedName)> askSaveFileName;
+    // Asks for the file a lost-volume file is saved to, with the proposed
+    // name, and hands `chosen` the answer (empty when cancelled) once given;
+    // empty: the save-file chooser, opened without waiting. Tests answer
+    // without a user, in the call.
+    std::function<void(const QString& proposedName, std::function<void(const QString& path)> chosen)>
+        askSaveFileName;
     // Shows a notice (saved, could not be saved, could not be loaded);
     // empty: the small message dialog.
     std::function<void(const QString& text)> showNotice;
@@ -130,9 +133,9 @@ public:
     // volumes stay in the drive list). After a save with follow-up 2 the
     // page has gone back. NotSaved: the file could not be written (the user
     // was told) or the user kept an existing file; nothing counts as saved.
-    // Returns the outcome, or Asking when the replace question is open (it
-    // does not wait for it); `done` (when given) gets the outcome once, also
-    // when it is known before this returns.
+    // Returns the outcome, or Asking while the file chooser or the replace
+    // question is open (it waits for neither); `done` (when given) gets the
+    // outcome once, also when it is known before this returns.
     SaveOutcome SaveLostVolumeScan(int followUp, std::function<void(SaveOutcome)> done = {});
     // Shows the volumes of a lost-volume file in place of those of an
     // earlier loaded file. A file that cannot be read is refused with a
@@ -259,6 +262,9 @@ private:
     void askSaveQuestion(std::function<void(SaveAnswer)> answered);
     void askCloseQuestion(std::function<void(SaveAnswer)> answered);
     void askLeavingQuestion(ExtendedMessageDlg* dlg, std::function<void(SaveAnswer)> answered);
+    // The rest of a save once `path` was chosen (empty: cancelled): the
+    // replace question, then the file; `done` gets the outcome once.
+    void saveLostVolumeScanTo(const QString& path, int followUp, const std::function<void(SaveOutcome)>& done);
     SaveOutcome writeLostVolumeScan(const QString& path, int followUp);
     bool hasUnsavedResults() const;
     void closePage();

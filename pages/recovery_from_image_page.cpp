@@ -13,6 +13,7 @@
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -377,15 +379,23 @@ void RecoveryFromImage::OnDefault()
 
 void RecoveryFromImage::OnAdd()
 {
-    QString path;
+    // The chooser answers once closed; the page may be gone by then.
+    auto chosen = [page = QPointer<RecoveryFromImage>(this)](const QString& path) {
+        if (page)
+            page->addImageFile(path);
+    };
     if (askImagePath) {
-        path = askImagePath(this);
+        askImagePath(this, std::move(chosen));
     } else {
         QFileDialog::Options options;
         if (ui::tableLanguage() != ui::Language::English)
             options |= QFileDialog::DontUseNativeDialog;
-        path = QFileDialog::getOpenFileName(this, tr("Open File"), QStringLiteral(":/"), QString(), nullptr, options);
+        ui::askOpenFileName(this, tr("Open File"), QStringLiteral(":/"), QString(), options, std::move(chosen));
     }
+}
+
+void RecoveryFromImage::addImageFile(const QString& path)
+{
     if (path.isEmpty())
         return;
     for (QTreeWidgetItemIterator it(imageTree); *it; ++it)

@@ -74,8 +74,9 @@ public:
     // Rebuilds the drive list of the live devices when the page is left.
     QThreadLoad driveListLoader;
 
-    // The "Open File" dialog: the chosen path, empty when cancelled.
-    std::function<QString(QWidget*)> askImagePath;
+    // The "Open File" chooser: hands `chosen` the path, empty when
+    // cancelled, once closed (tests answer in the call).
+    std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)> askImagePath;
     // Shows why an added file was refused (heading, text); unset: a modal
     // message box.
     std::function<void(const QString&, const QString&)> showMessage;
@@ -116,6 +117,9 @@ private:
     void clearValues();
     void loadHistory();
     QTreeWidgetItem* addImageRow(const QString& path, int code);
+    // Add's answer: a readable image file not yet listed becomes the
+    // chosen row (a refused one is told why).
+    void addImageFile(const QString& path);
     void listPartitions(const QString& path);
     // Scan on a disc row: the disc image offered as a disc in a drive of its
     // own, chosen as the optical source and scanned.

@@ -16,6 +16,7 @@
 #include "results/store/file_type_groups.h"
 #include "scaninfo/saved_scan_probe.h"
 #include "scaninfo/scan_info_worker.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTextCharFormat>
@@ -512,14 +514,22 @@ bool ResumeRecovery::AlreadyAdded(QString strImageFileName)
 
 void ResumeRecovery::OnAdd()
 {
-    QString path;
+    // The chooser answers once closed; the panel may be gone by then.
+    auto chosen = [panel = QPointer<ResumeRecovery>(this)](const QString& path) {
+        if (panel)
+            panel->addScanFile(path);
+    };
     if (askScanFilePath) {
-        path = askScanFilePath();
+        askScanFilePath(std::move(chosen));
     } else {
         const bool english = ui::tableLanguage() == ui::Language::English;
-        path = QFileDialog::getOpenFileName(this, trPanel("Open File"), QDir::rootPath(), QString(), nullptr,
-                                            english ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog);
+        ui::askOpenFileName(this, trPanel("Open File"), QDir::rootPath(), QString(),
+                            english ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog, std::move(chosen));
     }
+}
+
+void ResumeRecovery::addScanFile(const QString& path)
+{
     if (path.isEmpty() || AlreadyAdded(path))
         return;
     QTreeWidget* list = form.m_pSavedScanTreeWidget;

@@ -120,9 +120,11 @@ public:
     QString LastScanDate;
     Geometry ResumeRecoveryGeometry{};
 
-    // Test seams: the "Open File" answer of Add, the small notices, and the
-    // run of the modal hint dialog (default: exec()).
-    std::function<QString()> askScanFilePath;
+    // Test seams: the "Open File" chooser of Add, which hands `chosen` the
+    // file (empty when cancelled) once closed (tests answer in the call),
+    // the small notices, and the run of the hint dialog (default: opened
+    // without waiting).
+    std::function<void(std::function<void(const QString& path)> chosen)> askScanFilePath;
     std::function<void(const QString& text)> showMessage;
     std::function<void(ExtendedMediumMessageDlg& dialog)> runHintDialog;
 
@@ -148,6 +150,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Add's answer: a valid scan file not yet listed becomes the chosen row.
+    void addScanFile(const QString& path);
     bool checkFile(const QString& path, int wantedKind);
     void LoadSavedScanList();
     QTreeWidgetItem* appendRow(const QString& path, int kind);

@@ -172,9 +172,9 @@ protected:
     {
         page = std::make_unique<CreateImage>();
         page->showMessage = [this](const QString& heading, const QString& text, int) { messages.push_back({heading, text}); };
-        page->askTargetPath = [this](QWidget*, const QString& proposed) {
+        page->askTargetPath = [this](QWidget*, const QString& proposed, const auto& chosen) {
             proposals << proposed;
-            return nextTarget;
+            chosen(nextTarget);
         };
         page->askReplace = [this](const QString& path) {
             replaceQuestions << path;

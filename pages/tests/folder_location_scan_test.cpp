@@ -73,7 +73,7 @@ protected:
         GlobalAppInstance().pages.ExtScanner.set(ext);
         m_savedServices = DriveListWindow::services();
         DriveListWindow::services().notice = [this](const QString& text) { notices << text; };
-        DriveListWindow::services().chooseFolder = [this](QWidget*) { return chosenFolder; };
+        DriveListWindow::services().chooseFolder = [this](QWidget*, const auto& chosen) { chosen(chosenFolder); };
         // The location page's Scan as the program's own starter does it: a
         // fresh results window whose Back leads to the page, shown, and the
         // quick scan started.

@@ -116,7 +116,7 @@ protected:
 
         m_savedServices = DriveListWindow::services();
         DriveListWindow::services().notice = [this](const QString& text) { notices << text; };
-        DriveListWindow::services().chooseFolder = [this](QWidget*) { return chosenFolder; };
+        DriveListWindow::services().chooseFolder = [this](QWidget*, const auto& chosen) { chosen(chosenFolder); };
         DriveListWindow::services().specialFolder = [this](int mode) {
             return mode == 2 ? fatMount + QStringLiteral("/Desktop") : ntfsMount + QStringLiteral("/Documents");
         };

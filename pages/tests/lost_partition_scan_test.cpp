@@ -169,7 +169,7 @@ TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndS
     {
         SearchLostPartition lost;
         lost.showNotice = [&](const QString& text) { shown << text; };
-        lost.askSaveFileName = [&](const QString&) { return file; };
+        lost.askSaveFileName = [&](const QString&, const auto& chosen) { chosen(file); };
         searchFirstDisk(lost);
         if (HasFatalFailure())
             return;

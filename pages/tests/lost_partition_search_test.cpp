@@ -965,9 +965,9 @@ protected:
     void answerPage()
     {
         page->showNotice = [this](const QString& text) { notices << text; };
-        page->askSaveFileName = [this](const QString& proposed) {
+        page->askSaveFileName = [this](const QString& proposed, const auto& chosen) {
             proposedNames << proposed;
-            return fileAnswer;
+            chosen(fileAnswer);
         };
         page->runQuestion = [this](ExtendedMessageDlg* dlg) {
             questions << dlg->textEdit->toPlainText();
@@ -1156,7 +1156,7 @@ TEST_F(LostVolumeLeavingTest, ALoadedFileGivesBackTheUnreadableRangesOfItsSearch
         SearchLostPartition fresh;
         QStringList shown;
         fresh.showNotice = [&](const QString& text) { shown << text; };
-        fresh.askSaveFileName = [&](const QString&) { return again; };
+        fresh.askSaveFileName = [&](const QString&, const auto& chosen) { chosen(again); };
         fresh.ResetSearchPage();
         EXPECT_TRUE(fresh.unreadableRanges()->empty());
         ASSERT_TRUE(fresh.LoadLostVolumeScan(c.fromLoadedPage ? again : fileAnswer));

@@ -180,7 +180,7 @@ protected:
     RecoveryFromImage& makePage()
     {
         page = std::make_unique<RecoveryFromImage>();
-        page->askImagePath = [this](QWidget*) { return nextAdd; };
+        page->askImagePath = [this](QWidget*, const auto& chosen) { chosen(nextAdd); };
         page->showMessage = [this](const QString& heading, const QString& text) {
             messages << heading + QStringLiteral(" | ") + text;
         };

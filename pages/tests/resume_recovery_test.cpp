@@ -132,7 +132,7 @@ protected:
         ResumeRecovery* panel = &hostResumePanel(m_host);
         panel->showMessage = [this](const QString& text) { messages << text; };
         panel->runHintDialog = [this](ExtendedMediumMessageDlg& d) { hints << d.textEdit->toPlainText(); };
-        panel->askScanFilePath = [this] { return answer; };
+        panel->askScanFilePath = [this](const auto& chosen) { chosen(answer); };
         panel->RefreshSavedScanList();
         m_host->show();
         return *panel;
