@@ -4,6 +4,7 @@
 #include "settings/add_form_parts.h"
 #include "settings/manual_header_form.h"
 #include "widgets/dialog_parts.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -166,12 +168,14 @@ void AddHeaderAdvancedWdgt::OnAdd()
     // The platform's own dialog in English, Qt's (translated) one otherwise.
     const QFileDialog::Options options =
         ui::tableLanguage() == ui::Language::English ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QCoreApplication::translate("AddHeaderAdvancedWdgt", "Select one or more files to open"),
-        QStringLiteral("/home"), QString(), nullptr, options);
-    if (chosen.isEmpty())
-        return;
-    AddChosenFiles(chosen);
+    // The chooser answers once closed; the form may be gone by then.
+    ui::askOpenFileNames(this,
+                         QCoreApplication::translate("AddHeaderAdvancedWdgt", "Select one or more files to open"),
+                         QStringLiteral("/home"), QString(), options,
+                         [form = QPointer<AddHeaderAdvancedWdgt>(this)](const QStringList& chosen) {
+                             if (form && !chosen.isEmpty())
+                                 form->AddChosenFiles(chosen);
+                         });
 }
 
 void AddHeaderAdvancedWdgt::AddChosenFiles(const QStringList& chosen)

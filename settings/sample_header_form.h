@@ -86,6 +86,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void OnReset();
+    // Opens the file chooser without waiting; the files chosen go through
+    // AddChosenFiles once it has closed.
     void OnAdd();
     void EnterItemInListWidget(QString path);
 

@@ -507,6 +507,8 @@ TEST_F(SignatureForms, AddOpensTheFileDialog)
     });
     pick.start(5);
     form.OnAdd();
+    // The chooser is answered from the event loop; its files come as it closes.
+    EXPECT_TRUE(testutil::spinUntil([&] { return !pick.isActive(); }));
     EXPECT_EQ(title, QStringLiteral("Eine oder mehrere Dateien zum Öffnen auswählen"));
     EXPECT_EQ(folder, QStringLiteral("/home"));
     EXPECT_TRUE(ownDialog);
