@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -200,4 +202,46 @@ TEST(ResultTrees, ContextMenuOnlyOnASelectedRow)
     rightClick(files.visualItemRect(files.topLevelItem(0)).center());
     EXPECT_EQ(files.menusShown, 1);
     EXPECT_EQ(files.actionsInMenu, 2);
+}
+
+// The real menu pops up without waiting: the right click returns with the
+// menu open while the GUI thread's timers run, a choice in it reaches the
+// results window's action, and the closed menu goes.
+TEST(ResultTrees, ContextMenuPopsUpWithoutWaiting)
+{
+    MyRightTreeWidget files;
+    FakeResults results;
+    results.list = &files;
+    QAction save(QStringLiteral("Recover"));
+    QAction preview(QStringLiteral("Preview"));
+    results.actions = {&save, &preview};
+    int saves = 0;
+    QObject::connect(&save, &QAction::triggered, [&saves] { ++saves; });
+    files.setResultActions(&results);
+    files.resize(400, 300);
+    new MyRightTreeWidgetItem(&files);
+    files.show();
+    QApplication::processEvents();
+    files.topLevelItem(0)->setSelected(true);
+
+    const QPoint pos = files.visualItemRect(files.topLevelItem(0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, files.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(files.viewport(), &event);
+    QPointer<QMenu> menu = files.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 2);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(100);
+    EXPECT_TRUE(testutil::spinUntil([&] { return ticks >= 2; }));
+    EXPECT_TRUE(menu->isVisible());
+
+    menu->setActiveAction(&save);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+    EXPECT_EQ(saves, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(menu);
 }
