@@ -70,6 +70,12 @@ TEST_F(FileChooserTest, EventLoopRunsWhileTheChooserIsOpen)
     DriveListWindow* page = nullptr;
     QSavingMainWindow* destination = nullptr;
 
+    const auto chooseLocation = [&] {
+        owner = std::make_unique<DriveListWindow>();
+        page = static_cast<DriveListWindow*>(owner.get());
+        page->show();
+        page->ChooseLocationButton->click();
+    };
     struct Case {
         const char* name;
         // Opens the chooser the way a click does.
@@ -97,25 +103,13 @@ TEST_F(FileChooserTest, EventLoopRunsWhileTheChooserIsOpen)
              EXPECT_EQ(panel->ChosenScanKind, 4);
              EXPECT_TRUE(panel->form.ResumeRecoveryButton->isEnabled());
          }},
-        {"Location page: Choose Location",
-         [&] {
-             owner = std::make_unique<DriveListWindow>();
-             page = static_cast<DriveListWindow*>(owner.get());
-             page->show();
-             page->ChooseLocationButton->click();
-         },
+        {"Location page: Choose Location", chooseLocation,
          QStringLiteral("Choose Location"), QFileDialog::Directory, folder,
          [&] {
              EXPECT_EQ(page->LocationPath, folder);
              EXPECT_TRUE(page->ChooseLocationButton->isChecked());
          }},
-        {"Location page: Choose Location cancelled",
-         [&] {
-             owner = std::make_unique<DriveListWindow>();
-             page = static_cast<DriveListWindow*>(owner.get());
-             page->show();
-             page->ChooseLocationButton->click();
-         },
+        {"Location page: Choose Location cancelled", chooseLocation,
          QStringLiteral("Choose Location"), QFileDialog::Directory, QString(),
          [&] {
              EXPECT_TRUE(page->LocationPath.isEmpty());

@@ -46,6 +46,18 @@ void press(QWidget* w, int key)
     QApplication::sendEvent(w, &event);
 }
 
+// `files` as the file list of `results`, whose menu offers `actions`, with
+// `rows` empty rows.
+void serveActions(MyRightTreeWidget& files, FakeResults& results, const QList<QAction*>& actions, int rows)
+{
+    results.list = &files;
+    results.actions = actions;
+    files.setResultActions(&results);
+    files.resize(400, 300);
+    for (int i = 0; i < rows; ++i)
+        new MyRightTreeWidgetItem(&files);
+}
+
 struct BusyFlags {
     ~BusyFlags()
     {
@@ -177,14 +189,9 @@ TEST(ResultTrees, ContextMenuOnlyOnASelectedRow)
 {
     RecordingList files;
     FakeResults results;
-    results.list = &files;
     QAction save(QStringLiteral("Recover"));
     QAction preview(QStringLiteral("Preview"));
-    results.actions = {&save, &preview};
-    files.setResultActions(&results);
-    files.resize(400, 300);
-    for (int i = 0; i < 2; ++i)
-        new MyRightTreeWidgetItem(&files);
+    serveActions(files, results, {&save, &preview}, 2);
     files.topLevelItem(0)->setText(0, QStringLiteral("selected"));
     files.topLevelItem(1)->setText(0, QStringLiteral("other"));
     files.show();
@@ -211,15 +218,11 @@ TEST(ResultTrees, ContextMenuPopsUpWithoutWaiting)
 {
     MyRightTreeWidget files;
     FakeResults results;
-    results.list = &files;
     QAction save(QStringLiteral("Recover"));
     QAction preview(QStringLiteral("Preview"));
-    results.actions = {&save, &preview};
     int saves = 0;
     QObject::connect(&save, &QAction::triggered, [&saves] { ++saves; });
-    files.setResultActions(&results);
-    files.resize(400, 300);
-    new MyRightTreeWidgetItem(&files);
+    serveActions(files, results, {&save, &preview}, 1);
     files.show();
     QApplication::processEvents();
     files.topLevelItem(0)->setSelected(true);
