@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <gtest/gtest.h>
 
 using namespace fattest;
@@ -1106,7 +1107,10 @@ TEST(FatDeepScan, TheDataAreaIsReadOnceAndPicturesAreCarvedFromTheLoopsWindow)
         bool geometrySearch;   // the first phase, which looks for folder starts
     };
     std::vector<Read> reads;
+    // The cluster loop reads ahead on a thread of its own.
+    std::mutex readsMutex;
     test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+        const std::lock_guard lock(readsMutex);
         reads.push_back({offset, bytes, GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7")});
     };
     CDosPartition engine;
@@ -1203,7 +1207,10 @@ std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine,
     std::vector<LoggedRead> reads;
     for (const auto& [first, count] : badSectors)
         test_support::failingReads().failSectors(first, count);
+    // The cluster loop reads ahead on a thread of its own.
+    std::mutex readsMutex;
     test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+        const std::lock_guard lock(readsMutex);
         reads.push_back({offset, bytes, GlobalAppInstance().scan.PhaseText});
     };
     {
