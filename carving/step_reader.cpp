@@ -2,26 +2,40 @@
 
 #include "core/global_app.h"
 
-StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead)
-    : m_after(std::move(after)), m_read(std::move(read)), m_ahead(ahead), m_nextTaken(first), m_toRead(first)
+StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead,
+                       Buffers* keep)
+    : m_after(std::move(after)), m_read(std::move(read)), m_ahead(ahead), m_keep(keep), m_nextTaken(first),
+      m_toRead(first)
 {
-    // The pages are first touched by the reads into them.
-    for (Slot& slot : m_slots)
-        slot.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    if (m_keep && m_keep->bytes >= bufferBytes && m_keep->data[0] && m_keep->data[1]) {
+        m_bufferBytes = m_keep->bytes;
+        for (int k = 0; k < 2; ++k)
+            m_slots[k].buffer = std::move(m_keep->data[k]);
+    } else {
+        // The pages are first touched by the reads into them.
+        m_bufferBytes = bufferBytes;
+        for (Slot& slot : m_slots)
+            slot.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    }
     if (m_ahead)
         m_thread = std::thread([this] { readAll(); });
 }
 
 StepReader::~StepReader()
 {
-    if (!m_thread.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_quit = true;
+    if (m_thread.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
     }
-    m_changed.notify_all();
-    m_thread.join();
+    if (m_keep) {
+        for (int k = 0; k < 2; ++k)
+            m_keep->data[k] = std::move(m_slots[k].buffer);
+        m_keep->bytes = m_bufferBytes;
+    }
 }
 
 void StepReader::readAll()

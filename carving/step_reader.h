@@ -40,8 +40,18 @@ public:
     using ReadStep = std::function<bool(std::uint64_t step, std::uint8_t* buffer)>;
     using After = std::function<std::optional<std::uint64_t>(std::uint64_t step)>;
 
-    // `first` nothing: there are no steps.
-    StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead);
+    // The two buffers, kept by a caller from one reader to the next (the
+    // loops of one scan), so that a reader does not fault in fresh pages.
+    struct Buffers {
+        std::unique_ptr<std::uint8_t[]> data[2];
+        std::size_t bytes = 0;   // of each
+    };
+
+    // `first` nothing: there are no steps. `keep`, when given, lends its
+    // buffers when they are large enough (else the reader makes its own),
+    // and gets the reader's buffers back when it ends.
+    StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead,
+               Buffers* keep = nullptr);
     // Waits for the read under way (a stopped loop leaves early).
     ~StepReader();
     StepReader(const StepReader&) = delete;
@@ -78,6 +88,8 @@ private:
     const After m_after;
     const ReadStep m_read;
     const bool m_ahead;
+    Buffers* const m_keep;
+    std::size_t m_bufferBytes = 0;
     std::optional<std::uint64_t> m_nextTaken;   // what next() gives (the loop's thread only)
 
     // Guarded by m_mutex.

@@ -102,3 +102,40 @@ TEST(StepReader, ALoopThatLeavesEarlyEndsTheReader)
                     [](std::uint64_t, std::uint8_t*) { ADD_FAILURE() << "nothing to read"; return false; }, true);
     EXPECT_EQ(none.next().buffer, nullptr);
 }
+
+// Buffers a caller keeps go from one reader to the next while they are large
+// enough: the second reader's steps are read into the first one's buffers.
+TEST(StepReader, KeptBuffersServeTheNextReaderThatFitsInThem)
+{
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when taken");
+        StepReader::Buffers kept;
+        const auto run = [&](std::size_t bytes) {
+            Steps steps{5, 1, {}, {}, {}};
+            std::vector<const std::uint8_t*> used;
+            StepReader reader(
+                std::optional<std::uint64_t>(0), [&steps](std::uint64_t s) { return steps.after(s); }, bytes,
+                [&steps](std::uint64_t s, std::uint8_t* b) { return steps.readStep(s, b); }, ahead, &kept);
+            for (std::uint64_t want = 0; want <= 5; ++want) {
+                const StepReader::Step got = reader.next();
+                EXPECT_EQ(got.step, want);
+                EXPECT_TRUE(std::all_of(got.buffer, got.buffer + kBytes, [&](std::uint8_t b) { return b == want; }));
+                if (std::find(used.begin(), used.end(), got.buffer) == used.end())
+                    used.push_back(got.buffer);
+            }
+            return used;
+        };
+        const std::vector<const std::uint8_t*> first = run(kBytes);
+        EXPECT_EQ(kept.bytes, kBytes);
+        ASSERT_NE(kept.data[0], nullptr);
+        ASSERT_NE(kept.data[1], nullptr);
+        for (const std::uint8_t* b : first)
+            EXPECT_TRUE(b == kept.data[0].get() || b == kept.data[1].get());
+        const std::uint8_t* const lent[] = {kept.data[0].get(), kept.data[1].get()};
+        for (const std::uint8_t* b : run(kBytes / 2))
+            EXPECT_TRUE(b == lent[0] || b == lent[1]) << "a smaller reader takes the kept buffers";
+        EXPECT_EQ(kept.bytes, kBytes);
+        run(kBytes * 2);
+        EXPECT_EQ(kept.bytes, kBytes * 2) << "a larger reader keeps its own";
+    }
+}
