@@ -14,6 +14,7 @@
 #pragma once
 
 #include "carving/raw_data_report.h"
+#include "carving/step_reader.h"
 #include "core/sector_access.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/foreign_ntfs.h"
@@ -375,12 +376,14 @@ private:
     // could not read as zeros without asking for them again; true when
     // every sector was read.
     [[nodiscard]] bool ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer);
-    // The buffer the search and then the cluster loop read their blocks
-    // into, at least `bytes` long: one buffer, whose pages are first
-    // touched once per scan.
+    // The buffer the cluster loop reads the clusters the search recorded
+    // into, at least `bytes` long, and the two the search and then the loop
+    // read their blocks ahead into (fat_block_reader.h): their pages are
+    // first touched once per scan.
     std::uint8_t* ReadBuffer(std::size_t bytes);
     void ReleaseReadBuffer();
     std::vector<std::uint8_t> m_readBuffer;
+    StepReader::Buffers m_aheadBuffers;
     // The same for a cluster of a layout the engine does not hold (yet).
     static bool MayStartBrokenFolder(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
                                      std::uint32_t clusterCount, std::uint64_t dataSectors);

@@ -2,11 +2,10 @@
 // examines every cluster for folder starts and file signatures.
 #include "engines/fat/dos_partition.h"
 
+#include "engines/fat/fat_block_reader.h"
 #include "engines/fat/fat_cluster_carver.h"
-#include "carving/step_reader.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -272,46 +271,31 @@ void CDosPartition::ScanClusters()
         }
     };
 
-    // The blocks past the recorded part are read one ahead of the loop, on a
-    // thread of their own, while the loop examines the block before. The
-    // read ahead goes to no record of unreadable sectors: a block that
-    // cannot be read whole is read again sector by sector on this thread,
-    // which records those that fail. The loop takes the blocks it examines
-    // by number, passing over those a carved file covers.
+    // The blocks past the recorded part are read one ahead of the loop
+    // (fat_block_reader.h), each while the loop examines the block before;
+    // the loop takes those it examines by number, passing over those a
+    // carved file covers. A small volume is read cluster by cluster on this
+    // thread.
     const std::uint64_t blocks = (total - 2 + perBlock - 1) / perBlock;
     const auto blockFirst = [&](std::uint64_t k) { return 2 + k * perBlock; };
     const auto blockClusters = [&](std::uint64_t k) { return std::min<std::uint64_t>(perBlock, total - blockFirst(k)); };
     std::uint64_t firstRead = 0;
     while (firstRead < blocks && blockFirst(firstRead) + blockClusters(firstRead) <= replayEnd)
         ++firstRead;
-    // A source that cannot be read from two threads (a RAID volume), and a
-    // small volume read cluster by cluster, are read on this thread: with
-    // the retry at once, each sector that fails recorded as before.
-    const bool ahead = !small && StepReader::ReadsAheadOn(DriveNumber);
-    const std::uint64_t sourceEnd = SourceEndSector();
-    std::optional<StepReader> reader;
+    std::optional<FatBlockReader> reader;
     reader.emplace(
-        firstRead < blocks ? std::optional<std::uint64_t>(firstRead) : std::nullopt,
+        *this, firstRead < blocks ? std::optional<std::uint64_t>(firstRead) : std::nullopt,
         [blocks](std::uint64_t k) -> std::optional<std::uint64_t> {
             if (k + 1 < blocks)
                 return k + 1;
             return std::nullopt;
         },
         static_cast<std::size_t>(perBlock) * clusterBytes,
-        [&, ahead](std::uint64_t k, std::uint8_t* into) {
-            const std::uint64_t sector = ClusterToSector(blockFirst(k));
-            const auto sectors = static_cast<std::uint32_t>(blockClusters(k) * spc);
-            if (!ahead) {
-                std::vector<bool> bad;
-                return ReadSectorsEach(sector, sectors, into, bad);
-            }
-            // Past the end of the source the loop's own read zero-fills.
-            if (sector >= sourceEnd || sourceEnd - sector < sectors)
-                return false;
-            const UnreadableRangeScope quiet(nullptr);
-            return ReadSectors(sector, static_cast<int>(sectors), into);
+        [&](std::uint64_t k) {
+            return FatBlockReader::Place{ClusterToSector(blockFirst(k)),
+                                         static_cast<std::uint32_t>(blockClusters(k) * spc)};
         },
-        ahead);
+        !small, &m_aheadBuffers);
 
     std::uint64_t blockIndex = 0;
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
@@ -331,18 +315,14 @@ void CDosPartition::ScanClusters()
         }
         // The block before goes back to the reader.
         carver.holdWindow(0, nullptr, 0, false);
-        const StepReader::Step step = reader->take(blockIndex);
-        bool whole = step.whole;
-        if (!whole && ahead) {
-            // Unreadable sectors are zeros: nothing is found in them.
-            std::vector<bool> bad;
-            whole = ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), step.buffer, bad);
-        }
-        carver.holdWindow(ClusterToSector(first), step.buffer, count * spc, whole);
+        // Unreadable sectors are zeros: nothing is found in them.
+        const FatBlockReader::Block step = reader->take(blockIndex);
+        const bool whole = step.whole;
+        carver.holdWindow(ClusterToSector(first), step.data, count * spc, whole);
 
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
-            const std::uint8_t* data = step.buffer + i * clusterBytes;
+            const std::uint8_t* data = step.data + i * clusterBytes;
             if (whole && !DummyGeometry)
                 m_noBrokenFolder[static_cast<std::size_t>(c)] = !MayStartBrokenFolder(data);
             if (c < next)
@@ -371,6 +351,7 @@ void CDosPartition::ReleaseReadBuffer()
 {
     m_readBuffer.clear();
     m_readBuffer.shrink_to_fit();
+    m_aheadBuffers = {};
 }
 
 bool CDosPartition::ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)

@@ -6,6 +6,7 @@
 #include "core/global_app.h"
 #include "core/tally.h"
 #include "engines/common/foreign_ntfs.h"
+#include "engines/fat/fat_block_reader.h"
 #include "engines/fat/fat_cluster_carver.h"
 
 #include <algorithm>
@@ -36,7 +37,27 @@ bool CDosPartition::SearchDirectoryClusters()
     const std::uint64_t quarter = VolumeSectorCount / 4;
     // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
     const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
-    std::uint8_t* const block = ReadBuffer(static_cast<std::size_t>(blockSectors) * fat::kSector);
+    // Each block is read while the one before is looked at
+    // (fat_block_reader.h). The search most often ends in the block that
+    // begins at or past the quarter: the block after that one is read only
+    // when the search goes on, so that the cluster loop, which reads from
+    // there, does not read it a second time.
+    const std::uint64_t blocks = blockSectors == 0 ? 0 : (VolumeSectorCount + blockSectors - 1) / blockSectors;
+    const std::uint64_t quarterBlock = blockSectors == 0 ? 0 : (quarter + blockSectors - 1) / blockSectors;
+    FatBlockReader reader(
+        *this, blocks != 0 ? std::optional<std::uint64_t>(0) : std::nullopt,
+        [blocks, quarterBlock](std::uint64_t k) -> std::optional<std::uint64_t> {
+            if (k + 1 < blocks && k != quarterBlock)
+                return k + 1;
+            return std::nullopt;
+        },
+        static_cast<std::size_t>(blockSectors) * fat::kSector,
+        [blockSectors, this](std::uint64_t k) {
+            const std::uint64_t first = k * blockSectors;
+            return FatBlockReader::Place{first, static_cast<std::uint32_t>(
+                                                    std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first))};
+        },
+        true, &m_aheadBuffers);
     // What the cluster loop needs of the clusters read here, in case the
     // samples settle the boot sector's layout (begun with the first block).
     m_replay.clear();
@@ -59,15 +80,17 @@ bool CDosPartition::SearchDirectoryClusters()
         return flags;
     };
     bool done = false;
-    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += blockSectors) {
+    std::uint64_t blockIndex = 0;
+    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested();
+         first += blockSectors, ++blockIndex) {
         const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
         Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
                            trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
         // Unreadable sectors are zeros, which match no directory start; a
         // block that fails is read again sector by sector, so that only the
         // sectors that fail are lost (and recorded).
-        std::vector<bool> bad;
-        static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), block, bad));
+        const std::uint8_t* const block = reader.take(blockIndex).data;
+        const std::vector<bool>& bad = reader.bad();
         if (first == 0 && (bad.empty() || !bad[0])) {
             BeginClusterRecord(block);
             layout = m_replay.layout();
