@@ -3,6 +3,8 @@
 #include "core/unreadable_ranges.h"
 #include "engines/fat/dos_partition.h"
 
+#include <algorithm>
+
 FatBlockReader::FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,
                                std::size_t bufferBytes, PlaceOf place, bool ahead, StepReader::Buffers* keep)
     : m_engine(engine),
@@ -32,6 +34,27 @@ bool FatBlockReader::readOnLoop(std::uint64_t block, std::uint8_t* into)
     return m_engine.ReadSectorsEach(at.sector, at.sectors, into, m_bad);
 }
 
+bool FatBlockReader::readAgain(std::uint64_t block, std::uint8_t* into)
+{
+    // The whole block failed once already: it is read again in pieces, and
+    // only a piece that fails sector by sector.
+    const Place at = m_place(block);
+    m_bad.assign(at.sectors, false);
+    bool whole = true;
+    std::vector<bool> bad;
+    for (std::uint32_t done = 0; done < at.sectors; done += kPieceSectors) {
+        const std::uint32_t n = std::min(kPieceSectors, at.sectors - done);
+        if (m_engine.ReadSectorsEach(at.sector + done, n, into + static_cast<std::size_t>(done) * fat::kSector, bad))
+            continue;
+        whole = false;
+        for (std::uint32_t s = 0; s < n; ++s)
+            m_bad[done + s] = bad[s];
+    }
+    if (whole)
+        m_bad.clear();
+    return whole;
+}
+
 FatBlockReader::Block FatBlockReader::take(std::uint64_t block)
 {
     const StepReader::Step step = m_reader.take(block);
@@ -40,5 +63,5 @@ FatBlockReader::Block FatBlockReader::take(std::uint64_t block)
     m_bad.clear();
     if (step.whole)
         return {step.buffer, true};
-    return {step.buffer, readOnLoop(block, step.buffer)};
+    return {step.buffer, readAgain(block, step.buffer)};
 }

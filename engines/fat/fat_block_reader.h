@@ -5,8 +5,9 @@
 //
 // The read ahead is whole or failed and goes to no record of unreadable
 // sectors. A block that was not read whole is read again, when the loop takes
-// it, sector by sector on the loop's own thread (ReadSectorsEach), where the
-// scan's record is: each sector that fails is recorded there, once. A source
+// it, on the loop's own thread, where the scan's record is: in pieces of
+// 256 KiB, a piece that fails sector by sector (ReadSectorsEach), so that
+// each sector that fails is asked for alone once and recorded once. A source
 // that cannot be read from two threads (StepReader::ReadsAheadOn) is read on
 // the loop's thread alone, each block as the loop takes it, as before.
 #pragma once
@@ -50,7 +51,11 @@ public:
     const std::vector<bool>& bad() const { return m_bad; }
 
 private:
+    // Sectors per read of a block read again (256 KiB).
+    static constexpr std::uint32_t kPieceSectors = 512;
+
     bool readOnLoop(std::uint64_t block, std::uint8_t* into);
+    bool readAgain(std::uint64_t block, std::uint8_t* into);
 
     CDosPartition& m_engine;
     const PlaceOf m_place;

@@ -1348,3 +1348,71 @@ TEST_F(FatDeepScanReplay, ARunOfUnreadableSectorsAcrossTheSearchsEndLeavesTheSca
     ASSERT_NE(notes, nullptr) << Describe(listing);
     EXPECT_EQ(ReadBack(engine, notes->record), Bytes(9000, 4));
 }
+
+// Past what the search recorded, the cluster loop reads its 8 MiB blocks
+// (8192 clusters of this volume, from cluster 2) one ahead of its work.
+// Pictures across a block's end, at a block's first cluster and ending at
+// a block's last are carved whole and byte-identical, and a sector that
+// cannot be read in a block with a picture is asked for alone once by the
+// loop and on the scan's record once, the listing otherwise the same as
+// without it.
+TEST_F(FatDeepScanReplay, PicturesAtTheLoopsBlockEdgesAndABadSectorBesideThemComeBackWhole)
+{
+    constexpr std::uint32_t kBlockClusters = 8192;
+    const auto edge = [](std::uint32_t k) { return 2 + k * kBlockClusters; };
+    const auto clustersOf = [&](const QByteArray& bytes) {
+        return static_cast<std::uint32_t>((bytes.size() + r.layout.spc * 512 - 1) / (r.layout.spc * 512));
+    };
+    // The search reads the volume's first four blocks of 8 MiB.
+    ASSERT_GT(r.layout.clusterOffset(edge(4)), 4u * (8u << 20));
+    const QByteArray& jpeg = r.pictures[0];
+    const QByteArray& png = r.pictures[1];
+    struct Picture {
+        QByteArray bytes;
+        std::uint32_t cluster;
+    };
+    const std::vector<Picture> pictures{
+        {jpeg, edge(5) - 3},                     // across the end of block 4
+        {png, edge(7)},                          // at the start of block 7
+        {jpeg, edge(8) - clustersOf(jpeg)},      // ending with block 7
+    };
+    for (const Picture& p : pictures)
+        WriteAt(r.image, r.layout.clusterOffset(p.cluster), p.bytes);
+    // Zeros in block 4, before the first picture.
+    const std::uint64_t bad = r.layout.clusterOffset(edge(5) - 2000) / 512;
+    source.reset();
+    source = std::make_unique<DeepScanImage>(r.image, true);
+
+    ScanLogged(*source, engine, sink, record);
+    EXPECT_TRUE(record.empty());
+    CDosPartition damaged;
+    RecordingSink damagedSink;
+    UnreadableRanges damagedRecord;
+    const std::vector<LoggedRead> reads = ScanLogged(*source, damaged, damagedSink, damagedRecord, {{bad, 1}});
+    EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+    // In the loop: read ahead with its block, the block not read whole a
+    // second time, the sector asked for alone once.
+    int alone = 0;
+    int whole = 0;
+    for (const LoggedRead& read : reads) {
+        if (read.phase != QStringLiteral("Phase 6 of 7") || read.offset > bad * 512 ||
+            bad * 512 >= read.offset + read.bytes)
+            continue;
+        alone += read.bytes == 512;
+        whole += read.bytes == kBlockClusters * r.layout.spc * 512;
+    }
+    EXPECT_EQ(alone, 1);
+    EXPECT_EQ(whole, 1);
+    EXPECT_TRUE(SameEntries(sink, damagedSink)) << Describe(ListingOf(damagedSink));
+
+    const std::vector<Listed> listing = ListingOf(damagedSink);
+    for (const Picture& p : pictures) {
+        // Carved files are named after their first sector.
+        const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(p.cluster) / 512);
+        bool carved = false;
+        for (const Listed& e : listing)
+            carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
+                      ReadBack(damaged, e.record) == p.bytes;
+        EXPECT_TRUE(carved) << "picture at cluster " << p.cluster << "\n" << Describe(listing);
+    }
+}
