@@ -1416,3 +1416,28 @@ TEST_F(FatDeepScanReplay, PicturesAtTheLoopsBlockEdgesAndABadSectorBesideThemCom
         EXPECT_TRUE(carved) << "picture at cluster " << p.cluster << "\n" << Describe(listing);
     }
 }
+
+// An image cut short inside one of the loop's blocks (its boot sector still
+// counts the whole volume): the blocks past the cut are zeros that no read
+// asks the device for, and what lies before it is listed and carved.
+TEST_F(FatDeepScanReplay, AVolumeCutShortInsideABlockIsScannedUpToTheCut)
+{
+    const std::uint64_t cut = (60u << 20) + 7 * 512;
+    ASSERT_LT(r.layout.clusterOffset(r.pictureClusters[2]) + static_cast<std::uint64_t>(r.pictures[2].size()), cut);
+    ASSERT_TRUE(QFile::resize(r.image, static_cast<qint64>(cut)));
+    source.reset();
+    source = std::make_unique<DeepScanImage>(r.image, true);
+
+    const std::vector<LoggedRead> reads = ScanLogged(*source, engine, sink, record);
+    EXPECT_TRUE(record.empty());
+    for (const LoggedRead& read : reads)
+        EXPECT_LE(read.offset + read.bytes, cut) << read.offset << " " << read.bytes << " " << read.phase.toStdString();
+    const std::vector<Listed> listing = ListingOf(sink);
+    EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
+    const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(r.pictureClusters[2]) / 512);
+    bool carved = false;
+    for (const Listed& e : listing)
+        carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
+                  ReadBack(engine, e.record) == r.pictures[2];
+    EXPECT_TRUE(carved) << Describe(listing);
+}
