@@ -1221,6 +1221,28 @@ std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine,
     return reads;
 }
 
+// A scan of the image with sector `bad` unreadable, beside the fixture's own.
+struct DamagedScan {
+    DamagedScan(DeepScanImage& source, std::uint64_t bad) : reads(ScanLogged(source, engine, sink, record, {{bad, 1}})) {}
+
+    CDosPartition engine;
+    RecordingSink sink;
+    UnreadableRanges record;
+    std::vector<LoggedRead> reads;
+};
+
+// Whether `listing` holds a carved file that starts at `cluster` (carved
+// files are named after their first sector) and reads back as `bytes`.
+bool CarvedAt(CDosPartition& engine, const std::vector<Listed>& listing, const Fat32Layout& layout,
+              std::uint32_t cluster, const QByteArray& bytes)
+{
+    const QString sector = QStringLiteral("-%1.").arg(layout.clusterOffset(cluster) / 512);
+    for (const Listed& e : listing)
+        if (e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) && ReadBack(engine, e.record) == bytes)
+            return true;
+    return false;
+}
+
 // Whether two scans reported the same entries in the same order.
 ::testing::AssertionResult SameEntries(const RecordingSink& a, const RecordingSink& b)
 {
@@ -1298,15 +1320,9 @@ TEST_F(FatDeepScanReplay, TheClusterLoopTakesTheSearchedClustersFromTheSearchAnd
     EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
     // The deleted folder's file, its name's first letter lost.
     EXPECT_NE(Find(listing, "/Inner/Xept.bin"), nullptr) << Describe(listing);
-    for (std::size_t i = 0; i < r.pictures.size(); ++i) {
-        // Carved files are named after their first sector.
-        const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(r.pictureClusters[i]) / 512);
-        bool carved = false;
-        for (const Listed& e : listing)
-            carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
-                      ReadBack(engine, e.record) == r.pictures[i];
-        EXPECT_TRUE(carved) << "picture " << i << "\n" << Describe(listing);
-    }
+    for (std::size_t i = 0; i < r.pictures.size(); ++i)
+        EXPECT_TRUE(CarvedAt(engine, listing, r.layout, r.pictureClusters[i], r.pictures[i]))
+            << "picture " << i << "\n" << Describe(listing);
 }
 
 // A sector the search could not read is on the scan's record once: the
@@ -1318,21 +1334,18 @@ TEST_F(FatDeepScanReplay, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClust
 
     // Free clusters of zeros in the PNG's 8 MiB read of the search.
     for (const std::uint64_t bad : {std::uint64_t{40000 - 100}, std::uint64_t{40000 + 1000}}) {
-        CDosPartition damaged;
-        RecordingSink damagedSink;
-        UnreadableRanges damagedRecord;
-        const std::vector<LoggedRead> reads = ScanLogged(*source, damaged, damagedSink, damagedRecord, {{bad, 1}});
-        EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+        DamagedScan damaged(*source, bad);
+        EXPECT_EQ(damaged.record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
         int alone = 0;
         int inLoop = 0;
-        for (const LoggedRead& read : reads) {
+        for (const LoggedRead& read : damaged.reads) {
             const bool touches = read.offset <= bad * 512 && bad * 512 < read.offset + read.bytes;
             alone += touches && read.bytes == 512 && read.phase == QStringLiteral("Phase 1 of 7");
             inLoop += touches && read.phase == QStringLiteral("Phase 6 of 7");
         }
         EXPECT_EQ(alone, 1) << bad;
         EXPECT_EQ(inLoop, 0) << bad;
-        EXPECT_TRUE(SameEntries(sink, damagedSink)) << bad << "\n" << Describe(ListingOf(damagedSink));
+        EXPECT_TRUE(SameEntries(sink, damaged.sink)) << bad << "\n" << Describe(ListingOf(damaged.sink));
     }
 }
 
@@ -1385,16 +1398,13 @@ TEST_F(FatDeepScanReplay, PicturesAtTheLoopsBlockEdgesAndABadSectorBesideThemCom
 
     ScanLogged(*source, engine, sink, record);
     EXPECT_TRUE(record.empty());
-    CDosPartition damaged;
-    RecordingSink damagedSink;
-    UnreadableRanges damagedRecord;
-    const std::vector<LoggedRead> reads = ScanLogged(*source, damaged, damagedSink, damagedRecord, {{bad, 1}});
-    EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+    DamagedScan damaged(*source, bad);
+    EXPECT_EQ(damaged.record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
     // In the loop: read ahead with its block, the block not read whole a
     // second time, the sector asked for alone once.
     int alone = 0;
     int whole = 0;
-    for (const LoggedRead& read : reads) {
+    for (const LoggedRead& read : damaged.reads) {
         if (read.phase != QStringLiteral("Phase 6 of 7") || read.offset > bad * 512 ||
             bad * 512 >= read.offset + read.bytes)
             continue;
@@ -1403,18 +1413,12 @@ TEST_F(FatDeepScanReplay, PicturesAtTheLoopsBlockEdgesAndABadSectorBesideThemCom
     }
     EXPECT_EQ(alone, 1);
     EXPECT_EQ(whole, 1);
-    EXPECT_TRUE(SameEntries(sink, damagedSink)) << Describe(ListingOf(damagedSink));
+    EXPECT_TRUE(SameEntries(sink, damaged.sink)) << Describe(ListingOf(damaged.sink));
 
-    const std::vector<Listed> listing = ListingOf(damagedSink);
-    for (const Picture& p : pictures) {
-        // Carved files are named after their first sector.
-        const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(p.cluster) / 512);
-        bool carved = false;
-        for (const Listed& e : listing)
-            carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
-                      ReadBack(damaged, e.record) == p.bytes;
-        EXPECT_TRUE(carved) << "picture at cluster " << p.cluster << "\n" << Describe(listing);
-    }
+    const std::vector<Listed> listing = ListingOf(damaged.sink);
+    for (const Picture& p : pictures)
+        EXPECT_TRUE(CarvedAt(damaged.engine, listing, r.layout, p.cluster, p.bytes))
+            << "picture at cluster " << p.cluster << "\n" << Describe(listing);
 }
 
 // An image cut short inside one of the loop's blocks (its boot sector still
@@ -1434,10 +1438,5 @@ TEST_F(FatDeepScanReplay, AVolumeCutShortInsideABlockIsScannedUpToTheCut)
         EXPECT_LE(read.offset + read.bytes, cut) << read.offset << " " << read.bytes << " " << read.phase.toStdString();
     const std::vector<Listed> listing = ListingOf(sink);
     EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
-    const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(r.pictureClusters[2]) / 512);
-    bool carved = false;
-    for (const Listed& e : listing)
-        carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
-                  ReadBack(engine, e.record) == r.pictures[2];
-    EXPECT_TRUE(carved) << Describe(listing);
+    EXPECT_TRUE(CarvedAt(engine, listing, r.layout, r.pictureClusters[2], r.pictures[2])) << Describe(listing);
 }
