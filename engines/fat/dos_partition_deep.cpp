@@ -177,7 +177,6 @@ void CDosPartition::ScanClusters()
     app.scan.ProgressPosition = 1;
 
     FatClusterCarver carver(*this);
-    std::uint8_t* const block = ReadBuffer(static_cast<std::size_t>(perBlock) * clusterBytes);
     // What the broken-entry pass after this loop need not read again.
     m_noBrokenFolder.assign(static_cast<std::size_t>(total), false);
     m_noBrokenFolderLimit = ClusterCount;
@@ -187,6 +186,8 @@ void CDosPartition::ScanClusters()
     const FatClusterReplay::Layout layout{dataStart, g.dataSectors(), spc, ClusterCount, carver.enabled()};
     const std::uint64_t replayEnd =
         !DummyGeometry && m_replay.active() && m_replay.layout() == layout ? m_replay.recordedEnd() : 0;
+    // What the record says to read again is read into this buffer.
+    std::uint8_t* const block = replayEnd > 2 ? ReadBuffer(static_cast<std::size_t>(perBlock) * clusterBytes) : nullptr;
     // Clusters per read of the clusters the record says to read again: the
     // window the carve routines take a picture from.
     const std::uint64_t perReplayRead = std::max<std::uint32_t>(1, kReplayReadSectors / spc);

@@ -87,8 +87,9 @@ bool CDosPartition::SearchDirectoryClusters()
         Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
                            trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
         // Unreadable sectors are zeros, which match no directory start; a
-        // block that fails is read again sector by sector, so that only the
-        // sectors that fail are lost (and recorded).
+        // block that fails is read again in pieces, a piece that fails
+        // sector by sector, so that only the sectors that fail are lost
+        // (and recorded).
         const std::uint8_t* const block = reader.take(blockIndex).data;
         const std::vector<bool>& bad = reader.bad();
         if (first == 0 && (bad.empty() || !bad[0])) {
