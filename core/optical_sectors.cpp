@@ -57,16 +57,24 @@ bool OpticalSectorReader::readCommand(std::uint32_t lba, std::uint32_t count, st
         return false;
     const bool readCd = m == 1 && format != 1;
     const std::uint32_t unit = readCd ? kRawSector : kUserSector;
-    std::vector<std::uint8_t> data(std::size_t(count) * unit, 0);
+    const std::size_t bytes = std::size_t(count) * unit;
+    // User data goes straight into the caller's buffer (every path that
+    // fails writes that buffer again); whole raw sectors land in a buffer
+    // kept from read to read and are cut from there. Neither is cleared
+    // first: a command that does not transfer every byte is a failure.
+    std::uint8_t* data = buffer;
     platform::MmcOutcome o;
     if (readCd) {
+        if (m_rawSectors.size() < bytes)
+            m_rawSectors.resize(bytes);
+        data = m_rawSectors.data();
         const auto cdb = mmc::readCd(lba, count);
-        o = m_device->execute(cdb, platform::MmcDirection::FromDevice, data.data(), data.size(), m_timeoutMs);
+        o = m_device->execute(cdb, platform::MmcDirection::FromDevice, data, bytes, m_timeoutMs);
     } else {
         const auto cdb = mmc::read10(lba, std::uint16_t(count));
-        o = m_device->execute(cdb, platform::MmcDirection::FromDevice, data.data(), data.size(), m_timeoutMs);
+        o = m_device->execute(cdb, platform::MmcDirection::FromDevice, data, bytes, m_timeoutMs);
     }
-    if (!o.ok || o.transferred != data.size()) {
+    if (!o.ok || o.transferred != bytes) {
         // A refused command (no READ CD on this drive or medium) may be
         // served by the block layer; an unreadable sector will not be.
         const auto cls = mmc::classifySense(o.sense);
@@ -74,13 +82,17 @@ bool OpticalSectorReader::readCommand(std::uint32_t lba, std::uint32_t count, st
                       && cls != mmc::SenseClass::HardwareError && cls != mmc::SenseClass::NotReady;
         return false;
     }
-    if (!readCd || format == 0) {
-        std::memcpy(buffer, data.data(), data.size());
-        delivered = std::uint32_t(data.size());
+    if (!readCd) {
+        delivered = std::uint32_t(bytes);
+        return true;
+    }
+    if (format == 0) {
+        std::memcpy(buffer, data, bytes);
+        delivered = std::uint32_t(bytes);
         return true;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* raw = data.data() + std::size_t(i) * kRawSector;
+        const std::uint8_t* raw = data + std::size_t(i) * kRawSector;
         const SectorPayload p = payloadOf(raw, format);
         std::memcpy(buffer + delivered, raw + p.offset, p.size);
         delivered += p.size;

@@ -105,6 +105,9 @@ private:
     QString m_imagePath;
     bool m_imageCopied = false;
     std::vector<bool> m_status;
+    // Raw (2,352-byte) sectors of the last READ CD, before their payloads
+    // are cut out.
+    std::vector<std::uint8_t> m_rawSectors;
 };
 
 // Moves the data a UDF file keeps inside its (Extended) File Entry to the
