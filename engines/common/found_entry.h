@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 // EntryFsCode: the file system an entry belongs to.
 enum EntryFsCode : std::uint8_t {
@@ -163,6 +164,13 @@ public:
     virtual void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number,
                                     const QString& name) {}
     virtual std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) { return 0; }
+    // Files and folders as AddOpticalEntry takes them, in order (`names`
+    // as long as `records`): a directory walk hands them over in runs.
+    virtual void AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names)
+    {
+        for (std::size_t i = 0; i < records.size() && i < names.size(); ++i)
+            AddOpticalEntry(records[i], names[i]);
+    }
     // Files entries of a damaged optical volume whose parent was not listed
     // under their lost folder (`reparentLost`) and gives lost folders their items.
     virtual void BuildTreeFromEntryList(bool reparentLost) {}

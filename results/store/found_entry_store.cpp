@@ -555,18 +555,23 @@ bool FoundEntryStore::flushDue()
     return std::chrono::steady_clock::now() - m_pending.since >= kBatchAge;
 }
 
+bool FoundEntryStore::readyPendingLocked()
+{
+    if (m_pending.ops.empty())
+        return false;
+    auto batch = std::make_shared<TreeBatch>();
+    batch->ops.swap(m_pending.ops);
+    m_addsSinceClockCheck = 0;
+    m_readyBatches.push_back(std::move(batch));
+    return m_readyBatches.size() == 1;
+}
+
 void FoundEntryStore::flushPending()
 {
     bool first = false;
     {
         std::lock_guard lock(m_mutex);
-        if (m_pending.ops.empty())
-            return;
-        auto batch = std::make_shared<TreeBatch>();
-        batch->ops.swap(m_pending.ops);
-        m_addsSinceClockCheck = 0;
-        m_readyBatches.push_back(std::move(batch));
-        first = m_readyBatches.size() == 1;
+        first = readyPendingLocked();
     }
     // One notice while batches wait; the receiver takes them all.
     if (first)

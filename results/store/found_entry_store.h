@@ -354,6 +354,8 @@ public:
     // entry's number in the store, 0 when the category filter dropped it
     // (its size and count are then taken out of the found totals).
     std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) override;
+    // The same for a run of entries, under one lock.
+    void AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names) override;
     // Items for the lost HFS folders of a disc, after its scan; with
     // `reparentLost`, lost folders whose parent is not in the list go under
     // the current volume first.
@@ -429,6 +431,17 @@ private:
     std::optional<FoundEntrySnapshot> runningPreview(const FoundEntryHandle& handle, const QString& name,
                                                      std::uint32_t group);
     std::uint32_t makeOpticalItem(const FoundEntryRecord& record, const QString& name, std::uint32_t number);
+    // AddOpticalEntry under the lock, past the category filter: the entry's
+    // number (0 when nothing was stored); a running preview to show goes to
+    // `preview`, and `flush` is set when the queued tree operations are due.
+    std::uint32_t addOpticalLocked(FoundEntryRecord& record, const QString& itemName,
+                                   std::optional<FoundEntrySnapshot>& preview, bool& flush);
+    // Moves the queued tree operations to the ready batches (the lock is
+    // held); true when the receiver must be told.
+    bool readyPendingLocked();
+    // The category filter drops a file of an optical disc (its size and
+    // count are taken out of the found totals).
+    bool opticalFilteredOut(const FoundEntryRecord& record, const QString& itemName);
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;

@@ -171,46 +171,70 @@ void FoundEntryStore::AddOpticalSessions(FoundEntryRecord& record, std::uint8_t 
         flushPending();
 }
 
+namespace {
+
+// The name an optical entry is stored under: `name` cut to the stored
+// length. Most names need no cut and are used as handed over: every copy of
+// a shared string costs two atomic counts, and a disc lists hundreds of
+// thousands of names.
+const QString& opticalItemName(const QString& name, QString& cut)
+{
+    const qsizetype keep = cutLength(name);
+    if (keep == name.size())
+        return name;
+    cut = name.left(keep);
+    return cut;
+}
+
+} // namespace
+
+bool FoundEntryStore::opticalFilteredOut(const FoundEntryRecord& record, const QString& itemName)
+{
+    if (record.isFolder() || !categoryFilterApplies(m_app.scan) ||
+        HasRecoveryExtension(itemName, m_app.store.RecoveryExtensionList))
+        return false;
+    // The scanner counted the file before handing it over.
+    m_app.scan.FoundBytes.fetch_sub(record.size);
+    m_app.scan.FoundFileCount.fetch_sub(1);
+    return true;
+}
+
+std::uint32_t FoundEntryStore::addOpticalLocked(FoundEntryRecord& record, const QString& itemName,
+                                                std::optional<FoundEntrySnapshot>& preview, bool& flush)
+{
+    record.treeMark = kMarked;
+    if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
+        return 0;
+    const std::uint32_t number = m_count + 1;
+    const std::uint32_t node = getsItem(record.attributes) ? makeOpticalItem(record, itemName, number) : 0;
+
+    // An empty name is stored as the id (as settleName does).
+    QString idName;
+    if (itemName.isEmpty())
+        idName = QString::number(record.id);
+    const QString& handleName = itemName.isEmpty() ? idName : itemName;
+    std::uint32_t group = 0;
+    FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
+    if (getsItem(record.attributes))
+        m_ix->treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
+    if (!record.isFolder())
+        preview = runningPreview(*h, itemName, group);
+    flush = flushDue();
+    return number;
+}
+
 std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const QString& name)
 {
-    // Most names need no cut and are used as handed over: every copy of a
-    // shared string costs two atomic counts, and a disc lists hundreds of
-    // thousands of names.
-    const qsizetype keep = cutLength(name);
     QString cut;
-    if (keep != name.size())
-        cut = name.left(keep);
-    const QString& itemName = keep != name.size() ? cut : name;
-    if (!record.isFolder() && categoryFilterApplies(m_app.scan) &&
-        !HasRecoveryExtension(itemName, m_app.store.RecoveryExtensionList)) {
-        // The scanner counted the file before handing it over.
-        m_app.scan.FoundBytes.fetch_sub(record.size);
-        m_app.scan.FoundFileCount.fetch_sub(1);
+    const QString& itemName = opticalItemName(name, cut);
+    if (opticalFilteredOut(record, itemName))
         return 0;
-    }
-    record.treeMark = kMarked;
     std::optional<FoundEntrySnapshot> preview;
     std::uint32_t number = 0;
     bool flush = false;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
-            return 0;
-        number = m_count + 1;
-        const std::uint32_t node = getsItem(record.attributes) ? makeOpticalItem(record, itemName, number) : 0;
-
-        // An empty name is stored as the id (as settleName does).
-        QString idName;
-        if (itemName.isEmpty())
-            idName = QString::number(record.id);
-        const QString& handleName = itemName.isEmpty() ? idName : itemName;
-        std::uint32_t group = 0;
-        FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
-        if (getsItem(record.attributes))
-            m_ix->treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
-        if (!record.isFolder())
-            preview = runningPreview(*h, itemName, group);
-        flush = flushDue();
+        number = addOpticalLocked(record, itemName, preview, flush);
     }
     // The running preview reads the photo through the scanner of the
     // optical source's row.
@@ -220,6 +244,37 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
     if (flush)
         flushPending();
     return number;
+}
+
+void FoundEntryStore::AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names)
+{
+    const std::size_t count = std::min(records.size(), names.size());
+    std::vector<FoundEntrySnapshot> previews;
+    bool notify = false;
+    {
+        std::lock_guard lock(m_mutex);
+        QString cut;
+        for (std::size_t i = 0; i < count; ++i) {
+            const QString& itemName = opticalItemName(names[i], cut);
+            if (opticalFilteredOut(records[i], itemName))
+                continue;
+            std::optional<FoundEntrySnapshot> preview;
+            bool flush = false;
+            addOpticalLocked(records[i], itemName, preview, flush);
+            if (preview)
+                previews.push_back(std::move(*preview));
+            // The tree operations go in batches of the same size as one by
+            // one.
+            if (flush)
+                notify = readyPendingLocked() || notify;
+        }
+    }
+    if (!previews.empty())
+        if (const engines::EngineRow* row = engines::rowForOpticalSource())
+            for (const FoundEntrySnapshot& preview : previews)
+                Q_EMIT previewRequested(preview, row->scannerCode);
+    if (notify)
+        Q_EMIT treeBatchesReady();
 }
 
 void FoundEntryStore::BuildTreeFromEntryList(bool reparentLost)

@@ -1,7 +1,8 @@
 // The optical result tree on the store's side: captions of the drive, the id
 // ranges of sessions, tracks and volumes, the category filter with its
 // correction of the found totals, the filing of files, and the lost HFS
-// folders that get their items after the scan.
+// folders that get their items after the scan, and a run of entries handed
+// over at once stored as the same entries one by one.
 #include "results/store/found_entry_store.h"
 
 #include "core/optical_drives.h"
@@ -290,4 +291,93 @@ TEST_F(OpticalStoreTest, NothingIsStoredBeforeTheRoot)
     store->AddOpticalSessions(session, FoundEntryStore::kOpticalSession, 1, QString());
     EXPECT_EQ(addFile(501, 201, QStringLiteral("a.jpg"), 1), 0u);
     EXPECT_EQ(store->size(), 0u);
+}
+
+TEST_F(OpticalStoreTest, ARunOfEntriesIsStoredAsTheSameEntriesOneByOne)
+{
+    struct Entry {
+        std::uint32_t id, parent;
+        std::uint8_t attributes;
+        QString name;
+        std::uint64_t size;
+    };
+    const std::vector<Entry> entries = {
+        {501, 201, kAttrFolder, QStringLiteral("DCIM"), 0},
+        {502, 501, kAttrFile, QStringLiteral("IMG_0001.JPG"), 3000},
+        {503, 501, kAttrFile, QStringLiteral("letter.DOC"), 700},
+        {504, 201, kAttrFile, QString(), 5},                                       // stored as its id
+        {505, 201, kAttrFile, QStringLiteral("cut") + QChar(0) + QStringLiteral("here.jpg"), 9},
+        {506, 201, kAttrFile, QString(300, u'x') + QStringLiteral(".jpg"), 11},    // cut to 255 units
+        {507, 501, kAttrFolder, QStringLiteral("EMPTY.DOC"), 0},
+        {508, 507, kAttrFile, QStringLiteral("beach.jpeg"), 4000},
+        {509, 2, 0x40, QStringLiteral("Track 01"), 5000},
+    };
+    struct Stored {
+        std::vector<std::tuple<std::uint32_t, QString, std::vector<std::uint32_t>, std::uint64_t>> entries;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, QString>> items;
+        std::uint32_t files = 0;
+        std::uint64_t bytes = 0;
+        bool operator==(const Stored&) const = default;
+    };
+    // The entries counted in the found totals and handed over one by one or
+    // as one run.
+    const auto fill = [&](bool asRun) {
+        GlobalApp runApp;
+        runApp.scan.RecoverAllTypes = app.scan.RecoverAllTypes;
+        runApp.scan.RecoverPhotos = app.scan.RecoverPhotos;
+        runApp.store.RecoveryExtensionList = app.store.RecoveryExtensionList;
+        runApp.drives.OpticalSource = 1;
+        runApp.drives.OpticalDriveInfo = &drives;
+        auto runStore = std::make_shared<FoundEntryStore>(runApp);
+        BatchRecorder ops{*runStore};
+        runStore->AddOpticalRoot();
+        FoundEntryRecord session = folderOf(), track = folderOf(), volume = folderOf(1);
+        runStore->AddOpticalSessions(session, FoundEntryStore::kOpticalSession, 1, QString());
+        runStore->AddOpticalSessions(track, FoundEntryStore::kOpticalTrack, 1, QString());
+        runStore->AddOpticalSessions(volume, FoundEntryStore::kOpticalVolume, 0, QStringLiteral("V"));
+        std::vector<FoundEntryRecord> records;
+        std::vector<QString> names;
+        for (const Entry& e : entries) {
+            FoundEntryRecord r;
+            r.id = e.id;
+            r.parentId = e.parent;
+            r.attributes = e.attributes;
+            r.size = e.size;
+            r.startLocation = 5000 + e.id;
+            if (!r.isFolder()) {
+                runApp.scan.FoundFileCount.fetch_add(1);
+                runApp.scan.FoundBytes.fetch_add(e.size);
+            }
+            records.push_back(r);
+            names.push_back(e.name);
+        }
+        if (asRun) {
+            runStore->AddOpticalEntries(records, names);
+        } else {
+            for (std::size_t i = 0; i < records.size(); ++i)
+                runStore->AddOpticalEntry(records[i], names[i]);
+        }
+        runStore->flushPending();
+        Stored out;
+        for (const Entry& e : entries)
+            for (const FoundEntryHandle* h : runStore->entriesById(e.id))
+                out.entries.emplace_back(e.id, runStore->nameOf(h), runStore->parentIdsById(e.id),
+                                         runStore->listRecord(h).size);
+        for (const TreeOp& op : ops.of(TreeOp::OpticalItem))
+            if (op.id >= 500)
+                out.items.emplace_back(op.id, op.parentNode, op.name);
+        out.files = runApp.scan.FoundFileCount.load();
+        out.bytes = runApp.scan.FoundBytes.load();
+        runApp.drives.OpticalDriveInfo = nullptr;
+        return out;
+    };
+    for (const bool photosOnly : {false, true}) {
+        chooseCategories(!photosOnly, photosOnly);
+        const Stored one = fill(false);
+        const Stored run = fill(true);
+        EXPECT_FALSE(one.entries.empty());
+        // The two folders and the track; the filter drops the track.
+        EXPECT_EQ(one.items.size(), photosOnly ? 2u : 3u);
+        EXPECT_TRUE(one == run) << photosOnly;
+    }
 }
