@@ -261,7 +261,14 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
         ++a.scan.PartlyUnreadableCount;
     if (FoundEntrySink* out = sink())
         out->AddOpticalEntry(record, name);
-    Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
+    ++a.scan.ProgressPosition;
+    reportFound();
+}
+
+void CDFilesys::reportFound()
+{
+    GlobalApp& a = app();
+    Q_EMIT SetProgressValue(static_cast<ulong>(a.scan.ProgressPosition.load()));
     Q_EMIT SetStatusMsg(false);
     if (m_entriesFoundSuffix.isEmpty())
         m_entriesFoundSuffix = trEngine(" Entries Found");
@@ -271,6 +278,64 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
     m_entriesFoundText.append(QLatin1String(digits, static_cast<qsizetype>(end - digits)));
     m_entriesFoundText.append(m_entriesFoundSuffix);
     Q_EMIT ProcessInfo(m_entriesFoundText);
+}
+
+namespace {
+
+// Entries of a walk handed over together.
+constexpr std::size_t kEntryRun = 256;
+
+} // namespace
+
+void CDFilesys::queueEntry(const FoundEntryRecord& record, QString& name)
+{
+    EntryRun& run = m_entryRun;
+    if (run.count == run.records.size()) {
+        run.records.emplace_back();
+        run.names.emplace_back();
+    }
+    FoundEntryRecord& queued = run.records[run.count];
+    queued = record;
+    if (queued.opticalSession == 0)
+        queued.opticalSession = currentSessionNumber();
+    run.names[run.count].swap(name);
+    // The found counts are shown, and a stop may be asked for, at every
+    // entry, as when entries were reported one by one.
+    Q_EMIT SetStatusMsg(false);
+    if (++run.count == kEntryRun)
+        flushEntries();
+}
+
+void CDFilesys::flushEntries()
+{
+    EntryRun& run = m_entryRun;
+    if (run.count == 0)
+        return;
+    const std::span<FoundEntryRecord> records(run.records.data(), run.count);
+    run.count = 0;
+    std::uint32_t folders = 0, unreadable = 0;
+    std::uint64_t bytes = 0;
+    for (const FoundEntryRecord& record : records) {
+        if (record.attributes & kAttrFolder)
+            ++folders;
+        else
+            bytes += record.size;
+        if (record.flags & kEntryPartlyUnreadable)
+            ++unreadable;
+    }
+    GlobalApp& a = app();
+    const auto entries = static_cast<std::uint32_t>(records.size());
+    // Counted before the sink sees them: it takes out what it drops.
+    a.scan.FoundFolderCount += folders;
+    a.scan.FoundFileCount += entries - folders;
+    a.scan.FoundEntryCount += entries;
+    a.scan.FoundBytes += bytes;
+    if (unreadable != 0)
+        a.scan.PartlyUnreadableCount += unreadable;
+    if (FoundEntrySink* out = sink())
+        out->AddOpticalEntries(records, std::span<const QString>(run.names.data(), records.size()));
+    a.scan.ProgressPosition += entries;
+    reportFound();
 }
 
 void CDFilesys::SearchCriticalInformation()
@@ -806,6 +871,12 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
 {
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
     const std::uint32_t end = sessionEnd();
+    // cutSectors against the end taken once.
+    const auto cut = [end](std::uint32_t extent, std::uint64_t bytes) -> std::uint32_t {
+        if (extent >= end)
+            return 0;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>((bytes + kS - 1) / kS, end - extent));
+    };
     // Directories of this volume already walked: a record that names one
     // again (an ancestor, itself, a shared extent) is listed but not entered.
     std::unordered_set<std::uint32_t> walked{rootExtent};
@@ -841,7 +912,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             p.entry.size += run.length;
         if (p.runs.size() > 1)
             FileRuns[p.entry.id] = std::move(p.runs);
-        reportEntry(p.entry, p.name);
+        queueEntry(p.entry, p.name);
     };
 
     markVisited(rootExtent, rootData.size());
@@ -912,6 +983,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             continue;
         std::optional<DirRecord> linked;
         if (childLink != 0 && childLink < end) {
+            flushEntries();
             std::vector<std::uint8_t> first(kS);
             std::uint32_t length = 0;
             if (ReadDiscSectors(childLink, 1, first.data()) && IsDirectorySector(first, childLink, &length, nullptr)) {
@@ -944,12 +1016,15 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             const std::uint32_t n =
                 walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth
                     ? 0
-                    : cutSectors(rec->extent, std::min<std::uint64_t>(rec->dataLength,
+                    : cut(rec->extent, std::min<std::uint64_t>(rec->dataLength,
                                                                       std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
             if (n == 0 || StopRequested()) {
-                reportEntry(entry, name);
+                queueEntry(entry, name);
                 continue;
             }
+            // What was found so far is reported before a read that may take
+            // a while.
+            flushEntries();
             std::vector<std::uint8_t> data(std::size_t{n} * kS);
             std::vector<std::uint8_t> bad;
             if (!ReadDiscRetrying(rec->extent, n, data.data(), &bad)) {
@@ -958,7 +1033,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
                 ++FailedDirectoryCount;
                 entry.flags |= kEntryPartlyUnreadable;
             }
-            reportEntry(entry, name);
+            queueEntry(entry, name);
             std::size_t start = 0;
             if (bad.empty() || !bad.front()) {
                 std::uint32_t length = 0;
@@ -983,7 +1058,8 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         } else {
             entry.attributes = kAttrFile;
             // A size past the end of the session is cut there.
-            entry.size = std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cutSectors(rec->extent, rec->dataLength)} * kS);
+            entry.size =
+                std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cut(rec->extent, rec->dataLength)} * kS);
             Walk& at = stack.back();
             const auto* stored = reinterpret_cast<const char*>(rec->name.data());
             const bool continues = at.parts && at.parts->storedName.size() == qsizetype(rec->name.size()) &&
@@ -991,7 +1067,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             if (at.parts && !continues)
                 listParts(at);   // its last part is missing
             if (!continues && !(rec->flags & kMultiExtent)) {
-                reportEntry(entry, name);
+                queueEntry(entry, name);
                 continue;
             }
             if (!continues)
@@ -1002,6 +1078,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
                 listParts(at);
         }
     }
+    flushEntries();
 }
 
 FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)

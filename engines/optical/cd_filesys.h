@@ -248,6 +248,22 @@ private:
         std::vector<std::uint8_t> bad;
     } m_rootAhead;
     void reportEntry(FoundEntryRecord& record, const QString& name);
+    // The entries of a directory walk are counted, handed to the sink and
+    // reported in runs: queueEntry takes the entry and the name (leaving
+    // `name` with a buffer of its own to reuse) and tells the status line;
+    // flushEntries hands the run over as reportEntry would have, one entry
+    // after the other, and reports the totals once. A run is handed over
+    // when it is full, before the walk reads a directory or says anything
+    // else, and when the walk ends.
+    void queueEntry(const FoundEntryRecord& record, QString& name);
+    void flushEntries();
+    struct EntryRun {
+        std::vector<FoundEntryRecord> records;
+        std::vector<QString> names;
+        std::size_t count = 0;
+    } m_entryRun;
+    // Reports the progress and the "<n> Entries Found" text.
+    void reportFound();
     void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
                          bool rockRidgeNames);
     // The sector past the last one a record of the current session may name.

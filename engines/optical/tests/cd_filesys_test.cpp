@@ -48,8 +48,9 @@ struct Scan {
     }
 };
 
-// Scans the disc the source lists first.
-std::unique_ptr<Scan> scanWith(OpticalDriveSource source)
+// Scans the disc the source lists first; `prepare` sees the scanner before
+// the scan.
+std::unique_ptr<Scan> scanWith(OpticalDriveSource source, const std::function<void(CDFilesys&)>& prepare = {})
 {
     auto scan = std::make_unique<Scan>();
     opticalDriveSource() = std::move(source);
@@ -63,6 +64,8 @@ std::unique_ptr<Scan> scanWith(OpticalDriveSource source)
     app.scan.StopRequested = 0;
     scan->scanner = std::make_unique<CDFilesys>();
     scan->scanner->setSink(&scan->sink);
+    if (prepare)
+        prepare(*scan->scanner);
     scan->scanner->SelectCurrentDrive(0);
     scan->scanner->SearchCriticalInformation();
     app.drives.OpticalDriveInfo = nullptr;
@@ -703,6 +706,132 @@ TEST_F(OpticalScan, DeepDirectoriesShowWhereTheyWerePutIn)
     // Every file put in, once, with its size.
     for (const auto& [name, data] : files)
         EXPECT_EQ(scan->byPath.at(rr + name).size, std::uint64_t(data.size())) << name.toStdString();
+}
+
+// What a scan of `image` reported besides its entries: the progress values,
+// the "<n> Entries Found" texts and the found totals at its end.
+struct Reports {
+    std::vector<ulong> progress;
+    std::vector<QString> found;
+    std::uint32_t entries = 0, files = 0, folders = 0, position = 0;
+    std::uint64_t bytes = 0;
+};
+
+std::unique_ptr<Scan> scanReporting(const QString& image, Reports& reports)
+{
+    auto scan = scanWith(emulatedOpticalDriveSource({image}), [&reports](CDFilesys& scanner) {
+        QObject::connect(&scanner, &CDFilesys::SetProgressValue,
+                         [&reports](ulong v) { reports.progress.push_back(v); });
+        QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&reports](const QString& m) {
+            if (m.endsWith(QLatin1String(" Entries Found")))
+                reports.found.push_back(m);
+        });
+        scanner.Init();
+    });
+    const ScanState& state = GlobalAppInstance().scan;
+    reports.entries = state.FoundEntryCount.load();
+    reports.files = state.FoundFileCount.load();
+    reports.folders = state.FoundFolderCount.load();
+    reports.position = state.ProgressPosition.load();
+    reports.bytes = state.FoundBytes.load();
+    return scan;
+}
+
+// The totals agree with what the sink was handed, every folder comes before
+// what it holds, and the last texts name the totals.
+void expectConsistentReports(const Scan& scan, const Reports& reports)
+{
+    std::set<std::uint32_t> listed;
+    // The drive's root counts as a folder; sessions, tracks and volumes too.
+    std::uint32_t files = 0, folders = 1;
+    std::uint64_t bytes = 0;
+    for (const OpticalRecorder::Item& item : scan.sink.items) {
+        if (item.record.id >= 500)
+            EXPECT_TRUE(item.record.parentId < 500 || listed.count(item.record.parentId)) << item.name.toStdString();
+        (item.record.isFolder() ? folders : files)++;
+        if (!item.record.isFolder())
+            bytes += item.record.size;
+        listed.insert(item.record.id);
+    }
+    EXPECT_EQ(reports.files, files);
+    EXPECT_EQ(reports.folders, folders);
+    EXPECT_EQ(reports.entries, files + folders);
+    EXPECT_EQ(reports.bytes, bytes);
+    ASSERT_FALSE(reports.found.empty());
+    EXPECT_EQ(reports.found.back(), QString::number(reports.entries) + QStringLiteral(" Entries Found"));
+    ASSERT_FALSE(reports.progress.empty());
+    EXPECT_EQ(reports.progress.back(), ulong{reports.position});
+    // The counts only grow.
+    for (std::size_t i = 1; i < reports.found.size(); ++i)
+        EXPECT_LT(reports.found[i - 1].split(u' ').front().toUInt(), reports.found[i].split(u' ').front().toUInt());
+}
+
+TEST_F(OpticalScan, ManyEntriesAreCountedAndReportedWhole)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    // More entries in one directory, and in one walk, than are handed over
+    // at once; a folder among them.
+    for (int f = 0; f < 3; ++f) {
+        const QString folder = src + QStringLiteral("/many %1").arg(f);
+        QDir().mkpath(folder + QStringLiteral("/inner"));
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(testutil::writeFile(folder + QStringLiteral("/file number %1.txt").arg(i),
+                                            QByteArray(i % 7, 'm')));
+    }
+    const QString image = make(QStringLiteral("m.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"),
+                                QStringLiteral("MANY")});
+    Reports reports;
+    const auto scan = scanReporting(image, reports);
+    const QString rr = QStringLiteral("Session 1/Track 1/MANY [RockRidge]/");
+    for (int f = 0; f < 3; ++f) {
+        const QString folder = rr + QStringLiteral("many %1").arg(f);
+        EXPECT_EQ(scan->under(folder, true, false).size(), 400) << f;
+        EXPECT_TRUE(scan->byPath.at(folder + QStringLiteral("/inner")).isFolder());
+        EXPECT_EQ(scan->byPath.at(folder + QStringLiteral("/file number 6.txt")).size, 6u);
+    }
+    // Both volumes list everything once: the plain names and the Rock Ridge ones.
+    EXPECT_EQ(scan->under(QStringLiteral("Session 1/Track 1/MANY [ISO]")).size(),
+              scan->under(QStringLiteral("Session 1/Track 1/MANY [RockRidge]")).size());
+    expectConsistentReports(*scan, reports);
+}
+
+TEST_F(OpticalScan, DiscCutShortIsListedAsFarAsItGoes)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/Documents/note %1.txt").arg(i), "n"));
+    const QString image = make(QStringLiteral("cut.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"),
+                                QStringLiteral("CUT")});
+    const QByteArray bytes = testutil::readFile(image);
+    const std::uint32_t root = extentAt(bytes, 16 * 2048 + 156);
+    const qint64 docs = findRecord(bytes, root, "DOCUMENT");
+    ASSERT_GT(docs, 0);
+    const std::uint32_t docsExtent = extentAt(bytes, docs);
+    // Cut inside the root, after it, in the middle of a directory of many
+    // sectors, after the directories, and in the file data.
+    const struct {
+        qint64 sectors;
+        bool rootListed;
+    } cuts[] = {
+        {root, false},
+        {root + 1, true},
+        {docsExtent + 2, true},
+        {docsExtent + 8, true},
+        {bytes.size() / 2048 - 20, true},
+    };
+    for (const auto& cut : cuts) {
+        const QString cutImage = dir.filePath(QStringLiteral("cut-%1.iso").arg(cut.sectors));
+        ASSERT_TRUE(testutil::writeFile(cutImage, bytes.left(cut.sectors * 2048)));
+        Reports reports;
+        const auto scan = scanReporting(cutImage, reports);
+        const QString at = QStringLiteral("cut at sector ") + QString::number(cut.sectors);
+        if (cut.rootListed)
+            EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/CUT [ISO]/README.TXT"))) << at.toStdString();
+        if (!reports.found.empty())
+            expectConsistentReports(*scan, reports);
+    }
 }
 
 } // namespace
