@@ -8,9 +8,10 @@
 //   iso_walk_bench [WORKDIR]
 //
 // The trees and images are made in WORKDIR (default: /work/benchwork/iso-walk)
-// on the first run and kept. Each measurement is the best of three runs
-// (warm page cache); isoinfo writes its listing to a pipe that is read and
-// dropped. The scan lists the disc twice (plain ISO names, then Rock Ridge
+// on the first run and kept. Each measurement is the best of five runs, the
+// same count for both (warm page cache): the scan takes tens of
+// milliseconds, where one run on a busy machine says little; isoinfo writes
+// its listing to a pipe that is read and dropped. The scan lists the disc twice (plain ISO names, then Rock Ridge
 // names), as the program does.
 #include "bench/common/bench_tools.h"
 #include "bench/common/stored_scan.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int kFolders = 100;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 bool makeImage(const QString& work, int files, QString& image)
 {
