@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/read_window.h"
 #include "core/zero_bytes.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/ntfs_records.h"
@@ -203,9 +204,10 @@ void CexFAT::ScanClusters()
     const std::uint32_t perRead = std::max<std::uint32_t>(1, kLoopSectors / spc);
     const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
     // The window holds a few bytes past its last cluster so that the
-    // matcher always sees a whole unit.
+    // matcher always sees a whole unit. It lies on huge pages where the
+    // kernel gives them: the loop looks at every cluster's first bytes.
     const std::size_t tailBytes = 1024;
-    std::vector<std::uint8_t> window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
+    ReadWindow window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
     std::vector<std::uint8_t> map(perRead);
     // The matcher is shown one cluster, and at least a whole unit: the
     // window's tail keeps that many bytes behind every cluster.
@@ -267,7 +269,7 @@ void CexFAT::ScanClusters()
         // A failed read is tried again sector by sector: an unreadable
         // sector stays zeros (and goes to the scan's record), and no entry or
         // signature is found in it. Only what no read covers is cleared here.
-        std::fill(window.begin() + static_cast<std::ptrdiff_t>(readBytes), window.end(), 0);
+        std::fill(window.data() + readBytes, window.data() + window.size(), 0);
         const auto sectors = static_cast<std::uint32_t>(count * spc);
         // The clusters and the two sectors behind them in one request.
         const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
