@@ -15,7 +15,7 @@ StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::siz
         // The pages are first touched by the reads into them.
         m_bufferBytes = bufferBytes;
         for (Slot& slot : m_slots)
-            slot.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+            slot.buffer = AllocateReadWindow(bufferBytes);
     }
     if (m_ahead)
         m_thread = std::thread([this] { readAll(); });

@@ -24,6 +24,7 @@
 // from two threads, `ahead` false reads each step when it is taken instead.
 #pragma once
 
+#include "core/read_window.h"
 #include "core/sector_access.h"
 
 #include <condition_variable>
@@ -43,7 +44,7 @@ public:
     // The two buffers, kept by a caller from one reader to the next (the
     // loops of one scan), so that a reader does not fault in fresh pages.
     struct Buffers {
-        std::unique_ptr<std::uint8_t[]> data[2];
+        ReadWindowBytes data[2];
         std::size_t bytes = 0;   // of each
     };
 
@@ -76,7 +77,7 @@ public:
 private:
     enum class State { Free, Reading, Ready, Taken };
     struct Slot {
-        std::unique_ptr<std::uint8_t[]> buffer;
+        ReadWindowBytes buffer;
         std::uint64_t step = 0;
         bool whole = false;
         bool stale = false;   // read for a step the loop jumped over

@@ -4,8 +4,9 @@
 #include <new>
 #include <sys/mman.h>
 
-ReadWindow::ReadWindow(std::size_t bytes) : m_size(bytes)
+ReadWindowBytes AllocateReadWindow(std::size_t bytes)
 {
+    constexpr std::size_t kHugePage = ReadWindow::kHugePage;
     void* p = nullptr;
     if (bytes >= kHugePage) {
         // aligned_alloc wants a multiple of the alignment.
@@ -20,5 +21,7 @@ ReadWindow::ReadWindow(std::size_t bytes) : m_size(bytes)
     if (!p)
         throw std::bad_alloc();
     std::memset(p, 0, bytes);
-    m_bytes.reset(static_cast<std::uint8_t*>(p));
+    return ReadWindowBytes(static_cast<std::uint8_t*>(p));
 }
+
+ReadWindow::ReadWindow(std::size_t bytes) : m_bytes(AllocateReadWindow(bytes)), m_size(bytes) {}

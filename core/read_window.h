@@ -14,6 +14,15 @@
 #include <cstdlib>
 #include <memory>
 
+struct ReadWindowFree {
+    void operator()(std::uint8_t* p) const noexcept { std::free(p); }
+};
+using ReadWindowBytes = std::unique_ptr<std::uint8_t[], ReadWindowFree>;
+
+// `bytes` zero bytes, laid out as a read window (below). Throws
+// std::bad_alloc.
+ReadWindowBytes AllocateReadWindow(std::size_t bytes);
+
 class ReadWindow {
 public:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -26,9 +35,6 @@ public:
     std::size_t size() const noexcept { return m_size; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* p) const noexcept { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t[], Free> m_bytes;
+    ReadWindowBytes m_bytes;
     std::size_t m_size = 0;
 };
