@@ -15,6 +15,7 @@
 
 #include "carving/raw_data_report.h"
 #include "carving/step_reader.h"
+#include "core/read_window.h"
 #include "core/sector_access.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/foreign_ntfs.h"
@@ -382,7 +383,8 @@ private:
     // first touched once per scan.
     std::uint8_t* ReadBuffer(std::size_t bytes);
     void ReleaseReadBuffer();
-    std::vector<std::uint8_t> m_readBuffer;
+    ReadWindowBytes m_readBuffer;
+    std::size_t m_readBufferBytes = 0;
     StepReader::Buffers m_aheadBuffers;
     // The same for a cluster of a layout the engine does not hold (yet).
     static bool MayStartBrokenFolder(const std::uint8_t* data, std::uint32_t sectorsPerCluster,

@@ -343,15 +343,17 @@ void CDosPartition::ScanClusters()
 
 std::uint8_t* CDosPartition::ReadBuffer(std::size_t bytes)
 {
-    if (m_readBuffer.size() < bytes)
-        m_readBuffer.resize(bytes);
-    return m_readBuffer.data();
+    if (m_readBufferBytes < bytes) {
+        m_readBuffer = AllocateReadWindow(bytes);
+        m_readBufferBytes = bytes;
+    }
+    return m_readBuffer.get();
 }
 
 void CDosPartition::ReleaseReadBuffer()
 {
-    m_readBuffer.clear();
-    m_readBuffer.shrink_to_fit();
+    m_readBuffer.reset();
+    m_readBufferBytes = 0;
     m_aheadBuffers = {};
 }
 
