@@ -5,6 +5,12 @@
 // the small image to the large one (aim: at least 5 times fls's speed, at
 // most 11 times the time for ten times the files).
 //
+// Each time is the best of kRuns runs after one untimed run that fills the
+// page cache, the same count for both sizes and both tools. The small scan
+// takes a few milliseconds, so one late wake-up or a neighbour's burst on a
+// shared machine moves a single run by a tenth; the best of many is what
+// the scan itself costs.
+//
 // The images hold folders of 100 files each, written through the ntfs-3g
 // driver (a FUSE mount: needs root and /dev/fuse); they are made once in the
 // work folder and kept for later runs.
@@ -26,6 +32,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kRuns = 10;
 
 bool run(const QString& program, const QStringList& args)
 {
@@ -83,13 +91,13 @@ void selectImage(const QString& image)
     app.scan.DeepScanFlag = 0;
 }
 
-// The best of three quick scans into the store, after one untimed pass
+// The best of kRuns quick scans into the store, after one untimed pass
 // that fills the page cache.
 bench::StoredScan quickScan(const QString& image)
 {
     selectImage(image);
     bench::timeStoredScan(1, bench::quickScanInto<NTFileSys>);
-    return bench::timeStoredScan(3, bench::quickScanInto<NTFileSys>);
+    return bench::timeStoredScan(kRuns, bench::quickScanInto<NTFileSys>);
 }
 
 double flsSeconds(const QString& image)
@@ -131,7 +139,7 @@ int main(int argc, char** argv)
         size.files = n;
         size.ours = quickScan(image);
         flsSeconds(image);
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < kRuns; ++r) {
             const double fls = flsSeconds(image);
             size.peer = size.peer < 0 ? fls : std::min(size.peer, fls);
         }
