@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <set>
@@ -270,6 +271,16 @@ qint64 bestOfThreeMs(const std::function<bool()>& once)
 {
     const double seconds = bestOfThreeSeconds(once);
     return seconds < 0 ? -1 : static_cast<qint64>(seconds * 1000.0);
+}
+
+void dropCache(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 double timeTool(const QString& program, const QStringList& args, const QString& workDir)

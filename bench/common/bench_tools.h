@@ -27,6 +27,8 @@ bool runTool(const QString& program, const QStringList& args, const QString& wor
 double bestOfThreeSeconds(const std::function<bool()>& once);
 // The same in whole milliseconds.
 qint64 bestOfThreeMs(const std::function<bool()>& once);
+// Drops the file's cached pages (written back first).
+void dropCache(const QString& path);
 // Wall time of one run in seconds, -1 when the tool failed.
 double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString());
 // The carving peers over an image without a partition table: PhotoRec (every

@@ -29,8 +29,6 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,17 +100,6 @@ private:
     QString m_path;
     platform::BlockSourcePtr m_source;
 };
-
-// Drops the file's cached pages (written back first).
-void dropCache(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
 
 bool makeSource(const QString& path, std::uint64_t mib)
 {
@@ -217,9 +204,9 @@ int main(int argc, char** argv)
     GlobalAppInstance().drives.setCurrentDrive(nullptr, &node);
 
     const auto cold = [&] {
-        dropCache(source);
-        dropCache(ours);
-        dropCache(peer);
+        bench::dropCache(source);
+        bench::dropCache(ours);
+        bench::dropCache(peer);
     };
 
     std::printf("image: %llu MiB source, best of %d runs, cold source cache\n",
