@@ -11,6 +11,13 @@
 // shared machine moves a single run by a tenth; the best of many is what
 // the scan itself costs.
 //
+// Before the untimed runs each image's cached pages are dropped, so that the
+// timed runs read from a cache filled by reading the image, as a scan of a
+// disk or an image finds it, and not from whatever pages were left there
+// (those of the image's making, through the ntfs-3g mount): such leftover
+// pages made the copy of $MFT out of the cache, most of the large scan, take
+// more than twice as long as pages read in.
+//
 // The images hold folders of 100 files each, written through the ntfs-3g
 // driver (a FUSE mount: needs root and /dev/fuse); they are made once in the
 // work folder and kept for later runs.
@@ -20,6 +27,7 @@
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "bench/common/bench_tools.h"
 #include "bench/common/selected_volume.h"
 #include "bench/common/stored_scan.h"
 
@@ -135,6 +143,7 @@ int main(int argc, char** argv)
                          qPrintable(image));
             return 1;
         }
+        bench::dropCache(image);
         bench::QuickScanSize size;
         size.files = n;
         size.ours = quickScan(image);
