@@ -213,13 +213,22 @@ std::uint32_t CDFilesys::sessionEnd() const
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
 }
 
-std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) const
+namespace {
+
+// The sectors of `bytes` from `extent` that lie before `end`.
+std::uint32_t sectorsBefore(std::uint32_t end, std::uint32_t extent, std::uint64_t bytes)
 {
-    const std::uint32_t end = sessionEnd();
     if (extent >= end)
         return 0;
     const std::uint64_t want = (bytes + kS - 1) / kS;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(want, end - extent));
+}
+
+} // namespace
+
+std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) const
+{
+    return sectorsBefore(sessionEnd(), extent, bytes);
 }
 
 void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits,
@@ -247,22 +256,38 @@ void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode
 
 void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
 {
-    GlobalApp& a = app();
     if (record.opticalSession == 0)
         record.opticalSession = currentSessionNumber();
-    if (record.attributes & kAttrFolder)
-        ++a.scan.FoundFolderCount;
-    else
-        ++a.scan.FoundFileCount;
-    ++a.scan.FoundEntryCount;
-    if (!(record.attributes & kAttrFolder))
-        a.scan.FoundBytes += record.size;
-    if (record.flags & kEntryPartlyUnreadable)
-        ++a.scan.PartlyUnreadableCount;
+    countFound(std::span<const FoundEntryRecord>(&record, 1));
     if (FoundEntrySink* out = sink())
         out->AddOpticalEntry(record, name);
-    ++a.scan.ProgressPosition;
+    ++app().scan.ProgressPosition;
     reportFound();
+}
+
+void CDFilesys::countFound(std::span<const FoundEntryRecord> records)
+{
+    std::uint32_t folders = 0, unreadable = 0;
+    std::uint64_t bytes = 0;
+    for (const FoundEntryRecord& record : records) {
+        if (record.attributes & kAttrFolder)
+            ++folders;
+        else
+            bytes += record.size;
+        if (record.flags & kEntryPartlyUnreadable)
+            ++unreadable;
+    }
+    GlobalApp& a = app();
+    const auto entries = static_cast<std::uint32_t>(records.size());
+    if (folders != 0)
+        a.scan.FoundFolderCount += folders;
+    if (entries != folders)
+        a.scan.FoundFileCount += entries - folders;
+    a.scan.FoundEntryCount += entries;
+    if (bytes != 0)
+        a.scan.FoundBytes += bytes;
+    if (unreadable != 0)
+        a.scan.PartlyUnreadableCount += unreadable;
 }
 
 void CDFilesys::reportFound()
@@ -313,28 +338,11 @@ void CDFilesys::flushEntries()
         return;
     const std::span<FoundEntryRecord> records(run.records.data(), run.count);
     run.count = 0;
-    std::uint32_t folders = 0, unreadable = 0;
-    std::uint64_t bytes = 0;
-    for (const FoundEntryRecord& record : records) {
-        if (record.attributes & kAttrFolder)
-            ++folders;
-        else
-            bytes += record.size;
-        if (record.flags & kEntryPartlyUnreadable)
-            ++unreadable;
-    }
-    GlobalApp& a = app();
-    const auto entries = static_cast<std::uint32_t>(records.size());
     // Counted before the sink sees them: it takes out what it drops.
-    a.scan.FoundFolderCount += folders;
-    a.scan.FoundFileCount += entries - folders;
-    a.scan.FoundEntryCount += entries;
-    a.scan.FoundBytes += bytes;
-    if (unreadable != 0)
-        a.scan.PartlyUnreadableCount += unreadable;
+    countFound(records);
     if (FoundEntrySink* out = sink())
         out->AddOpticalEntries(records, std::span<const QString>(run.names.data(), records.size()));
-    a.scan.ProgressPosition += entries;
+    app().scan.ProgressPosition += static_cast<std::uint32_t>(records.size());
     reportFound();
 }
 
@@ -872,11 +880,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
     const std::uint32_t end = sessionEnd();
     // cutSectors against the end taken once.
-    const auto cut = [end](std::uint32_t extent, std::uint64_t bytes) -> std::uint32_t {
-        if (extent >= end)
-            return 0;
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>((bytes + kS - 1) / kS, end - extent));
-    };
+    const auto cut = [end](std::uint32_t extent, std::uint64_t bytes) { return sectorsBefore(end, extent, bytes); };
     // Directories of this volume already walked: a record that names one
     // again (an ancestor, itself, a shared extent) is listed but not entered.
     std::unordered_set<std::uint32_t> walked{rootExtent};

@@ -262,6 +262,9 @@ private:
         std::vector<QString> names;
         std::size_t count = 0;
     } m_entryRun;
+    // Adds `records` to the scan's found counters (entries, folders, files,
+    // bytes of files, partly unreadable entries).
+    void countFound(std::span<const FoundEntryRecord> records);
     // Reports the progress and the "<n> Entries Found" text.
     void reportFound();
     void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
