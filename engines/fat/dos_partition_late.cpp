@@ -5,6 +5,7 @@
 #include "engines/fat/fat_cluster_carver.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -138,7 +139,9 @@ void CDosPartition::ScanBrokenEntries()
     // Never a block larger than the volume's clusters: a small volume needs no 8 MiB buffer.
     const std::uint64_t perBlock =
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(kScanBlockSectors / SectorsPerCluster, lastCluster - 2));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
+    // Made on the first read: most scans read no cluster here, and the
+    // pages of a fresh 8 MiB buffer cost more to fault in than the reads.
+    std::unique_ptr<std::uint8_t[]> block;
     // The cluster loop looked at every cluster it read whole: those that
     // cannot start a broken folder are claimed without a second read. Found
     // volumes carve here, so they read every free cluster.
@@ -164,13 +167,17 @@ void CDosPartition::ScanBrokenEntries()
                 blockCount = n;
             }
             // Unreadable sectors are zeros: no mark is taken from them.
+            // Every byte of the read is written, so the buffer's own bytes
+            // are never seen.
+            if (!block)
+                block = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(perBlock) * clusterBytes);
             std::vector<bool> bad;
             const bool whole = ReadSectorsEach(ClusterToSector(c), static_cast<std::uint32_t>(blockCount * SectorsPerCluster),
-                                               block.data(), bad);
+                                               block.get(), bad);
             if (carver)
-                carver->holdWindow(ClusterToSector(c), block.data(), blockCount * SectorsPerCluster, whole);
+                carver->holdWindow(ClusterToSector(c), block.get(), blockCount * SectorsPerCluster, whole);
         }
-        return block.data() + (c - blockFirst) * clusterBytes;
+        return block.get() + (c - blockFirst) * clusterBytes;
     };
     Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
