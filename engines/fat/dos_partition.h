@@ -14,7 +14,7 @@
 #pragma once
 
 #include "carving/raw_data_report.h"
-#include "carving/step_reader.h"
+#include "engines/fat/fat_block_reader.h"
 #include "core/read_window.h"
 #include "core/sector_access.h"
 #include "engines/common/fat_format.h"
@@ -34,6 +34,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+class FatClusterCarver;
 
 // What a saved FAT scan keeps of the engine, as the reader of the
 // scan-information file gives it (sector numbers are 512-byte sectors).
@@ -378,15 +380,23 @@ private:
     // every sector was read.
     [[nodiscard]] bool ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer);
     // The buffer the cluster loop reads the clusters the search recorded
-    // into, at least `bytes` long, and the two the search and then the loop
+    // into, at least `bytes` long, and those the search and then the loop
     // read their blocks ahead into (fat_block_reader.h): their pages are
     // first touched once per scan.
     std::uint8_t* ReadBuffer(std::size_t bytes);
     void ReleaseReadBuffer();
     ReadWindowBytes m_readBuffer;
     std::size_t m_readBufferBytes = 0;
-    StepReader::Buffers m_aheadBuffers;
+    FatBlockReader::Buffers m_aheadBuffers;
     // The same for a cluster of a layout the engine does not hold (yet).
     static bool MayStartBrokenFolder(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
                                      std::uint32_t clusterCount, std::uint64_t dataSectors);
+    // The FatClusterReplay flags of a whole cluster of that layout, `data`
+    // its bytes, told from them alone: what the cluster loop does with it
+    // (kReadAgain: it needs its bytes; else it only resumes the signature
+    // search and, with kForgetsHints, has `carver` forget a match's hints).
+    // Safe on several threads at once.
+    static std::uint8_t RateCluster(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
+                                    std::uint32_t clusterCount, std::uint64_t dataSectors,
+                                    const FatClusterCarver& carver);
 };

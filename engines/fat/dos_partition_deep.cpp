@@ -186,11 +186,13 @@ void CDosPartition::ScanClusters()
     const FatClusterReplay::Layout layout{dataStart, g.dataSectors(), spc, ClusterCount, carver.enabled()};
     const std::uint64_t replayEnd =
         !DummyGeometry && m_replay.active() && m_replay.layout() == layout ? m_replay.recordedEnd() : 0;
-    // What the record says to read again is read into this buffer.
-    std::uint8_t* const block = replayEnd > 2 ? ReadBuffer(static_cast<std::size_t>(perBlock) * clusterBytes) : nullptr;
     // Clusters per read of the clusters the record says to read again: the
     // window the carve routines take a picture from.
     const std::uint64_t perReplayRead = std::max<std::uint32_t>(1, kReplayReadSectors / spc);
+    // What the record says to read again is read into this buffer, one
+    // such read at a time.
+    std::uint8_t* const window =
+        replayEnd > 2 ? ReadBuffer(static_cast<std::size_t>(perReplayRead) * clusterBytes) : nullptr;
 
     const auto mapFree = [&](std::uint64_t c) {
         const bool inMap = c < ClusterMap.size() && c < ClusterMapLength;
@@ -259,15 +261,14 @@ void CDosPartition::ScanClusters()
                     FatClusterCarver::forgetHints();
                 continue;
             }
-            std::uint8_t* data = block + i * clusterBytes;
             if (c < readFirst || c >= readFirst + readCount) {
                 readFirst = first + i / perReplayRead * perReplayRead;
                 readCount = std::min(perReplayRead, first + count - readFirst);
-                std::uint8_t* at = block + (readFirst - first) * clusterBytes;
-                const bool read = ReadRecordedRegion(ClusterToSector(readFirst), static_cast<std::uint32_t>(readCount * spc), at);
-                carver.holdWindow(ClusterToSector(readFirst), at, readCount * spc, read);
+                const bool read =
+                    ReadRecordedRegion(ClusterToSector(readFirst), static_cast<std::uint32_t>(readCount * spc), window);
+                carver.holdWindow(ClusterToSector(readFirst), window, readCount * spc, read);
             }
-            if (!examine(c, data))
+            if (!examine(c, window + (c - readFirst) * clusterBytes))
                 break;
         }
     };
@@ -283,6 +284,13 @@ void CDosPartition::ScanClusters()
     std::uint64_t firstRead = 0;
     while (firstRead < blocks && blockFirst(firstRead) + blockClusters(firstRead) <= replayEnd)
         ++firstRead;
+    // The readers rate each cluster of a block they read whole, as the
+    // search rates those it reads: the loop looks only at those it needs.
+    FatBlockReader::Rating rating;
+    rating.unitSectors = spc;
+    rating.rate = [&carver, spc, limit = ClusterCount, dataSectors = g.dataSectors()](const std::uint8_t* data) {
+        return RateCluster(data, spc, limit, dataSectors, carver);
+    };
     std::optional<FatBlockReader> reader;
     reader.emplace(
         *this, firstRead < blocks ? std::optional<std::uint64_t>(firstRead) : std::nullopt,
@@ -296,7 +304,7 @@ void CDosPartition::ScanClusters()
             return FatBlockReader::Place{ClusterToSector(blockFirst(k)),
                                          static_cast<std::uint32_t>(blockClusters(k) * spc)};
         },
-        !small, &m_aheadBuffers);
+        !small, &m_aheadBuffers, std::move(rating));
 
     std::uint64_t blockIndex = 0;
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
@@ -321,6 +329,29 @@ void CDosPartition::ScanClusters()
         const bool whole = step.whole;
         carver.holdWindow(ClusterToSector(first), step.data, count * spc, whole);
 
+        if (step.flags) {
+            // Rated by the reader: what examine() does with a cluster whose
+            // bytes are not needed is known from its flags.
+            for (std::uint64_t i = 0; i < count; ++i) {
+                const std::uint64_t c = first + i;
+                const std::uint8_t flags = step.flags[i];
+                if (!DummyGeometry)
+                    m_noBrokenFolder[static_cast<std::size_t>(c)] = (flags & FatClusterReplay::kNoBrokenFolder) != 0;
+                if (c < next)
+                    continue;
+                if (!(flags & FatClusterReplay::kReadAgain)) {
+                    if (i % 64 == 0 && StopRequested())
+                        break;
+                    app.scan.SignatureSearchSuspended = 0;
+                    if ((flags & FatClusterReplay::kForgetsHints) && mapFree(c))
+                        FatClusterCarver::forgetHints();
+                    continue;
+                }
+                if (StopRequested() || !examine(c, step.data + i * clusterBytes))
+                    break;
+            }
+            continue;
+        }
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
             const std::uint8_t* data = step.data + i * clusterBytes;

@@ -64,20 +64,7 @@ bool CDosPartition::SearchDirectoryClusters()
     std::optional<FatClusterCarver> carver;
     FatClusterReplay::Layout layout;
     const auto rate = [&](const std::uint8_t* data) {
-        std::uint8_t flags = 0;
-        if (!MayStartBrokenFolder(data, layout.sectorsPerCluster, layout.clusterCount, layout.dataSectors))
-            flags |= FatClusterReplay::kNoBrokenFolder;
-        bool again = std::memcmp(data, ".       ", 8) == 0;
-        for (std::uint32_t k = 0; k < layout.sectorsPerCluster && !again; ++k) {
-            const std::uint8_t* s = data + static_cast<std::size_t>(k) * fat::kSector;
-            again = s[0] == 'F' && foreign_ntfs::LooksLikeFileRecord(s);
-        }
-        const FatClusterCarver::Look look = carver->look(data);
-        if (again || look == FatClusterCarver::Look::Matches)
-            flags |= FatClusterReplay::kReadAgain;
-        else if (look == FatClusterCarver::Look::ForgetsHints)
-            flags |= FatClusterReplay::kForgetsHints;
-        return flags;
+        return RateCluster(data, layout.sectorsPerCluster, layout.clusterCount, layout.dataSectors, *carver);
     };
     bool done = false;
     std::uint64_t blockIndex = 0;
@@ -144,6 +131,27 @@ bool CDosPartition::SearchDirectoryClusters()
     DirClusterSamples.clear();
     Q_EMIT ProcessInfo(trEngine("Entries Found"));
     return ok;
+}
+
+std::uint8_t CDosPartition::RateCluster(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
+                                        std::uint32_t clusterCount, std::uint64_t dataSectors,
+                                        const FatClusterCarver& carver)
+{
+    std::uint8_t flags = 0;
+    if (!MayStartBrokenFolder(data, sectorsPerCluster, clusterCount, dataSectors))
+        flags |= FatClusterReplay::kNoBrokenFolder;
+    // A folder start, or a record of an earlier NTFS volume.
+    bool again = std::memcmp(data, ".       ", 8) == 0;
+    for (std::uint32_t k = 0; k < sectorsPerCluster && !again; ++k) {
+        const std::uint8_t* s = data + static_cast<std::size_t>(k) * fat::kSector;
+        again = s[0] == 'F' && foreign_ntfs::LooksLikeFileRecord(s);
+    }
+    const FatClusterCarver::Look look = carver.look(data);
+    if (again || look == FatClusterCarver::Look::Matches)
+        flags |= FatClusterReplay::kReadAgain;
+    else if (look == FatClusterCarver::Look::ForgetsHints)
+        flags |= FatClusterReplay::kForgetsHints;
+    return flags;
 }
 
 void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
