@@ -286,10 +286,12 @@ void CDosPartition::ScanClusters()
         ++firstRead;
     // The readers rate each cluster of a block they read whole, as the
     // search rates those it reads: the loop looks only at those it needs.
-    FatBlockReader::Rating rating;
-    rating.unitSectors = spc;
-    rating.rate = [&carver, spc, limit = ClusterCount, dataSectors = g.dataSectors()](const std::uint8_t* data) {
-        return RateCluster(data, spc, limit, dataSectors, carver);
+    FatBlockReader::Look rate = [&carver, spc, limit = ClusterCount, dataSectors = g.dataSectors()](
+                                    const std::uint8_t* data, const FatBlockReader::Place& at,
+                                    FatBlockReader::Notes& notes) {
+        notes.flags.resize(at.sectors / spc);
+        for (std::size_t u = 0; u < notes.flags.size(); ++u)
+            notes.flags[u] = RateCluster(data + u * spc * fat::kSector, spc, limit, dataSectors, carver);
     };
     std::optional<FatBlockReader> reader;
     reader.emplace(
@@ -304,7 +306,7 @@ void CDosPartition::ScanClusters()
             return FatBlockReader::Place{ClusterToSector(blockFirst(k)),
                                          static_cast<std::uint32_t>(blockClusters(k) * spc)};
         },
-        !small, &m_aheadBuffers, std::move(rating));
+        !small, &m_aheadBuffers, std::move(rate));
 
     std::uint64_t blockIndex = 0;
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
@@ -329,12 +331,12 @@ void CDosPartition::ScanClusters()
         const bool whole = step.whole;
         carver.holdWindow(ClusterToSector(first), step.data, count * spc, whole);
 
-        if (step.flags) {
+        if (step.notes) {
             // Rated by the reader: what examine() does with a cluster whose
             // bytes are not needed is known from its flags.
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::uint64_t c = first + i;
-                const std::uint8_t flags = step.flags[i];
+                const std::uint8_t flags = step.notes->flags[i];
                 if (!DummyGeometry)
                     m_noBrokenFolder[static_cast<std::size_t>(c)] = (flags & FatClusterReplay::kNoBrokenFolder) != 0;
                 if (c < next)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -19,6 +20,12 @@ namespace {
 
 constexpr std::uint32_t kSearchBlockSectors = 16384;
 constexpr std::size_t kMaxSamples = 50;
+
+// A sector that starts with a folder's "." and ".." entries.
+bool IsDirectoryStart(const std::uint8_t* s)
+{
+    return std::memcmp(s, ".       ", 8) == 0 && std::memcmp(s + 32, "..      ", 8) == 0;
+}
 
 bool StartsWithMedia(const std::uint8_t* s)
 {
@@ -44,6 +51,36 @@ bool CDosPartition::SearchDirectoryClusters()
     // there, does not read it a second time.
     const std::uint64_t blocks = blockSectors == 0 ? 0 : (VolumeSectorCount + blockSectors - 1) / blockSectors;
     const std::uint64_t quarterBlock = blockSectors == 0 ? 0 : (quarter + blockSectors - 1) / blockSectors;
+    // What the cluster loop needs of the clusters read here, in case the
+    // samples settle the boot sector's layout (begun with the first block).
+    // The carver outlives the reader, whose threads use it.
+    m_replay.clear();
+    std::optional<FatClusterCarver> carver;
+    FatClusterReplay::Layout layout;
+    // The readers pick out the directory starts of each block they read
+    // whole and, once a layout is known, rate its clusters.
+    const auto look = [](std::optional<FatClusterReplay::Layout> rated, const FatClusterCarver* rater) {
+        return [rated, rater](const std::uint8_t* data, const FatBlockReader::Place& at, FatBlockReader::Notes& notes) {
+            for (std::uint32_t i = 0; i < at.sectors; ++i)
+                if (IsDirectoryStart(data + static_cast<std::size_t>(i) * fat::kSector))
+                    notes.marks.push_back(i);
+            if (!rated)
+                return;
+            const std::uint64_t spc = rated->sectorsPerCluster;
+            const std::uint64_t end = at.sector + at.sectors;
+            // The first cluster that starts in the block.
+            std::uint64_t start = rated->dataStart;
+            if (start < at.sector)
+                start += (at.sector - start + spc - 1) / spc * spc;
+            if (start >= end)
+                return;
+            notes.firstSector = static_cast<std::uint32_t>(start - at.sector);
+            notes.flags.resize(static_cast<std::size_t>((end - start) / spc));
+            for (std::size_t u = 0; u < notes.flags.size(); ++u)
+                notes.flags[u] = RateCluster(data + (notes.firstSector + u * spc) * fat::kSector, rated->sectorsPerCluster,
+                                             rated->clusterCount, rated->dataSectors, *rater);
+        };
+    };
     FatBlockReader reader(
         *this, blocks != 0 ? std::optional<std::uint64_t>(0) : std::nullopt,
         [blocks, quarterBlock](std::uint64_t k) -> std::optional<std::uint64_t> {
@@ -57,13 +94,22 @@ bool CDosPartition::SearchDirectoryClusters()
             return FatBlockReader::Place{first, static_cast<std::uint32_t>(
                                                     std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first))};
         },
-        true, &m_aheadBuffers);
-    // What the cluster loop needs of the clusters read here, in case the
-    // samples settle the boot sector's layout (begun with the first block).
-    m_replay.clear();
-    std::optional<FatClusterCarver> carver;
-    FatClusterReplay::Layout layout;
+        true, &m_aheadBuffers, look(std::nullopt, nullptr));
+    const std::uint8_t* block = nullptr;
+    const FatBlockReader::Notes* notes = nullptr;
     const auto rate = [&](const std::uint8_t* data) {
+        // A cluster of the block that the reader rated is taken from its
+        // notes (a cluster gathered across two reads is not one of them).
+        if (notes && !notes->flags.empty()) {
+            const std::uint64_t spc = layout.sectorsPerCluster;
+            const auto at = reinterpret_cast<std::uintptr_t>(data);
+            const auto rated = reinterpret_cast<std::uintptr_t>(block) + notes->firstSector * fat::kSector;
+            if (at >= rated && (at - rated) % (spc * fat::kSector) == 0) {
+                const std::uint64_t u = (at - rated) / (spc * fat::kSector);
+                if (u < notes->flags.size())
+                    return notes->flags[static_cast<std::size_t>(u)];
+            }
+        }
         return RateCluster(data, layout.sectorsPerCluster, layout.clusterCount, layout.dataSectors, *carver);
     };
     bool done = false;
@@ -77,22 +123,35 @@ bool CDosPartition::SearchDirectoryClusters()
         // block that fails is read again in pieces, a piece that fails
         // sector by sector, so that only the sectors that fail are lost
         // (and recorded).
-        const std::uint8_t* const block = reader.take(blockIndex).data;
+        const FatBlockReader::Block step = reader.take(blockIndex);
+        block = step.data;
         const std::vector<bool>& bad = reader.bad();
         if (first == 0 && (bad.empty() || !bad[0])) {
             BeginClusterRecord(block);
             layout = m_replay.layout();
-            if (m_replay.active())
+            if (m_replay.active()) {
                 carver.emplace(*this, layout.sectorsPerCluster);
+                reader.setLook(look(layout, &*carver));
+            }
         }
+        notes = step.notes;
         m_replay.take(first, block, count, bad, rate);
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
-        for (std::uint64_t i = 0; i < count; ++i) {
+        const auto starts = [&](const auto& visit) {
+            if (step.notes) {
+                for (const std::uint32_t i : step.notes->marks)
+                    if (!visit(i))
+                        return;
+                return;
+            }
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (IsDirectoryStart(block + static_cast<std::size_t>(i) * fat::kSector) && !visit(i))
+                    return;
+        };
+        starts([&](std::uint64_t i) {
             const std::uint8_t* s = block + i * fat::kSector;
-            if (std::memcmp(s, ".       ", 8) != 0 || std::memcmp(s + 32, "..      ", 8) != 0)
-                continue;
             if (first + i > 0xFFFFFFFFull)
-                break;
+                return false;
             DirClusterSample sample;
             sample.sector = static_cast<std::uint32_t>(first + i);
             sample.cluster = (static_cast<std::uint32_t>(s[20]) << 16) | (static_cast<std::uint32_t>(s[21]) << 24) |
@@ -100,9 +159,10 @@ bool CDosPartition::SearchDirectoryClusters()
             DirClusterSamples.push_back(sample);
             if (DirClusterSamples.size() >= kMaxSamples || (first >= quarter && DirClusterSamples.size() >= 2)) {
                 done = true;
-                break;
+                return false;
             }
-        }
+            return true;
+        });
         // Two samples held once a quarter is behind: the rest of the volume
         // is not read for one more (the deep pass reads it all anyway).
         if (first >= quarter && DirClusterSamples.size() >= 2)

@@ -50,15 +50,15 @@ int FatBlockReader::ReadersFor(CDosPartition& engine)
 }
 
 FatBlockReader::FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,
-                               std::size_t bufferBytes, PlaceOf place, bool ahead, Buffers* keep, Rating rating)
+                               std::size_t bufferBytes, PlaceOf place, bool ahead, Buffers* keep, Look look)
     : m_engine(engine),
       m_after(std::move(after)),
       m_place(std::move(place)),
-      m_rating(std::move(rating)),
       m_sourceEnd(engine.SourceEndSector()),
       m_keep(keep),
       m_bufferBytes(bufferBytes),
-      m_toRead(first)
+      m_toRead(first),
+      m_look(look ? std::make_shared<const Look>(std::move(look)) : nullptr)
 {
     const int readers = ahead ? ReadersFor(engine) : 0;
     // The loop's block and one per reader; one when the loop reads its own.
@@ -120,12 +120,14 @@ void FatBlockReader::readAll()
         slot->state = State::Reading;
         slot->block = *m_toRead;
         slot->stale = false;
+        slot->look = m_look;
         m_toRead = m_after(slot->block);
         lock.unlock();
         const bool whole = readAhead(*slot);
         lock.lock();
         slot->whole = whole;
-        slot->rated = whole && m_rating.rate;
+        slot->noted = whole && slot->look;
+        slot->look.reset();
         slot->state = slot->stale ? State::Free : State::Ready;
         m_changed.notify_all();
     }
@@ -144,12 +146,11 @@ bool FatBlockReader::readAhead(Slot& slot)
         if (!m_engine.ReadSectors(at.sector, static_cast<int>(at.sectors), into))
             return false;
     }
-    if (m_rating.rate && m_rating.unitSectors != 0) {
-        const std::uint32_t units = at.sectors / m_rating.unitSectors;
-        const std::size_t unitBytes = static_cast<std::size_t>(m_rating.unitSectors) * fat::kSector;
-        slot.flags.resize(units);
-        for (std::uint32_t u = 0; u < units; ++u)
-            slot.flags[u] = m_rating.rate(into + u * unitBytes);
+    if (slot.look) {
+        slot.notes.firstSector = 0;
+        slot.notes.flags.clear();
+        slot.notes.marks.clear();
+        (*slot.look)(into, at, slot.notes);
     }
     return true;
 }
@@ -179,6 +180,12 @@ bool FatBlockReader::readAgain(std::uint64_t block, std::uint8_t* into)
     if (whole)
         m_bad.clear();
     return whole;
+}
+
+void FatBlockReader::setLook(Look look)
+{
+    const std::lock_guard lock(m_mutex);
+    m_look = look ? std::make_shared<const Look>(std::move(look)) : nullptr;
 }
 
 FatBlockReader::Block FatBlockReader::take(std::uint64_t block)
@@ -230,6 +237,6 @@ FatBlockReader::Block FatBlockReader::take(std::uint64_t block)
     lock.unlock();
     m_bad.clear();
     if (got->whole)
-        return {got->buffer.get(), true, got->rated ? got->flags.data() : nullptr};
+        return {got->buffer.get(), true, got->noted ? &got->notes : nullptr};
     return {got->buffer.get(), readAgain(block, got->buffer.get()), nullptr};
 }

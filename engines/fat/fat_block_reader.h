@@ -14,10 +14,9 @@
 // A source that cannot be read from two threads (StepReader::ReadsAheadOn)
 // is read on the loop's thread alone, each block as the loop takes it.
 //
-// The loop may have each unit (cluster) of a block read whole rated on the
-// thread that read it, while its bytes are still in that core's cache: a
-// byte of flags per unit, which tells the loop which units it need not look
-// at itself.
+// The loop may have each block read whole looked at on the thread that read
+// it, while its bytes are still in that core's cache (a byte of flags per
+// cluster, which tells the loop which clusters it need not look at itself).
 #pragma once
 
 #include "carving/step_reader.h"
@@ -27,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,13 +44,19 @@ public:
     };
     using PlaceOf = std::function<Place(std::uint64_t block)>;
 
-    // The rating of the units of a block read whole: `unitSectors` sectors
-    // each, from the block's first; `rate` gives the flags of one unit's
-    // bytes. It runs on the reader threads, several at once.
-    struct Rating {
-        std::uint32_t unitSectors;   // 0: none rated
-        std::function<std::uint8_t(const std::uint8_t* unit)> rate;
+    // What a reader thread noted of a block it read whole, while its bytes
+    // were still in that core's cache (the block's look).
+    struct Notes {
+        // A byte of flags per unit, the first unit starting `firstSector`
+        // sectors into the block.
+        std::uint32_t firstSector = 0;
+        std::vector<std::uint8_t> flags;
+        // Sectors of the block the look picked out.
+        std::vector<std::uint32_t> marks;
     };
+    // Runs on the reader threads, several at once, on each block they read
+    // whole: `data` holds `at.sectors` sectors. It starts empty `notes`.
+    using Look = std::function<void(const std::uint8_t* data, const Place& at, Notes& notes)>;
 
     // Most blocks in memory at once: the loop's one and those read ahead.
     static constexpr int kSlots = 4;
@@ -67,7 +73,7 @@ public:
     // back when it ends. `ahead` false reads on the loop's thread even where
     // the source allows more.
     FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,
-                   std::size_t bufferBytes, PlaceOf place, bool ahead, Buffers* keep, Rating rating = {});
+                   std::size_t bufferBytes, PlaceOf place, bool ahead, Buffers* keep, Look look = {});
     // Waits for the reads under way (a stopped loop leaves early).
     ~FatBlockReader();
     FatBlockReader(const FatBlockReader&) = delete;
@@ -76,7 +82,7 @@ public:
     struct Block {
         std::uint8_t* data = nullptr;
         bool whole = false;                    // every sector read; else bad() names the zeros
-        const std::uint8_t* flags = nullptr;   // one per whole unit when rated, else null
+        const Notes* notes = nullptr;          // when the look ran on it (a reader read it whole)
     };
     // Block `block`, at or after the one after the block taken last; the
     // buffer of the block taken before goes back to the readers, so the
@@ -85,6 +91,9 @@ public:
     // The sectors of the block taken last that could not be read (zeros),
     // as ReadSectorsEach gives them: empty when it was read whole.
     const std::vector<bool>& bad() const { return m_bad; }
+    // Sets the look of the blocks the readers start to read from now on
+    // (those read before are taken without notes).
+    void setLook(Look look);
 
     // How many threads read ahead for `engine`'s source: none where it
     // cannot be read from two threads, one where a second stream of reads
@@ -98,10 +107,11 @@ private:
     enum class State { Free, Reading, Ready, Taken };
     struct Slot {
         ReadWindowBytes buffer;
-        std::vector<std::uint8_t> flags;
+        std::shared_ptr<const Look> look;   // the look in force when its read began
+        Notes notes;
         std::uint64_t block = 0;
         bool whole = false;
-        bool rated = false;
+        bool noted = false;
         bool stale = false;   // read for a block the loop passed over
         State state = State::Free;
     };
@@ -115,7 +125,6 @@ private:
     CDosPartition& m_engine;
     const StepReader::After m_after;
     const PlaceOf m_place;
-    const Rating m_rating;
     const std::uint64_t m_sourceEnd;
     Buffers* const m_keep;
     std::size_t m_bufferBytes = 0;
@@ -128,6 +137,7 @@ private:
     Slot m_slots[kSlots];
     int m_slotCount = kSlots;
     std::optional<std::uint64_t> m_toRead;   // the block read next
+    std::shared_ptr<const Look> m_look;
     bool m_quit = false;
     std::vector<std::thread> m_threads;   // last: they use the members above
 };
