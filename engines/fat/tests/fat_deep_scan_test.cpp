@@ -1440,3 +1440,181 @@ TEST_F(FatDeepScanReplay, AVolumeCutShortInsideABlockIsScannedUpToTheCut)
     EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
     EXPECT_TRUE(CarvedAt(engine, listing, r.layout, r.pictureClusters[2], r.pictures[2])) << Describe(listing);
 }
+
+// Past what the search recorded, the cluster loop's readers rate each
+// cluster of a block they read whole, and the loop looks only at those
+// whose bytes it needs; a block with a sector that cannot be read is looked
+// at cluster by cluster on the loop's own thread. With such a sector (in
+// zeros) in every block past the search's, the scan lists what it lists
+// when every block was rated: the same entries in the same order, the same
+// pictures carved whole, a copied folder start met by the loop listed, and
+// each sector on the record once.
+TEST_F(FatDeepScanReplay, TheLoopsRatedBlocksListWhatBlocksLookedAtClusterByClusterList)
+{
+    constexpr std::uint32_t kBlockClusters = 8192;
+    const auto edge = [](std::uint32_t k) { return 2 + k * kBlockClusters; };
+    // The search reads the volume's first four blocks of 8 MiB.
+    ASSERT_GT(r.layout.clusterOffset(edge(4)), 4u * (8u << 20));
+    const QByteArray& jpeg = r.pictures[0];
+    const QByteArray& png = r.pictures[1];
+    WriteAt(r.image, r.layout.clusterOffset(edge(5) + 17), png);
+    WriteAt(r.image, r.layout.clusterOffset(edge(6) - 1), jpeg);   // across blocks 5 and 6
+    // A copy of the first folder start whose ".." is the root, its "."
+    // entry naming the copy's cluster: the loop lists it under the root.
+    QByteArray bytes = testutil::readFile(r.image);
+    const std::uint32_t clusterBytes = r.layout.spc * 512;
+    QByteArray folder;
+    for (qsizetype at = static_cast<qsizetype>(r.layout.clusterOffset(2)); at + clusterBytes <= bytes.size(); at += clusterBytes) {
+        const char* s = bytes.constData() + at;
+        if (std::memcmp(s, ".          ", 11) == 0 && std::memcmp(s + 32, "..         ", 11) == 0 && U16At(bytes, static_cast<int>(at + 32 + 26)) == 0 &&
+            U16At(bytes, static_cast<int>(at + 32 + 20)) == 0) {
+            folder = bytes.mid(at, clusterBytes);
+            break;
+        }
+    }
+    ASSERT_FALSE(folder.isEmpty());
+    const std::uint32_t copy = edge(7) + 100;
+    folder[26] = static_cast<char>(copy & 0xFF);
+    folder[27] = static_cast<char>((copy >> 8) & 0xFF);
+    folder[20] = static_cast<char>((copy >> 16) & 0xFF);
+    folder[21] = static_cast<char>((copy >> 24) & 0xFF);
+    WriteAt(r.image, r.layout.clusterOffset(copy), folder);
+    source.reset();
+    source = std::make_unique<DeepScanImage>(r.image, true);
+
+    // A sector of zeros in the middle of each block past the search's.
+    bytes = testutil::readFile(r.image);
+    const std::uint64_t volumeSectors = static_cast<std::uint64_t>(bytes.size()) / 512;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> bad;
+    std::vector<UnreadableRange> expected;
+    for (std::uint32_t k = 4; r.layout.clusterOffset(edge(k)) / 512 < volumeSectors; ++k) {
+        std::uint64_t s = r.layout.clusterOffset(edge(k) + kBlockClusters / 2) / 512;
+        while (s < volumeSectors && bytes.mid(static_cast<qsizetype>(s * 512), 512) != QByteArray(512, '\0'))
+            s += 7;
+        if (s >= volumeSectors)
+            break;
+        bad.emplace_back(s, 1);
+        expected.push_back({s, 1, platform::ReadError::Io});
+    }
+    ASSERT_GE(bad.size(), 4u);
+
+    ScanLogged(*source, engine, sink, record);
+    EXPECT_TRUE(record.empty());
+    CDosPartition damaged;
+    RecordingSink damagedSink;
+    UnreadableRanges damagedRecord;
+    ScanLogged(*source, damaged, damagedSink, damagedRecord, bad);
+    EXPECT_EQ(damagedRecord.ranges(), expected);
+    EXPECT_TRUE(SameEntries(sink, damagedSink)) << Describe(ListingOf(sink)) << "\nwith unreadable sectors:\n"
+                                                << Describe(ListingOf(damagedSink));
+
+    const std::vector<Listed> listing = ListingOf(sink);
+    bool copied = false;
+    for (const Listed& e : listing)
+        copied |= e.folder && e.record.startLocation == copy;
+    EXPECT_TRUE(copied) << Describe(listing);
+    EXPECT_TRUE(CarvedAt(engine, listing, r.layout, edge(5) + 17, png)) << Describe(listing);
+    EXPECT_TRUE(CarvedAt(engine, listing, r.layout, edge(6) - 1, jpeg)) << Describe(listing);
+    const std::vector<Listed> damagedListing = ListingOf(damagedSink);
+    EXPECT_TRUE(CarvedAt(damaged, damagedListing, r.layout, edge(5) + 17, png)) << Describe(damagedListing);
+    EXPECT_TRUE(CarvedAt(damaged, damagedListing, r.layout, edge(6) - 1, jpeg)) << Describe(damagedListing);
+}
+
+// The block reader of the FAT scan loops on an image file, which several
+// threads read ahead at once: each block taken holds the image's bytes,
+// also after a jump over blocks read ahead; the look runs on each block
+// read whole (the one set later on the blocks read from then on) and its
+// notes come with the block; a block with a sector that cannot be read
+// comes without notes, read again on the loop's thread, the sector alone
+// zeros and named by bad().
+TEST(FatBlockReader, BlocksReadAheadOnSeveralThreadsHoldTheImagesBytesAndTheirLooksNotes)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-C", image, "40960"}));
+    // Distinct bytes past the first MiB, some sectors starting with 'M'.
+    QByteArray bytes = testutil::readFile(image);
+    const QByteArray filler = Bytes(static_cast<int>(bytes.size() - (1 << 20)), 11);
+    bytes.replace(1 << 20, filler.size(), filler);
+    for (qsizetype s = (1 << 20) + 512 * 5; s < bytes.size(); s += 512 * 4099)
+        bytes[s] = 'M';
+    WriteAt(image, 0, bytes);
+    constexpr std::uint32_t kSectors = 16384;
+    const std::uint64_t blocks = static_cast<std::uint64_t>(bytes.size()) / 512 / kSectors;
+    ASSERT_EQ(blocks, 5u);
+
+    ImageAsDisk disk(image);
+    test_support::installFailingSource();
+    const std::uint64_t bad = 4 * kSectors + 777;
+    test_support::failingReads().failSectors(bad);
+    CDosPartition engine;
+    engine.Reset();
+    engine.AttachSource(false);
+    EXPECT_GT(FatBlockReader::ReadersFor(engine), 1);
+
+    // Marks the sectors that start with `letter`; a flag per 8 sectors.
+    const auto look = [](char letter) {
+        return [letter](const std::uint8_t* data, const FatBlockReader::Place& at, FatBlockReader::Notes& notes) {
+            for (std::uint32_t i = 0; i < at.sectors; ++i)
+                if (data[i * 512] == static_cast<std::uint8_t>(letter))
+                    notes.marks.push_back(i);
+            notes.flags.resize(at.sectors / 8);
+            for (std::size_t u = 0; u < notes.flags.size(); ++u)
+                notes.flags[u] = data[u * 8 * 512 + 3];
+        };
+    };
+    const auto expectNotes = [&](const FatBlockReader::Block& block, std::uint64_t k, char letter) {
+        ASSERT_NE(block.notes, nullptr) << k;
+        const char* at = bytes.constData() + k * kSectors * 512;
+        std::vector<std::uint32_t> marks;
+        for (std::uint32_t i = 0; i < kSectors; ++i)
+            if (at[i * 512] == letter)
+                marks.push_back(i);
+        EXPECT_EQ(block.notes->marks, marks) << k;
+        ASSERT_EQ(block.notes->flags.size(), kSectors / 8) << k;
+        for (std::size_t u = 0; u < block.notes->flags.size(); ++u)
+            ASSERT_EQ(block.notes->flags[u], static_cast<std::uint8_t>(at[u * 8 * 512 + 3])) << k << " " << u;
+    };
+    const auto sameBytes = [&](const FatBlockReader::Block& block, std::uint64_t k) {
+        return std::memcmp(block.data, bytes.constData() + k * kSectors * 512, kSectors * 512) == 0;
+    };
+
+    FatBlockReader::Buffers kept;
+    FatBlockReader reader(
+        engine, std::uint64_t{0},
+        [blocks](std::uint64_t k) -> std::optional<std::uint64_t> {
+            if (k + 1 < blocks)
+                return k + 1;
+            return std::nullopt;
+        },
+        kSectors * 512, [](std::uint64_t k) { return FatBlockReader::Place{k * kSectors, kSectors}; }, true, &kept,
+        look('M'));
+    const FatBlockReader::Block first = reader.take(0);
+    EXPECT_TRUE(first.whole);
+    EXPECT_TRUE(reader.bad().empty());
+    EXPECT_TRUE(sameBytes(first, 0));
+    expectNotes(first, 0, 'M');
+    // Blocks 1 and 2 are passed over; block 3 may have been read before
+    // the new look was set.
+    reader.setLook(look('\0'));
+    const FatBlockReader::Block third = reader.take(3);
+    EXPECT_TRUE(third.whole);
+    EXPECT_TRUE(sameBytes(third, 3));
+    ASSERT_NE(third.notes, nullptr);
+    if (!third.notes->marks.empty() && bytes[3 * kSectors * 512 + third.notes->marks[0] * 512] == 'M')
+        expectNotes(third, 3, 'M');
+    else
+        expectNotes(third, 3, '\0');
+
+    const FatBlockReader::Block last = reader.take(4);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(last.notes, nullptr);
+    std::vector<bool> expectedBad(kSectors, false);
+    expectedBad[bad - 4 * kSectors] = true;
+    EXPECT_EQ(reader.bad(), expectedBad);
+    QByteArray lastBytes = bytes.mid(4 * kSectors * 512, kSectors * 512);
+    lastBytes.replace(static_cast<qsizetype>((bad - 4 * kSectors) * 512), 512, QByteArray(512, '\0'));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(last.data), lastBytes.size()), lastBytes);
+    test_support::failingReads() = {};
+}
