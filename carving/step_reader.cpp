@@ -2,40 +2,53 @@
 
 #include "core/global_app.h"
 
+#include <algorithm>
+
 StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead,
-                       Buffers* keep)
+                       Buffers* keep, int readers)
     : m_after(std::move(after)), m_read(std::move(read)), m_ahead(ahead), m_keep(keep), m_nextTaken(first),
       m_toRead(first)
 {
+    readers = std::clamp(readers, 1, kMaxReaders);
+    m_slotCount = readers + 1;
     if (m_keep && m_keep->bytes >= bufferBytes && m_keep->data[0] && m_keep->data[1]) {
         m_bufferBytes = m_keep->bytes;
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < kMaxReaders + 1; ++k)
             m_slots[k].buffer = std::move(m_keep->data[k]);
     } else {
         // The pages are first touched by the reads into them.
         m_bufferBytes = bufferBytes;
-        for (Slot& slot : m_slots)
-            slot.buffer = AllocateReadWindow(bufferBytes);
+        for (int k = 0; k < 2; ++k)
+            m_slots[k].buffer = AllocateReadWindow(bufferBytes);
     }
     if (m_ahead)
-        m_thread = std::thread([this] { readAll(); });
+        for (int k = 0; k < readers; ++k)
+            m_threads.emplace_back([this] { readAll(); });
 }
 
 StepReader::~StepReader()
 {
-    if (m_thread.joinable()) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
     }
+    m_changed.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
     if (m_keep) {
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < kMaxReaders + 1; ++k)
             m_keep->data[k] = std::move(m_slots[k].buffer);
         m_keep->bytes = m_bufferBytes;
     }
+}
+
+std::uint8_t* StepReader::bufferOf(Slot& slot)
+{
+    // The buffers past the first two are made by the reader that first
+    // reads into them, beside the other readers' work.
+    if (!slot.buffer)
+        slot.buffer = AllocateReadWindow(m_bufferBytes);
+    return slot.buffer.get();
 }
 
 void StepReader::readAll()
@@ -48,9 +61,9 @@ void StepReader::readAll()
                 return true;
             if (!m_toRead)
                 return false;
-            for (Slot& s : m_slots) {
-                if (s.state == State::Free) {
-                    slot = &s;
+            for (int k = 0; k < m_slotCount; ++k) {
+                if (m_slots[k].state == State::Free) {
+                    slot = &m_slots[k];
                     return true;
                 }
             }
@@ -61,10 +74,11 @@ void StepReader::readAll()
         const std::uint64_t step = *m_toRead;
         slot->state = State::Reading;
         slot->step = step;
+        slot->order = ++m_reads;
         slot->stale = false;
         m_toRead = m_after(step);
         lock.unlock();
-        const bool whole = m_read(step, slot->buffer.get());
+        const bool whole = m_read(step, bufferOf(*slot));
         lock.lock();
         slot->whole = whole;
         slot->state = slot->stale ? State::Free : State::Ready;
@@ -89,21 +103,23 @@ StepReader::Step StepReader::take(std::uint64_t step)
         return {step, slot.buffer.get(), slot.whole};
     }
     std::unique_lock lock(m_mutex);
-    // The buffer taken before goes back to the reader. What was read ahead
-    // for other steps than this one and the one after it is not used: the
-    // reader goes on from this step.
+    // The buffer taken before goes back to the readers. What was read ahead
+    // before this step is not used; when this step was not read ahead,
+    // nothing that was is of use, and the readers go on from it.
     const auto inFlight = [](const Slot& s) {
         return (s.state == State::Reading || s.state == State::Ready) && !s.stale;
     };
-    bool present = false;
-    for (Slot& s : m_slots) {
+    const Slot* present = nullptr;
+    for (int k = 0; k < m_slotCount; ++k) {
+        Slot& s = m_slots[k];
         if (s.state == State::Taken)
             s.state = State::Free;
         else if (inFlight(s) && s.step == step)
-            present = true;
+            present = &s;
     }
-    for (Slot& s : m_slots) {
-        if (!inFlight(s) || (present && (s.step == step || (following && s.step == *following))))
+    for (int k = 0; k < m_slotCount; ++k) {
+        Slot& s = m_slots[k];
+        if (!inFlight(s) || (present && s.order >= present->order))
             continue;
         if (s.state == State::Ready)
             s.state = State::Free;
@@ -115,7 +131,8 @@ StepReader::Step StepReader::take(std::uint64_t step)
     m_changed.notify_all();
     Slot* got = nullptr;
     m_changed.wait(lock, [&] {
-        for (Slot& s : m_slots) {
+        for (int k = 0; k < m_slotCount; ++k) {
+            Slot& s = m_slots[k];
             if (s.state == State::Ready && !s.stale && s.step == step) {
                 got = &s;
                 return true;

@@ -10,8 +10,12 @@
 // a jump may cost one step read for nothing, never a step read twice for
 // the loop.
 //
-// Two buffers: the loop works in one while the step after it is read into
-// the other. A buffer goes back to the reader only when the loop takes its
+// Several readers: where the source gains from overlapping reads (not a
+// spinning disk), `readers` threads each read a step, the steps after the
+// loop's one, into a buffer of their own.
+//
+// Two buffers (one more than the readers): the loop works in one while the
+// step after it is read into the other. A buffer goes back to the reader only when the loop takes its
 // next step, so the loop may keep it held for the carve routines
 // (HoldScannedSectors) until then, and must hold the new one, or release
 // the hold, before it takes the next step.
@@ -35,24 +39,28 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class StepReader {
 public:
     using ReadStep = std::function<bool(std::uint64_t step, std::uint8_t* buffer)>;
     using After = std::function<std::optional<std::uint64_t>(std::uint64_t step)>;
 
-    // The two buffers, kept by a caller from one reader to the next (the
-    // loops of one scan), so that a reader does not fault in fresh pages.
+    // Most readers.
+    static constexpr int kMaxReaders = 3;
+    // The buffers, kept by a caller from one reader to the next (the loops
+    // of one scan), so that a reader does not fault in fresh pages.
     struct Buffers {
-        ReadWindowBytes data[2];
+        ReadWindowBytes data[kMaxReaders + 1];
         std::size_t bytes = 0;   // of each
     };
 
     // `first` nothing: there are no steps. `keep`, when given, lends its
     // buffers when they are large enough (else the reader makes its own),
-    // and gets the reader's buffers back when it ends.
+    // and gets the reader's buffers back when it ends. `readers` (at most
+    // kMaxReaders) threads read ahead when `ahead`.
     StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead,
-               Buffers* keep = nullptr);
+               Buffers* keep = nullptr, int readers = 1);
     // Waits for the read under way (a stopped loop leaves early).
     ~StepReader();
     StepReader(const StepReader&) = delete;
@@ -66,7 +74,8 @@ public:
     // The first step, then the one after the step taken last.
     Step next();
     // `step`, at or after the one next() would give; the buffer of the step
-    // taken before goes back to the reader.
+    // taken before goes back to the reader. What was read ahead before this
+    // step is not used.
     Step take(std::uint64_t step);
 
     // Whether the reads of `drive` may run on two threads at once: every
@@ -79,12 +88,14 @@ private:
     struct Slot {
         ReadWindowBytes buffer;
         std::uint64_t step = 0;
+        std::uint64_t order = 0;   // of its read among the reads begun
         bool whole = false;
         bool stale = false;   // read for a step the loop jumped over
         State state = State::Free;
     };
 
     void readAll();
+    std::uint8_t* bufferOf(Slot& slot);
 
     const After m_after;
     const ReadStep m_read;
@@ -96,8 +107,10 @@ private:
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    Slot m_slots[2];
-    std::optional<std::uint64_t> m_toRead;   // the step the reader reads next
+    Slot m_slots[kMaxReaders + 1];
+    int m_slotCount = 2;
+    std::uint64_t m_reads = 0;               // reads begun
+    std::optional<std::uint64_t> m_toRead;   // the step the readers read next
     bool m_quit = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };

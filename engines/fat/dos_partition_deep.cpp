@@ -289,9 +289,9 @@ void CDosPartition::ScanClusters()
     FatBlockReader::Look rate = [&carver, spc, limit = ClusterCount, dataSectors = g.dataSectors()](
                                     const std::uint8_t* data, const FatBlockReader::Place& at,
                                     FatBlockReader::Notes& notes) {
-        notes.flags.resize(at.sectors / spc);
-        for (std::size_t u = 0; u < notes.flags.size(); ++u)
-            notes.flags[u] = RateCluster(data + u * spc * fat::kSector, spc, limit, dataSectors, carver);
+        const std::span<std::uint8_t> flags = notes.setFlags(0, at.sectors / spc);
+        for (std::size_t u = 0; u < flags.size(); ++u)
+            flags[u] = RateCluster(data + u * spc * fat::kSector, spc, limit, dataSectors, carver);
     };
     std::optional<FatBlockReader> reader;
     reader.emplace(
@@ -336,7 +336,7 @@ void CDosPartition::ScanClusters()
             // bytes are not needed is known from its flags.
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::uint64_t c = first + i;
-                const std::uint8_t flags = step.notes->flags[i];
+                const std::uint8_t flags = step.notes->flags()[i];
                 if (!DummyGeometry)
                     m_noBrokenFolder[static_cast<std::size_t>(c)] = (flags & FatClusterReplay::kNoBrokenFolder) != 0;
                 if (c < next)

@@ -63,7 +63,7 @@ bool CDosPartition::SearchDirectoryClusters()
         return [rated, rater](const std::uint8_t* data, const FatBlockReader::Place& at, FatBlockReader::Notes& notes) {
             for (std::uint32_t i = 0; i < at.sectors; ++i)
                 if (IsDirectoryStart(data + static_cast<std::size_t>(i) * fat::kSector))
-                    notes.marks.push_back(i);
+                    notes.mark(i);
             if (!rated)
                 return;
             const std::uint64_t spc = rated->sectorsPerCluster;
@@ -74,11 +74,12 @@ bool CDosPartition::SearchDirectoryClusters()
                 start += (at.sector - start + spc - 1) / spc * spc;
             if (start >= end)
                 return;
-            notes.firstSector = static_cast<std::uint32_t>(start - at.sector);
-            notes.flags.resize(static_cast<std::size_t>((end - start) / spc));
-            for (std::size_t u = 0; u < notes.flags.size(); ++u)
-                notes.flags[u] = RateCluster(data + (notes.firstSector + u * spc) * fat::kSector, rated->sectorsPerCluster,
-                                             rated->clusterCount, rated->dataSectors, *rater);
+            const std::uint32_t firstSector = static_cast<std::uint32_t>(start - at.sector);
+            const std::span<std::uint8_t> flags =
+                notes.setFlags(firstSector, static_cast<std::uint32_t>((end - start) / spc));
+            for (std::size_t u = 0; u < flags.size(); ++u)
+                flags[u] = RateCluster(data + (firstSector + u * spc) * fat::kSector, rated->sectorsPerCluster,
+                                       rated->clusterCount, rated->dataSectors, *rater);
         };
     };
     FatBlockReader reader(
@@ -100,14 +101,14 @@ bool CDosPartition::SearchDirectoryClusters()
     const auto rate = [&](const std::uint8_t* data) {
         // A cluster of the block that the reader rated is taken from its
         // notes (a cluster gathered across two reads is not one of them).
-        if (notes && !notes->flags.empty()) {
+        if (notes && !notes->flags().empty()) {
             const std::uint64_t spc = layout.sectorsPerCluster;
             const auto at = reinterpret_cast<std::uintptr_t>(data);
-            const auto rated = reinterpret_cast<std::uintptr_t>(block) + notes->firstSector * fat::kSector;
+            const auto rated = reinterpret_cast<std::uintptr_t>(block) + notes->firstSector() * fat::kSector;
             if (at >= rated && (at - rated) % (spc * fat::kSector) == 0) {
                 const std::uint64_t u = (at - rated) / (spc * fat::kSector);
-                if (u < notes->flags.size())
-                    return notes->flags[static_cast<std::size_t>(u)];
+                if (u < notes->flags().size())
+                    return notes->flags()[static_cast<std::size_t>(u)];
             }
         }
         return RateCluster(data, layout.sectorsPerCluster, layout.clusterCount, layout.dataSectors, *carver);
@@ -139,7 +140,7 @@ bool CDosPartition::SearchDirectoryClusters()
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         const auto starts = [&](const auto& visit) {
             if (step.notes) {
-                for (const std::uint32_t i : step.notes->marks)
+                for (const std::uint32_t i : step.notes->marks())
                     if (!visit(i))
                         return;
                 return;

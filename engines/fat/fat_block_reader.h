@@ -1,5 +1,5 @@
 // FatBlockReader: the blocks of a FAT scan loop (the folder-start search,
-// the cluster loop) read ahead of the loop, on threads of their own, so that
+// the cluster loop) read ahead of the loop by carving::StepReader, so that
 // the copy of the next blocks out of the source overlaps the loop's work on
 // this one.
 //
@@ -20,16 +20,15 @@
 #pragma once
 
 #include "carving/step_reader.h"
-#include "core/read_window.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <span>
+#include <utility>
 #include <vector>
 
 class CDosPartition;
@@ -44,28 +43,30 @@ public:
     };
     using PlaceOf = std::function<Place(std::uint64_t block)>;
 
-    // What a reader thread noted of a block it read whole, while its bytes
-    // were still in that core's cache (the block's look).
-    struct Notes {
-        // A byte of flags per unit, the first unit starting `firstSector`
-        // sectors into the block.
-        std::uint32_t firstSector = 0;
-        std::vector<std::uint8_t> flags;
-        // Sectors of the block the look picked out.
-        std::vector<std::uint32_t> marks;
+    // What a reader thread noted of a block it read whole (the block's
+    // look): a byte of flags per unit, the first unit starting
+    // firstSector() sectors into the block, and sectors of the block the
+    // look picked out.
+    class Notes {
+    public:
+        std::uint32_t firstSector() const { return m_firstSector; }
+        std::span<const std::uint8_t> flags() const { return m_flags; }
+        std::span<const std::uint32_t> marks() const { return m_marks; }
+        // For the look: `count` flags from `firstSector`, to fill.
+        std::span<std::uint8_t> setFlags(std::uint32_t firstSector, std::uint32_t count);
+        void mark(std::uint32_t sector) { m_marks.push_back(sector); }
+        void clear();
+
+    private:
+        std::uint32_t m_firstSector = 0;
+        std::vector<std::uint8_t> m_flags;
+        std::vector<std::uint32_t> m_marks;
     };
     // Runs on the reader threads, several at once, on each block they read
-    // whole: `data` holds `at.sectors` sectors. It starts empty `notes`.
+    // whole: `data` holds `at.sectors` sectors. It starts with empty notes.
     using Look = std::function<void(const std::uint8_t* data, const Place& at, Notes& notes)>;
 
-    // Most blocks in memory at once: the loop's one and those read ahead.
-    static constexpr int kSlots = 4;
-    // The buffers, kept by the caller from one reader to the next (the loops
-    // of one scan), so that a reader does not fault in fresh pages.
-    struct Buffers {
-        ReadWindowBytes data[kSlots];
-        std::size_t bytes = 0;   // of each
-    };
+    using Buffers = StepReader::Buffers;
 
     // `first` nothing: there are no blocks. `after(k)` names the block read
     // after block k (nothing: none until the loop asks for one). `keep`
@@ -74,15 +75,11 @@ public:
     // the source allows more.
     FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,
                    std::size_t bufferBytes, PlaceOf place, bool ahead, Buffers* keep, Look look = {});
-    // Waits for the reads under way (a stopped loop leaves early).
-    ~FatBlockReader();
-    FatBlockReader(const FatBlockReader&) = delete;
-    FatBlockReader& operator=(const FatBlockReader&) = delete;
 
     struct Block {
         std::uint8_t* data = nullptr;
-        bool whole = false;                    // every sector read; else bad() names the zeros
-        const Notes* notes = nullptr;          // when the look ran on it (a reader read it whole)
+        bool whole = false;            // every sector read; else bad() names the zeros
+        const Notes* notes = nullptr;  // when a look ran on it (a reader read it whole)
     };
     // Block `block`, at or after the one after the block taken last; the
     // buffer of the block taken before goes back to the readers, so the
@@ -92,7 +89,7 @@ public:
     // as ReadSectorsEach gives them: empty when it was read whole.
     const std::vector<bool>& bad() const { return m_bad; }
     // Sets the look of the blocks the readers start to read from now on
-    // (those read before are taken without notes).
+    // (those begun before keep the look they began with).
     void setLook(Look look);
 
     // How many threads read ahead for `engine`'s source: none where it
@@ -103,41 +100,26 @@ public:
 private:
     // Sectors per read of a block read again (256 KiB).
     static constexpr std::uint32_t kPieceSectors = 512;
-
-    enum class State { Free, Reading, Ready, Taken };
-    struct Slot {
-        ReadWindowBytes buffer;
-        std::shared_ptr<const Look> look;   // the look in force when its read began
+    // The notes of the block in a buffer of the reader, made when a reader
+    // first reads into it. The entry of a buffer is written by the reader
+    // that reads into it and read by the loop once it took the block.
+    struct Noted {
+        bool made = false;   // the look ran on the block in the buffer
         Notes notes;
-        std::uint64_t block = 0;
-        bool whole = false;
-        bool noted = false;
-        bool stale = false;   // read for a block the loop passed over
-        State state = State::Free;
     };
 
-    void readAll();
-    bool readAhead(Slot& slot);
+    bool readAhead(std::uint64_t block, std::uint8_t* into);
     bool readOnLoop(std::uint64_t block, std::uint8_t* into);
     bool readAgain(std::uint64_t block, std::uint8_t* into);
-    std::uint8_t* bufferOf(Slot& slot);
+    Noted& notedIn(const std::uint8_t* buffer);
 
     CDosPartition& m_engine;
-    const StepReader::After m_after;
     const PlaceOf m_place;
+    const int m_readers;
     const std::uint64_t m_sourceEnd;
-    Buffers* const m_keep;
-    std::size_t m_bufferBytes = 0;
     std::vector<bool> m_bad;
-    Slot* m_taken = nullptr;   // the loop's block (set on the loop's thread, under m_mutex)
-
-    // Guarded by m_mutex.
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Slot m_slots[kSlots];
-    int m_slotCount = kSlots;
-    std::optional<std::uint64_t> m_toRead;   // the block read next
-    std::shared_ptr<const Look> m_look;
-    bool m_quit = false;
-    std::vector<std::thread> m_threads;   // last: they use the members above
+    std::shared_ptr<const Look> m_look;   // guarded by m_mutex
+    std::vector<std::pair<const std::uint8_t*, std::unique_ptr<Noted>>> m_noted;   // guarded by m_mutex
+    StepReader m_reader;                  // last: its threads use the members above
 };

@@ -1558,10 +1558,10 @@ TEST(FatBlockReader, BlocksReadAheadOnSeveralThreadsHoldTheImagesBytesAndTheirLo
         return [letter](const std::uint8_t* data, const FatBlockReader::Place& at, FatBlockReader::Notes& notes) {
             for (std::uint32_t i = 0; i < at.sectors; ++i)
                 if (data[i * 512] == static_cast<std::uint8_t>(letter))
-                    notes.marks.push_back(i);
-            notes.flags.resize(at.sectors / 8);
-            for (std::size_t u = 0; u < notes.flags.size(); ++u)
-                notes.flags[u] = data[u * 8 * 512 + 3];
+                    notes.mark(i);
+            const std::span<std::uint8_t> flags = notes.setFlags(0, at.sectors / 8);
+            for (std::size_t u = 0; u < flags.size(); ++u)
+                flags[u] = data[u * 8 * 512 + 3];
         };
     };
     const auto expectNotes = [&](const FatBlockReader::Block& block, std::uint64_t k, char letter) {
@@ -1571,10 +1571,12 @@ TEST(FatBlockReader, BlocksReadAheadOnSeveralThreadsHoldTheImagesBytesAndTheirLo
         for (std::uint32_t i = 0; i < kSectors; ++i)
             if (at[i * 512] == letter)
                 marks.push_back(i);
-        EXPECT_EQ(block.notes->marks, marks) << k;
-        ASSERT_EQ(block.notes->flags.size(), kSectors / 8) << k;
-        for (std::size_t u = 0; u < block.notes->flags.size(); ++u)
-            ASSERT_EQ(block.notes->flags[u], static_cast<std::uint8_t>(at[u * 8 * 512 + 3])) << k << " " << u;
+        const std::span<const std::uint32_t> noted = block.notes->marks();
+        EXPECT_EQ(std::vector<std::uint32_t>(noted.begin(), noted.end()), marks) << k;
+        EXPECT_EQ(block.notes->firstSector(), 0u) << k;
+        ASSERT_EQ(block.notes->flags().size(), kSectors / 8) << k;
+        for (std::size_t u = 0; u < block.notes->flags().size(); ++u)
+            ASSERT_EQ(block.notes->flags()[u], static_cast<std::uint8_t>(at[u * 8 * 512 + 3])) << k << " " << u;
     };
     const auto sameBytes = [&](const FatBlockReader::Block& block, std::uint64_t k) {
         return std::memcmp(block.data, bytes.constData() + k * kSectors * 512, kSectors * 512) == 0;
@@ -1602,7 +1604,7 @@ TEST(FatBlockReader, BlocksReadAheadOnSeveralThreadsHoldTheImagesBytesAndTheirLo
     EXPECT_TRUE(third.whole);
     EXPECT_TRUE(sameBytes(third, 3));
     ASSERT_NE(third.notes, nullptr);
-    if (!third.notes->marks.empty() && bytes[3 * kSectors * 512 + third.notes->marks[0] * 512] == 'M')
+    if (!third.notes->marks().empty() && bytes[3 * kSectors * 512 + third.notes->marks()[0] * 512] == 'M')
         expectNotes(third, 3, 'M');
     else
         expectNotes(third, 3, '\0');
