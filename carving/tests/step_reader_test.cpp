@@ -37,11 +37,11 @@ struct Steps {
     }
 };
 
-StepReader makeReader(Steps& steps, bool ahead)
+StepReader makeReader(Steps& steps, bool ahead, int readers = 1)
 {
     return StepReader(
         std::optional<std::uint64_t>(0), [&steps](std::uint64_t s) { return steps.after(s); }, kBytes,
-        [&steps](std::uint64_t s, std::uint8_t* b) { return steps.readStep(s, b); }, ahead);
+        [&steps](std::uint64_t s, std::uint8_t* b) { return steps.readStep(s, b); }, ahead, nullptr, readers);
 }
 
 } // namespace
@@ -58,12 +58,14 @@ TEST(StepReader, TakenStepsHoldTheirBytesAndJumpsReadNoStepTwice)
         {"a jump to the step read ahead", {0, 2, 3, 4, 8, 9}},
         {"the last step only", {0, 9}},
     };
-    for (const bool ahead : {true, false}) {
+    // Read ahead by one reader or by several at once.
+    for (const int readers : {0, 1, 2, 3}) {
+        const bool ahead = readers != 0;
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << (ahead ? ", read ahead" : ", read when taken"));
+            SCOPED_TRACE(testing::Message() << c.what << ", " << readers << " readers");
             Steps steps{9, 1, {}, {}, {3, 8}};
             {
-                StepReader reader = makeReader(steps, ahead);
+                StepReader reader = makeReader(steps, ahead, std::max(1, readers));
                 std::uint64_t previous = 0;
                 for (std::size_t k = 0; k < c.taken.size(); ++k) {
                     const std::uint64_t want = c.taken[k];
