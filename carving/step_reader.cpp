@@ -16,10 +16,12 @@ StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::siz
         for (int k = 0; k < kMaxReaders + 1; ++k)
             m_slots[k].buffer = std::move(m_keep->data[k]);
     } else {
-        // The pages are first touched by the reads into them.
+        // The pages are first touched by the reads into them: on the reader
+        // threads, side by side, when they read ahead.
         m_bufferBytes = bufferBytes;
-        for (int k = 0; k < 2; ++k)
-            m_slots[k].buffer = AllocateReadWindow(bufferBytes);
+        if (!m_ahead)
+            for (int k = 0; k < 2; ++k)
+                m_slots[k].buffer = AllocateReadWindow(bufferBytes);
     }
     if (m_ahead)
         for (int k = 0; k < readers; ++k)
@@ -44,8 +46,8 @@ StepReader::~StepReader()
 
 std::uint8_t* StepReader::bufferOf(Slot& slot)
 {
-    // The buffers past the first two are made by the reader that first
-    // reads into them, beside the other readers' work.
+    // Made by the reader that first reads into it, beside the other
+    // readers' work.
     if (!slot.buffer)
         slot.buffer = AllocateReadWindow(m_bufferBytes);
     return slot.buffer.get();
