@@ -11,8 +11,11 @@
 // on the first run and kept. Each measurement is the best of five runs, the
 // same count for both (warm page cache): the scan takes tens of
 // milliseconds, where one run on a busy machine says little; isoinfo writes
-// its listing to a pipe that is read and dropped. The scan lists the disc twice (plain ISO names, then Rock Ridge
-// names), as the program does.
+// its listing to a pipe that is read and dropped. The image's cached pages
+// are dropped first, so that every run after the first reads pages read
+// back in, not pages left from writing the image (slower to copy). The scan
+// lists the disc twice (plain ISO names, then Rock Ridge names), as the
+// program does.
 #include "bench/common/bench_tools.h"
 #include "bench/common/stored_scan.h"
 #include "core/global_app.h"
@@ -82,6 +85,9 @@ int main(int argc, char** argv)
             std::fputs("iso-walk: the image could not be made (genisoimage)\n", stderr);
             return 1;
         }
+        // Pages left from writing the image are slower to copy than pages
+        // read in: both tools read it from pages read in.
+        bench::dropCache(image);
         bench::QuickScanSize size;
         size.files = files;
         size.ours = timeScan(image);
