@@ -4,7 +4,11 @@
 #include <QCoreApplication>
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace entrynames {
 
@@ -18,11 +22,26 @@ inline QString resultsText(const char* text)
 
 // How much of a name an engine hands over is kept: up to the first NUL, at
 // most 255 units.
+// Names are short and a disc hands over hundreds of thousands of them: the
+// units are looked at here, eight a step where SSE2 is there (every x86-64
+// processor has it), rather than through a search made for long texts.
 inline qsizetype cutLength(QStringView name)
 {
-    qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
-    const qsizetype nul = name.left(length).indexOf(QChar(u'\0'));
-    return nul >= 0 ? nul : length;
+    const qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
+    const char16_t* units = name.utf16();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= length; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_setzero_si128()));
+        if (zeros != 0)
+            return i + std::countr_zero(static_cast<unsigned>(zeros)) / 2;
+    }
+#endif
+    for (; i < length; ++i)
+        if (units[i] == 0)
+            return i;
+    return length;
 }
 
 // The name as an engine hands it over: up to the first NUL, at most 255 units.

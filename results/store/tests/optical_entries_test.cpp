@@ -7,6 +7,7 @@
 
 #include "core/optical_drives.h"
 #include "core/recovery_extensions.h"
+#include "results/store/entry_names.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/tests/store_test_support.h"
 
@@ -379,5 +380,32 @@ TEST_F(OpticalStoreTest, ARunOfEntriesIsStoredAsTheSameEntriesOneByOne)
         // The two folders and the track; the filter drops the track.
         EXPECT_EQ(one.items.size(), photosOnly ? 2u : 3u);
         EXPECT_TRUE(one == run) << photosOnly;
+    }
+}
+
+// A name is kept up to its first NUL and at most 255 units, wherever the NUL
+// stands against the eight-unit steps of the search, in Latin-1 and wider
+// names alike.
+TEST(EntryNames, ANameIsCutAtItsFirstNulAndAt255Units)
+{
+    struct Case {
+        qsizetype length;
+        qsizetype nul;   // -1: none
+        char16_t fill;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {0, -1, u'a', 0},        {1, 0, u'a', 0},        {5, -1, u'a', 5},       {7, 6, u'a', 6},
+        {8, 7, u'a', 7},         {9, 8, u'a', 8},        {16, 15, u'a', 15},     {17, 16, u'a', 16},
+        {40, 23, u'\u00e9', 23}, {40, -1, u'\u4e2d', 40}, {40, 3, u'\u4e2d', 3}, {255, -1, u'a', 255},
+        {255, 254, u'a', 254},   {256, 255, u'a', 255},  {300, -1, u'a', 255},   {300, 260, u'a', 255},
+        {300, 100, u'a', 100},
+    };
+    for (const Case& c : cases) {
+        QString name(c.length, QChar(c.fill));
+        if (c.nul >= 0)
+            name[c.nul] = QChar(u'\0');
+        EXPECT_EQ(entrynames::cutLength(name), c.kept) << c.length << " units, NUL at " << c.nul;
+        EXPECT_EQ(entrynames::cutName(name), name.left(c.kept)) << c.length << " units, NUL at " << c.nul;
     }
 }
