@@ -254,15 +254,19 @@ void FoundEntryStore::AddOpticalEntries(std::span<FoundEntryRecord> records, std
     {
         std::lock_guard lock(m_mutex);
         QString cut;
+        // Made once for the run: a fresh one is cleared byte by byte for
+        // every entry.
+        std::optional<FoundEntrySnapshot> preview;
         for (std::size_t i = 0; i < count; ++i) {
             const QString& itemName = opticalItemName(names[i], cut);
             if (opticalFilteredOut(records[i], itemName))
                 continue;
-            std::optional<FoundEntrySnapshot> preview;
             bool flush = false;
             addOpticalLocked(records[i], itemName, preview, flush);
-            if (preview)
+            if (preview) {
                 previews.push_back(std::move(*preview));
+                preview.reset();
+            }
             // The tree operations go in batches of the same size as one by
             // one.
             if (flush)
