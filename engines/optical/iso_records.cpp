@@ -6,17 +6,6 @@
 
 namespace iso {
 
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[3]} | std::uint32_t{p[2]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[0]} << 24;
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[1] | p[0] << 8); }
-
 std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset)
 {
     if (offset >= buffer.size() || buffer.size() - offset < kDirRecordHead)

@@ -127,9 +127,18 @@ OpticalTime localTimeOf(std::time_t utc);
 // As stored in an entry: hms in the low half, dmy in the high half.
 inline std::uint64_t packTime(OpticalTime t) { return (std::uint64_t{t.dmy} << 32) | t.hms; }
 
-std::uint32_t le32(const std::uint8_t* p);
-std::uint32_t be32(const std::uint8_t* p);
-std::uint16_t le16(const std::uint8_t* p);
-std::uint16_t be16(const std::uint8_t* p);
+// Defined here so that every record's fields are read in place: a library
+// built as position-independent code calls a function of external linkage
+// even from its own file.
+inline std::uint32_t le32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+inline std::uint32_t be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[3]} | std::uint32_t{p[2]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[0]} << 24;
+}
+inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[1] | p[0] << 8); }
 
 } // namespace iso
