@@ -2,7 +2,35 @@
 
 #include "core/global_app.h"
 
+#include <QFile>
 #include <algorithm>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+// Whether the device of `path` is known not to seek: an image file, or a
+// block device whose queue says it is not rotational.
+bool ReadsWithoutSeeking(const QString& path)
+{
+    struct stat st{};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (!S_ISBLK(st.st_mode))
+        return false;
+    // A partition's queue is its disk's, one level up.
+    const QString device = QStringLiteral("/sys/dev/block/%1:%2/").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    for (const QString& queue : {device + QStringLiteral("queue/rotational"), device + QStringLiteral("../queue/rotational")}) {
+        QFile f(queue);
+        if (f.open(QIODevice::ReadOnly))
+            return f.read(1) == "0";
+    }
+    return false;
+}
+
+} // namespace
 
 StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead,
                        Buffers* keep, int readers)
@@ -149,4 +177,14 @@ StepReader::Step StepReader::take(std::uint64_t step)
 bool StepReader::ReadsAheadOn(DriveId drive)
 {
     return drive != kVirtualRaidDriveId && GlobalAppInstance().raid.RaidSourceActive.load() == 0;
+}
+
+int StepReader::ReadersFor(DriveId drive, bool oneLock)
+{
+    if (!ReadsAheadOn(drive))
+        return 0;
+    if (oneLock)
+        return 1;
+    const platform::BlockSourcePtr source = OpenDriveHandle(drive);
+    return source && ReadsWithoutSeeking(source->path()) ? kMaxReaders : 1;
 }

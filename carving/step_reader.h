@@ -82,6 +82,12 @@ public:
     // drive and image file but the RAID volume, whose rebuild keeps the
     // members' shares of a read in the one reader object.
     static bool ReadsAheadOn(DriveId drive);
+    // How many threads read ahead for a loop over `drive`: none where its
+    // reads cannot run on two threads, one where a second stream of reads
+    // would make a disk seek or where the reads take turns anyway
+    // (`oneLock`: an image an engine opened itself, read under one lock), and
+    // kMaxReaders on an image file or a disk that does not seek.
+    static int ReadersFor(DriveId drive, bool oneLock = false);
 
 private:
     enum class State { Free, Reading, Ready, Taken };

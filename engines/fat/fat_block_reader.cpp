@@ -4,35 +4,7 @@
 #include "core/unreadable_ranges.h"
 #include "engines/fat/dos_partition.h"
 
-#include <QFile>
 #include <algorithm>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
-namespace {
-
-// Whether the device of `path` is known not to seek: an image file, or a
-// block device whose queue says it is not rotational.
-bool ReadsWithoutSeeking(const QString& path)
-{
-    struct stat st{};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    if (S_ISREG(st.st_mode))
-        return true;
-    if (!S_ISBLK(st.st_mode))
-        return false;
-    // A partition's queue is its disk's, one level up.
-    const QString device = QStringLiteral("/sys/dev/block/%1:%2/").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
-    for (const QString& queue : {device + QStringLiteral("queue/rotational"), device + QStringLiteral("../queue/rotational")}) {
-        QFile f(queue);
-        if (f.open(QIODevice::ReadOnly))
-            return f.read(1) == "0";
-    }
-    return false;
-}
-
-} // namespace
 
 std::span<std::uint8_t> FatBlockReader::Notes::setFlags(std::uint32_t firstSector, std::uint32_t count)
 {
@@ -50,13 +22,8 @@ void FatBlockReader::Notes::clear()
 
 int FatBlockReader::ReadersFor(CDosPartition& engine)
 {
-    if (!StepReader::ReadsAheadOn(engine.DriveNumber))
-        return 0;
     // An image the engine opened itself is read under one lock.
-    if (engine.ImageSource)
-        return 1;
-    const platform::BlockSourcePtr source = OpenDriveHandle(engine.DriveNumber);
-    return source && ReadsWithoutSeeking(source->path()) ? StepReader::kMaxReaders : 1;
+    return StepReader::ReadersFor(engine.DriveNumber, engine.ImageSource != 0);
 }
 
 FatBlockReader::FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,
