@@ -9,9 +9,9 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "core/read_window.h"
 #include "core/zero_bytes.h"
 #include "engines/common/fat_format.h"
+#include "engines/common/source_window_reader.h"
 #include "engines/common/ntfs_records.h"
 
 #include <QScopeGuard>
@@ -21,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -207,10 +208,8 @@ void CexFAT::ScanClusters()
     // matcher always sees a whole unit. It lies on huge pages where the
     // kernel gives them: the loop looks at every cluster's first bytes.
     const std::size_t tailBytes = 1024;
-    ReadWindow window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
+    const std::size_t windowBytes = static_cast<std::size_t>(perRead * clusterBytes) + tailBytes;
     std::vector<std::uint8_t> map(perRead);
-    // The matcher is shown one cluster, and at least a whole unit: the
-    // window's tail keeps that many bytes behind every cluster.
     const std::size_t unitBytes =
         std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes);
     const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
@@ -256,6 +255,33 @@ void CexFAT::ScanClusters()
     m_carveReporter = reporter.get();
     const auto forgetReporter = qScopeGuard([this] { m_carveReporter = nullptr; });
 
+    // The windows lie on a grid counted from cluster 2: window k holds
+    // perRead clusters from cluster 2 + k * perRead, with the clusters and
+    // the two sectors behind them read in one request. They are read ahead
+    // of the loop (source_window_reader.h); a jump over the clusters of a
+    // carved file takes the window that holds the next cluster.
+    const std::uint64_t windows = (lastCluster - 2) / perRead + 1;
+    const auto windowFirst = [perRead](std::uint64_t k) { return 2 + k * perRead; };
+    const auto windowClusters = [&](std::uint64_t k) {
+        return std::min<std::uint64_t>(perRead, lastCluster - windowFirst(k) + 1);
+    };
+    const std::uint64_t base = AbsoluteSectors ? 0 : VolumeStartSector;
+    const auto placeOf = [&](std::uint64_t k) {
+        const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(windowFirst(k)));
+        const std::uint64_t sectors = windowClusters(k) * spc;
+        const bool withTail = firstSector + sectors + 2 <= VolumeSectorCount;
+        return SourceWindowReader::Place{base + firstSector, static_cast<std::uint32_t>(withTail ? sectors + 2 : sectors)};
+    };
+    std::optional<SourceWindowReader> reader;
+    reader.emplace(
+        *this, handle.get(), std::optional<std::uint64_t>(0),
+        [windows](std::uint64_t k) -> std::optional<std::uint64_t> {
+            if (k + 1 < windows)
+                return k + 1;
+            return std::nullopt;
+        },
+        windowBytes, placeOf, SourceWindowReader::ReadersFor(*this));
+
     Q_EMIT SetMaxProgressValue(ClusterCount);
     std::uint64_t next = 2;   // the first cluster not covered by a carved file
     for (std::uint64_t s = 2; s <= lastCluster && !StopRequested();) {
@@ -263,34 +289,30 @@ void CexFAT::ScanClusters()
         Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(s) + trEngine(" of ") +
                            QString::number(ClusterCount));
         Q_EMIT SetStatusMsg(false);
-        const std::uint64_t count = std::min<std::uint64_t>(perRead, lastCluster - s + 1);
-        const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
-        const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
-        // A failed read is tried again sector by sector: an unreadable
-        // sector stays zeros (and goes to the scan's record), and no entry or
-        // signature is found in it. Only what no read covers is cleared here.
-        std::fill(window.data() + readBytes, window.data() + window.size(), 0);
-        const auto sectors = static_cast<std::uint32_t>(count * spc);
-        // The clusters and the two sectors behind them in one request.
-        const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
-        const std::uint32_t asked = withTail ? sectors + 2 : sectors;
+        const std::uint64_t k = (s - 2) / perRead;
+        const std::uint64_t first = windowFirst(k);
+        const std::uint64_t count = windowClusters(k);
+        const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(first));
+        // The window before goes back to the reader. An unreadable sector
+        // stays zeros (and goes to the scan's record), and no entry or
+        // signature is found in it.
+        ReleaseScannedSectors();
+        const SourceWindowReader::Window window = reader->take(k);
         // A window read whole serves the carve routines' reads inside it.
-        if (readVolumeRetrying(firstSector, asked, window.data(), handle.get()) == 0)
-            HoldScannedSectors(DriveNumber, (AbsoluteSectors ? 0 : VolumeStartSector) + firstSector, window.data(),
-                               static_cast<std::uint64_t>(asked) * 512);
-        else
-            ReleaseScannedSectors();
+        if (window.whole)
+            HoldScannedSectors(DriveNumber, placeOf(k).sector, window.data,
+                               static_cast<std::uint64_t>(placeOf(k).sectors) * 512);
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
         else
-            preadSome(ClusterMapFile, map.data(), static_cast<std::size_t>(count), s);
+            preadSome(ClusterMapFile, map.data(), static_cast<std::size_t>(count), first);
 
-        for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
-            const std::uint64_t c = s + i;
+        for (std::uint64_t i = s - first; i < count && !StopRequested(); ++i) {
+            const std::uint64_t c = first + i;
             if (c < next)
                 continue;
-            const std::uint8_t* data = window.data() + i * clusterBytes;
+            const std::uint8_t* data = window.data + i * clusterBytes;
             const std::uint64_t volumeSector = firstSector + i * spc;
             if (MayStartDirectoryCluster(data[0]) &&
                 LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
@@ -320,7 +342,7 @@ void CexFAT::ScanClusters()
             }
             if (scan.SignatureSearchSuspended.load() || !scan.SignatureSearchEnabled.load())
                 continue;
-            const std::size_t available = window.size() - static_cast<std::size_t>(i * clusterBytes);
+            const std::size_t available = windowBytes - static_cast<std::size_t>(i * clusterBytes);
             if (!matcher.MayMatch(data, available))
                 continue;
             if (!zeroUnitMatches && AllZeroBytes(data, SignatureMatcher::kUnitBytes)) {
@@ -344,12 +366,13 @@ void CexFAT::ScanClusters()
                     next = c + std::max<std::uint64_t>(1, (result.size + clusterBytes - 1) / clusterBytes);
             }
         }
-        s += count;
-        // A carved file that goes on past the window: the next read starts behind it.
-        if (next > s)
-            s = next;
+        // A carved file that goes on past the window: the loop goes on behind it.
+        s = std::max(first + count, next);
     }
+    // The carve routines' hold ends before the reader's buffers go (a
+    // stopped loop leaves the reader waiting or reading the windows after).
     ReleaseScannedSectors();
+    reader.reset();
 
     // The folders and records the cluster search met are listed also after
     // a stop during it.

@@ -262,6 +262,71 @@ TEST_F(ExFatDeep, PicturesAtWindowEdgesAreCarvedWholeAndABadSectorAloneIsRecorde
     }
 }
 
+// A BMP longer than a window of the cluster loop that starts 1 MiB before a
+// window's end, and a PNG right behind it (with the boot sectors zeroed a
+// cluster is a sector and the windows start at the volume's start): the
+// windows read ahead while the BMP is carved cover the window the loop then
+// jumps over, and the loop goes on at the cluster behind the BMP. Both are
+// carved byte for byte, also with a blank sector of the PNG's window
+// unreadable, which is then the scan's record's one sector.
+TEST_F(ExFatDeep, ACarveLongerThanAWindowJumpsOverTheWindowsReadAhead)
+{
+    const QString bmp = path(QStringLiteral("long.bmp"));
+    const QString png = path(QStringLiteral("behind.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1750"),
+                                                        QStringLiteral("gradient:red-blue"), bmp}),
+              0);
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("120x90"),
+                                                        QStringLiteral("gradient:green-white"), png}),
+              0);
+    constexpr std::uint64_t kWindow = 8u << 20;
+    const QByteArray bmpBytes = testutil::readFile(bmp);
+    const QByteArray pngBytes = testutil::readFile(png);
+    ASSERT_GT(static_cast<std::uint64_t>(bmpBytes.size()), kWindow + (1u << 20)) << "the BMP covers a whole window";
+    const std::uint64_t bmpAt = 3 * kWindow - (1u << 20);
+    const std::uint64_t pngAt = (bmpAt + static_cast<std::uint64_t>(bmpBytes.size()) + 511) / 512 * 512;
+    ASSERT_FALSE(pngBytes.isEmpty());
+    ASSERT_LT(pngAt + static_cast<std::uint64_t>(pngBytes.size()), 6 * kWindow);
+    const QString image = copyOf(QStringLiteral("pics.img"));
+    {
+        // The filler's clusters, zeros: nothing else is there.
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(2 * kWindow)));
+        ASSERT_EQ(f.read(static_cast<qint64>(4 * kWindow)), QByteArray(static_cast<qsizetype>(4 * kWindow), '\0'));
+    }
+    overwrite(image, bmpAt, bmpBytes);
+    overwrite(image, pngAt, pngBytes);
+    const std::uint64_t badSector = pngAt / 512 + 4096;
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        if (failing)
+            test_support::failingReads().failSectors(badSector);
+        CexFAT engine;
+        attach(engine, image);
+        RecordingSink sink;
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            deepScan(engine, sink);
+        }
+        test_support::failingReads() = {};
+        std::map<std::uint64_t, QByteArray> carved;   // first byte -> data
+        for (const auto& [p, r] : sink.paths()) {
+            if (!r.isFolder() && p.startsWith(QLatin1String("Raw Data/"))) {
+                const std::uint64_t sector = engine.ClusterToSector(static_cast<std::uint32_t>(r.startLocation));
+                carved[sector * 512] = streamed(engine, r);
+            }
+        }
+        EXPECT_EQ(carved[bmpAt], bmpBytes);
+        EXPECT_EQ(carved[pngAt], pngBytes);
+        const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
+        EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
+    }
+}
+
 TEST_F(ExFatDeep, FatTreeUnderTheExFatVolumeIsListedUnderFatFolders)
 {
     CexFAT engine;
