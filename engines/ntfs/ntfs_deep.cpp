@@ -13,10 +13,12 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "engines/common/source_window_reader.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -432,12 +434,17 @@ void NTFileSys::searchMftRecords()
 {
     ScanState& scan = GlobalAppInstance().scan;
     NextRecordId = 10;
-    std::vector<std::uint8_t> buffer((kWindowSectors + kSpareSectors) * 512);
     Q_EMIT ProcessInfo(trEngine("Searching MetaData"));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
     scan.ProgressPosition = kWindowSectors;
     Q_EMIT SetProgressValue(kWindowSectors);
     const std::uint32_t spc = SectorsPerCluster;
+    // The windows of $MFT's extents, read ahead of the search.
+    struct Window {
+        std::uint64_t start;   // volume sector
+        std::uint32_t sectors;
+    };
+    std::vector<Window> windows;
     for (const ClusterExtent& e : resolveExtents(MftRunList)) {
         if (e.sparse)
             continue;
@@ -446,21 +453,36 @@ void NTFileSys::searchMftRecords()
             continue;
         const std::uint64_t length =
             std::min<std::uint64_t>(static_cast<std::uint64_t>(e.length) * spc, VolumeSectorCount - start);
-        for (std::uint64_t off = 0; off < length && !StopRequested(); off += kWindowSectors) {
-            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, length - off));
-            scan.ProgressPosition += 1;
-            Q_EMIT SetProgressValue(scan.ProgressPosition);
-            Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(ScanPosition) + trEngine(" of ") +
-                               QString::number(VolumeSectorCount));
-            ScanPosition += n;
-            std::fill(buffer.begin(), buffer.end(), 0);
-            // Unreadable pieces stay zeros (counted as bad sectors): no record is found there.
-            static_cast<void>(readWindow(start + off, buffer.data(), n));
-            for (std::uint32_t i = 0; i < n; i += 2) {
-                const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(i) * 512;
-                if (looksLikeRecord(p))
-                    storeRecord(p, start + off + i, true);
-            }
+        for (std::uint64_t off = 0; off < length; off += kWindowSectors)
+            windows.push_back({start + off,
+                               static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, length - off))});
+    }
+    std::optional<SourceWindowReader> reader;
+    reader.emplace(
+        *this, nullptr, windows.empty() ? std::nullopt : std::optional<std::uint64_t>(0),
+        [count = windows.size()](std::uint64_t k) -> std::optional<std::uint64_t> {
+            if (k + 1 < count)
+                return k + 1;
+            return std::nullopt;
+        },
+        (kWindowSectors + kSpareSectors) * 512,
+        [&](std::uint64_t k) {
+            return SourceWindowReader::Place{VolumeStartSector + windows[k].start, windows[k].sectors};
+        },
+        SourceWindowReader::ReadersFor(*this));
+    for (std::size_t k = 0; k < windows.size() && !StopRequested(); ++k) {
+        const auto [start, n] = windows[k];
+        scan.ProgressPosition += 1;
+        Q_EMIT SetProgressValue(scan.ProgressPosition);
+        Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(ScanPosition) + trEngine(" of ") +
+                           QString::number(VolumeSectorCount));
+        ScanPosition += n;
+        // Unreadable sectors stay zeros (counted as bad sectors): no record is found there.
+        const std::uint8_t* data = reader->take(k).data;
+        for (std::uint32_t i = 0; i < n; i += 2) {
+            const std::uint8_t* p = data + static_cast<std::size_t>(i) * 512;
+            if (looksLikeRecord(p))
+                storeRecord(p, start + i, true);
         }
     }
 }
@@ -489,29 +511,68 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
     const std::uint32_t spc = SectorsPerCluster;
     const std::uint64_t clusterCount = VolumeSectorCount / spc;
     const bool mayTakeBase = MftRunList.empty();
-    std::vector<std::uint8_t> buffer((kWindowSectors + kSpareSectors) * 512);
+    // The windows lie on a grid counted from `from`, each with the spare
+    // sectors behind it, and are read ahead of the search; a jump over a
+    // carved file or $MFT takes the window that holds the next sector.
+    // Windows wholly inside $MFT are not read.
+    const std::size_t bufferBytes = (kWindowSectors + kSpareSectors) * 512;
+    const auto windowStart = [from](std::uint64_t k) { return from + k * kWindowSectors; };
+    const auto windowSectors = [&](std::uint64_t k) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, to - windowStart(k)));
+    };
+    const auto skipped = [&](std::uint64_t k) {
+        const std::uint64_t start = windowStart(k);
+        return std::any_of(skip.begin(), skip.end(), [&](const std::pair<std::uint64_t, std::uint64_t>& e) {
+            return e.first <= start && start + windowSectors(k) <= e.second;
+        });
+    };
+    const auto after = [&](std::uint64_t k) -> std::optional<std::uint64_t> {
+        for (++k; windowStart(k) < to; ++k)
+            if (!skipped(k))
+                return k;
+        return std::nullopt;
+    };
+    const auto placeOf = [&](std::uint64_t k) {
+        const std::uint64_t start = windowStart(k);
+        const std::uint32_t n = windowSectors(k);
+        const auto spare = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSpareSectors, VolumeSectorCount - (start + n)));
+        return SourceWindowReader::Place{VolumeStartSector + start, n + spare};
+    };
+    std::optional<std::uint64_t> first;
+    if (from < to)
+        first = skipped(0) ? after(0) : std::optional<std::uint64_t>(0);
+    const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
+    std::optional<SourceWindowReader> reader;
+    reader.emplace(*this, handle.get(), first, after, bufferBytes, placeOf, SourceWindowReader::ReadersFor(*this));
+
     std::size_t extent = 0;
     std::size_t range = 0;
     const std::vector<ClusterRange>& ranges = ClusterRanges;
     std::uint64_t s = from;
     while (s < to && !StopRequested()) {
-        const std::uint64_t windowStart = s;
-        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, to - s));
-        const std::uint32_t spare =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(kSpareSectors, VolumeSectorCount - (s + n)));
+        while (extent < skip.size() && skip[extent].second <= s)
+            ++extent;
+        if (extent < skip.size() && skip[extent].first <= s) {
+            // Sectors of $MFT were searched already.
+            s = skip[extent].second;
+            continue;
+        }
+        const std::uint64_t k = (s - from) / kWindowSectors;
+        const std::uint64_t start = windowStart(k);
+        const std::uint32_t n = windowSectors(k);
         Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(ScanPosition) + trEngine(" of ") +
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
-        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n + spare) * 512, buffer.end(), 0);
-        // Unreadable pieces are zeros (counted as bad sectors), which no test below accepts.
-        if (readWindow(s, buffer.data(), n + spare))
-            HoldScannedSectors(DriveNumber, VolumeStartSector + s, buffer.data(),
-                               static_cast<std::uint64_t>(n + spare) * 512);
-        else
-            ReleaseScannedSectors();
+        // The window before goes back to the reader. Unreadable sectors are
+        // zeros (counted as bad sectors), which no test below accepts.
+        ReleaseScannedSectors();
+        const SourceWindowReader::Window window = reader->take(k);
+        if (window.whole)
+            HoldScannedSectors(DriveNumber, placeOf(k).sector, window.data,
+                               static_cast<std::uint64_t>(placeOf(k).sectors) * 512);
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
-        const std::uint64_t windowEnd = s + n;
+        const std::uint64_t windowEnd = start + n;
         while (s < windowEnd) {
             while (extent < skip.size() && skip[extent].second <= s)
                 ++extent;
@@ -520,8 +581,8 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 s = skip[extent].second;
                 continue;
             }
-            const std::size_t index = static_cast<std::size_t>(s - windowStart) * 512;
-            const std::uint8_t* p = buffer.data() + index;
+            const std::size_t index = static_cast<std::size_t>(s - start) * 512;
+            const std::uint8_t* p = window.data + index;
             if (looksLikeRecord(p)) {
                 storeRecord(p, s, mayTakeBase);
                 s += 2;
@@ -543,10 +604,10 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 while (range < ranges.size() && static_cast<std::uint64_t>(ranges[range].start) + ranges[range].count <= c)
                     ++range;
                 if (range < ranges.size() && ranges[range].start <= c &&
-                    matcher->MayMatch(p, buffer.size() - index)) {
+                    matcher->MayMatch(p, bufferBytes - index)) {
                     SkipCoveredClusters skipFlag = 0;
                     std::uint64_t size = 0;
-                    carveAtCluster(*matcher, c, p, buffer.size() - index, skipFlag, size);
+                    carveAtCluster(*matcher, c, p, bufferBytes - index, skipFlag, size);
                     if (skipFlag == 1 && size > 512) {
                         // The carved file's last sector is examined next.
                         s += (size + 511) / 512 - 1;
@@ -559,7 +620,9 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 break;
         }
     }
+    // The carve routines' hold ends before the reader's buffers go.
     ReleaseScannedSectors();
+    reader.reset();
 }
 
 void NTFileSys::scanClusters()

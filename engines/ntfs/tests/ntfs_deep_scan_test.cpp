@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <atomic>
@@ -101,6 +102,19 @@ std::uint32_t recordOf(const QString& image, const QString& path)
     if (!run(QStringLiteral("ifind"), {QStringLiteral("-n"), path, image}, &out))
         return 0;
     return out.trimmed().section(QLatin1Char('-'), 0, 0).toUInt();
+}
+
+// The free clusters, as sleuthkit sees them (empty when blkls fails).
+std::set<std::uint64_t> freeClusters(const QString& image)
+{
+    QString listing;
+    std::set<std::uint64_t> free;
+    if (!run(QStringLiteral("blkls"), {QStringLiteral("-l"), image}, &listing))
+        return free;
+    for (const QString& line : listing.split(QLatin1Char('\n')))
+        if (line.endsWith(QLatin1String("|f")))
+            free.insert(line.section(QLatin1Char('|'), 0, 0).toULongLong());
+    return free;
 }
 
 class NtfsDeepScan : public ::testing::Test {
@@ -359,13 +373,8 @@ TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
     const QByteArray pngBytes = testutil::readFile(png);
     ASSERT_GT(jpegBytes.size(), 4096);
 
-    // Free clusters, as sleuthkit sees them.
-    QString listing;
-    ASSERT_TRUE(run(QStringLiteral("blkls"), {QStringLiteral("-l"), image}, &listing));
-    std::set<std::uint64_t> free;
-    for (const QString& line : listing.split(QLatin1Char('\n')))
-        if (line.endsWith(QLatin1String("|f")))
-            free.insert(line.section(QLatin1Char('|'), 0, 0).toULongLong());
+    const std::set<std::uint64_t> free = freeClusters(image);
+    ASSERT_FALSE(free.empty());
     const BootFacts facts = bootFacts(image);
     const std::uint64_t clusters = static_cast<std::uint64_t>(QFileInfo(image).size()) / facts.clusterBytes;
     auto freeRun = [&](std::uint64_t from, std::uint64_t count) {
@@ -421,6 +430,165 @@ TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
         EXPECT_FALSE(engine.IsFreeCluster(r.start + r.count));
         EXPECT_EQ(free.count(r.start), 1u);
         EXPECT_EQ(free.count(r.start + r.count), 0u);
+    }
+}
+
+// The sector search reads the volume in 8 MiB windows on a grid that starts
+// behind $MFT's first run, several windows ahead at once. A volume made by
+// mkntfs holds, across the windows' edges: two copies of a file's record
+// that start in a window's last sector, one as it is and one renamed; a JPEG
+// whose header is in a window's last cluster; a BMP longer than a window that
+// starts shortly before a window's edge, so that the search jumps over the
+// window read ahead behind it; and a PNG right behind the BMP. The search
+// reads each copy whole: the one as it is is known as the file's record
+// already (the file is listed once), the renamed one is listed with its new
+// name and its file reads back. The pictures are carved byte-identical from
+// their clusters. With a blank sector unreadable in the window that holds the
+// first copy's second half, so that the window's whole read fails and it is
+// read again in pieces, the same is found and the scan's record holds that
+// sector alone.
+TEST_F(NtfsDeepScan, RecordsAndPicturesAcrossTheSearchWindowsEdgesAreFoundWhole)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("convert");
+    QDR_REQUIRE_TOOL("ifind");
+    QDR_REQUIRE_TOOL("blkls");
+    const QString image = dir.filePath(QStringLiteral("edges.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(96ll * 1024 * 1024));
+    }
+    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    QByteArray kept;
+    for (int i = 0; kept.size() < 7000; ++i)
+        kept += QStringLiteral("line %1 of a file whose record is copied\n").arg(i).toLatin1();
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.txt")), kept));
+    ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("kept.txt")), QStringLiteral("kept.txt")}));
+
+    const QString jpeg = dir.filePath(QStringLiteral("a.jpg"));
+    const QString bmp = dir.filePath(QStringLiteral("b.bmp"));
+    const QString png = dir.filePath(QStringLiteral("c.png"));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("320x200"),
+                                                 QStringLiteral("plasma:fractal"), QStringLiteral("-quality"),
+                                                 QStringLiteral("85"), jpeg}));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1750"),
+                                                 QStringLiteral("gradient:red-blue"), bmp}));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("120x90"),
+                                                 QStringLiteral("gradient:green-white"), png}));
+    const QByteArray jpegBytes = testutil::readFile(jpeg);
+    const QByteArray bmpBytes = testutil::readFile(bmp);
+    const QByteArray pngBytes = testutil::readFile(png);
+    ASSERT_GT(jpegBytes.size(), 4096);
+    ASSERT_FALSE(pngBytes.isEmpty());
+
+    const BootFacts facts = bootFacts(image);
+    const std::uint64_t spc = facts.clusterBytes / 512;
+    constexpr std::uint64_t kWindowSectors = 16384;
+    ASSERT_EQ(kWindowSectors % spc, 0u);
+    ASSERT_GT(static_cast<std::uint64_t>(bmpBytes.size()), (kWindowSectors + 1024) * 512)
+        << "the BMP covers a whole window";
+    // The grid starts behind $MFT's first run (record 0's first data run).
+    QByteArray mft = readAt(image, recordOffset(facts, 0), 1024);
+    auto* rec = reinterpret_cast<std::uint8_t*>(mft.data());
+    ASSERT_TRUE(ntfs::ApplyFixup(rec));
+    const std::optional<std::uint32_t> data = ntfs::FindAttribute(rec, ntfs::kData);
+    ASSERT_TRUE(data.has_value());
+    const std::uint8_t* firstRun = rec + *data + bytes::le16(rec + *data + 0x20);
+    const unsigned lengthBytes = firstRun[0] & 0x0F;
+    const unsigned offsetBytes = firstRun[0] >> 4;
+    std::uint64_t length = 0;
+    std::uint64_t lcn = 0;
+    for (unsigned k = 0; k < lengthBytes; ++k)
+        length |= static_cast<std::uint64_t>(firstRun[1 + k]) << (8 * k);
+    for (unsigned k = 0; k < offsetBytes; ++k)
+        lcn |= static_cast<std::uint64_t>(firstRun[1 + lengthBytes + k]) << (8 * k);
+    ASSERT_EQ(lcn, facts.mftCluster);
+    const std::uint64_t gridStart = (lcn + length) * spc;
+    const auto edge = [&](std::uint64_t k) { return gridStart + k * kWindowSectors; };   // sector
+
+    // Where everything goes must be free, as sleuthkit sees it.
+    const std::set<std::uint64_t> free = freeClusters(image);
+    const auto freeSectors = [&](std::uint64_t sector, std::uint64_t bytes) {
+        for (std::uint64_t c = sector / spc; c <= (sector * 512 + bytes - 1) / facts.clusterBytes; ++c)
+            if (!free.count(c))
+                return false;
+        return true;
+    };
+    const std::uint64_t sameSector = edge(1) - 1;
+    const std::uint64_t badSector = edge(1) + 4096;
+    const std::uint64_t renamedSector = edge(5) - 1;
+    const std::uint64_t jpegSector = edge(2) - spc;
+    const std::uint64_t bmpSector = edge(3) - 512;
+    const std::uint64_t pngSector = (bmpSector * 512 + static_cast<std::uint64_t>(bmpBytes.size()) +
+                                     facts.clusterBytes - 1) / facts.clusterBytes * spc;
+    ASSERT_TRUE(freeSectors(sameSector, 1024));
+    ASSERT_TRUE(freeSectors(renamedSector, 1024));
+    ASSERT_TRUE(freeSectors(badSector, 512));
+    ASSERT_TRUE(freeSectors(jpegSector, static_cast<std::uint64_t>(jpegBytes.size())));
+    ASSERT_TRUE(freeSectors(bmpSector, static_cast<std::uint64_t>(bmpBytes.size())));
+    ASSERT_TRUE(freeSectors(pngSector, static_cast<std::uint64_t>(pngBytes.size())));
+    ASSERT_GT(pngSector, edge(4)) << "the search jumps over window 3";
+
+    // kept.txt's record, renamed qept.txt (its first name's first unit),
+    // its fix-up left as it is.
+    const std::uint32_t keptRecord = recordOf(image, QStringLiteral("kept.txt"));
+    ASSERT_NE(keptRecord, 0u);
+    const QByteArray same = readAt(image, recordOffset(facts, keptRecord), 1024);
+    QByteArray copy = same;
+    QByteArray fixed = copy;
+    auto* fixedRec = reinterpret_cast<std::uint8_t*>(fixed.data());
+    ASSERT_TRUE(ntfs::ApplyFixup(fixedRec));
+    const std::optional<std::uint32_t> name = ntfs::FindAttribute(fixedRec, ntfs::kFileName);
+    ASSERT_TRUE(name.has_value());
+    const std::uint32_t nameAt = *name + bytes::le16(fixedRec + *name + 20) + 0x42;
+    ASSERT_LT(nameAt % 512, 508u);
+    ASSERT_EQ(copy.mid(nameAt, 2), QByteArray("k\0", 2));
+    copy[nameAt] = 'q';
+
+    patch(image, static_cast<qint64>(sameSector * 512), same);
+    patch(image, static_cast<qint64>(renamedSector * 512), copy);
+    patch(image, static_cast<qint64>(jpegSector * 512), jpegBytes);
+    patch(image, static_cast<qint64>(bmpSector * 512), bmpBytes);
+    patch(image, static_cast<qint64>(pngSector * 512), pngBytes);
+
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
+        sink.entries.clear();
+        sink.roots = 0;
+        if (previous)
+            platform::installBlockDeviceProvider(std::move(previous));
+        attach(image);
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        if (failing)
+            test_support::failingReads().failSectors(badSector);
+        UnreadableRanges ranges;
+        {
+            const UnreadableRangeScope scope(&ranges);
+            deepScan(true);
+        }
+        test_support::failingReads() = {};
+
+        const std::map<QString, const Found*> listed = paths();
+        ASSERT_EQ(listed.count(QStringLiteral("qept.txt")), 1u);
+        EXPECT_EQ(dataOf(*listed.at(QStringLiteral("qept.txt"))), kept);
+        EXPECT_EQ(std::count_if(sink.entries.begin(), sink.entries.end(),
+                                [](const Found& f) { return f.name == QStringLiteral("kept.txt"); }),
+                  1);
+        std::map<QByteArray, std::uint64_t> carved;   // SHA-256 -> first cluster
+        for (const auto& [path, f] : listed)
+            if ((f->record.flags & kEntryCarved) && !f->record.isFolder())
+                carved[sha256(dataOf(*f))] = f->record.startLocation;
+        for (const auto& [original, sector] : {std::pair{jpegBytes, jpegSector}, std::pair{bmpBytes, bmpSector},
+                                               std::pair{pngBytes, pngSector}}) {
+            const auto it = carved.find(sha256(original));
+            ASSERT_NE(it, carved.end()) << "the picture at sector " << sector;
+            EXPECT_EQ(it->second, sector / spc);
+        }
+        const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
+        EXPECT_EQ(ranges.ranges(), failing ? bad : std::vector<UnreadableRange>{});
     }
 }
 
