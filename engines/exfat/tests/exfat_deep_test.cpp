@@ -104,6 +104,54 @@ protected:
         ASSERT_TRUE(f.seek(static_cast<qint64>(offset)));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
+
+    // Writes the `placed` files (first byte -> bytes) into `image`, whose
+    // bytes from `blankFrom` on for `blankBytes` bytes must be zeros before:
+    // the deep scan carves each byte for byte, also with the blank sector
+    // `badSector` unreadable, which is then the scan's record's one sector.
+    void expectCarvedAlsoWithABadSector(const QString& image, std::uint64_t blankFrom, std::uint64_t blankBytes,
+                                        const std::map<std::uint64_t, QByteArray>& placed, std::uint64_t badSector)
+    {
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(f.seek(static_cast<qint64>(blankFrom)));
+            ASSERT_EQ(f.read(static_cast<qint64>(blankBytes)), QByteArray(static_cast<qsizetype>(blankBytes), '\0'));
+        }
+        for (const auto& [at, bytes] : placed) {
+            ASSERT_FALSE(bytes.isEmpty());
+            ASSERT_GE(at, blankFrom);
+            ASSERT_LE(at + static_cast<std::uint64_t>(bytes.size()), blankFrom + blankBytes);
+            overwrite(image, at, bytes);
+        }
+        for (const bool failing : {false, true}) {
+            SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
+            test_support::installFailingSource();
+            test_support::failingReads() = {};
+            if (failing)
+                test_support::failingReads().failSectors(badSector);
+            CexFAT engine;
+            attach(engine, image);
+            RecordingSink sink;
+            UnreadableRanges record;
+            {
+                const UnreadableRangeScope scope(&record);
+                deepScan(engine, sink);
+            }
+            test_support::failingReads() = {};
+            std::map<std::uint64_t, QByteArray> carved;   // first byte -> data
+            for (const auto& [p, r] : sink.paths()) {
+                if (!r.isFolder() && p.startsWith(QLatin1String("Raw Data/"))) {
+                    const std::uint64_t sector = engine.ClusterToSector(static_cast<std::uint32_t>(r.startLocation));
+                    carved[sector * 512] = streamed(engine, r);
+                }
+            }
+            for (const auto& [at, bytes] : placed)
+                EXPECT_EQ(carved[at], bytes) << "the picture at byte " << at;
+            const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
+            EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
+        }
+    }
 };
 
 // Phase texts and graph modes in the order the progress display sees them,
@@ -220,46 +268,9 @@ TEST_F(ExFatDeep, PicturesAtWindowEdgesAreCarvedWholeAndABadSectorAloneIsRecorde
          testutil::readFile(path(QStringLiteral("pics.files/one.jpg")))},
         {5 * kWindow - 512, testutil::readFile(path(QStringLiteral("pics.files/two.jpg")))},
     };
-    const QString image = copyOf(QStringLiteral("pics.img"));
-    {
-        // The filler's clusters, zeros: nothing else is there.
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(f.seek(static_cast<qint64>(2 * kWindow)));
-        ASSERT_EQ(f.read(static_cast<qint64>(4 * kWindow)), QByteArray(static_cast<qsizetype>(4 * kWindow), '\0'));
-    }
-    for (const auto& [at, bytes] : placed) {
-        ASSERT_FALSE(bytes.isEmpty());
-        overwrite(image, at, bytes);
-    }
-    const std::uint64_t badSector = (5 * kWindow + (4u << 20)) / 512 + 3;
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
-        test_support::installFailingSource();
-        test_support::failingReads() = {};
-        if (failing)
-            test_support::failingReads().failSectors(badSector);
-        CexFAT engine;
-        attach(engine, image);
-        RecordingSink sink;
-        UnreadableRanges record;
-        {
-            const UnreadableRangeScope scope(&record);
-            deepScan(engine, sink);
-        }
-        test_support::failingReads() = {};
-        std::map<std::uint64_t, QByteArray> carved;   // first byte -> data
-        for (const auto& [p, r] : sink.paths()) {
-            if (!r.isFolder() && p.startsWith(QLatin1String("Raw Data/"))) {
-                const std::uint64_t sector = engine.ClusterToSector(static_cast<std::uint32_t>(r.startLocation));
-                carved[sector * 512] = streamed(engine, r);
-            }
-        }
-        for (const auto& [at, bytes] : placed)
-            EXPECT_EQ(carved[at], bytes) << "the picture at byte " << at;
-        const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
-        EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
-    }
+    // The filler's clusters, zeros: nothing else is there.
+    expectCarvedAlsoWithABadSector(copyOf(QStringLiteral("pics.img")), 2 * kWindow, 4 * kWindow, placed,
+                                   (5 * kWindow + (4u << 20)) / 512 + 3);
 }
 
 // A BMP longer than a window of the cluster loop that starts 1 MiB before a
@@ -285,46 +296,9 @@ TEST_F(ExFatDeep, ACarveLongerThanAWindowJumpsOverTheWindowsReadAhead)
     ASSERT_GT(static_cast<std::uint64_t>(bmpBytes.size()), kWindow + (1u << 20)) << "the BMP covers a whole window";
     const std::uint64_t bmpAt = 3 * kWindow - (1u << 20);
     const std::uint64_t pngAt = (bmpAt + static_cast<std::uint64_t>(bmpBytes.size()) + 511) / 512 * 512;
-    ASSERT_FALSE(pngBytes.isEmpty());
-    ASSERT_LT(pngAt + static_cast<std::uint64_t>(pngBytes.size()), 6 * kWindow);
-    const QString image = copyOf(QStringLiteral("pics.img"));
-    {
-        // The filler's clusters, zeros: nothing else is there.
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(f.seek(static_cast<qint64>(2 * kWindow)));
-        ASSERT_EQ(f.read(static_cast<qint64>(4 * kWindow)), QByteArray(static_cast<qsizetype>(4 * kWindow), '\0'));
-    }
-    overwrite(image, bmpAt, bmpBytes);
-    overwrite(image, pngAt, pngBytes);
-    const std::uint64_t badSector = pngAt / 512 + 4096;
-    for (const bool failing : {false, true}) {
-        SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
-        test_support::installFailingSource();
-        test_support::failingReads() = {};
-        if (failing)
-            test_support::failingReads().failSectors(badSector);
-        CexFAT engine;
-        attach(engine, image);
-        RecordingSink sink;
-        UnreadableRanges record;
-        {
-            const UnreadableRangeScope scope(&record);
-            deepScan(engine, sink);
-        }
-        test_support::failingReads() = {};
-        std::map<std::uint64_t, QByteArray> carved;   // first byte -> data
-        for (const auto& [p, r] : sink.paths()) {
-            if (!r.isFolder() && p.startsWith(QLatin1String("Raw Data/"))) {
-                const std::uint64_t sector = engine.ClusterToSector(static_cast<std::uint32_t>(r.startLocation));
-                carved[sector * 512] = streamed(engine, r);
-            }
-        }
-        EXPECT_EQ(carved[bmpAt], bmpBytes);
-        EXPECT_EQ(carved[pngAt], pngBytes);
-        const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
-        EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
-    }
+    // The filler's clusters, zeros: nothing else is there.
+    expectCarvedAlsoWithABadSector(copyOf(QStringLiteral("pics.img")), 2 * kWindow, 4 * kWindow,
+                                   {{bmpAt, bmpBytes}, {pngAt, pngBytes}}, pngAt / 512 + 4096);
 }
 
 TEST_F(ExFatDeep, FatTreeUnderTheExFatVolumeIsListedUnderFatFolders)

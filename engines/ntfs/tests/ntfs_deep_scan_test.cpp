@@ -178,6 +178,17 @@ protected:
         EXPECT_EQ(sink.roots, 1);
     }
 
+    // A volume of `bytes` bytes made by mkntfs (quick format) in `image`.
+    void makeVolume(const QString& image, qint64 bytes)
+    {
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(bytes));
+        }
+        ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    }
+
     // A FAT16 volume with "Letters/Old ones/Letter to Ann.txt" (holding
     // `letter`) and `notes` copies of it after it (NOTE<i>.TXT), formatted
     // over with mkntfs -Q, in `image`.
@@ -346,12 +357,8 @@ TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
     QDR_REQUIRE_TOOL("ifind");
     QDR_REQUIRE_TOOL("blkls");
     const QString image = dir.filePath(QStringLiteral("v.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(48ll * 1024 * 1024));
-    }
-    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    makeVolume(image, 48ll * 1024 * 1024);
+    ASSERT_FALSE(HasFatalFailure());
     QByteArray report;
     for (int i = 0; report.size() < 30000; ++i)
         report += QStringLiteral("line %1 of a report that was deleted\n").arg(i).toLatin1();
@@ -455,12 +462,8 @@ TEST_F(NtfsDeepScan, RecordsAndPicturesAcrossTheSearchWindowsEdgesAreFoundWhole)
     QDR_REQUIRE_TOOL("ifind");
     QDR_REQUIRE_TOOL("blkls");
     const QString image = dir.filePath(QStringLiteral("edges.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(96ll * 1024 * 1024));
-    }
-    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    makeVolume(image, 96ll * 1024 * 1024);
+    ASSERT_FALSE(HasFatalFailure());
     QByteArray kept;
     for (int i = 0; kept.size() < 7000; ++i)
         kept += QStringLiteral("line %1 of a file whose record is copied\n").arg(i).toLatin1();
