@@ -6,11 +6,13 @@
 #include <cstring>
 
 SourceWindowReader::SourceWindowReader(SourceVolume& volume, DeviceHandle handle, std::optional<std::uint64_t> first,
-                                       StepReader::After after, std::size_t bufferBytes, PlaceOf place, int readers)
+                                       StepReader::After after, std::size_t bufferBytes, PlaceOf place, int readers,
+                                       Look look)
     : m_volume(volume),
       m_handle(handle),
       m_place(std::move(place)),
       m_bufferBytes(bufferBytes),
+      m_look(std::move(look)),
       m_reader(
           first, std::move(after), bufferBytes,
           [this](std::uint64_t k, std::uint8_t* into) { return readWhole(k, into); }, readers != 0, nullptr,
@@ -24,12 +26,32 @@ int SourceWindowReader::ReadersFor(const SourceVolume& volume)
     return StepReader::ReadersFor(volume.DriveNumber, volume.ImageSource != 0);
 }
 
+SourceWindowReader::Marked& SourceWindowReader::markedIn(const std::uint8_t* buffer)
+{
+    const std::lock_guard lock(m_mutex);
+    for (auto& [at, marked] : m_marked)
+        if (at == buffer)
+            return *marked;
+    m_marked.emplace_back(buffer, std::make_unique<Marked>());
+    return *m_marked.back().second;
+}
+
 bool SourceWindowReader::readWhole(std::uint64_t k, std::uint8_t* into)
 {
     const Place at = m_place(k);
     const std::size_t bytes = static_cast<std::size_t>(at.sectors) * 512;
     std::memset(into + bytes, 0, m_bufferBytes - bytes);
-    return m_volume.TryReadSourceSectors(at.sector, into, at.sectors, m_handle);
+    Marked* marked = m_look ? &markedIn(into) : nullptr;
+    if (marked)
+        marked->made = false;
+    if (!m_volume.TryReadSourceSectors(at.sector, into, at.sectors, m_handle))
+        return false;
+    if (marked) {
+        marked->marks.clear();
+        m_look(k, into, marked->marks);
+        marked->made = true;
+    }
+    return true;
 }
 
 bool SourceWindowReader::readAgain(std::uint64_t k, std::uint8_t* into)
@@ -47,7 +69,8 @@ bool SourceWindowReader::readAgain(std::uint64_t k, std::uint8_t* into)
 SourceWindowReader::Window SourceWindowReader::take(std::uint64_t k)
 {
     const StepReader::Step step = m_reader.take(k);
-    if (step.whole)
-        return {step.buffer, true};
-    return {step.buffer, readAgain(k, step.buffer)};
+    if (!step.whole)
+        return {step.buffer, readAgain(k, step.buffer), nullptr};
+    const Marked* marked = m_look ? &markedIn(step.buffer) : nullptr;
+    return {step.buffer, true, marked && marked->made ? &marked->marks : nullptr};
 }

@@ -23,7 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class SourceVolume;
 
@@ -36,16 +40,23 @@ public:
         std::uint32_t sectors = 0;
     };
     using PlaceOf = std::function<Place(std::uint64_t window)>;
+    // Runs on the reader threads, several at once, on each window they read
+    // whole: `data` holds the window's sectors, then zeros to the buffer's
+    // end. It appends to `marks`, in ascending order, the units the loop must
+    // look at (every other unit is one the loop would do nothing with).
+    using Look = std::function<void(std::uint64_t window, const std::uint8_t* data, std::vector<std::uint32_t>& marks)>;
 
     // `first` nothing: there are no windows. `after(k)` names the window
     // read after window k. Reads go through `handle` when given. `readers`
     // as ReadersFor gives them.
     SourceWindowReader(SourceVolume& volume, DeviceHandle handle, std::optional<std::uint64_t> first,
-                       StepReader::After after, std::size_t bufferBytes, PlaceOf place, int readers);
+                       StepReader::After after, std::size_t bufferBytes, PlaceOf place, int readers,
+                       Look look = {});
 
     struct Window {
         std::uint8_t* data = nullptr;   // the window's sectors, then zeros to the buffer's end
         bool whole = false;             // every sector read; else the ones that failed are zeros, on the record
+        const std::vector<std::uint32_t>* marks = nullptr;   // the look's, when it ran (the window was read whole)
     };
     // Window `k`, at or after the one after the window taken last. The
     // buffer of the window taken before goes back to the readers, so the
@@ -59,12 +70,24 @@ private:
     // Sectors per read of a window read again (256 KiB).
     static constexpr std::uint32_t kPieceSectors = 512;
 
+    // The marks of the window in a buffer, made when a reader first reads
+    // into it; written by the reader that reads into the buffer and read by
+    // the loop once it took the window.
+    struct Marked {
+        bool made = false;   // the look ran on the window in the buffer
+        std::vector<std::uint32_t> marks;
+    };
+
     bool readWhole(std::uint64_t k, std::uint8_t* into);
     bool readAgain(std::uint64_t k, std::uint8_t* into);
+    Marked& markedIn(const std::uint8_t* buffer);
 
     SourceVolume& m_volume;
     const DeviceHandle m_handle;
     const PlaceOf m_place;
     const std::size_t m_bufferBytes;
+    const Look m_look;
+    std::mutex m_mutex;
+    std::vector<std::pair<const std::uint8_t*, std::unique_ptr<Marked>>> m_marked;   // guarded by m_mutex
     StepReader m_reader;   // last: its threads use the members above
 };

@@ -280,7 +280,21 @@ void CexFAT::ScanClusters()
                 return k + 1;
             return std::nullopt;
         },
-        windowBytes, placeOf, SourceWindowReader::ReadersFor(*this));
+        windowBytes, placeOf, SourceWindowReader::ReadersFor(*this),
+        // The readers mark the clusters the loop does something with: a
+        // folder's first cluster, one with a sector that may start an NTFS
+        // record or a FAT folder, one the matcher may match. The loop passes
+        // over the rest.
+        [&matcher, spc, clusterBytes, windowBytes, &windowClusters](std::uint64_t k, const std::uint8_t* data,
+                                                                     std::vector<std::uint32_t>& marks) {
+            const std::uint64_t count = windowClusters(k);
+            for (std::uint64_t i = 0; i < count; ++i) {
+                const std::uint8_t* cluster = data + i * clusterBytes;
+                if (MayStartDirectoryCluster(cluster[0]) || NextRecordOrDotSector(cluster, 0, spc) < spc ||
+                    matcher.MayMatch(cluster, windowBytes - static_cast<std::size_t>(i * clusterBytes)))
+                    marks.push_back(static_cast<std::uint32_t>(i));
+            }
+        });
 
     Q_EMIT SetMaxProgressValue(ClusterCount);
     std::uint64_t next = 2;   // the first cluster not covered by a carved file
@@ -308,7 +322,17 @@ void CexFAT::ScanClusters()
         else
             preadSome(ClusterMapFile, map.data(), static_cast<std::size_t>(count), first);
 
+        // The marked clusters, or every one where the window was read again.
+        const std::vector<std::uint32_t>* marks = window.marks;
+        std::size_t mark = marks ? static_cast<std::size_t>(std::lower_bound(marks->begin(), marks->end(), s - first) -
+                                                            marks->begin())
+                                 : 0;
         for (std::uint64_t i = s - first; i < count && !StopRequested(); ++i) {
+            if (marks) {
+                if (mark == marks->size())
+                    break;
+                i = (*marks)[mark++];
+            }
             const std::uint64_t c = first + i;
             if (c < next)
                 continue;

@@ -35,6 +35,12 @@ bool looksLikeRecord(const std::uint8_t* p)
     return p[0] == 'F' && p[1] == 'I' && p[2] == 'L' && p[3] == 'E' && (p[4] == '*' || p[4] == '0');
 }
 
+// A FAT folder's first sector: its "." and ".." entries.
+bool looksLikeDotSector(const std::uint8_t* p)
+{
+    return p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
+}
+
 bool looksLikeBootSector(const std::uint8_t* s)
 {
     return s[510] == 0x55 && s[511] == 0xAA && std::memcmp(s + 3, "NTFS", 4) == 0;
@@ -543,7 +549,20 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
         first = skipped(0) ? after(0) : std::optional<std::uint64_t>(0);
     const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
     std::optional<SourceWindowReader> reader;
-    reader.emplace(*this, handle.get(), first, after, bufferBytes, placeOf, SourceWindowReader::ReadersFor(*this));
+    // The readers mark the sectors the search does something with: those
+    // that may start a file record or a FAT folder's entries, and cluster
+    // starts the matcher may match. The search passes over the rest.
+    const auto look = [&](std::uint64_t k, const std::uint8_t* data, std::vector<std::uint32_t>& marks) {
+        const std::uint64_t start = windowStart(k);
+        const std::uint32_t n = windowSectors(k);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::uint8_t* p = data + static_cast<std::size_t>(j) * 512;
+            if (looksLikeRecord(p) || looksLikeDotSector(p) ||
+                (matcher && (start + j) % spc == 0 && matcher->MayMatch(p, bufferBytes - static_cast<std::size_t>(j) * 512)))
+                marks.push_back(j);
+        }
+    };
+    reader.emplace(*this, handle.get(), first, after, bufferBytes, placeOf, SourceWindowReader::ReadersFor(*this), look);
 
     std::size_t extent = 0;
     std::size_t range = 0;
@@ -573,6 +592,7 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
         const std::uint64_t windowEnd = start + n;
+        std::size_t mark = 0;
         while (s < windowEnd) {
             while (extent < skip.size() && skip[extent].second <= s)
                 ++extent;
@@ -581,6 +601,19 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 s = skip[extent].second;
                 continue;
             }
+            if (window.marks) {
+                // The next sector from s on the readers marked.
+                while (mark < window.marks->size() && start + (*window.marks)[mark] < s)
+                    ++mark;
+                if (mark == window.marks->size()) {
+                    s = windowEnd;
+                    break;
+                }
+                if (start + (*window.marks)[mark] > s) {
+                    s = start + (*window.marks)[mark];
+                    continue;
+                }
+            }
             const std::size_t index = static_cast<std::size_t>(s - start) * 512;
             const std::uint8_t* p = window.data + index;
             if (looksLikeRecord(p)) {
@@ -588,7 +621,7 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 s += 2;
                 continue;
             }
-            if (p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0) {
+            if (looksLikeDotSector(p)) {
                 const std::uint32_t dot = (static_cast<std::uint32_t>(bytes::le16(p + 20)) << 16) | bytes::le16(p + 26);
                 const std::uint32_t dotDot =
                     (static_cast<std::uint32_t>(bytes::le16(p + 52)) << 16) | bytes::le16(p + 58);
