@@ -106,7 +106,7 @@ void presentVolume(const QString& image, std::uint8_t fsCode)
 
 struct ScanResult {
     double seconds = -1;   // best of the runs, deep scan only
-    double cpuSeconds = -1;   // the scanning thread's processor time in that run
+    double cpuSeconds = -1;   // the process's processor time in that run: the scan's thread and its readers
     double timesRead = 0;     // bytes the last run read through the provider / image bytes
     std::size_t entries = 0;
     std::size_t carved = 0;
@@ -121,10 +121,12 @@ double childCpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-double threadCpuSeconds()
+// The process's processor time: a deep scan's loop has its windows read and
+// looked at on reader threads of its own.
+double processCpuSeconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -138,7 +140,7 @@ void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, con
     bench::CarvedSink sink;
     Engine engine;
     QElapsedTimer timer;
-    const double cpuBefore = threadCpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     bench::bytesRead() = 0;
     timer.start();
     engine.setSink(&sink);
@@ -148,7 +150,7 @@ void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, con
     GlobalAppInstance().scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    const double cpuSeconds = threadCpuSeconds() - cpuBefore;
+    const double cpuSeconds = processCpuSeconds() - cpuBefore;
     result.timesRead =
         static_cast<double>(bench::bytesRead().load()) / static_cast<double>(std::max<qint64>(1, QFileInfo(image).size()));
     if (result.seconds < 0 || seconds < result.seconds) {

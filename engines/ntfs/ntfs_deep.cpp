@@ -5,7 +5,9 @@
 //
 // The volume is read in 8 MiB windows, each with two spare sectors so that a
 // record or a carving unit that starts in the window's last sector is whole;
-// the last, shorter window of the volume is read too.
+// the last, shorter window of the volume is read too. The windows are read
+// ahead of the search on reader threads (engines/common/source_window_reader.h),
+// which mark the sectors the search must look at.
 #include "engines/ntfs/ntfs_engine.h"
 
 #include "carving/raw_file_sys.h"
