@@ -153,6 +153,9 @@ constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
 // Extents of one ISO 9660 file recorded in several (each up to 4 GiB; a
 // file of 64 Ki extents is past any disc).
 constexpr std::size_t kMaxIsoFileExtents = 1u << 16;
+// Bytes of directory records the plain listing of an ISO 9660 volume keeps
+// for its Rock Ridge listing (the records of about a million files).
+constexpr std::size_t kMaxIsoKeptDirectoryBytes = std::size_t{1} << 27;
 // Session tables of rewritable discs: tables followed from one another, and
 // sectors of one table read.
 constexpr int kMaxSessionTableDepth = 16;

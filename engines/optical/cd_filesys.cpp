@@ -145,6 +145,8 @@ void CDFilesys::Reset()
     UdfExtents.clear();
     FileRuns.clear();
     m_sparedPackets.clear();
+    m_keptDirectories.clear();
+    m_keepDirectories = false;
     DetachDrive();
 }
 
@@ -350,6 +352,8 @@ void CDFilesys::SearchCriticalInformation()
 {
     GlobalApp& a = app();
     m_visited.clear();
+    m_keptDirectories.clear();
+    m_keepDirectories = false;
     SessionTableCopies.clear();
     UdfExtents.clear();
     FileRuns.clear();
@@ -494,8 +498,12 @@ void CDFilesys::ReadVolumeDescriptors()
                 s.iso.fill(d.data(), kIso, at);
                 reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")),
                                  readRootAhead(s.iso));
+                // The Rock Ridge listing that may follow reads the same
+                // directories: what this one read whole is kept for it.
+                m_keepDirectories = true;
                 if (s.iso.listable() && !StopRequested())
                     BuildTreeFromPathTable(s.iso, false);
+                m_keepDirectories = false;
                 if (!StopRequested() && HasRockRidge(s.iso)) {
                     const std::uint8_t skip = s.iso.SuspSkip;
                     s.iso.fill(d.data(), kIso, at);
@@ -504,6 +512,7 @@ void CDFilesys::ReadVolumeDescriptors()
                                      readRootAhead(s.iso));
                     BuildTreeFromPathTable(s.iso, true);
                 }
+                m_keptDirectories.clear();
             }
         }
         if (r.SvdCount != 0 && !StopRequested()) {
@@ -802,7 +811,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         // the sectors that were.
         const bool firstRead = bad.empty() || !bad.front();
         if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
-            walkDirectories(block, std::move(data), root, rockRidgeNames);
+            walkDirectories(block, std::move(data), root, rockRidgeNames, whole);
             if (FailedDirectoryCount != 0)
                 SearchLostDirectories(block.Kind);
             return;
@@ -846,7 +855,7 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         // Walked from its own records, as a directory met in a walk.
         const std::uint32_t saved = m_volumeId;
         m_volumeId = id;
-        walkDirectories(block, std::move(data), e.extent, false);
+        walkDirectories(block, std::move(data), e.extent, false, false);
         m_volumeId = saved;
     }
     if (FailedDirectoryCount != 0)
@@ -872,10 +881,33 @@ struct CDFilesys::Walk {
         std::vector<DiscRun> runs;
     };
     std::optional<Parts> parts;
+    // `data` is the whole directory, read without a fault.
+    bool whole = false;
 };
 
+void CDFilesys::keepDirectory(std::uint32_t extent, std::vector<std::uint8_t>& data)
+{
+    KeptDirectories& kept = m_keptDirectories;
+    if (data.size() > limits::kMaxIsoKeptDirectoryBytes - kept.bytes || kept.byExtent.count(extent) != 0)
+        return;
+    kept.bytes += data.size();
+    kept.byExtent.emplace(extent, std::move(data));
+}
+
+bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, std::vector<std::uint8_t>& data)
+{
+    KeptDirectories& kept = m_keptDirectories;
+    const auto it = kept.byExtent.find(extent);
+    if (it == kept.byExtent.end() || it->second.size() != bytes)
+        return false;
+    data = std::move(it->second);
+    kept.bytes -= bytes;
+    kept.byExtent.erase(it);
+    return true;
+}
+
 void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
-                                bool rockRidgeNames)
+                                bool rockRidgeNames, bool rootWhole)
 {
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
     const std::uint32_t end = sessionEnd();
@@ -921,11 +953,15 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
 
     markVisited(rootExtent, rootData.size());
     std::vector<Walk> stack;
-    const auto popWalk = [&stack, &listParts] {
-        listParts(stack.back());
+    const auto popWalk = [this, &stack, &listParts] {
+        Walk& w = stack.back();
+        listParts(w);
+        // A read that a Stop cut short may have left zeros.
+        if (m_keepDirectories && w.whole && !StopRequested())
+            keepDirectory(w.extent, w.data);
         stack.pop_back();
     };
-    stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt});
+    stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt, rootWhole});
     stack.back().pos = startOf(stack.back().data);
     // One name and one System Use for every record: their buffers are
     // reused (the store copies the name it is given).
@@ -1029,9 +1065,14 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             // What was found so far is reported before a read that may take
             // a while.
             flushEntries();
-            std::vector<std::uint8_t> data(std::size_t{n} * kS);
+            std::vector<std::uint8_t> data;
             std::vector<std::uint8_t> bad;
-            if (!ReadDiscRetrying(rec->extent, n, data.data(), &bad)) {
+            bool whole = takeKeptDirectory(rec->extent, std::size_t{n} * kS, data);
+            if (!whole) {
+                data.resize(std::size_t{n} * kS);
+                whole = ReadDiscRetrying(rec->extent, n, data.data(), &bad);
+            }
+            if (!whole) {
                 Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) +
                                    QString::number(rec->extent));
                 ++FailedDirectoryCount;
@@ -1055,7 +1096,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             }
             walked.insert(rec->extent);
             markVisited(rec->extent, data.size());
-            Walk child{std::move(data), rec->extent, id, 0, true, std::nullopt};
+            Walk child{std::move(data), rec->extent, id, 0, true, std::nullopt, whole};
             child.pos = start;
             child.atStart = start == 0;
             stack.push_back(std::move(child));
@@ -1100,6 +1141,8 @@ bool CDFilesys::readRootAhead(const IsoVolumeBlock& block)
     if (n == 0 || StopRequested())
         return false;
     m_rootAhead.extent = root;
+    if (takeKeptDirectory(root, std::size_t{n} * kS, m_rootAhead.data))
+        return false;
     m_rootAhead.data.resize(std::size_t{n} * kS);
     return !ReadDiscRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad);
 }

@@ -247,6 +247,24 @@ private:
         std::vector<std::uint8_t> data;
         std::vector<std::uint8_t> bad;
     } m_rootAhead;
+    // The directories the plain listing of a volume read whole, kept for its
+    // Rock Ridge listing, which reads the same records again (by first
+    // sector; capped by limits::kMaxIsoKeptDirectoryBytes). Kept only while
+    // m_keepDirectories is set; a directory is taken out when it is used.
+    struct KeptDirectories {
+        std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> byExtent;
+        std::size_t bytes = 0;
+        void clear()
+        {
+            byExtent.clear();
+            bytes = 0;
+        }
+    } m_keptDirectories;
+    bool m_keepDirectories = false;
+    // Keeps `data` (read whole from `extent`) while there is room.
+    void keepDirectory(std::uint32_t extent, std::vector<std::uint8_t>& data);
+    // Moves the kept directory of `extent` into `data` when it holds `bytes`.
+    bool takeKeptDirectory(std::uint32_t extent, std::size_t bytes, std::vector<std::uint8_t>& data);
     void reportEntry(FoundEntryRecord& record, const QString& name);
     // The entries of a directory walk are counted, handed to the sink and
     // reported in runs: queueEntry takes the entry and the name (leaving
@@ -267,8 +285,10 @@ private:
     void countFound(std::span<const FoundEntryRecord> records);
     // Reports the progress and the "<n> Entries Found" text.
     void reportFound();
+    // `rootWhole`: `rootData` is the whole root, read without a fault (it
+    // may be kept as the directories read in the walk may).
     void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
-                         bool rockRidgeNames);
+                         bool rockRidgeNames, bool rootWhole);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
     // Reads as ReadDiscSectors does, in the sector mode of `session` (the

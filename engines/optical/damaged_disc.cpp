@@ -162,7 +162,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
             // Walked as a volume's root, with this folder as the parent.
             const std::uint32_t saved = m_volumeId;
             m_volumeId = folder.id;
-            walkDirectories(block, std::move(data), s, false);
+            walkDirectories(block, std::move(data), s, false, false);
             m_volumeId = saved;
         }
         found = 1;

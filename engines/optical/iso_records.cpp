@@ -3,36 +3,11 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <ctime>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace iso {
-
-std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset)
-{
-    if (offset >= buffer.size() || buffer.size() - offset < kDirRecordHead)
-        return std::nullopt;
-    const std::uint8_t* p = buffer.data() + offset;
-    DirRecord r;
-    r.length = p[0];
-    if (r.length < kDirRecordHead || r.length > buffer.size() - offset)
-        return std::nullopt;
-    r.nameLength = p[32];
-    if (kDirRecordHead + std::size_t{r.nameLength} > r.length)
-        return std::nullopt;
-    r.extentLe = le32(p + 2);
-    r.extentBe = be32(p + 6);
-    r.extent = r.extentLe < 16 ? r.extentBe : r.extentLe;
-    r.dataLe = le32(p + 10);
-    r.dataBe = be32(p + 14);
-    r.dataLength = r.dataLe == 0 ? r.dataBe : r.dataLe;
-    for (int i = 0; i < 7; ++i)
-        r.date[i] = p[18 + i];
-    r.flags = p[25];
-    r.name = std::span<const std::uint8_t>(p + kDirRecordHead, r.nameLength);
-    std::size_t su = kDirRecordHead + r.nameLength + ((r.nameLength % 2 == 0) ? 1 : 0);
-    if (su < r.length)
-        r.systemUse = std::span<const std::uint8_t>(p + su, r.length - su);
-    return r;
-}
 
 namespace {
 
@@ -50,13 +25,32 @@ void cutVersion(QString& name)
     }
 }
 
-// Widens bytes one by one (Latin-1) over `out`.
-void putLatin1(QString& out, const std::uint8_t* p, std::size_t n)
+// Widens bytes (Latin-1) over `out`, sixteen a step with SSE2 (every
+// x86-64 processor has it); true when every byte is below 0x80 (ASCII), which
+// the Rock Ridge names need to know and costs nothing more to learn here.
+bool putLatin1(QString& out, const std::uint8_t* p, std::size_t n)
 {
     out.resize(static_cast<qsizetype>(n));
-    QChar* to = out.data();
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = QChar(static_cast<char16_t>(p[i]));
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    std::size_t i = 0;
+    std::uint8_t high = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        any = _mm_or_si128(any, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (_mm_movemask_epi8(any) != 0)
+        high = 0x80;
+#endif
+    for (; i < n; ++i) {
+        high |= p[i];
+        to[i] = static_cast<char16_t>(p[i]);
+    }
+    return high < 0x80;
 }
 
 } // namespace
@@ -98,11 +92,9 @@ void decodeRockRidgeNameInto(const QByteArray& bytes, QString& out)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const auto n = static_cast<std::size_t>(bytes.size());
-    // ASCII needs no decoder.
-    if (std::all_of(p, p + n, [](std::uint8_t b) { return b < 0x80; })) {
-        putLatin1(out, p, n);
+    // ASCII needs no decoder: widened as Latin-1, it is already the name.
+    if (putLatin1(out, p, n))
         return;
-    }
     // UTF-8 never takes more UTF-16 units than bytes.
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     out.resize(bytes.size());

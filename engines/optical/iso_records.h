@@ -45,7 +45,9 @@ struct DirRecord {
 // The record at `offset` of `buffer`; nothing when its length byte is 0 or
 // the record (head, name) does not lie inside both its own length and the
 // buffer.
-std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset);
+// Defined below with the field readers, so that the walk reads every record
+// in place.
+inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset);
 
 // Name kinds of a volume.
 enum Kind : std::uint8_t { kIso = 1, kJoliet = 2 };
@@ -140,5 +142,33 @@ inline std::uint32_t be32(const std::uint8_t* p)
 }
 inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[1] | p[0] << 8); }
+
+inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset)
+{
+    if (offset >= buffer.size() || buffer.size() - offset < kDirRecordHead)
+        return std::nullopt;
+    const std::uint8_t* p = buffer.data() + offset;
+    DirRecord r;
+    r.length = p[0];
+    if (r.length < kDirRecordHead || r.length > buffer.size() - offset)
+        return std::nullopt;
+    r.nameLength = p[32];
+    if (kDirRecordHead + std::size_t{r.nameLength} > r.length)
+        return std::nullopt;
+    r.extentLe = le32(p + 2);
+    r.extentBe = be32(p + 6);
+    r.extent = r.extentLe < 16 ? r.extentBe : r.extentLe;
+    r.dataLe = le32(p + 10);
+    r.dataBe = be32(p + 14);
+    r.dataLength = r.dataLe == 0 ? r.dataBe : r.dataLe;
+    for (int i = 0; i < 7; ++i)
+        r.date[i] = p[18 + i];
+    r.flags = p[25];
+    r.name = std::span<const std::uint8_t>(p + kDirRecordHead, r.nameLength);
+    std::size_t su = kDirRecordHead + r.nameLength + ((r.nameLength % 2 == 0) ? 1 : 0);
+    if (su < r.length)
+        r.systemUse = std::span<const std::uint8_t>(p + su, r.length - su);
+    return r;
+}
 
 } // namespace iso

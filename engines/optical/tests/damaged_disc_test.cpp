@@ -40,6 +40,8 @@ struct Result {
     OpticalRecorder sink;
     std::vector<QString> paths;
     std::vector<QString> messages;
+    // The command blocks the drive received, in order.
+    std::vector<std::vector<std::uint8_t>> commands;
     bool has(const QString& p) const { return std::find(paths.begin(), paths.end(), p) != paths.end(); }
     bool said(const QString& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
     // The path of the first item named `name`.
@@ -121,9 +123,12 @@ protected:
         scanner.setSink(&r.sink);
         collect(scanner, r);
         GlobalAppInstance().scan.StopRequested = 0;
-        scanner.setDrive(&node, std::make_unique<platform::EmulatedMmcDevice>(std::move(d)));
+        auto device = std::make_unique<platform::EmulatedMmcDevice>(std::move(d));
+        const platform::EmulatedMmcDevice* drive = device.get();
+        scanner.setDrive(&node, std::move(device));
         scanner.SearchCriticalInformation();
         r.paths = r.sink.paths();
+        r.commands = drive->commands();
     }
 
     QTemporaryDir dir;
@@ -189,6 +194,50 @@ TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
 // A directory whose sector cannot be read is listed flagged as partly
 // unreadable and counted, the others not; a root that cannot be read flags
 // its volume item.
+// A Rock Ridge disc is listed twice, with its plain names and then with its
+// Rock Ridge names: the second listing takes the directories the first read
+// whole from it instead of reading them again, and lists the same entries.
+TEST_F(DamagedDisc, RockRidgeListingTakesTheDirectoriesThePlainListingRead)
+{
+    const QString rr = dir.filePath(QStringLiteral("rr.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("DAMAGED"),
+                             QStringLiteral("-o"), rr, dir.filePath(QStringLiteral("src"))},
+                            &log),
+              0)
+        << log.constData();
+    take(testutil::readFile(rr));
+    Result r;
+    scan(r, {});
+    const QString iso = QStringLiteral("Session 1/Track 1/DAMAGED [ISO]");
+    const QString rock = QStringLiteral("Session 1/Track 1/DAMAGED [RockRidge]");
+    std::vector<QString> plain, named;
+    for (const QString& p : r.paths) {
+        if (p.startsWith(iso + u'/'))
+            plain.push_back(p.mid(iso.size()));
+        else if (p.startsWith(rock + u'/'))
+            named.push_back(p.mid(rock.size()));
+    }
+    EXPECT_EQ(plain.size(), 7u);
+    EXPECT_EQ(plain, named);
+    // READ (10) commands that start at `sector`.
+    const auto readsAt = [&r](std::uint32_t sector) {
+        return std::count_if(r.commands.begin(), r.commands.end(), [sector](const std::vector<std::uint8_t>& cdb) {
+            return cdb.size() >= 6 && cdb[0] == 0x28 &&
+                   (std::uint32_t{cdb[2]} << 24 | std::uint32_t{cdb[3]} << 16 | std::uint32_t{cdb[4]} << 8 | cdb[5]) ==
+                       sector;
+        });
+    };
+    std::set<std::uint32_t> folders;
+    for (const auto& item : r.sink.items)
+        if (item.record.isFolder() && item.record.startLocation > root)
+            folders.insert(static_cast<std::uint32_t>(item.record.startLocation));
+    ASSERT_EQ(folders.size(), 3u);   // DOCS, DOCS/DEEPER, PICS
+    for (const std::uint32_t folder : folders)
+        EXPECT_EQ(readsAt(folder), 1) << folder;
+}
+
 TEST_F(DamagedDisc, DirectoriesAndRootsWhoseRecordsAreLostAreFlagged)
 {
     // DOCS is the path table's second record (after the root's).
