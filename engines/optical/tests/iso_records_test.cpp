@@ -77,6 +77,38 @@ TEST(IsoRecords, NamesByKind)
         EXPECT_EQ(decodeName(c.raw, c.kind), c.expected) << c.expected.toStdString();
 }
 
+// Names are widened sixteen bytes a step and the rest one by one: a byte
+// above 0x7F in either part makes a Rock Ridge name UTF-8, or one character
+// per byte when it is not valid UTF-8; an ISO name is always one per byte.
+TEST(IsoRecords, LongAndShortNamesWidenedByteForByte)
+{
+    const QByteArray ascii40 = "abcdefghijklmnopqrstuvwxyz0123456789.TXT";
+    struct Case {
+        const char* what;
+        QByteArray name;
+        QString rockRidge;
+    } cases[] = {
+        {"empty", QByteArray(), QString()},
+        {"one byte", "a", QStringLiteral("a")},
+        {"15 ASCII", ascii40.left(15), QString::fromLatin1(ascii40.left(15))},
+        {"16 ASCII", ascii40.left(16), QString::fromLatin1(ascii40.left(16))},
+        {"17 ASCII", ascii40.left(17), QString::fromLatin1(ascii40.left(17))},
+        {"40 ASCII", ascii40, QString::fromLatin1(ascii40)},
+        {"UTF-8 in the first sixteen", QByteArray("ab\xC3\xA9" "cdefghijklmnopq"), QString::fromUtf8("ab\u00E9cdefghijklmnopq")},
+        {"UTF-8 in the rest", QByteArray("abcdefghijklmnopq\xC3\xA9"), QString::fromUtf8("abcdefghijklmnopq\u00E9")},
+        {"Latin-1 in the first sixteen", QByteArray("ab\xE9" "cdefghijklmnopq"), QString::fromLatin1("ab\xE9" "cdefghijklmnopq")},
+        {"Latin-1 in the rest", QByteArray("abcdefghijklmnopqr\xE9"), QString::fromLatin1("abcdefghijklmnopqr\xE9")},
+        {"Latin-1 last of sixteen", QByteArray("abcdefghijklmno\xFF"), QString::fromLatin1("abcdefghijklmno\xFF")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeRockRidgeName(c.name), c.rockRidge);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c.name.constData());
+        EXPECT_EQ(decodeName(std::span<const std::uint8_t>(p, static_cast<std::size_t>(c.name.size())), kIso),
+                  QString::fromLatin1(c.name));
+    }
+}
+
 TEST(IsoRecords, RecordFieldsAndBounds)
 {
     // A little-endian extent below 16 takes the big-endian copy; a zero
