@@ -145,16 +145,19 @@ inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint1
 
 inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset)
 {
+    // Every path returns `out`, so that the record is made in the caller's
+    // place rather than made here and copied there.
+    std::optional<DirRecord> out;
     if (offset >= buffer.size() || buffer.size() - offset < kDirRecordHead)
-        return std::nullopt;
+        return out;
     const std::uint8_t* p = buffer.data() + offset;
-    DirRecord r;
-    r.length = p[0];
-    if (r.length < kDirRecordHead || r.length > buffer.size() - offset)
-        return std::nullopt;
-    r.nameLength = p[32];
-    if (kDirRecordHead + std::size_t{r.nameLength} > r.length)
-        return std::nullopt;
+    const std::uint8_t length = p[0];
+    const std::uint8_t nameLength = p[32];
+    if (length < kDirRecordHead || length > buffer.size() - offset || kDirRecordHead + std::size_t{nameLength} > length)
+        return out;
+    DirRecord& r = out.emplace();
+    r.length = length;
+    r.nameLength = nameLength;
     r.extentLe = le32(p + 2);
     r.extentBe = be32(p + 6);
     r.extent = r.extentLe < 16 ? r.extentBe : r.extentLe;
@@ -164,11 +167,11 @@ inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buf
     for (int i = 0; i < 7; ++i)
         r.date[i] = p[18 + i];
     r.flags = p[25];
-    r.name = std::span<const std::uint8_t>(p + kDirRecordHead, r.nameLength);
-    std::size_t su = kDirRecordHead + r.nameLength + ((r.nameLength % 2 == 0) ? 1 : 0);
-    if (su < r.length)
-        r.systemUse = std::span<const std::uint8_t>(p + su, r.length - su);
-    return r;
+    r.name = std::span<const std::uint8_t>(p + kDirRecordHead, nameLength);
+    const std::size_t su = kDirRecordHead + nameLength + ((nameLength % 2 == 0) ? 1 : 0);
+    if (su < length)
+        r.systemUse = std::span<const std::uint8_t>(p + su, length - su);
+    return out;
 }
 
 } // namespace iso
