@@ -264,11 +264,16 @@ bool FoundEntryStore::fileByType(FoundEntryRecord& copy, const QString& name, st
     copy.viewKind = 3;
     copy.typeFolderId = typeFolder;
     copy.typeMark = kMarked;
-    if (!m_typeFoldersInUse.contains(typeFolder)) {
+    // Files mostly come in runs of one type: the folder and group added last
+    // are looked at before the lists are searched.
+    const auto inUse = [](const QList<std::uint32_t>& list, std::uint32_t value) {
+        return (!list.isEmpty() && list.constLast() == value) || list.contains(value);
+    };
+    if (!inUse(m_typeFoldersInUse, typeFolder)) {
         m_typeFoldersInUse.append(typeFolder);
         m_typeFoldersByGroup[group].prepend(typeFolder);
     }
-    if (!m_typeGroupsInUse.contains(group))
+    if (!inUse(m_typeGroupsInUse, group))
         m_typeGroupsInUse.append(group);
     return true;
 }
