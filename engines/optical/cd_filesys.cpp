@@ -972,6 +972,12 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
     std::array<std::uint8_t, 7> lastDate{};
     OpticalTime lastTime;
     bool haveLastTime = false;
+    // One record for every entry, the fields that differ set for each (its
+    // attributes and size on both paths): a record made for each entry is
+    // cleared with a microcoded store loop every time.
+    FoundEntryRecord entry;
+    entry.cameraCode = sectorMode;
+    entry.kindBits = block.Kind;
 
     while (!stack.empty() && !StopRequested()) {
         Walk& w = stack.back();
@@ -1035,12 +1041,10 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         }
         if (linked)
             rec = linked;
-        FoundEntryRecord entry;
         entry.startLocation = rec->extent;
         entry.parentId = w.id;
         entry.id = id;
-        entry.cameraCode = sectorMode;
-        entry.kindBits = block.Kind;
+        entry.flags = 0;
         if (!haveLastTime || !std::equal(lastDate.begin(), lastDate.end(), rec->date)) {
             std::copy_n(rec->date, lastDate.size(), lastDate.begin());
             lastTime = localRecordingTime(rec->date);
