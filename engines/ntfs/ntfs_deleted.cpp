@@ -1,14 +1,17 @@
 // The deleted-entry search of the "All Data" quick scan: every MFT record
 // that no directory index reached is a candidate (a deleted entry, or an
 // orphan whose name no index holds). Phase 2 collects the candidates in one
-// sequential pass over the MFT; phase 3 reports the folders first, each once
-// its parent is known, and then the files. An entry whose parent folder is
+// pass over the MFT, its blocks shared among a few threads on a large MFT
+// and the candidates joined back in record order; phase 3 reports the
+// folders first, each once its parent is known, and then the files. An entry whose parent folder is
 // gone goes under "Lost Folders", in a folder named after the parent's
 // record number.
 #include "engines/ntfs/ntfs_engine.h"
 
 #include "core/global_app.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -47,51 +50,68 @@ void NTFileSys::SearchDeletedEntries()
         return;
     LostFoldersCreated = 0;
 
-    std::vector<Candidate> folders;
-    std::vector<Candidate> files;
-    // Room for every record the walk left: growing the list by copying
-    // would cost more than the pass itself on large tables.
-    std::size_t unmarked = 0;
-    for (std::uint8_t m : RecordMap)
-        unmarked += m == 0;
-    files.reserve(unmarked);
-    bool stopped = false;
-    ForEachMftRecord([&](std::uint32_t i, std::uint8_t* rec) {
-        if (StopRequested()) {
-            stopped = true;
-            return false;
+    // The $MFT's blocks are searched on several threads when it is large;
+    // each block keeps its own candidates, and joining them in block order
+    // gives the lists one pass in record order would.
+    struct BlockCandidates {
+        std::vector<Candidate> folders;
+        std::vector<Candidate> files;
+    };
+    const std::vector<MftBlock> blocks = MftBlocks();
+    std::vector<BlockCandidates> found(blocks.size());
+    const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records) {
+        BlockCandidates& out = found[k];
+        for (std::uint32_t n = 0; n < block.count; ++n) {
+            const std::uint32_t i = block.first + n;
+            // Records of other blocks are other bytes of the map, so the
+            // threads never write the same one.
+            if (i < 16 || i >= RecordMap.size() || RecordMap[i])
+                continue;
+            RecordMap[i] = 1;
+            std::uint8_t* rec = records + static_cast<std::size_t>(n) * ntfs::kRecordSize;
+            if (!ntfs::ApplyFixup(rec))
+                continue;
+            const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
+            if (parent == 0)
+                continue;
+            const std::uint8_t recordFlags = rec[22];
+            if (recordFlags > 3)
+                continue;
+            Candidate c;
+            c.record = i;
+            c.parent = parent;
+            FoundEntryRecord described;
+            c.usable = DescribeRecord(rec, described, c.name);
+            c.size = described.size;
+            c.modified = described.modifyTime;
+            c.created = described.createTime;
+            c.flags = described.flags;
+            c.attributes = described.attributes;
+            (recordFlags >= 2 ? out.folders : out.files).push_back(std::move(c));
         }
-        if (i < 16)
-            return true;
-        if (i % 1024 == 0)
-            Q_EMIT SetProgressValue(i);
-        if (i >= RecordMap.size() || RecordMap[i])
-            return true;
-        RecordMap[i] = 1;
-        if (!ntfs::ApplyFixup(rec))
-            return true;
-        const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
-        if (parent == 0)
-            return true;
-        const std::uint8_t recordFlags = rec[22];
-        if (recordFlags > 3)
-            return true;
-        Candidate c;
-        c.record = i;
-        c.parent = parent;
-        FoundEntryRecord described;
-        c.usable = DescribeRecord(rec, described, c.name);
-        c.size = described.size;
-        c.modified = described.modifyTime;
-        c.created = described.createTime;
-        c.flags = described.flags;
-        c.attributes = described.attributes;
-        (recordFlags >= 2 ? folders : files).push_back(std::move(c));
-        return true;
-    });
-    if (stopped || StopRequested()) {
+        return !StopRequested();
+    };
+    ForEachMftBlockOnThreads(blocks, searchBlock, [this](std::uint32_t done) { Q_EMIT SetProgressValue(done); });
+    if (StopRequested()) {
         RecordMap = {};
         return;
+    }
+    std::vector<Candidate> folders;
+    std::vector<Candidate> files;
+    {
+        std::size_t folderCount = 0;
+        std::size_t fileCount = 0;
+        for (const BlockCandidates& b : found) {
+            folderCount += b.folders.size();
+            fileCount += b.files.size();
+        }
+        folders.reserve(folderCount);
+        files.reserve(fileCount);
+        for (BlockCandidates& b : found) {
+            std::move(b.folders.begin(), b.folders.end(), std::back_inserter(folders));
+            std::move(b.files.begin(), b.files.end(), std::back_inserter(files));
+        }
+        found = {};
     }
 
     Q_EMIT ResetProgress();

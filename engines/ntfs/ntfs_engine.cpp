@@ -4,9 +4,15 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 NTFileSys::NTFileSys()
 {
@@ -192,45 +198,118 @@ bool NTFileSys::LoadMftRunList()
     return true;
 }
 
-void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit)
+std::vector<NTFileSys::MftBlock> NTFileSys::MftBlocks() const
 {
-    constexpr std::uint32_t kBlockRecords = 1024;   // 1 MiB per read
+    std::vector<MftBlock> blocks;
     const std::uint32_t count = MftRecordCount();
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockRecords) * ntfs::kRecordSize);
     std::uint32_t record = 0;
     const std::uint32_t spc = SectorsPerCluster;
     std::uint64_t firstSectorOfExtent = 0;   // MFT-relative sector where the extent starts
     for (const ClusterExtent& e : resolveExtents(MftRunList)) {
         const std::uint64_t extentSectors = static_cast<std::uint64_t>(e.length) * spc;
         const std::uint64_t extentEnd = firstSectorOfExtent + extentSectors;
+        // Records wholly inside this extent are read in blocks.
         while (record < count && static_cast<std::uint64_t>(record) * 2 + 2 <= extentEnd) {
-            if (StopRequested())
-                return;
             const std::uint64_t offsetInExtent = static_cast<std::uint64_t>(record) * 2 - firstSectorOfExtent;
-            // Records wholly inside this extent are read in blocks.
             const std::uint64_t fit = (extentEnd - static_cast<std::uint64_t>(record) * 2) / 2;
             const std::uint32_t n = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>({fit, kBlockRecords, static_cast<std::uint64_t>(count - record)}));
-            if (e.sparse) {
-                std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * ntfs::kRecordSize, 0);
-            } else {
-                // A block with a bad sector costs only that sector (zeros,
-                // which no visitor takes for a record).
-                static_cast<void>(readRetrying(e.lcn * spc + offsetInExtent, block.data(), n * ntfs::kRecordSize));
-            }
-            for (std::uint32_t i = 0; i < n; ++i, ++record)
-                if (!visit(record, block.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize))
-                    return;
+                std::min<std::uint64_t>({fit, kMftBlockRecords, static_cast<std::uint64_t>(count - record)}));
+            blocks.push_back({record, n, e.lcn * spc + offsetInExtent, e.sparse, false});
+            record += n;
         }
         // A record that straddles two fragments is read on its own.
         if (record < count && static_cast<std::uint64_t>(record) * 2 < extentEnd) {
-            std::array<std::uint8_t, ntfs::kRecordSize> one{};
-            if (!ReadMftRecord(record, one.data()))
-                one.fill(0);   // visitors take a zero record for an unused one
-            if (!visit(record, one.data()))
-                return;
+            blocks.push_back({record, 1, 0, false, true});
             ++record;
         }
         firstSectorOfExtent = extentEnd;
     }
+    return blocks;
+}
+
+void NTFileSys::ReadMftBlock(const MftBlock& block, std::uint8_t* records)
+{
+    const std::size_t bytes = static_cast<std::size_t>(block.count) * ntfs::kRecordSize;
+    if (block.straddles) {
+        if (!ReadMftRecord(block.first, records))
+            std::memset(records, 0, ntfs::kRecordSize);   // visitors take a zero record for an unused one
+    } else if (block.sparse) {
+        std::memset(records, 0, bytes);
+    } else {
+        // A block with a bad sector costs only that sector (zeros, which no
+        // visitor takes for a record).
+        static_cast<void>(readRetrying(block.sector, records, static_cast<std::uint32_t>(bytes)));
+    }
+}
+
+void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kMftBlockRecords) * ntfs::kRecordSize);
+    for (const MftBlock& block : MftBlocks()) {
+        if (!block.straddles && StopRequested())
+            return;
+        ReadMftBlock(block, buffer.data());
+        for (std::uint32_t i = 0; i < block.count; ++i)
+            if (!visit(block.first + i, buffer.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize))
+                return;
+    }
+}
+
+std::size_t NTFileSys::MftPassThreads(std::size_t blocks) const
+{
+    return std::max<std::size_t>(1, std::min(blocks / kMftBlocksPerThread, MftPassThreadLimit));
+}
+
+void NTFileSys::ForEachMftBlockOnThreads(const std::vector<MftBlock>& blocks, const MftBlockVisitor& visit,
+                                         const std::function<void(std::uint32_t)>& progress)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> quit{false};
+    std::atomic<std::uint32_t> done{0};
+    const std::size_t threads = MftPassThreads(blocks.size());
+    std::vector<std::exception_ptr> failures(threads);
+    // Each thread takes the next block not taken yet until none is left;
+    // only the calling thread reports progress and sees the grace period of
+    // a stop, so it is the one that ends the others early.
+    const auto work = [&](std::size_t thread) {
+        try {
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kMftBlockRecords) * ntfs::kRecordSize);
+            while (!quit.load(std::memory_order_relaxed)) {
+                if (StopRequested())
+                    break;
+                const std::size_t k = next.fetch_add(1);
+                if (k >= blocks.size())
+                    return;
+                ReadMftBlock(blocks[k], buffer.data());
+                if (!visit(k, blocks[k], buffer.data()))
+                    break;
+                const std::uint32_t total = done.fetch_add(blocks[k].count) + blocks[k].count;
+                if (thread == 0 && progress)
+                    progress(total);
+            }
+        } catch (...) {
+            failures[thread] = std::current_exception();
+        }
+        quit.store(true);
+    };
+    // The helpers' failed reads go to the record of the calling thread.
+    UnreadableRanges* const unreadable = activeUnreadableRanges();
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back([&, t] {
+                const UnreadableRangeScope scope(unreadable);
+                work(t);
+            });
+        } catch (const std::system_error&) {
+            break;   // no more threads: the ones running take every block
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }

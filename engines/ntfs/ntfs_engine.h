@@ -116,6 +116,42 @@ public:
     // stop is requested. The record is not fixed up yet.
     void ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit);
 
+    // Records of the MFT read at once: `count` records from `first`, at
+    // volume sector `sector`. Records in a hole of the $MFT read as zeros;
+    // a record that straddles two fragments is a block of its own, read
+    // through ReadMftRecord.
+    struct MftBlock {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::uint64_t sector = 0;
+        bool sparse = false;
+        bool straddles = false;
+    };
+    static constexpr std::uint32_t kMftBlockRecords = 1024;   // 1 MiB per read
+    // The blocks of the whole MFT in record order.
+    std::vector<MftBlock> MftBlocks() const;
+    // Reads `block` into `records` (room for kMftBlockRecords records);
+    // sectors that cannot be read stay zeros.
+    void ReadMftBlock(const MftBlock& block, std::uint8_t* records);
+    // How many threads ForEachMftBlockOnThreads runs for so many blocks:
+    // one per kMftBlocksPerThread blocks, at least one and at most
+    // MftPassThreadLimit, so that a small MFT stays on the calling thread.
+    static constexpr std::size_t kMftBlocksPerThread = 16;
+    static constexpr std::size_t kMaxMftPassThreads = 4;
+    std::size_t MftPassThreadLimit = kMaxMftPassThreads;   // 1: every block on the calling thread
+    std::size_t MftPassThreads(std::size_t blocks) const;
+    // Calls `visit(index, block, records)` for every block of `blocks` (from
+    // MftBlocks) with its records read, not fixed up; the calls may come
+    // at once from several threads in any order, so `visit` keeps what it
+    // finds by block index and changes no state that other blocks share.
+    // `progress(records visited)` is called on the calling thread only.
+    // Stops taking blocks once `visit` returns false or a stop is requested;
+    // an exception thrown by `visit` on any thread is thrown again here once
+    // all threads have ended.
+    using MftBlockVisitor = std::function<bool(std::size_t, const MftBlock&, std::uint8_t*)>;
+    void ForEachMftBlockOnThreads(const std::vector<MftBlock>& blocks, const MftBlockVisitor& visit,
+                                  const std::function<void(std::uint32_t)>& progress = {});
+
     // Geometry and state (the source, the cluster size, the $MFT run list
     // and the free ranges are the volume reader's).
     std::uint64_t MftSectorCount = 0;

@@ -1,12 +1,15 @@
 // The NTFS quick scan on a volume with a folder tree and deleted files
 // (fixtures/make_tree_image.sh): category filtering, "Lost Folders" for
-// files whose folder record is destroyed, and the stop flag.
+// files whose folder record is destroyed, and the stop flag; and on a volume
+// made at test time whose MFT is large enough to be searched on several
+// threads.
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/mounts.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
@@ -48,6 +51,7 @@ protected:
     QTemporaryDir dir;
     QString image;
     QString mountPoint;   // the volume's mount point, for folder-location scans
+    std::size_t mftThreads = NTFileSys::kMaxMftPassThreads;   // for the deleted-entry search
 
     void TearDown() override
     {
@@ -90,6 +94,7 @@ protected:
         engine.setSwitchNoticeDelay(0);
         engine.Init();
         engine.AttachSource(false);
+        engine.MftPassThreadLimit = mftThreads;
         engine.QuickScan();
         EXPECT_EQ(sink.roots, 1);
         return sink.entries;
@@ -535,4 +540,91 @@ TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         testutil::ExpectStoppedWithin(t);
     }
     chooseCategories({});
+}
+
+// A large MFT is searched for deleted entries on several threads, and the
+// scan lists exactly what it lists when one thread searches it: the same
+// entries in the same order with the same ids, parents, names, sizes, times
+// and flags. The volume is made by mkntfs and filled through the ntfs-3g
+// driver, whose POSIX names the index walk leaves to that search, and by
+// ntfscp; then files and a whole folder are deleted.
+TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfs-3g");
+    QDR_REQUIRE_TOOL("ntfscp");
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "skipped: mounting through ntfs-3g needs root and /dev/fuse";
+    constexpr int kFiles = 34000;
+    constexpr int kPerFolder = 500;
+    image = dir.filePath(QStringLiteral("large.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(160ll << 20));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}, &out), 0)
+        << out.constData();
+    {
+        testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath(QStringLiteral("mnt")));
+        if (!mount.ok())
+            GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
+        for (int i = 0; i < kFiles; ++i) {
+            const QString folder = QStringLiteral("%1/d%2").arg(mount.path()).arg(i / kPerFolder);
+            if (i % kPerFolder == 0)
+                ASSERT_TRUE(QDir().mkpath(folder));
+            QFile f(QStringLiteral("%1/f%2.txt").arg(folder).arg(i));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray::number(i).repeated(1 + i % 7)), QByteArray::number(i).size() * (1 + i % 7));
+        }
+        // Every tenth file and the whole third folder are deleted.
+        for (int i = 0; i < kFiles; i += 10)
+            ASSERT_TRUE(QFile::remove(QStringLiteral("%1/d%2/f%3.txt").arg(mount.path()).arg(i / kPerFolder).arg(i)));
+        ASSERT_TRUE(QDir(QStringLiteral("%1/d2").arg(mount.path())).removeRecursively());
+    }
+    const QString source = dir.filePath(QStringLiteral("copied.txt"));
+    ASSERT_TRUE(testutil::writeFile(source, QByteArray(3000, 'c')));
+    for (const QString& name : {QStringLiteral("/copied-1.txt"), QStringLiteral("/copied-2.txt")})
+        ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, source, name}, &out), 0) << out.constData();
+
+    // The volume is large enough for the search to take several threads.
+    {
+        attach();
+        NTFileSys fs;
+        fs.Init();
+        fs.AttachSource(false);
+        ASSERT_TRUE(fs.ReadBootSector());
+        ASSERT_TRUE(fs.LoadMftRunList());
+        ASSERT_GE(fs.MftPassThreads(fs.MftBlocks().size()), 2u);
+    }
+
+    mftThreads = 1;
+    const std::vector<Found> one = scan({});
+    mftThreads = NTFileSys::kMaxMftPassThreads;
+    const std::vector<Found> several = scan({});
+    std::size_t deleted = 0;
+    for (const Found& f : one)
+        deleted += (f.record.flags & 0x01) != 0;
+    // Every file made is listed, the deleted ones included.
+    ASSERT_GT(one.size(), static_cast<std::size_t>(kFiles));
+    ASSERT_GT(deleted, static_cast<std::size_t>(kFiles / 10));
+    ASSERT_EQ(several.size(), one.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        const FoundEntryRecord& a = one[i].record;
+        const FoundEntryRecord& b = several[i].record;
+        ASSERT_TRUE(one[i].name == several[i].name && a.id == b.id && a.parentId == b.parentId &&
+                    a.startLocation == b.startLocation && a.attributes == b.attributes && a.size == b.size &&
+                    a.flags == b.flags && a.modifyTime == b.modifyTime && a.createTime == b.createTime)
+            << "entry " << i << ": " << one[i].name.toStdString() << " (" << a.id << ") against "
+            << several[i].name.toStdString() << " (" << b.id << ")";
+    }
+    // The search lists files in record order: those in the folders, which
+    // only it finds, come in ascending record numbers.
+    std::uint32_t last = 0;
+    for (const Found& f : several) {
+        if (f.record.isFolder() || f.record.parentId == 5)
+            continue;
+        ASSERT_GT(f.record.id, last) << f.name.toStdString();
+        last = f.record.id;
+    }
 }
