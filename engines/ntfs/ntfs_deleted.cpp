@@ -96,22 +96,18 @@ void NTFileSys::SearchDeletedEntries()
         RecordMap = {};
         return;
     }
+    // The folders are joined into one list, which the passes below go
+    // through more than once; the files are reported block by block.
     std::vector<Candidate> folders;
-    std::vector<Candidate> files;
     {
         std::size_t folderCount = 0;
-        std::size_t fileCount = 0;
-        for (const BlockCandidates& b : found) {
+        for (const BlockCandidates& b : found)
             folderCount += b.folders.size();
-            fileCount += b.files.size();
-        }
         folders.reserve(folderCount);
-        files.reserve(fileCount);
         for (BlockCandidates& b : found) {
             std::move(b.folders.begin(), b.folders.end(), std::back_inserter(folders));
-            std::move(b.files.begin(), b.files.end(), std::back_inserter(files));
+            b.folders = {};
         }
-        found = {};
     }
 
     Q_EMIT ResetProgress();
@@ -125,14 +121,18 @@ void NTFileSys::SearchDeletedEntries()
         ReportLostParent(ReservedFolderId::kNtfsLostFolders, p, estimate);
     };
     // A candidate whose record gives no entry leaves no folder: its children
-    // go to "Lost Folders" like those of a vanished folder.
+    // go to "Lost Folders" like those of a vanished folder. Its name is
+    // released as soon as it is done with, while the name is still in the
+    // cache: on a large volume names left for the end of the lists would be
+    // read back from memory one by one to be freed.
     auto report = [&](Candidate& c, std::uint32_t parent) {
         c.reported = true;
+        const QString name = std::move(c.name);
         if (!c.usable)
             return;
         // A folder-location scan keeps only what lies below the chosen folder.
         if (m_locationOnly && (!InLocation(parent) ||
-                               (!(c.attributes & kAttrFolder) && !PassesCategoryFilter(c.name))))
+                               (!(c.attributes & kAttrFolder) && !PassesCategoryFilter(name))))
             return;
         if (parent != RootRecord && !IsReportedFolder(parent))
             lostParent(parent);
@@ -148,7 +148,7 @@ void NTFileSys::SearchDeletedEntries()
         e.id = c.record;
         e.startLocation = c.record;
         e.parentId = parent;
-        ReportEntry(e, c.name, estimate);
+        ReportEntry(e, name, estimate);
     };
     // Folders: the candidates indexed by record number, so that the passes
     // that wait for a parent do not search the list.
@@ -188,10 +188,15 @@ void NTFileSys::SearchDeletedEntries()
             break;
     }
 
-    for (Candidate& c : files) {
-        if (StopRequested())
-            break;
-        report(c, c.parent);
+    // Each block's files are released once reported, while they are still
+    // in the cache.
+    for (BlockCandidates& b : found) {
+        for (Candidate& c : b.files) {
+            if (StopRequested())
+                break;
+            report(c, c.parent);
+        }
+        b.files = {};
     }
     RecordMap = {};
 }
