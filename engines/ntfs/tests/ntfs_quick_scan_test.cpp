@@ -23,6 +23,8 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -588,6 +590,8 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
         ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, source, name}, &out), 0) << out.constData();
 
     // The volume is large enough for the search to take several threads.
+    // Each block is visited once, helpers taking some of them while the
+    // calling thread is slow, and what a helper throws comes out here.
     {
         attach();
         NTFileSys fs;
@@ -595,7 +599,30 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
         fs.AttachSource(false);
         ASSERT_TRUE(fs.ReadBootSector());
         ASSERT_TRUE(fs.LoadMftRunList());
-        ASSERT_GE(fs.MftPassThreads(fs.MftBlocks().size()), 2u);
+        const std::vector<NTFileSys::MftBlock> blocks = fs.MftBlocks();
+        ASSERT_GE(fs.MftPassThreads(blocks.size()), 2u);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::atomic<int>> visits(blocks.size());
+        std::atomic<bool> helped{false};
+        fs.ForEachMftBlockOnThreads(blocks, [&](std::size_t k, const NTFileSys::MftBlock&, std::uint8_t*) {
+            ++visits[k];
+            if (std::this_thread::get_id() == caller)
+                QThread::msleep(5);
+            else
+                helped = true;
+            return true;
+        });
+        for (std::size_t k = 0; k < visits.size(); ++k)
+            EXPECT_EQ(visits[k].load(), 1) << "block " << k;
+        EXPECT_TRUE(helped.load());
+        EXPECT_THROW(fs.ForEachMftBlockOnThreads(blocks,
+                                                 [&](std::size_t, const NTFileSys::MftBlock&, std::uint8_t*) {
+                                                     if (std::this_thread::get_id() != caller)
+                                                         throw std::runtime_error("on a helper");
+                                                     QThread::msleep(5);
+                                                     return true;
+                                                 }),
+                     std::runtime_error);
     }
 
     mftThreads = 1;
