@@ -146,15 +146,21 @@ protected:
         return out;
     }
 
-    // Overwrites MFT record `record` of the image with zeros.
-    void destroyRecord(std::uint32_t record)
+    // `fs` on the image, its $MFT run list loaded.
+    void openVolume(NTFileSys& fs)
     {
         attach();
-        NTFileSys fs;
         fs.Init();
         fs.AttachSource(false);
         ASSERT_TRUE(fs.ReadBootSector());
         ASSERT_TRUE(fs.LoadMftRunList());
+    }
+
+    // Overwrites MFT record `record` of the image with zeros.
+    void destroyRecord(std::uint32_t record)
+    {
+        NTFileSys fs;
+        ASSERT_NO_FATAL_FAILURE(openVolume(fs));
         std::uint64_t second = 0;
         const std::uint64_t sector = fs.MftRecordToSector(record, second);
         ASSERT_NE(sector, 0u);
@@ -168,12 +174,8 @@ protected:
     // Points the first name of record `record` at parent `parent`.
     void setParent(std::uint32_t record, std::uint32_t parent)
     {
-        attach();
         NTFileSys fs;
-        fs.Init();
-        fs.AttachSource(false);
-        ASSERT_TRUE(fs.ReadBootSector());
-        ASSERT_TRUE(fs.LoadMftRunList());
+        ASSERT_NO_FATAL_FAILURE(openVolume(fs));
         std::uint64_t second = 0;
         const std::uint64_t sector = fs.MftRecordToSector(record, second);
         std::array<std::uint8_t, 1024> rec{};
@@ -593,12 +595,8 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
     // Each block is visited once, helpers taking some of them while the
     // calling thread is slow, and what a helper throws comes out here.
     {
-        attach();
         NTFileSys fs;
-        fs.Init();
-        fs.AttachSource(false);
-        ASSERT_TRUE(fs.ReadBootSector());
-        ASSERT_TRUE(fs.LoadMftRunList());
+        ASSERT_NO_FATAL_FAILURE(openVolume(fs));
         const std::vector<NTFileSys::MftBlock> blocks = fs.MftBlocks();
         ASSERT_GE(fs.MftPassThreads(blocks.size()), 2u);
         const std::thread::id caller = std::this_thread::get_id();
