@@ -61,6 +61,12 @@ void NTFileSys::SearchDeletedEntries()
     std::vector<BlockCandidates> found(blocks.size());
     const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records) {
         BlockCandidates& out = found[k];
+        // Room for every record of the block the walk left: growing the
+        // list by copying would cost more than describing the records.
+        std::size_t unmarked = 0;
+        for (std::uint32_t i = block.first; i < block.first + block.count && i < RecordMap.size(); ++i)
+            unmarked += RecordMap[i] == 0;
+        out.files.reserve(unmarked);
         for (std::uint32_t n = 0; n < block.count; ++n) {
             const std::uint32_t i = block.first + n;
             // Records of other blocks are other bytes of the map, so the
