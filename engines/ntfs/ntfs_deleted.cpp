@@ -2,10 +2,10 @@
 // that no directory index reached is a candidate (a deleted entry, or an
 // orphan whose name no index holds). Phase 2 collects the candidates in one
 // pass over the MFT, its blocks shared among a few threads on a large MFT
-// and the candidates joined back in record order; phase 3 reports the
-// folders first, each once its parent is known, and then the files. An entry whose parent folder is
-// gone goes under "Lost Folders", in a folder named after the parent's
-// record number.
+// and the candidates taken back in record order; phase 3 reports the
+// folders first, each once its parent is known, and then the files. An
+// entry whose parent folder is gone goes under "Lost Folders", in a folder
+// named after the parent's record number.
 #include "engines/ntfs/ntfs_engine.h"
 
 #include "core/global_app.h"
@@ -51,8 +51,8 @@ void NTFileSys::SearchDeletedEntries()
     LostFoldersCreated = 0;
 
     // The $MFT's blocks are searched on several threads when it is large;
-    // each block keeps its own candidates, and joining them in block order
-    // gives the lists one pass in record order would.
+    // each block keeps its own candidates, and taking them in block order
+    // gives what one pass in record order would.
     struct BlockCandidates {
         std::vector<Candidate> folders;
         std::vector<Candidate> files;
