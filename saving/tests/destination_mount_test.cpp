@@ -106,10 +106,8 @@ TEST_F(DestinationMounts, AFuseMountOfTheSourceImageIsRefusedByTheCheckTheWindow
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
         GTEST_SKIP() << "skipped: no /dev/fuse here";
     const QString image = dir.filePath(QStringLiteral("ntfs.img"));
-    ASSERT_TRUE(sparseFile(image, 16ll << 20));
     QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}, &out), 0)
-        << out.constData();
+    ASSERT_TRUE(testutil::makeNtfsImage(image, 16ll << 20, &out)) << out.constData();
     testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath(QStringLiteral("mnt")));
     if (!mount.ok())
         GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();

@@ -5,6 +5,7 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <unistd.h>
 
@@ -26,6 +27,19 @@ inline QString whyNoMounts()
         if (!why.isEmpty())                                                                  \
             GTEST_SKIP() << "skipped: " << why.toStdString();                                \
     } while (0)
+
+// Makes `image` an empty NTFS volume of `bytes` bytes (a sparse file) with
+// mkntfs; false, with what mkntfs printed in `output`, when that fails.
+inline bool makeNtfsImage(const QString& image, qint64 bytes, QByteArray* output = nullptr)
+{
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+            return false;
+    }
+    return run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image},
+               output) == 0;
+}
 
 class LoopDevice {
 public:

@@ -562,13 +562,8 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
     constexpr int kFiles = 34000;
     constexpr int kPerFolder = 500;
     image = dir.filePath(QStringLiteral("large.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(160ll << 20));
-    }
     QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}, &out), 0)
-        << out.constData();
+    ASSERT_TRUE(testutil::makeNtfsImage(image, 160ll << 20, &out)) << out.constData();
     {
         testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath(QStringLiteral("mnt")));
         if (!mount.ok())
