@@ -188,3 +188,10 @@ int StepReader::ReadersFor(DriveId drive, bool oneLock)
     const platform::BlockSourcePtr source = OpenDriveHandle(drive);
     return source && ReadsWithoutSeeking(source->path()) ? kMaxReaders : 1;
 }
+
+int StepReader::ReadersForImage(DriveId drive, const QString& path)
+{
+    if (!ReadsAheadOn(drive))
+        return 0;
+    return ReadsWithoutSeeking(path) ? kMaxReaders : 1;
+}

@@ -31,6 +31,7 @@
 #include "core/read_window.h"
 #include "core/sector_access.h"
 
+#include <QString>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,10 @@ public:
     // (`oneLock`: an image an engine opened itself, read under one lock), and
     // kMaxReaders on an image file or a disk that does not seek.
     static int ReadersFor(DriveId drive, bool oneLock = false);
+    // The same for an image file an engine reads itself with positioned
+    // reads (engines/common/source_volume.h), which run side by side: as
+    // for a drive, by whether the device of `path` seeks.
+    static int ReadersForImage(DriveId drive, const QString& path);
 
 private:
     enum class State { Free, Reading, Ready, Taken };

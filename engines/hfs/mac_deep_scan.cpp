@@ -4,16 +4,19 @@
 // volume and, in unused space, for files the signature matcher recognises;
 // then the catalog passes over the leaves found.
 //
-// The volume is read once, in 8 MiB windows. A window keeps the 15 sectors
-// before it in front of its own (a node of 8,192 bytes that ends in the
-// window's first sectors starts there) and the sector after it (the second
-// half of an NTFS record), so no sector is read twice and node candidates
-// need no reads of their own. The last, shorter window is read too; nothing
-// past the volume's end is read.
+// The volume is read once, in 8 MiB windows on a grid from its first sector,
+// ahead of the search on reader threads of their own (as many as the source
+// gains from). A window is searched with the 16 sectors before it copied in
+// front of its own: a node of 8,192 bytes that ends in the window's first
+// sectors starts there, and the last sector of the window before is searched
+// then, with the sector after it behind (the second half of an NTFS record).
+// So no sector is read twice and node candidates need no reads of their own.
+// The last, shorter window is read too; nothing past the volume's end is read.
 #include "engines/hfs/mac_file_sys.h"
 
 #include "carving/raw_data_report.h"
 #include "carving/raw_file_sys.h"
+#include "carving/step_reader.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -30,11 +33,10 @@ namespace {
 
 constexpr std::uint32_t kSector = 512;
 constexpr std::uint32_t kWindowSectors = 16384;   // 8 MiB
-// Sectors kept in front of a window: a node of 8,192 bytes starts 15
-// sectors before its last one.
-constexpr std::uint32_t kLookBack = 15;
-// Sectors read after a window: an NTFS record is two sectors long.
-constexpr std::uint32_t kLookAhead = 1;
+// Sectors of the window before kept in front of a window: a node of 8,192
+// bytes starts 15 sectors before its last one, and the window's last sector
+// is searched with the next window, behind which its NTFS record goes on.
+constexpr std::uint32_t kKeptSectors = 16;
 // A window that cannot be read whole is read again in pieces of this many
 // sectors; the pieces that still fail are zeros, which no test accepts.
 constexpr std::uint32_t kRetrySectors = 64;
@@ -75,13 +77,32 @@ void appendNodeRun(std::vector<MacFileSys::NodeRun>& runs, const MacFileSys::Nod
         runs.push_back(node);
 }
 
-// Volume sectors [from, to) window by window, each sector read once, with
-// the look-back and look-ahead sectors that lie inside [from, to).
+// The volume's sectors window by window, each sector read once: window k
+// holds the sectors from k x kWindowSectors on, and is read ahead of the
+// search by a StepReader. Its buffer keeps room in front of the window for
+// the last kKeptSectors sectors of the window before, which the search
+// copies there when it moves on (a node that ends in the window's first
+// sectors starts in them, and the last sector of the window before, whose
+// NTFS record may go on in this window's first sector, is searched here).
 class SectorWindows {
 public:
-    SectorWindows(MacFileSys& fs, std::uint64_t from, std::uint64_t to)
-        : m_fs(fs), m_from(from), m_to(to), m_first(from), m_heldEnd(from),
-          m_buffer(static_cast<std::size_t>(kLookBack + kWindowSectors + kLookAhead) * kSector)
+    SectorWindows(MacFileSys& fs, int readers)
+        : m_fs(fs),
+          m_reader(
+              fs.volumeSectorCount() != 0 ? std::optional<std::uint64_t>(0) : std::nullopt,
+              [to = fs.volumeSectorCount()](std::uint64_t k) -> std::optional<std::uint64_t> {
+                  if ((k + 1) * kWindowSectors < to)
+                      return k + 1;
+                  return std::nullopt;
+              },
+              static_cast<std::size_t>(kKeptSectors + kWindowSectors) * kSector,
+              [this](std::uint64_t k, std::uint8_t* into) {
+                  // The whole window is not recorded as unreadable: the loop
+                  // reads it again and records the sectors that fail.
+                  return m_fs.TryReadSourceSectors(m_fs.volumeStartSector() + k * kWindowSectors, into + kKeptBytes,
+                                                   countOf(k));
+              },
+              readers != 0, nullptr, std::max(1, readers))
     {
     }
     ~SectorWindows() { ReleaseScannedSectors(); }
@@ -91,77 +112,86 @@ public:
     // Moves on to the next window; false after the last one or on a stop.
     bool next()
     {
-        const std::uint64_t base = m_started ? m_base + m_count : m_from;
-        m_started = true;
+        std::uint32_t kept = 0;
+        if (m_buffer) {
+            // The last sectors of this window go in front of the next one.
+            kept = std::min(kKeptSectors, m_count);
+            std::memcpy(m_kept.data(), at(end() - kept), static_cast<std::size_t>(kept) * kSector);
+        }
         // The held sectors move: the carve routines no longer read from them.
         ReleaseScannedSectors();
-        if (base >= m_to || MacFileSys::StopRequested())
+        if ((m_buffer && end() >= m_fs.volumeSectorCount()) || MacFileSys::StopRequested())
             return false;
-        m_base = base;
-        m_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, m_to - base));
-        const std::uint64_t keep = base >= m_from + kLookBack ? base - kLookBack : m_from;
-        const std::uint64_t wanted = std::min<std::uint64_t>(m_to, base + m_count + kLookAhead);
-        if (keep >= m_first && keep <= m_heldEnd) {
-            const std::size_t offset = static_cast<std::size_t>(keep - m_first) * kSector;
-            const std::size_t bytes = static_cast<std::size_t>(m_heldEnd - keep) * kSector;
-            std::memmove(m_buffer.data(), m_buffer.data() + offset, bytes);
-        } else {
-            m_heldEnd = keep;
+        const StepReader::Step step = m_reader.next();
+        if (!step.buffer)
+            return false;
+        m_buffer = step.buffer;
+        m_base = step.step * kWindowSectors;
+        m_count = countOf(step.step);
+        m_first = m_base - kept;
+        std::memcpy(m_buffer + kKeptBytes - static_cast<std::size_t>(kept) * kSector, m_kept.data(),
+                    static_cast<std::size_t>(kept) * kSector);
+        if (!step.whole) {
+            readAgain();
+            m_wholeFrom = end();
         }
-        m_first = keep;
-        if (wanted > m_heldEnd)
-            read(m_heldEnd, static_cast<std::uint32_t>(wanted - m_heldEnd));
-        m_heldEnd = std::max(m_heldEnd, wanted);
         // The carve routines read the sectors held from here, as far as
         // they were read whole.
         const std::uint64_t whole = std::max(m_first, m_wholeFrom);
-        if (whole < m_heldEnd)
-            HoldScannedSectors(m_fs.DriveNumber, m_fs.VolumeStartSector + whole, at(whole),
-                               (m_heldEnd - whole) * kSector);
+        if (whole < end())
+            HoldScannedSectors(m_fs.DriveNumber, m_fs.volumeStartSector() + whole, at(whole), (end() - whole) * kSector);
         return true;
     }
 
     std::uint64_t base() const { return m_base; }
     std::uint64_t end() const { return m_base + m_count; }
+    // Whether this is the volume's last window.
+    bool last() const { return end() >= m_fs.volumeSectorCount(); }
     // The first volume sector whose bytes are held.
     std::uint64_t firstHeld() const { return m_first; }
-    // Volume sector `s` of the window (or of the sectors held around it).
-    const std::uint8_t* at(std::uint64_t s) const { return m_buffer.data() + static_cast<std::size_t>(s - m_first) * kSector; }
+    // Volume sector `s` of the window (or of the sectors held in front of it).
+    const std::uint8_t* at(std::uint64_t s) const
+    {
+        return m_buffer + kKeptBytes - static_cast<std::size_t>(m_base - m_first) * kSector +
+               static_cast<std::size_t>(s - m_first) * kSector;
+    }
     // Bytes held from the start of volume sector `s`.
-    std::size_t bytesFrom(std::uint64_t s) const { return static_cast<std::size_t>(m_heldEnd - s) * kSector; }
+    std::size_t bytesFrom(std::uint64_t s) const { return static_cast<std::size_t>(end() - s) * kSector; }
 
 private:
-    void read(std::uint64_t sector, std::uint32_t count)
+    static constexpr std::size_t kKeptBytes = static_cast<std::size_t>(kKeptSectors) * kSector;
+
+    std::uint32_t countOf(std::uint64_t k) const
     {
-        std::uint8_t* out = m_buffer.data() + static_cast<std::size_t>(sector - m_first) * kSector;
-        // The whole window is not recorded as unreadable: the sectors that
-        // fail on their own are.
-        if (m_fs.TryReadSourceSectors(m_fs.VolumeStartSector + sector, out, count))
-            return;
-        m_wholeFrom = sector + count;
-        // Piece by piece, and a piece that fails sector by sector: a bad
-        // sector costs only itself (a node around it may still be found).
-        for (std::uint32_t done = 0; done < count; done += kRetrySectors) {
-            const std::uint32_t n = std::min(kRetrySectors, count - done);
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(kWindowSectors, m_fs.volumeSectorCount() - k * kWindowSectors));
+    }
+
+    // The window failed whole: piece by piece, and a piece that fails
+    // sector by sector, so that a bad sector costs only itself (a node
+    // around it may still be found) and is recorded.
+    void readAgain()
+    {
+        std::uint8_t* out = m_buffer + kKeptBytes;
+        for (std::uint32_t done = 0; done < m_count; done += kRetrySectors) {
+            const std::uint32_t n = std::min(kRetrySectors, m_count - done);
             std::uint8_t* piece = out + static_cast<std::size_t>(done) * kSector;
             if (MacFileSys::StopRequested()) {
-                std::fill(piece, out + static_cast<std::size_t>(count) * kSector, 0);
+                std::fill(piece, out + static_cast<std::size_t>(m_count) * kSector, 0);
                 return;
             }
-            (void)m_fs.ReadSourceRetrying(m_fs.VolumeStartSector + sector + done, piece, n);
+            (void)m_fs.ReadSourceRetrying(m_fs.volumeStartSector() + m_base + done, piece, n);
         }
     }
 
     MacFileSys& m_fs;
-    std::uint64_t m_from;
-    std::uint64_t m_to;
-    std::uint64_t m_first;     // volume sector at the buffer's start
-    std::uint64_t m_heldEnd;   // first volume sector not held
-    std::uint64_t m_wholeFrom = 0;   // the held sectors from here on were read whole
+    std::uint8_t* m_buffer = nullptr;   // the window's step buffer
+    std::uint64_t m_first = 0;          // first volume sector held
+    std::uint64_t m_wholeFrom = 0;      // the held sectors from here on were read whole
     std::uint64_t m_base = 0;
     std::uint32_t m_count = 0;
-    bool m_started = false;
-    std::vector<std::uint8_t> m_buffer;
+    std::array<std::uint8_t, static_cast<std::size_t>(kKeptSectors) * kSector> m_kept{};
+    StepReader m_reader;   // last: its threads use the members above
 };
 
 } // namespace
@@ -237,77 +267,86 @@ void MacFileSys::ScanSectors()
 
     NodeSearch search;
     NodeSearch journalSearch;
-    bool stopped = false;
-    // The next sector to examine: a carved file's sectors are passed over.
+    // The tests of volume sector `s` of the window; `next` moves past a
+    // carved file's sectors.
     std::uint64_t next = 0;
-    SectorWindows windows(*this, 0, VolumeSectorCount);
+    const auto examine = [&](const SectorWindows& windows, std::uint64_t s) {
+        const std::uint8_t* p = windows.at(s);
+        if (std::memcmp(p, kJournalMagic.data(), kJournalMagic.size()) == 0) {
+            // The journal's size in bytes; the area ends 8 sectors
+            // before the header's sector plus that size.
+            const std::uint64_t sectors = bytes::le64(p + 24) / kSector;
+            if (sectors > 8 && s < VolumeSectorCount) {
+                JournalStartSector = s;
+                JournalEndSector = std::min(VolumeSectorCount, s + std::min(sectors - 7, VolumeSectorCount));
+                journalSearch = {};
+            }
+        }
+        // Leaves inside the journal area are copies: they are kept apart
+        // (a search of their own that starts at the area) and joined
+        // after the others; their sectors are searched on for the rest.
+        const bool inJournal = s >= JournalStartSector && s < JournalEndSector;
+        if (bytes::be16(p + kSector - 2) == kLastOffsetOfNode) {
+            if (inJournal)
+                TakeNodeCandidate(p + kSector, s, std::max(windows.firstHeld(), JournalStartSector), true,
+                                  journalSearch);
+            else if (TakeNodeCandidate(p + kSector, s, windows.firstHeld(), false, search))
+                return;
+        }
+        if (foreign_ntfs::LooksLikeFileRecord(p)) {
+            record.fill(0);
+            std::memcpy(record.data(), p, std::min(record.size(), windows.bytesFrom(s)));
+            if (foreign_ntfs::CollectRecord(s, record.data(), NtfsRecordTable,
+                                            [&](std::uint32_t own, std::uint32_t parent) {
+                                                return addNtfsFolder(own, parent, s);
+                                            }))
+                return;
+        }
+        if (isFatDirectoryStart(p)) {
+            const std::uint32_t own = (static_cast<std::uint32_t>(bytes::le16(p + 20)) << 16) | bytes::le16(p + 26);
+            const std::uint32_t parent = (static_cast<std::uint32_t>(bytes::le16(p + 52)) << 16) | bytes::le16(p + 58);
+            if (own <= VolumeSectorCount && parent <= VolumeSectorCount &&
+                DirectoryRecords.size() < limits::kMaxDeepDirectories)
+                DirectoryRecords.push_back({parent, s, false, own, true});
+            return;
+        }
+        if (!carving || scan.SignatureSearchSuspended.load() != 0)
+            return;
+        // Only sectors of unused extents are offered to the matcher.
+        const std::uint64_t disk = VolumeStartSector + s;
+        while (freeIndex < FreeExtents.size() && FreeExtents[freeIndex].end <= disk)
+            ++freeIndex;
+        if (freeIndex == FreeExtents.size() || FreeExtents[freeIndex].first > disk || !MayMatchSignature(p, kSector))
+            return;
+        bool skipCovered = false;
+        const std::uint64_t size = CarveAt(p, disk, skipCovered);
+        if (size != 0 && skipCovered) {
+            // The scan goes on after the file's last sector.
+            const std::uint64_t covered = (size + kSector - 1) / kSector;
+            next = covered > VolumeSectorCount - s ? VolumeSectorCount : s + covered;
+        }
+    };
+
+    bool stopped = false;
+    SectorWindows windows(*this, SectorSearchReaders());
     while (!stopped && windows.next()) {
         const std::uint64_t base = windows.base();
         Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(base) + trEngine(" of ") +
                            QString::number(VolumeSectorCount));
         Q_EMIT SetProgressValue(static_cast<ulong>(base));
-        for (std::uint64_t s = std::max(base, next); s < windows.end(); ++s) {
+        // The last sector of the window before, then this window's but its
+        // last (searched with the next window) unless it is the volume's.
+        if (base != 0 && base - 1 >= next)
+            examine(windows, base - 1);
+        const std::uint64_t end = windows.last() ? windows.end() : windows.end() - 1;
+        for (std::uint64_t s = std::max(base, next); s < end; ++s) {
             if (s % kPollEvery == 0 && StopRequested()) {
                 stopped = true;
                 break;
             }
-            const std::uint8_t* p = windows.at(s);
-            if (std::memcmp(p, kJournalMagic.data(), kJournalMagic.size()) == 0) {
-                // The journal's size in bytes; the area ends 8 sectors
-                // before the header's sector plus that size.
-                const std::uint64_t sectors = bytes::le64(p + 24) / kSector;
-                if (sectors > 8 && s < VolumeSectorCount) {
-                    JournalStartSector = s;
-                    JournalEndSector = std::min(VolumeSectorCount, s + std::min(sectors - 7, VolumeSectorCount));
-                    journalSearch = {};
-                }
-            }
-            // Leaves inside the journal area are copies: they are kept apart
-            // (a search of their own that starts at the area) and joined
-            // after the others; their sectors are searched on for the rest.
-            const bool inJournal = s >= JournalStartSector && s < JournalEndSector;
-            if (bytes::be16(p + kSector - 2) == kLastOffsetOfNode) {
-                if (inJournal)
-                    TakeNodeCandidate(p + kSector, s, std::max(windows.firstHeld(), JournalStartSector), true,
-                                      journalSearch);
-                else if (TakeNodeCandidate(p + kSector, s, windows.firstHeld(), false, search))
-                    continue;
-            }
-            if (foreign_ntfs::LooksLikeFileRecord(p)) {
-                record.fill(0);
-                std::memcpy(record.data(), p, std::min(record.size(), windows.bytesFrom(s)));
-                if (foreign_ntfs::CollectRecord(s, record.data(), NtfsRecordTable,
-                                                [&](std::uint32_t own, std::uint32_t parent) {
-                                                    return addNtfsFolder(own, parent, s);
-                                                }))
-                    continue;
-            }
-            if (isFatDirectoryStart(p)) {
-                const std::uint32_t own = (static_cast<std::uint32_t>(bytes::le16(p + 20)) << 16) | bytes::le16(p + 26);
-                const std::uint32_t parent =
-                    (static_cast<std::uint32_t>(bytes::le16(p + 52)) << 16) | bytes::le16(p + 58);
-                if (own <= VolumeSectorCount && parent <= VolumeSectorCount &&
-                    DirectoryRecords.size() < limits::kMaxDeepDirectories)
-                    DirectoryRecords.push_back({parent, s, false, own, true});
-                continue;
-            }
-            if (!carving || scan.SignatureSearchSuspended.load() != 0)
-                continue;
-            // Only sectors of unused extents are offered to the matcher.
-            const std::uint64_t disk = VolumeStartSector + s;
-            while (freeIndex < FreeExtents.size() && FreeExtents[freeIndex].end <= disk)
-                ++freeIndex;
-            if (freeIndex == FreeExtents.size() || FreeExtents[freeIndex].first > disk ||
-                !MayMatchSignature(p, kSector))
-                continue;
-            bool skipCovered = false;
-            const std::uint64_t size = CarveAt(p, disk, skipCovered);
-            if (size != 0 && skipCovered) {
-                // The scan goes on after the file's last sector.
-                const std::uint64_t covered = (size + kSector - 1) / kSector;
-                next = covered > VolumeSectorCount - s ? VolumeSectorCount : s + covered;
+            examine(windows, s);
+            if (next > s + 1)
                 s = next - 1;
-            }
         }
     }
     NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
@@ -335,6 +374,12 @@ void MacFileSys::ScanSectors()
             appendNodeRun(NodeRunList, run);
     JournalRunList.clear();
     Q_EMIT ProcessInfo(QString());
+}
+
+int MacFileSys::SectorSearchReaders()
+{
+    // The image file is read with positioned reads, which run side by side.
+    return ImageSource ? StepReader::ReadersForImage(DriveNumber, SourceName) : StepReader::ReadersFor(DriveNumber);
 }
 
 bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,

@@ -520,6 +520,9 @@ public:
     // met are searched on their own and joined after the others. Every list
     // starts empty. A stop ends the search and keeps what was found.
     void ScanSectors();
+    // How many threads read the sector search's windows ahead of it (0: the
+    // search reads them itself), by the source (StepReader::ReadersFor).
+    int SectorSearchReaders();
     // Catalog leaves inside the journal area, until they join NodeRunList.
     std::vector<NodeRun> JournalRunList;
     // Journal area the sector scan met (volume sectors, end exclusive; both

@@ -6,6 +6,7 @@
 #include "engines/hfs/tests/deep_images.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
+#include "carving/step_reader.h"
 #include "core/byte_order.h"
 #include "core/signature_file.h"
 #include "core/unreadable_ranges.h"
@@ -17,8 +18,10 @@
 #include <QThread>
 #include <atomic>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 using hfstest::CurrentVolume;
 
@@ -716,4 +719,138 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
             probeFlagged += field[4] == "1";
     }
     EXPECT_EQ(probeFlagged, flaggedFolders) << out.constData();
+}
+
+namespace {
+
+// Grows the HFS+ volume `image` to `blocks` allocation blocks, as
+// make_deep_images.sh grows tight.img: the new blocks are zeros and free
+// (their bits clear, the block counts in the header raised).
+void growVolume(const QString& image, std::uint32_t blocks)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(1024));
+    QByteArray header = f.read(512);
+    auto* h = reinterpret_cast<std::uint8_t*>(header.data());
+    const std::uint32_t blockSize = bytes::be32(h + 40);
+    const std::uint32_t total = bytes::be32(h + 44);
+    const std::uint32_t free = bytes::be32(h + 48);
+    const qint64 bitmap = static_cast<qint64>(bytes::be32(h + 128)) * blockSize;
+    ASSERT_LE(blocks, std::uint64_t{bytes::be32(h + 132)} * blockSize * 8) << "the allocation file is too small";
+    ASSERT_GT(blocks, total);
+    ASSERT_TRUE(f.seek(bitmap));
+    QByteArray bits = f.read((blocks + 7) / 8);
+    for (std::uint32_t b = total; b < blocks; ++b)
+        bits[b / 8] = static_cast<char>(static_cast<std::uint8_t>(bits[b / 8]) & ~(0x80u >> (b % 8)));
+    ASSERT_TRUE(f.seek(bitmap));
+    ASSERT_EQ(f.write(bits), bits.size());
+    bytes::putBe32(h + 44, blocks);
+    bytes::putBe32(h + 48, free + (blocks - total));
+    ASSERT_TRUE(f.seek(1024));
+    ASSERT_EQ(f.write(header), header.size());
+    ASSERT_TRUE(f.resize(static_cast<qint64>(blocks) * blockSize));
+}
+
+} // namespace
+
+// The search reads the volume in windows of 16,384 sectors ahead of itself:
+// what lies across the edge of two windows is found as what lies inside one.
+// A volume of four windows holds at each of its three edges one picture in
+// free blocks or catalog leaf placed about the edge; each is found, by
+// readers on several threads, and the search finds the same with one
+// unreadable sector in each window, which are all the scan's record holds.
+TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
+{
+    constexpr std::uint64_t kWindow = 16384;
+    const QString base = copy("blank.img", "four-windows.img");
+    growVolume(base, 4 * kWindow * 512 / 2048);
+    if (HasFatalFailure())
+        return;
+    const QByteArray freeJpg = testutil::readFile(f->path("free.jpg"));
+    const QByteArray small = testutil::readFile(f->path("small.jpg"));
+    // What is placed at edge k (sector k x 16,384), relative to the edge.
+    struct Item {
+        std::int64_t at;         // first sector, from the edge
+        QByteArray bytes;
+        std::uint32_t nodeSize;   // 0: a picture
+    };
+    const struct {
+        const char* name;
+        Item items[3];   // at edges 1, 2 and 3
+    } cases[] = {
+        {"pictures across, on the last and on the first sector",
+         {{-3, freeJpg, 0}, {-1, small, 0}, {0, freeJpg, 0}}},
+        {"leaves across, ending on the last and on the first sector",
+         {{-9, folderLeaf(8192, 300), 8192}, {-16, folderLeaf(8192, 301), 8192}, {-15, folderLeaf(8192, 302), 8192}}},
+        {"small leaves across and ending on the last sector, a picture on its last but one",
+         {{-3, folderLeaf(4096, 303), 4096}, {-8, folderLeaf(4096, 304), 4096}, {-2, small, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString image = work.filePath(QStringLiteral("edges.img"));
+        ASSERT_TRUE(hfstest::copyFile(base, image));
+        for (int k = 0; k < 3; ++k)
+            hfstest::patchFile(image, static_cast<qint64>((k + 1) * kWindow + c.items[k].at) * 512, c.items[k].bytes);
+
+        // The search with every window read whole, and with one sector of
+        // each window unreadable.
+        struct Found {
+            std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> runs;
+            std::map<std::uint64_t, std::uint64_t> carved;
+            std::vector<UnreadableRange> unreadable;
+        };
+        const auto search = [&](bool unreadable) {
+            MacFileSys engine;
+            hfstest::RecordingSink sink;
+            auto before = installFailingImage(image);
+            test_support::failingReads() = {};
+            if (unreadable)
+                for (std::uint64_t k = 0; k < 4; ++k)
+                    test_support::failingReads().failSectors(k * kWindow + 5000);
+            UnreadableRanges record;
+            {
+                const UnreadableRangeScope scope(&record);
+                CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
+                hfstest::ScanKind kind(true);
+                EXPECT_EQ(engine.SectorSearchReaders(), StepReader::kMaxReaders);
+                engine.setSink(&sink);
+                engine.DeepScan();
+                engine.setSink(nullptr);
+            }
+            test_support::failingReads() = {};
+            platform::installBlockDeviceProvider(std::move(before));
+            Found found;
+            for (const MacFileSys::NodeRun& run : engine.NodeRunList)
+                found.runs.emplace_back(run.firstSector, run.sectorCount, run.nodeSize);
+            for (const auto& [sector, r] : carved(sink))
+                found.carved[sector] = r.size;
+            found.unreadable = record.ranges();
+            current = image;
+            for (int k = 0; k < 3; ++k) {
+                const Item& item = c.items[k];
+                const std::uint64_t first = static_cast<std::uint64_t>((k + 1) * kWindow + item.at);
+                if (item.nodeSize != 0) {
+                    EXPECT_NE(std::find(found.runs.begin(), found.runs.end(),
+                                        std::make_tuple(first, std::uint64_t{item.nodeSize / 512}, item.nodeSize)),
+                              found.runs.end())
+                        << "no leaf at sector " << first;
+                } else {
+                    const std::map<std::uint64_t, FoundEntryRecord> files = carved(sink);
+                    EXPECT_TRUE(files.count(first) && readBack(engine, files.at(first)) == item.bytes)
+                        << "no picture at sector " << first;
+                }
+            }
+            return found;
+        };
+        const Found whole = search(false);
+        EXPECT_TRUE(whole.unreadable.empty());
+        const Found unreadable = search(true);
+        EXPECT_EQ(unreadable.runs, whole.runs);
+        EXPECT_EQ(unreadable.carved, whole.carved);
+        std::vector<UnreadableRange> want;
+        for (std::uint64_t k = 0; k < 4; ++k)
+            want.push_back({k * kWindow + 5000, 1, platform::ReadError::Io});
+        EXPECT_EQ(unreadable.unreadable, want);
+    }
 }
