@@ -11,6 +11,8 @@
 // sectors starts there, and the last sector of the window before is searched
 // then, with the sector after it behind (the second half of an NTFS record).
 // So no sector is read twice and node candidates need no reads of their own.
+// The readers also mark the sectors one of the tests may accept, so that the
+// search looks at those only.
 // The last, shorter window is read too; nothing past the volume's end is read.
 #include "engines/hfs/mac_file_sys.h"
 
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -77,6 +80,24 @@ void appendNodeRun(std::vector<MacFileSys::NodeRun>& runs, const MacFileSys::Nod
         runs.push_back(node);
 }
 
+// The first test of each of the search's tests, on volume sector `s`: false
+// when none of them can accept the sector (its first byte starts no journal
+// header, NTFS record or FAT directory, its last two bytes end no node, and it
+// is no unused sector the matcher may carve from). `freeAt` is the first
+// unused extent that ends after the sector before s.
+bool MayBeAccepted(const MacFileSys& fs, const std::uint8_t* p, std::uint64_t s, bool carving, std::size_t& freeAt)
+{
+    if (p[0] == kJournalMagic[0] || foreign_ntfs::LooksLikeFileRecord(p) || p[0] == '.' ||
+        bytes::be16(p + kSector - 2) == kLastOffsetOfNode)
+        return true;
+    if (!carving)
+        return false;
+    const std::uint64_t disk = fs.volumeStartSector() + s;
+    while (freeAt < fs.FreeExtents.size() && fs.FreeExtents[freeAt].end <= disk)
+        ++freeAt;
+    return freeAt < fs.FreeExtents.size() && fs.FreeExtents[freeAt].first <= disk && fs.MayMatchSignature(p, kSector);
+}
+
 // The volume's sectors window by window, each sector read once: window k
 // holds the sectors from k x kWindowSectors on, and is read ahead of the
 // search by a StepReader. Its buffer keeps room in front of the window for
@@ -84,10 +105,18 @@ void appendNodeRun(std::vector<MacFileSys::NodeRun>& runs, const MacFileSys::Nod
 // copies there when it moves on (a node that ends in the window's first
 // sectors starts in them, and the last sector of the window before, whose
 // NTFS record may go on in this window's first sector, is searched here).
+//
+// The reader reads a window piece by piece and marks, while a piece's bytes
+// are still in its core's cache, the sectors a test may accept
+// (MayBeAccepted); the search looks at those only, instead of at every
+// sector's first and last bytes, which would come from memory again. The
+// marks lie behind the window in its buffer. A window not read whole is read
+// again by the search, and all its sectors are looked at.
 class SectorWindows {
 public:
-    SectorWindows(MacFileSys& fs, int readers)
+    SectorWindows(MacFileSys& fs, int readers, bool carving)
         : m_fs(fs),
+          m_carving(carving),
           m_reader(
               fs.volumeSectorCount() != 0 ? std::optional<std::uint64_t>(0) : std::nullopt,
               [to = fs.volumeSectorCount()](std::uint64_t k) -> std::optional<std::uint64_t> {
@@ -95,14 +124,9 @@ public:
                       return k + 1;
                   return std::nullopt;
               },
-              static_cast<std::size_t>(kKeptSectors + kWindowSectors) * kSector,
-              [this](std::uint64_t k, std::uint8_t* into) {
-                  // The whole window is not recorded as unreadable: the loop
-                  // reads it again and records the sectors that fail.
-                  return m_fs.TryReadSourceSectors(m_fs.volumeStartSector() + k * kWindowSectors, into + kKeptBytes,
-                                                   countOf(k));
-              },
-              readers != 0, nullptr, std::max(1, readers))
+              kKeptBytes + kWindowBytes + kMarkWords * sizeof(std::uint64_t),
+              [this](std::uint64_t k, std::uint8_t* into) { return readAndMark(k, into); }, readers != 0, nullptr,
+              std::max(1, readers))
     {
     }
     ~SectorWindows() { ReleaseScannedSectors(); }
@@ -117,6 +141,7 @@ public:
             // The last sectors of this window go in front of the next one.
             kept = std::min(kKeptSectors, m_count);
             std::memcpy(m_kept.data(), at(end() - kept), static_cast<std::size_t>(kept) * kSector);
+            m_lastMarked = marked(m_count - 1);
         }
         // The held sectors move: the carve routines no longer read from them.
         ReleaseScannedSectors();
@@ -129,6 +154,7 @@ public:
         m_base = step.step * kWindowSectors;
         m_count = countOf(step.step);
         m_first = m_base - kept;
+        m_marked = step.whole;
         std::memcpy(m_buffer + kKeptBytes - static_cast<std::size_t>(kept) * kSector, m_kept.data(),
                     static_cast<std::size_t>(kept) * kSector);
         if (!step.whole) {
@@ -157,14 +183,65 @@ public:
     }
     // Bytes held from the start of volume sector `s`.
     std::size_t bytesFrom(std::uint64_t s) const { return static_cast<std::size_t>(end() - s) * kSector; }
+    // Whether a test may accept the window's sector `i` (every sector of a
+    // window read again), and the last sector of the window before.
+    bool marked(std::uint32_t i) const
+    {
+        return !m_marked || ((marks()[i / 64] >> (i % 64)) & 1) != 0;
+    }
+    bool lastBeforeMarked() const { return m_lastMarked; }
+    // The marks of the window's sectors, 64 a word (all set for a window
+    // read again).
+    std::uint64_t markWord(std::uint32_t w) const { return m_marked ? marks()[w] : ~std::uint64_t{0}; }
 
 private:
     static constexpr std::size_t kKeptBytes = static_cast<std::size_t>(kKeptSectors) * kSector;
+    static constexpr std::size_t kWindowBytes = static_cast<std::size_t>(kWindowSectors) * kSector;
+    static constexpr std::size_t kMarkWords = kWindowSectors / 64;
+    // The reader's pieces: a piece's bytes stay in the cache of its core
+    // until they are marked.
+    static constexpr std::uint32_t kPieceSectors = 512;
+
+    const std::uint64_t* marks() const
+    {
+        return reinterpret_cast<const std::uint64_t*>(m_buffer + kKeptBytes + kWindowBytes);
+    }
 
     std::uint32_t countOf(std::uint64_t k) const
     {
         return static_cast<std::uint32_t>(
             std::min<std::uint64_t>(kWindowSectors, m_fs.volumeSectorCount() - k * kWindowSectors));
+    }
+
+    // On a reader thread: window k into `into` behind the room for the
+    // kept sectors, its marks behind it. The whole window is not recorded
+    // as unreadable when a piece fails: the search reads it again and
+    // records the sectors that fail.
+    bool readAndMark(std::uint64_t k, std::uint8_t* into)
+    {
+        std::uint8_t* window = into + kKeptBytes;
+        auto* marks = reinterpret_cast<std::uint64_t*>(window + kWindowBytes);
+        std::fill_n(marks, kMarkWords, 0);
+        const std::uint64_t first = k * kWindowSectors;
+        const std::uint32_t count = countOf(k);
+        std::size_t freeAt = 0;
+        if (m_carving) {
+            const std::uint64_t disk = m_fs.volumeStartSector() + first;
+            freeAt = static_cast<std::size_t>(
+                std::partition_point(m_fs.FreeExtents.begin(), m_fs.FreeExtents.end(),
+                                     [disk](const hfs::FreeExtent& e) { return e.end <= disk; }) -
+                m_fs.FreeExtents.begin());
+        }
+        for (std::uint32_t done = 0; done < count; done += kPieceSectors) {
+            const std::uint32_t n = std::min(kPieceSectors, count - done);
+            std::uint8_t* piece = window + static_cast<std::size_t>(done) * kSector;
+            if (!m_fs.TryReadSourceSectors(m_fs.volumeStartSector() + first + done, piece, n))
+                return false;
+            for (std::uint32_t i = done; i < done + n; ++i)
+                if (MayBeAccepted(m_fs, window + static_cast<std::size_t>(i) * kSector, first + i, m_carving, freeAt))
+                    marks[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+        return true;
     }
 
     // The window failed whole: piece by piece, and a piece that fails
@@ -185,11 +262,14 @@ private:
     }
 
     MacFileSys& m_fs;
+    const bool m_carving;
     std::uint8_t* m_buffer = nullptr;   // the window's step buffer
     std::uint64_t m_first = 0;          // first volume sector held
     std::uint64_t m_wholeFrom = 0;      // the held sectors from here on were read whole
     std::uint64_t m_base = 0;
     std::uint32_t m_count = 0;
+    bool m_marked = false;       // the window was read whole and marked
+    bool m_lastMarked = false;   // the last sector of the window before
     std::array<std::uint8_t, static_cast<std::size_t>(kKeptSectors) * kSector> m_kept{};
     StepReader m_reader;   // last: its threads use the members above
 };
@@ -328,25 +408,31 @@ void MacFileSys::ScanSectors()
     };
 
     bool stopped = false;
-    SectorWindows windows(*this, SectorSearchReaders());
+    SectorWindows windows(*this, SectorSearchReaders(), carving);
     while (!stopped && windows.next()) {
         const std::uint64_t base = windows.base();
         Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(base) + trEngine(" of ") +
                            QString::number(VolumeSectorCount));
         Q_EMIT SetProgressValue(static_cast<ulong>(base));
         // The last sector of the window before, then this window's but its
-        // last (searched with the next window) unless it is the volume's.
-        if (base != 0 && base - 1 >= next)
+        // last (searched with the next window) unless it is the volume's;
+        // of them the sectors a test may accept.
+        if (base != 0 && base - 1 >= next && windows.lastBeforeMarked())
             examine(windows, base - 1);
         const std::uint64_t end = windows.last() ? windows.end() : windows.end() - 1;
-        for (std::uint64_t s = std::max(base, next); s < end; ++s) {
-            if (s % kPollEvery == 0 && StopRequested()) {
+        for (std::uint64_t at = base; at < end && !stopped; at += 64) {
+            if (at % kPollEvery == 0 && StopRequested()) {
                 stopped = true;
                 break;
             }
-            examine(windows, s);
-            if (next > s + 1)
-                s = next - 1;
+            for (std::uint64_t word = windows.markWord(static_cast<std::uint32_t>((at - base) / 64)); word != 0;
+                 word &= word - 1) {
+                const std::uint64_t s = at + static_cast<std::uint64_t>(std::countr_zero(word));
+                if (s >= end)
+                    break;
+                if (s >= next)
+                    examine(windows, s);
+            }
         }
     }
     NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());

@@ -752,6 +752,33 @@ void growVolume(const QString& image, std::uint32_t blocks)
     ASSERT_TRUE(f.resize(static_cast<qint64>(blocks) * blockSize));
 }
 
+// Marks blocks [first, first + count) of the HFS+ volume `image` in use
+// (their bits set, the free-block count lowered by the blocks that were
+// free).
+void useBlocks(const QString& image, std::uint32_t first, std::uint32_t count)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(1024));
+    QByteArray header = f.read(512);
+    auto* h = reinterpret_cast<std::uint8_t*>(header.data());
+    const std::uint32_t blockSize = bytes::be32(h + 40);
+    const qint64 bitmap = static_cast<qint64>(bytes::be32(h + 128)) * blockSize;
+    ASSERT_TRUE(f.seek(bitmap));
+    QByteArray bits = f.read((first + count + 7) / 8);
+    std::uint32_t freed = 0;
+    for (std::uint32_t b = first; b < first + count; ++b) {
+        const auto byte = static_cast<std::uint8_t>(bits[b / 8]);
+        freed += (byte & (0x80u >> (b % 8))) == 0;
+        bits[b / 8] = static_cast<char>(byte | (0x80u >> (b % 8)));
+    }
+    ASSERT_TRUE(f.seek(bitmap));
+    ASSERT_EQ(f.write(bits), bits.size());
+    bytes::putBe32(h + 48, bytes::be32(h + 48) - freed);
+    ASSERT_TRUE(f.seek(1024));
+    ASSERT_EQ(f.write(header), header.size());
+}
+
 } // namespace
 
 // The search reads the volume in windows of 16,384 sectors ahead of itself:
@@ -775,23 +802,34 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
         QByteArray bytes;
         std::uint32_t nodeSize;   // 0: a picture
     };
+    // In blocks in use about the edges, the zeros next to a leaf are no
+    // sectors the matcher is offered.
     const struct {
         const char* name;
         Item items[3];   // at edges 1, 2 and 3
+        bool inUse;      // the blocks about the edges
     } cases[] = {
         {"pictures across, on the last and on the first sector",
-         {{-3, freeJpg, 0}, {-1, small, 0}, {0, freeJpg, 0}}},
+         {{-3, freeJpg, 0}, {-1, small, 0}, {0, freeJpg, 0}},
+         false},
         {"leaves across, ending on the last and on the first sector",
-         {{-9, folderLeaf(8192, 300), 8192}, {-16, folderLeaf(8192, 301), 8192}, {-15, folderLeaf(8192, 302), 8192}}},
+         {{-9, folderLeaf(8192, 300), 8192}, {-16, folderLeaf(8192, 301), 8192}, {-15, folderLeaf(8192, 302), 8192}},
+         true},
         {"small leaves across and ending on the last sector, a picture on its last but one",
-         {{-3, folderLeaf(4096, 303), 4096}, {-8, folderLeaf(4096, 304), 4096}, {-2, small, 0}}},
+         {{-3, folderLeaf(4096, 303), 4096}, {-8, folderLeaf(4096, 304), 4096}, {-2, small, 0}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString image = work.filePath(QStringLiteral("edges.img"));
         ASSERT_TRUE(hfstest::copyFile(base, image));
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             hfstest::patchFile(image, static_cast<qint64>((k + 1) * kWindow + c.items[k].at) * 512, c.items[k].bytes);
+            if (c.inUse)
+                useBlocks(image, static_cast<std::uint32_t>((k + 1) * kWindow / 4 - 16), 32);
+        }
+        if (HasFatalFailure())
+            return;
 
         // The search with every window read whole, and with one sector of
         // each window unreadable.
