@@ -4,7 +4,7 @@
 // volume and, in unused space, for files the signature matcher recognises;
 // then the catalog passes over the leaves found.
 //
-// The volume is read once, in 8 MiB windows on a grid from its first sector,
+// The volume is read once, in 1 MiB windows on a grid from its first sector,
 // ahead of the search on reader threads of their own (as many as the source
 // gains from). A window is searched with the 16 sectors before it copied in
 // front of its own: a node of 8,192 bytes that ends in the window's first
@@ -35,7 +35,10 @@
 namespace {
 
 constexpr std::uint32_t kSector = 512;
-constexpr std::uint32_t kWindowSectors = 16384;   // 8 MiB
+// 1 MiB: the windows the readers fill and the search has not taken yet stay
+// in the processor's last-level cache (a window of 8 MiB went to memory and
+// came back for the search's looks and the carve routines' reads).
+constexpr std::uint32_t kWindowSectors = 2048;
 // Sectors of the window before kept in front of a window: a node of 8,192
 // bytes starts 15 sectors before its last one, and the window's last sector
 // is searched with the next window, behind which its NTFS record goes on.

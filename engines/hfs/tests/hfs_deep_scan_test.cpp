@@ -781,17 +781,18 @@ void useBlocks(const QString& image, std::uint32_t first, std::uint32_t count)
 
 } // namespace
 
-// The search reads the volume in windows of 16,384 sectors ahead of itself:
+// The search reads the volume in windows (of 2,048 sectors) ahead of itself:
 // what lies across the edge of two windows is found as what lies inside one.
-// A volume of four windows holds at each of its three edges one picture in
-// free blocks or catalog leaf placed about the edge; each is found, by
-// readers on several threads, and the search finds the same with one
-// unreadable sector in each window, which are all the scan's record holds.
+// A volume of 65,536 sectors holds at each of the window edges 16,384, 32,768
+// and 49,152 one picture in free blocks or catalog leaf placed about the
+// edge; each is found, by readers on several threads, and the search finds
+// the same with one unreadable sector in each quarter of the volume, which are
+// all the scan's record holds.
 TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
 {
-    constexpr std::uint64_t kWindow = 16384;
-    const QString base = copy("blank.img", "four-windows.img");
-    growVolume(base, 4 * kWindow * 512 / 2048);
+    constexpr std::uint64_t kEdge = 16384;
+    const QString base = copy("blank.img", "edges-base.img");
+    growVolume(base, 4 * kEdge * 512 / 2048);
     if (HasFatalFailure())
         return;
     const QByteArray freeJpg = testutil::readFile(f->path("free.jpg"));
@@ -824,15 +825,15 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
         const QString image = work.filePath(QStringLiteral("edges.img"));
         ASSERT_TRUE(hfstest::copyFile(base, image));
         for (int k = 0; k < 3; ++k) {
-            hfstest::patchFile(image, static_cast<qint64>((k + 1) * kWindow + c.items[k].at) * 512, c.items[k].bytes);
+            hfstest::patchFile(image, static_cast<qint64>((k + 1) * kEdge + c.items[k].at) * 512, c.items[k].bytes);
             if (c.inUse)
-                useBlocks(image, static_cast<std::uint32_t>((k + 1) * kWindow / 4 - 16), 32);
+                useBlocks(image, static_cast<std::uint32_t>((k + 1) * kEdge / 4 - 16), 32);
         }
         if (HasFatalFailure())
             return;
 
         // The search with every window read whole, and with one sector of
-        // each window unreadable.
+        // each quarter unreadable.
         struct Found {
             std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> runs;
             std::map<std::uint64_t, std::uint64_t> carved;
@@ -845,7 +846,7 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
             test_support::failingReads() = {};
             if (unreadable)
                 for (std::uint64_t k = 0; k < 4; ++k)
-                    test_support::failingReads().failSectors(k * kWindow + 5000);
+                    test_support::failingReads().failSectors(k * kEdge + 5000);
             UnreadableRanges record;
             {
                 const UnreadableRangeScope scope(&record);
@@ -867,7 +868,7 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
             current = image;
             for (int k = 0; k < 3; ++k) {
                 const Item& item = c.items[k];
-                const std::uint64_t first = static_cast<std::uint64_t>((k + 1) * kWindow + item.at);
+                const std::uint64_t first = static_cast<std::uint64_t>((k + 1) * kEdge + item.at);
                 if (item.nodeSize != 0) {
                     EXPECT_NE(std::find(found.runs.begin(), found.runs.end(),
                                         std::make_tuple(first, std::uint64_t{item.nodeSize / 512}, item.nodeSize)),
@@ -888,7 +889,7 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
         EXPECT_EQ(unreadable.carved, whole.carved);
         std::vector<UnreadableRange> want;
         for (std::uint64_t k = 0; k < 4; ++k)
-            want.push_back({k * kWindow + 5000, 1, platform::ReadError::Io});
+            want.push_back({k * kEdge + 5000, 1, platform::ReadError::Io});
         EXPECT_EQ(unreadable.unreadable, want);
     }
 }
