@@ -723,10 +723,11 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
 
 namespace {
 
-// Grows the HFS+ volume `image` to `blocks` allocation blocks, as
-// make_deep_images.sh grows tight.img: the new blocks are zeros and free
-// (their bits clear, the block counts in the header raised).
-void growVolume(const QString& image, std::uint32_t blocks)
+// Sets the bits of blocks [first, first + count) of the HFS+ volume `image`
+// (in use or free) and its free-block count to match. Blocks past the
+// volume's end grow it as make_deep_images.sh grows tight.img: the blocks
+// between are zeros and free, the block count is raised.
+void setBlocks(const QString& image, std::uint32_t first, std::uint32_t count, bool inUse)
 {
     QFile f(image);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -735,48 +736,35 @@ void growVolume(const QString& image, std::uint32_t blocks)
     auto* h = reinterpret_cast<std::uint8_t*>(header.data());
     const std::uint32_t blockSize = bytes::be32(h + 40);
     const std::uint32_t total = bytes::be32(h + 44);
-    const std::uint32_t free = bytes::be32(h + 48);
+    std::uint32_t free = bytes::be32(h + 48);
     const qint64 bitmap = static_cast<qint64>(bytes::be32(h + 128)) * blockSize;
-    ASSERT_LE(blocks, std::uint64_t{bytes::be32(h + 132)} * blockSize * 8) << "the allocation file is too small";
-    ASSERT_GT(blocks, total);
+    const std::uint32_t end = std::max(total, first + count);
+    ASSERT_LE(end, std::uint64_t{bytes::be32(h + 132)} * blockSize * 8) << "the allocation file is too small";
     ASSERT_TRUE(f.seek(bitmap));
-    QByteArray bits = f.read((blocks + 7) / 8);
-    for (std::uint32_t b = total; b < blocks; ++b)
-        bits[b / 8] = static_cast<char>(static_cast<std::uint8_t>(bits[b / 8]) & ~(0x80u >> (b % 8)));
-    ASSERT_TRUE(f.seek(bitmap));
-    ASSERT_EQ(f.write(bits), bits.size());
-    bytes::putBe32(h + 44, blocks);
-    bytes::putBe32(h + 48, free + (blocks - total));
-    ASSERT_TRUE(f.seek(1024));
-    ASSERT_EQ(f.write(header), header.size());
-    ASSERT_TRUE(f.resize(static_cast<qint64>(blocks) * blockSize));
-}
-
-// Marks blocks [first, first + count) of the HFS+ volume `image` in use
-// (their bits set, the free-block count lowered by the blocks that were
-// free).
-void useBlocks(const QString& image, std::uint32_t first, std::uint32_t count)
-{
-    QFile f(image);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(1024));
-    QByteArray header = f.read(512);
-    auto* h = reinterpret_cast<std::uint8_t*>(header.data());
-    const std::uint32_t blockSize = bytes::be32(h + 40);
-    const qint64 bitmap = static_cast<qint64>(bytes::be32(h + 128)) * blockSize;
-    ASSERT_TRUE(f.seek(bitmap));
-    QByteArray bits = f.read((first + count + 7) / 8);
-    std::uint32_t freed = 0;
-    for (std::uint32_t b = first; b < first + count; ++b) {
+    QByteArray bits = f.read((end + 7) / 8);
+    const auto set = [&](std::uint32_t b, bool used) {
         const auto byte = static_cast<std::uint8_t>(bits[b / 8]);
-        freed += (byte & (0x80u >> (b % 8))) == 0;
-        bits[b / 8] = static_cast<char>(byte | (0x80u >> (b % 8)));
+        const std::uint8_t bit = 0x80u >> (b % 8);
+        const bool was = (byte & bit) != 0;
+        free += was && !used;
+        free -= !was && used;
+        bits[b / 8] = static_cast<char>(used ? byte | bit : byte & ~bit);
+    };
+    // A block the volume grows by counts as free once its bit is cleared.
+    for (std::uint32_t b = total; b < end; ++b) {
+        bits[b / 8] = static_cast<char>(static_cast<std::uint8_t>(bits[b / 8]) | (0x80u >> (b % 8)));
+        set(b, false);
     }
+    for (std::uint32_t b = first; b < first + count; ++b)
+        set(b, inUse);
     ASSERT_TRUE(f.seek(bitmap));
     ASSERT_EQ(f.write(bits), bits.size());
-    bytes::putBe32(h + 48, bytes::be32(h + 48) - freed);
+    bytes::putBe32(h + 44, end);
+    bytes::putBe32(h + 48, free);
     ASSERT_TRUE(f.seek(1024));
     ASSERT_EQ(f.write(header), header.size());
+    if (end > total)
+        ASSERT_TRUE(f.resize(static_cast<qint64>(end) * blockSize));
 }
 
 } // namespace
@@ -792,7 +780,7 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
 {
     constexpr std::uint64_t kEdge = 16384;
     const QString base = copy("blank.img", "edges-base.img");
-    growVolume(base, 4 * kEdge * 512 / 2048);
+    setBlocks(base, 4 * kEdge / 4 - 1, 1, false);   // 2,048-byte blocks
     if (HasFatalFailure())
         return;
     const QByteArray freeJpg = testutil::readFile(f->path("free.jpg"));
@@ -827,7 +815,7 @@ TEST_F(HfsDeepScan, WhatLiesAcrossTheEdgeOfTwoWindowsIsFound)
         for (int k = 0; k < 3; ++k) {
             hfstest::patchFile(image, static_cast<qint64>((k + 1) * kEdge + c.items[k].at) * 512, c.items[k].bytes);
             if (c.inUse)
-                useBlocks(image, static_cast<std::uint32_t>((k + 1) * kEdge / 4 - 16), 32);
+                setBlocks(image, static_cast<std::uint32_t>((k + 1) * kEdge / 4 - 16), 32, true);
         }
         if (HasFatalFailure())
             return;
