@@ -40,6 +40,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class StepReader {
@@ -93,6 +94,35 @@ public:
     // reads (engines/common/source_volume.h), which run side by side: as
     // for a drive, by whether the device of `path` seeks.
     static int ReadersForImage(DriveId drive, const QString& path);
+
+    // Where the step of a loop over sectors lies: `sectors` sectors from
+    // `sector`, at most the buffer's size.
+    struct Place {
+        std::uint64_t sector = 0;
+        std::uint32_t sectors = 0;
+    };
+
+    // What a loop's readers note of the step in each buffer (a look's marks),
+    // kept beside the buffer: made when a reader first reads into it, written
+    // by the reader that reads into the buffer and read by the loop once it
+    // took the step. Safe on several threads at once.
+    template <typename Notes>
+    class BufferNotes {
+    public:
+        Notes& of(const std::uint8_t* buffer)
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto& [at, notes] : m_notes)
+                if (at == buffer)
+                    return *notes;
+            m_notes.emplace_back(buffer, std::make_unique<Notes>());
+            return *m_notes.back().second;
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<std::pair<const std::uint8_t*, std::unique_ptr<Notes>>> m_notes;   // guarded by m_mutex
+    };
 
 private:
     enum class State { Free, Reading, Ready, Taken };

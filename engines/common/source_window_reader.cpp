@@ -26,22 +26,12 @@ int SourceWindowReader::ReadersFor(const SourceVolume& volume)
     return StepReader::ReadersFor(volume.DriveNumber, volume.ImageSource != 0);
 }
 
-SourceWindowReader::Marked& SourceWindowReader::markedIn(const std::uint8_t* buffer)
-{
-    const std::lock_guard lock(m_mutex);
-    for (auto& [at, marked] : m_marked)
-        if (at == buffer)
-            return *marked;
-    m_marked.emplace_back(buffer, std::make_unique<Marked>());
-    return *m_marked.back().second;
-}
-
 bool SourceWindowReader::readWhole(std::uint64_t k, std::uint8_t* into)
 {
     const Place at = m_place(k);
     const std::size_t bytes = static_cast<std::size_t>(at.sectors) * 512;
     std::memset(into + bytes, 0, m_bufferBytes - bytes);
-    Marked* marked = m_look ? &markedIn(into) : nullptr;
+    Marked* marked = m_look ? &m_marked.of(into) : nullptr;
     if (marked)
         marked->made = false;
     if (!m_volume.TryReadSourceSectors(at.sector, into, at.sectors, m_handle))
@@ -71,6 +61,6 @@ SourceWindowReader::Window SourceWindowReader::take(std::uint64_t k)
     const StepReader::Step step = m_reader.take(k);
     if (!step.whole)
         return {step.buffer, readAgain(k, step.buffer), nullptr};
-    const Marked* marked = m_look ? &markedIn(step.buffer) : nullptr;
+    const Marked* marked = m_look ? &m_marked.of(step.buffer) : nullptr;
     return {step.buffer, true, marked && marked->made ? &marked->marks : nullptr};
 }

@@ -23,10 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class SourceVolume;
@@ -35,10 +32,7 @@ class SourceWindowReader {
 public:
     // Where window k lies: `sectors` sectors of the source from absolute
     // sector `sector`, at most the buffer's size.
-    struct Place {
-        std::uint64_t sector = 0;
-        std::uint32_t sectors = 0;
-    };
+    using Place = StepReader::Place;
     using PlaceOf = std::function<Place(std::uint64_t window)>;
     // Runs on the reader threads, several at once, on each window they read
     // whole: `data` holds the window's sectors, then zeros to the buffer's
@@ -70,9 +64,7 @@ private:
     // Sectors per read of a window read again (256 KiB).
     static constexpr std::uint32_t kPieceSectors = 512;
 
-    // The marks of the window in a buffer, made when a reader first reads
-    // into it; written by the reader that reads into the buffer and read by
-    // the loop once it took the window.
+    // The marks of the window in a buffer.
     struct Marked {
         bool made = false;   // the look ran on the window in the buffer
         std::vector<std::uint32_t> marks;
@@ -80,14 +72,12 @@ private:
 
     bool readWhole(std::uint64_t k, std::uint8_t* into);
     bool readAgain(std::uint64_t k, std::uint8_t* into);
-    Marked& markedIn(const std::uint8_t* buffer);
 
     SourceVolume& m_volume;
     const DeviceHandle m_handle;
     const PlaceOf m_place;
     const std::size_t m_bufferBytes;
     const Look m_look;
-    std::mutex m_mutex;
-    std::vector<std::pair<const std::uint8_t*, std::unique_ptr<Marked>>> m_marked;   // guarded by m_mutex
+    StepReader::BufferNotes<Marked> m_marked;
     StepReader m_reader;   // last: its threads use the members above
 };

@@ -42,16 +42,6 @@ FatBlockReader::FatBlockReader(CDosPartition& engine, std::optional<std::uint64_
 {
 }
 
-FatBlockReader::Noted& FatBlockReader::notedIn(const std::uint8_t* buffer)
-{
-    const std::lock_guard lock(m_mutex);
-    for (auto& [at, noted] : m_noted)
-        if (at == buffer)
-            return *noted;
-    m_noted.emplace_back(buffer, std::make_unique<Noted>());
-    return *m_noted.back().second;
-}
-
 void FatBlockReader::setLook(Look look)
 {
     const std::lock_guard lock(m_mutex);
@@ -66,7 +56,7 @@ bool FatBlockReader::readAhead(std::uint64_t block, std::uint8_t* into)
         look = m_look;
     }
     // No notes unless the look runs on the block's bytes.
-    Noted& noted = notedIn(into);
+    Noted& noted = m_noted.of(into);
     noted.made = false;
     const Place at = m_place(block);
     // Sectors past the end of the source are left to the loop's read,
@@ -120,7 +110,7 @@ FatBlockReader::Block FatBlockReader::take(std::uint64_t block)
         return {step.buffer, step.whole, nullptr};
     m_bad.clear();
     if (step.whole) {
-        const Noted& noted = notedIn(step.buffer);
+        const Noted& noted = m_noted.of(step.buffer);
         return {step.buffer, true, noted.made ? &noted.notes : nullptr};
     }
     return {step.buffer, readAgain(block, step.buffer), nullptr};

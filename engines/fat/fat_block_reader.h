@@ -37,10 +37,7 @@ class FatBlockReader {
 public:
     // Where block k lies: `sectors` sectors from `sector` (in the engine's
     // ReadSectors numbering), at most the buffer's size.
-    struct Place {
-        std::uint64_t sector = 0;
-        std::uint32_t sectors = 0;
-    };
+    using Place = StepReader::Place;
     using PlaceOf = std::function<Place(std::uint64_t block)>;
 
     // What a reader thread noted of a block it read whole (the block's
@@ -100,9 +97,7 @@ public:
 private:
     // Sectors per read of a block read again (256 KiB).
     static constexpr std::uint32_t kPieceSectors = 512;
-    // The notes of the block in a buffer of the reader, made when a reader
-    // first reads into it. The entry of a buffer is written by the reader
-    // that reads into it and read by the loop once it took the block.
+    // The notes of the block in a buffer of the reader.
     struct Noted {
         bool made = false;   // the look ran on the block in the buffer
         Notes notes;
@@ -111,7 +106,6 @@ private:
     bool readAhead(std::uint64_t block, std::uint8_t* into);
     bool readOnLoop(std::uint64_t block, std::uint8_t* into);
     bool readAgain(std::uint64_t block, std::uint8_t* into);
-    Noted& notedIn(const std::uint8_t* buffer);
 
     CDosPartition& m_engine;
     const PlaceOf m_place;
@@ -120,6 +114,6 @@ private:
     std::vector<bool> m_bad;
     std::mutex m_mutex;
     std::shared_ptr<const Look> m_look;   // guarded by m_mutex
-    std::vector<std::pair<const std::uint8_t*, std::unique_ptr<Noted>>> m_noted;   // guarded by m_mutex
+    StepReader::BufferNotes<Noted> m_noted;
     StepReader m_reader;                  // last: its threads use the members above
 };
