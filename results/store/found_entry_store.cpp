@@ -137,7 +137,25 @@ void CatalogueTypeFiling::forget()
 
 std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
 {
+    return groupByKey(extensionKey(name), name);
+}
+
+std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
+{
+    return folderByKey(extensionKey(name), name, fsCode);
+}
+
+void CatalogueTypeFiling::typeGroupAndFolder(const QString& name, int fsCode, std::uint32_t& group,
+                                             std::uint32_t& folder)
+{
+    // Both answers are kept by extension: the name is looked at once.
     const std::uint64_t key = extensionKey(name);
+    group = groupByKey(key, name);
+    folder = folderByKey(key, name, fsCode);
+}
+
+std::uint32_t CatalogueTypeFiling::groupByKey(std::uint64_t key, const QString& name)
+{
     if (key == 0)
         return GetTypeGroupCode(name);
     AnswerMemo::Slot& memo = m_answers->groupMemo.slotFor(key);
@@ -155,9 +173,8 @@ std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
     return GetViewableImageGroupCode(name);
 }
 
-std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
+std::uint32_t CatalogueTypeFiling::folderByKey(std::uint64_t key, const QString& name, int fsCode)
 {
-    const std::uint64_t key = extensionKey(name);
     if (key == 0 || fsCode < 0 || fsCode >= static_cast<int>(m_answers->folders.size()))
         return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
     // The numbering gives an extension the same folder until its tables are
@@ -255,10 +272,8 @@ bool FoundEntryStore::fileByType(FoundEntryRecord& copy, const QString& name, st
 {
     std::uint32_t typeFolder = 0;
     group = 0;
-    if (m_filing) {
-        group = m_filing->typeGroup(name);
-        typeFolder = m_filing->typeFolder(name, copy.fsCode);
-    }
+    if (m_filing)
+        m_filing->typeGroupAndFolder(name, copy.fsCode, group, typeFolder);
     if (group == 0 || typeFolder == 0)
         return false;
     copy.viewKind = 3;

@@ -60,12 +60,20 @@ public:
     virtual std::uint32_t viewableImageGroup(const QString& name) = 0;
     // The file's type folder for an entry of `fsCode`; 0 for none.
     virtual std::uint32_t typeFolder(const QString& name, int fsCode) = 0;
+    // typeGroup and typeFolder of one file together.
+    virtual void typeGroupAndFolder(const QString& name, int fsCode, std::uint32_t& group, std::uint32_t& folder)
+    {
+        group = typeGroup(name);
+        folder = typeFolder(name, fsCode);
+    }
 };
 
 // The file-type catalogue's filing: GetTypeGroupCode,
 // GetViewableImageGroupCode and GetTypeFolderId of a result's numbering,
 // with the scan's flags taken at the start of the scan.
-class CatalogueTypeFiling : public TypeFiling {
+// Final: its typeGroupAndFolder answers both from one look at the name, which
+// a subclass changing one of the two would not see.
+class CatalogueTypeFiling final : public TypeFiling {
 public:
     explicit CatalogueTypeFiling(TypeFolderNumbering& numbering);
     ~CatalogueTypeFiling() override;
@@ -74,8 +82,12 @@ public:
     std::uint32_t typeGroup(const QString& name) override;
     std::uint32_t viewableImageGroup(const QString& name) override;
     std::uint32_t typeFolder(const QString& name, int fsCode) override;
+    void typeGroupAndFolder(const QString& name, int fsCode, std::uint32_t& group, std::uint32_t& folder) override;
 
 private:
+    std::uint32_t groupByKey(std::uint64_t key, const QString& name);
+    std::uint32_t folderByKey(std::uint64_t key, const QString& name, int fsCode);
+
     TypeFolderNumbering& m_numbering;
     TypeFolderFlags m_flags;
     // Answers by extension (most names share a few dozen), per EntryFsCode.

@@ -33,17 +33,24 @@ QStringList childCaptions(QTreeWidgetItem* item)
 }
 
 // Files of one name pattern go to a folder of no family, in the photos group.
-class FamilylessFiling : public CatalogueTypeFiling {
+// Every other name is filed by the catalogue.
+class FamilylessFiling : public TypeFiling {
 public:
-    using CatalogueTypeFiling::CatalogueTypeFiling;
+    explicit FamilylessFiling(TypeFolderNumbering& numbering) : m_catalogue(numbering) {}
+    void beginScan(const GlobalApp& app) override { m_catalogue.beginScan(app); }
+    void forget() override { m_catalogue.forget(); }
     std::uint32_t typeGroup(const QString& name) override
     {
-        return name.endsWith(QLatin1String(".zzz")) ? kTypeGroupPhotos : CatalogueTypeFiling::typeGroup(name);
+        return name.endsWith(QLatin1String(".zzz")) ? kTypeGroupPhotos : m_catalogue.typeGroup(name);
     }
+    std::uint32_t viewableImageGroup(const QString& name) override { return m_catalogue.viewableImageGroup(name); }
     std::uint32_t typeFolder(const QString& name, int fsCode) override
     {
-        return name.endsWith(QLatin1String(".zzz")) ? 2'600'000'000u : CatalogueTypeFiling::typeFolder(name, fsCode);
+        return name.endsWith(QLatin1String(".zzz")) ? 2'600'000'000u : m_catalogue.typeFolder(name, fsCode);
     }
+
+private:
+    CatalogueTypeFiling m_catalogue;
 };
 
 } // namespace
