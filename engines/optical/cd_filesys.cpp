@@ -790,7 +790,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
                                                                             std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
                                  : 0;
     if (n != 0) {
-        std::vector<std::uint8_t> data;
+        DirectoryBytes data;
         std::vector<std::uint8_t> bad;
         if (m_rootAhead.extent == root && m_rootAhead.data.size() == std::size_t{n} * kS) {
             // Read when its volume item was listed.
@@ -840,7 +840,7 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         folder.kindBits = block.Kind;
         reportEntry(folder, e.name);
         const std::uint32_t id = folder.id;
-        std::vector<std::uint8_t> data(kS);
+        DirectoryBytes data(kS);
         std::uint32_t length = 0;
         std::uint8_t kind = 0;
         if (e.extent >= sessionEnd() || !ReadDiscSectors(e.extent, 1, data.data())) {
@@ -865,7 +865,7 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
 // One directory being walked: its sectors, where the walk stands in them,
 // and the id its entries are filed under.
 struct CDFilesys::Walk {
-    std::vector<std::uint8_t> data;
+    DirectoryBytes data;
     std::uint32_t extent = 0;
     std::uint32_t id = 0;
     std::size_t pos = 0;
@@ -885,7 +885,7 @@ struct CDFilesys::Walk {
     bool whole = false;
 };
 
-void CDFilesys::keepDirectory(std::uint32_t extent, std::vector<std::uint8_t>& data)
+void CDFilesys::keepDirectory(std::uint32_t extent, DirectoryBytes& data)
 {
     KeptDirectories& kept = m_keptDirectories;
     if (data.size() > limits::kMaxIsoKeptDirectoryBytes - kept.bytes || kept.byExtent.count(extent) != 0)
@@ -894,7 +894,7 @@ void CDFilesys::keepDirectory(std::uint32_t extent, std::vector<std::uint8_t>& d
     kept.byExtent.emplace(extent, std::move(data));
 }
 
-bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, std::vector<std::uint8_t>& data)
+bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, DirectoryBytes& data)
 {
     KeptDirectories& kept = m_keptDirectories;
     const auto it = kept.byExtent.find(extent);
@@ -906,7 +906,7 @@ bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, std::
     return true;
 }
 
-void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
+void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
                                 bool rockRidgeNames, bool rootWhole)
 {
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
@@ -927,7 +927,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
     };
     // The walk starts at the third record (after "." and "..").
-    const auto startOf = [](const std::vector<std::uint8_t>& data) -> std::size_t {
+    const auto startOf = [](const DirectoryBytes& data) -> std::size_t {
         const std::span<const std::uint8_t> first(data.data(), std::min<std::size_t>(data.size(), kS));
         const auto dot = parseDirRecord(first, 0);
         if (!dot)
@@ -1069,7 +1069,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             // What was found so far is reported before a read that may take
             // a while.
             flushEntries();
-            std::vector<std::uint8_t> data;
+            DirectoryBytes data;
             std::vector<std::uint8_t> bad;
             bool whole = takeKeptDirectory(rec->extent, std::size_t{n} * kS, data);
             if (!whole) {

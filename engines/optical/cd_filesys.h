@@ -73,6 +73,33 @@ struct BootRecordBlock {
     std::uint32_t LoadRba = 0;
 };
 
+// The bytes of a directory read from the disc. Made without clearing: every
+// read fills the whole buffer it is given (a sector that cannot be read is
+// written as zeros), so clearing it first only doubled the writes.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <class U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using DirectoryBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+
 struct ScanSession {
     OpticalSessionRecord record;
     IsoVolumeBlock iso;
@@ -244,7 +271,7 @@ private:
     bool readRootAhead(const IsoVolumeBlock& block);
     struct RootAhead {
         std::uint32_t extent = 0;
-        std::vector<std::uint8_t> data;
+        DirectoryBytes data;
         std::vector<std::uint8_t> bad;
     } m_rootAhead;
     // The directories the plain listing of a volume read whole, kept for its
@@ -252,7 +279,7 @@ private:
     // sector; capped by limits::kMaxIsoKeptDirectoryBytes). Kept only while
     // m_keepDirectories is set; a directory is taken out when it is used.
     struct KeptDirectories {
-        std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> byExtent;
+        std::unordered_map<std::uint32_t, DirectoryBytes> byExtent;
         std::size_t bytes = 0;
         void clear()
         {
@@ -262,9 +289,9 @@ private:
     } m_keptDirectories;
     bool m_keepDirectories = false;
     // Keeps `data` (read whole from `extent`) while there is room.
-    void keepDirectory(std::uint32_t extent, std::vector<std::uint8_t>& data);
+    void keepDirectory(std::uint32_t extent, DirectoryBytes& data);
     // Moves the kept directory of `extent` into `data` when it holds `bytes`.
-    bool takeKeptDirectory(std::uint32_t extent, std::size_t bytes, std::vector<std::uint8_t>& data);
+    bool takeKeptDirectory(std::uint32_t extent, std::size_t bytes, DirectoryBytes& data);
     void reportEntry(FoundEntryRecord& record, const QString& name);
     // The entries of a directory walk are counted, handed to the sink and
     // reported in runs: queueEntry takes the entry and the name (leaving
@@ -287,7 +314,7 @@ private:
     void reportFound();
     // `rootWhole`: `rootData` is the whole root, read without a fault (it
     // may be kept as the directories read in the walk may).
-    void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
+    void walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
                          bool rockRidgeNames, bool rootWhole);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;

@@ -149,7 +149,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
         const std::uint32_t n =
             cutSectors(s, std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS),
                                                   std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
-        std::vector<std::uint8_t> data(std::size_t{n} * kS);
+        DirectoryBytes data(std::size_t{n} * kS);
         std::vector<std::uint8_t> bad;
         const bool whole = n != 0 && ReadDiscRetrying(s, n, data.data(), &bad);
         if (!whole && !StopRequested()) {
