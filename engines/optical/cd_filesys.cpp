@@ -978,6 +978,8 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     FoundEntryRecord entry;
     entry.cameraCode = sectorMode;
     entry.kindBits = block.Kind;
+    // The sessions are all known before a volume is walked.
+    entry.opticalSession = currentSessionNumber();
 
     while (!stack.empty() && !StopRequested()) {
         Walk& w = stack.back();
