@@ -179,19 +179,12 @@ bool StepReader::ReadsAheadOn(DriveId drive)
     return drive != kVirtualRaidDriveId && GlobalAppInstance().raid.RaidSourceActive.load() == 0;
 }
 
-int StepReader::ReadersFor(DriveId drive, bool oneLock)
+int StepReader::ReadersFor(DriveId drive, const QString& imagePath)
 {
     if (!ReadsAheadOn(drive))
         return 0;
-    if (oneLock)
-        return 1;
+    if (!imagePath.isEmpty())
+        return ReadsWithoutSeeking(imagePath) ? kMaxReaders : 1;
     const platform::BlockSourcePtr source = OpenDriveHandle(drive);
     return source && ReadsWithoutSeeking(source->path()) ? kMaxReaders : 1;
-}
-
-int StepReader::ReadersForImage(DriveId drive, const QString& path)
-{
-    if (!ReadsAheadOn(drive))
-        return 0;
-    return ReadsWithoutSeeking(path) ? kMaxReaders : 1;
 }

@@ -84,16 +84,12 @@ public:
     // drive and image file but the RAID volume, whose rebuild keeps the
     // members' shares of a read in the one reader object.
     static bool ReadsAheadOn(DriveId drive);
-    // How many threads read ahead for a loop over `drive`: none where its
-    // reads cannot run on two threads, one where a second stream of reads
-    // would make a disk seek or where the reads take turns anyway
-    // (`oneLock`: an image an engine opened itself, read under one lock), and
-    // kMaxReaders on an image file or a disk that does not seek.
-    static int ReadersFor(DriveId drive, bool oneLock = false);
-    // The same for an image file an engine reads itself with positioned
-    // reads (engines/common/source_volume.h), which run side by side: as
-    // for a drive, by whether the device of `path` seeks.
-    static int ReadersForImage(DriveId drive, const QString& path);
+    // How many threads read ahead for a loop over `drive`, or over the image
+    // file `imagePath` an engine reads itself with positioned reads (which
+    // run side by side): none where the reads cannot run on two threads, one
+    // where a second stream of reads would make a disk seek, and kMaxReaders
+    // on an image file or a disk that does not seek.
+    static int ReadersFor(DriveId drive, const QString& imagePath = {});
 
     // Where the step of a loop over sectors lies: `sectors` sectors from
     // `sector`, at most the buffer's size.

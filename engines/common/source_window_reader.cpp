@@ -22,8 +22,7 @@ SourceWindowReader::SourceWindowReader(SourceVolume& volume, DeviceHandle handle
 
 int SourceWindowReader::ReadersFor(const SourceVolume& volume)
 {
-    // An image the engine opened itself is read under one lock.
-    return StepReader::ReadersFor(volume.DriveNumber, volume.ImageSource != 0);
+    return StepReader::ReadersFor(volume.DriveNumber, volume.ImageSource ? volume.SourceName : QString());
 }
 
 bool SourceWindowReader::readWhole(std::uint64_t k, std::uint8_t* into)

@@ -5,8 +5,8 @@
 //
 // How many threads read is StepReader's rule (ReadersFor): several on an
 // image file or a device that does not seek, each reading a whole window of
-// its own; one on a spinning disk or an image the engine opened itself
-// (read under one lock); none where the source cannot be read from two
+// its own (an image the engine opened itself is read with positioned reads,
+// which run side by side); one on a spinning disk; none where the source cannot be read from two
 // threads (the RAID volume), where each window is read on the loop's thread
 // as the loop takes it.
 //
@@ -57,7 +57,9 @@ public:
     // loop ends any hold on it first.
     Window take(std::uint64_t k);
 
-    // How many threads read ahead for a loop over `volume`'s source.
+    // How many threads read ahead for a loop over `volume`'s source, the
+    // drive or the image file the engine opened itself: every engine's deep
+    // loops take this rule.
     static int ReadersFor(const SourceVolume& volume);
 
 private:

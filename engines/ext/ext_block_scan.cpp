@@ -16,6 +16,7 @@
 #include "core/unreadable_ranges.h"
 #include "core/sector_access.h"
 #include "engines/common/fat_format.h"
+#include "engines/common/source_window_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -220,11 +221,14 @@ void LinuxFileSys::BlockScan()
             steps.push_back({g, offset, first, count, std::min<std::uint64_t>(count + 1, blockCount - first)});
         }
     }
-    // Each step is read whole ahead of the loop. Every block read is filled,
+    // Each step is read whole ahead of the loop, on as many threads as the
+    // source allows (the reads go through the source's positioned reads and
+    // run side by side). Every block read is filled,
     // by the read or with zeros when it fails; only the buffer past them is
     // cleared. The whole step is not recorded as unreadable when it fails:
     // the loop reads its blocks again one by one and records those.
     const std::size_t bufferBytes = static_cast<std::size_t>(blocksPerStep + 1) * blockBytes;
+    const int readers = SourceWindowReader::ReadersFor(m_volume);
     std::optional<StepReader> reader;
     reader.emplace(
         steps.empty() ? std::nullopt : std::optional<std::uint64_t>(0),
@@ -241,7 +245,7 @@ void LinuxFileSys::BlockScan()
             return m_volume.ReadSectors(step.first * spb, static_cast<std::uint32_t>(step.withTail * spb), into,
                                         handle.get());
         },
-        StepReader::ReadsAheadOn(m_volume.source().driveNumber));
+        readers != 0, nullptr, readers);
     std::vector<std::uint8_t> blockOk(blocksPerStep + 1);
     std::vector<std::uint8_t> freeMap(blocksPerGroup);
     std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);

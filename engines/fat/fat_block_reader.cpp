@@ -2,6 +2,7 @@
 
 #include "core/sector_access.h"
 #include "core/unreadable_ranges.h"
+#include "engines/common/source_window_reader.h"
 #include "engines/fat/dos_partition.h"
 
 #include <algorithm>
@@ -22,8 +23,7 @@ void FatBlockReader::Notes::clear()
 
 int FatBlockReader::ReadersFor(CDosPartition& engine)
 {
-    // An image the engine opened itself is read under one lock.
-    return StepReader::ReadersFor(engine.DriveNumber, engine.ImageSource != 0);
+    return SourceWindowReader::ReadersFor(engine);
 }
 
 FatBlockReader::FatBlockReader(CDosPartition& engine, std::optional<std::uint64_t> first, StepReader::After after,

@@ -89,9 +89,8 @@ public:
     // (those begun before keep the look they began with).
     void setLook(Look look);
 
-    // How many threads read ahead for `engine`'s source: none where it
-    // cannot be read from two threads, one where a second stream of reads
-    // would make a disk seek or where the reads take turns anyway.
+    // How many threads read ahead for `engine`'s source
+    // (SourceWindowReader::ReadersFor).
     static int ReadersFor(CDosPartition& engine);
 
 private:

@@ -23,6 +23,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "engines/common/foreign_ntfs.h"
+#include "engines/common/source_window_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -467,8 +468,7 @@ void MacFileSys::ScanSectors()
 
 int MacFileSys::SectorSearchReaders()
 {
-    // The image file is read with positioned reads, which run side by side.
-    return ImageSource ? StepReader::ReadersForImage(DriveNumber, SourceName) : StepReader::ReadersFor(DriveNumber);
+    return SourceWindowReader::ReadersFor(*this);
 }
 
 bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,

@@ -521,7 +521,7 @@ public:
     // starts empty. A stop ends the search and keeps what was found.
     void ScanSectors();
     // How many threads read the sector search's windows ahead of it (0: the
-    // search reads them itself), by the source (StepReader::ReadersFor).
+    // search reads them itself), by the source (SourceWindowReader::ReadersFor).
     int SectorSearchReaders();
     // Catalog leaves inside the journal area, until they join NodeRunList.
     std::vector<NodeRun> JournalRunList;
