@@ -174,17 +174,26 @@ StepReader::Step StepReader::take(std::uint64_t step)
     return {step, got->buffer.get(), got->whole};
 }
 
-bool StepReader::ReadsAheadOn(DriveId drive)
-{
-    return drive != kVirtualRaidDriveId && GlobalAppInstance().raid.RaidSourceActive.load() == 0;
-}
-
 int StepReader::ReadersFor(DriveId drive, const QString& imagePath)
 {
-    if (!ReadsAheadOn(drive))
-        return 0;
     if (!imagePath.isEmpty())
         return ReadsWithoutSeeking(imagePath) ? kMaxReaders : 1;
+    const GlobalApp& app = GlobalAppInstance();
+    if (drive == kVirtualRaidDriveId || app.raid.RaidSourceActive.load() != 0) {
+        // The RAID reader keeps no state between reads and reads the
+        // members' shares of a large read side by side: the readers are the
+        // members' rule, several only where no member disk seeks.
+        bool anyMember = false;
+        for (const RaidMember& member : app.raid.members) {
+            if (member.disk < 0)
+                continue;
+            const platform::BlockSourcePtr source = OpenDriveHandle(static_cast<DriveId>(0x80 + member.disk));
+            if (!source || !ReadsWithoutSeeking(source->path()))
+                return 1;
+            anyMember = true;
+        }
+        return anyMember ? kMaxReaders : 1;
+    }
     const platform::BlockSourcePtr source = OpenDriveHandle(drive);
     return source && ReadsWithoutSeeking(source->path()) ? kMaxReaders : 1;
 }

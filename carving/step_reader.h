@@ -24,8 +24,8 @@
 // whose reads are safe from several threads at once) and fill the buffer.
 // It says whether the step was read whole; the loop deals with a step that
 // was not (reading it again piece by piece on its own thread, where the
-// scan's record of unreadable ranges is). Where the source cannot be read
-// from two threads, `ahead` false reads each step when it is taken instead.
+// scan's record of unreadable ranges is). `ahead` false reads each step
+// when it is taken instead, on the loop's thread.
 #pragma once
 
 #include "core/read_window.h"
@@ -80,15 +80,11 @@ public:
     // step is not used.
     Step take(std::uint64_t step);
 
-    // Whether the reads of `drive` may run on two threads at once: every
-    // drive and image file but the RAID volume, whose rebuild keeps the
-    // members' shares of a read in the one reader object.
-    static bool ReadsAheadOn(DriveId drive);
     // How many threads read ahead for a loop over `drive`, or over the image
     // file `imagePath` an engine reads itself with positioned reads (which
-    // run side by side): none where the reads cannot run on two threads, one
-    // where a second stream of reads would make a disk seek, and kMaxReaders
-    // on an image file or a disk that does not seek.
+    // run side by side): one where a second stream of reads would make a disk
+    // seek, and kMaxReaders on an image file or a disk that does not seek (on
+    // the RAID volume, where no member disk seeks).
     static int ReadersFor(DriveId drive, const QString& imagePath = {});
 
     // Where the step of a loop over sectors lies: `sectors` sectors from

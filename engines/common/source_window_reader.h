@@ -6,9 +6,8 @@
 // How many threads read is StepReader's rule (ReadersFor): several on an
 // image file or a device that does not seek, each reading a whole window of
 // its own (an image the engine opened itself is read with positioned reads,
-// which run side by side); one on a spinning disk; none where the source cannot be read from two
-// threads (the RAID volume), where each window is read on the loop's thread
-// as the loop takes it.
+// which run side by side, and the RAID volume when no member disk seeks);
+// one on a spinning disk.
 //
 // A window is first read with one request, whole or failed, that goes to no
 // record of unreadable sectors. A window that was not read whole is read

@@ -11,8 +11,8 @@
 // loop takes it, on the loop's own thread, where the scan's record is: in
 // pieces of 256 KiB, a piece that fails sector by sector (ReadSectorsEach),
 // so that each sector that fails is asked for alone once and recorded once.
-// A source that cannot be read from two threads (StepReader::ReadsAheadOn)
-// is read on the loop's thread alone, each block as the loop takes it.
+// A loop that does not read ahead (a small volume's cluster-by-cluster
+// loop) reads on its own thread, each block as it takes it.
 //
 // The loop may have each block read whole looked at on the thread that read
 // it, while its bytes are still in that core's cache (a byte of flags per
