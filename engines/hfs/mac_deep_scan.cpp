@@ -129,8 +129,7 @@ public:
                   return std::nullopt;
               },
               kKeptBytes + kWindowBytes + kMarkWords * sizeof(std::uint64_t),
-              [this](std::uint64_t k, std::uint8_t* into) { return readAndMark(k, into); }, readers != 0, nullptr,
-              std::max(1, readers))
+              [this](std::uint64_t k, std::uint8_t* into) { return readAndMark(k, into); }, true, nullptr, readers)
     {
     }
     ~SectorWindows() { ReleaseScannedSectors(); }

@@ -520,8 +520,8 @@ public:
     // met are searched on their own and joined after the others. Every list
     // starts empty. A stop ends the search and keeps what was found.
     void ScanSectors();
-    // How many threads read the sector search's windows ahead of it (0: the
-    // search reads them itself), by the source (SourceWindowReader::ReadersFor).
+    // How many threads read the sector search's windows ahead of it, by the
+    // source (SourceWindowReader::ReadersFor).
     int SectorSearchReaders();
     // Catalog leaves inside the journal area, until they join NodeRunList.
     std::vector<NodeRun> JournalRunList;
