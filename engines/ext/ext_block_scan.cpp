@@ -423,24 +423,24 @@ void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, 
 
 bool LinuxFileSys::DirectoryHasNewEntries(std::uint32_t inode, std::uint64_t block, bool hashed)
 {
-    std::vector<ext::DirEntry> entries;
+    ext::DirListing entries;
     if (hashed) {
         const std::optional<ext::Inode> image = m_volume.LoadInode(inode, &m_inodeCache);
         if (!image)
             return false;
-        entries = ReadDirectoryEntries(*image);
+        ReadDirectoryEntries(*image, entries);
     } else {
         if (!ReadDirBlock(block))
             return false;
         ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 24, m_volume.inodeCount(), entries);
     }
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
-    for (const ext::DirEntry& entry : entries) {
-        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache);
-        if (!child)
+    ext::Inode child;
+    for (const ext::DirListing::Entry& entry : entries.entries) {
+        if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache))
             continue;
-        const bool folder = entry.fileType == ext::kDirEntryDirectory || (entry.fileType == 0 && child->isDirectory());
-        if (folder ? !isWalked(entry.inode) : child->size() < volumeBytes)
+        const bool folder = entry.fileType == ext::kDirEntryDirectory || (entry.fileType == 0 && child.isDirectory());
+        if (folder ? !isWalked(entry.inode) : child.size() < volumeBytes)
             return true;
     }
     return false;
@@ -461,7 +461,7 @@ bool LinuxFileSys::InodeMapsFirstBlock(std::uint32_t inode, std::uint64_t block)
     return first->startBlock == block;
 }
 
-std::vector<ext::DirEntry> LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost)
+ext::DirListing LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost)
 {
     *lost = false;
     bool inodeUnreadable = false;
@@ -476,7 +476,9 @@ std::vector<ext::DirEntry> LinuxFileSys::ReadFoundDirectory(std::uint32_t inode,
             // The inode maps other blocks now: the folder keeps none of them.
             if (first->startBlock != block)
                 return {};
-            return ReadDirectoryEntries(*image, lost);
+            ext::DirListing entries;
+            ReadDirectoryEntries(*image, entries, lost);
+            return entries;
         }
         // The map's first node or indirect block could not be read.
         *lost = map.unreadable;
@@ -488,7 +490,7 @@ std::vector<ext::DirEntry> LinuxFileSys::ReadFoundDirectory(std::uint32_t inode,
     ExtRunList runs{ExtBlockRun{}};
     runs.front().startBlock = block;
     runs.front().blockCount = 1;
-    std::vector<ext::DirEntry> entries;
+    ext::DirListing entries;
     ReadLinearDirectory(runs, entries);
     *lost = *lost || m_unreadableDirBlocks != failedBefore;
     return entries;
@@ -527,7 +529,7 @@ void LinuxFileSys::AddLostFolders()
             // Read before the folder is reported, so that a folder whose blocks
             // (or map, or inode) could not all be read is flagged.
             bool lost = false;
-            std::vector<ext::DirEntry> entries = ReadFoundDirectory(dir.inode, dir.block, &lost);
+            ext::DirListing entries = ReadFoundDirectory(dir.inode, dir.block, &lost);
             ReportFoundFolder(dir.inode, parent, dir.block, FoundFolderName(dir, parent == 2), lost);
             WalkEntries(dir.inode, std::move(entries));
         }

@@ -6,8 +6,13 @@
 
 namespace ext {
 
-std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
-                                  std::uint32_t inodeCount, std::vector<DirEntry>& out)
+namespace {
+
+// Calls `take(inode, fileType, name, nameLength)` for each entry
+// ParseDirectoryEntries appends; returns how many.
+template <typename Take>
+std::size_t forEachEntry(const std::uint8_t* data, std::size_t size, std::size_t start, std::uint32_t inodeCount,
+                         Take&& take)
 {
     std::size_t added = 0;
     std::size_t at = start;
@@ -20,16 +25,42 @@ std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, st
         if (inode != 0) {
             if (nameLen == 0 || inode > inodeCount || 8u + nameLen > recLen)
                 break;
-            DirEntry e;
-            e.inode = inode;
-            e.fileType = data[at + 7];
-            e.name = QByteArray(reinterpret_cast<const char*>(data + at + 8), nameLen);
-            out.push_back(std::move(e));
+            take(inode, data[at + 7], reinterpret_cast<const char*>(data + at + 8), nameLen);
             ++added;
         }
         at += recLen;
     }
     return added;
+}
+
+} // namespace
+
+std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                  std::uint32_t inodeCount, std::vector<DirEntry>& out)
+{
+    return forEachEntry(data, size, start, inodeCount,
+                        [&](std::uint32_t inode, std::uint8_t fileType, const char* name, std::uint8_t nameLength) {
+                            DirEntry e;
+                            e.inode = inode;
+                            e.fileType = fileType;
+                            e.name = QByteArray(name, nameLength);
+                            out.push_back(std::move(e));
+                        });
+}
+
+std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                  std::uint32_t inodeCount, DirListing& out)
+{
+    return forEachEntry(data, size, start, inodeCount,
+                        [&](std::uint32_t inode, std::uint8_t fileType, const char* name, std::uint8_t nameLength) {
+                            DirListing::Entry e;
+                            e.inode = inode;
+                            e.fileType = fileType;
+                            e.nameAt = static_cast<std::uint32_t>(out.names.size());
+                            e.nameLength = nameLength;
+                            out.names.insert(out.names.end(), name, name + nameLength);
+                            out.entries.push_back(e);
+                        });
 }
 
 std::optional<std::size_t> LinearEntriesStart(const std::uint8_t* block, std::size_t size)
@@ -87,21 +118,40 @@ std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCoun
                                  static_cast<std::size_t>(data.size()), 4, inodeCount, out);
 }
 
+std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCount, DirListing& out)
+{
+    return ParseDirectoryEntries(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                 static_cast<std::size_t>(data.size()), 4, inodeCount, out);
+}
+
 QString DecodeEntryName(const QByteArray& name)
 {
-    // Most names are plain ASCII (at most 255 bytes): widened directly.
-    bool ascii = true;
-    for (const char c : name)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii && name.size() <= 255)
-        return QString::fromLatin1(name);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(name);
-    if (utf8.hasError())
-        text = QString::fromLatin1(name);
-    if (text.size() > 255)
-        text.truncate(255);
+    QString text;
+    DecodeEntryNameInto(name.constData(), static_cast<std::size_t>(name.size()), text);
     return text;
+}
+
+void DecodeEntryNameInto(const char* name, std::size_t size, QString& out)
+{
+    // Most names are plain ASCII (at most 255 bytes): widened directly
+    // into the units `out` holds.
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(name[i]);
+    if (any < 0x80 && size <= 255) {
+        out.resize(static_cast<qsizetype>(size));
+        char16_t* units = reinterpret_cast<char16_t*>(out.data());
+        for (std::size_t i = 0; i < size; ++i)
+            units[i] = static_cast<unsigned char>(name[i]);
+        return;
+    }
+    const QByteArrayView bytes(name, static_cast<qsizetype>(size));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out = utf8.decode(bytes);
+    if (utf8.hasError())
+        out = QString::fromLatin1(bytes);
+    if (out.size() > 255)
+        out.truncate(255);
 }
 
 } // namespace ext

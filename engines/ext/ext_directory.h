@@ -24,6 +24,30 @@ struct DirEntry {
     QByteArray name;   // the name's bytes (1..255)
 };
 
+// The live entries of one or more directory blocks as a walk keeps them:
+// the names side by side in one buffer, so that a folder's entries cost
+// two allocations (none when the listing is filled again), not one each.
+struct DirListing {
+    struct Entry {
+        std::uint32_t inode = 0;
+        std::uint32_t nameAt = 0;   // offset of the name in `names`
+        std::uint8_t nameLength = 0;   // 1..255
+        std::uint8_t fileType = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<char> names;
+
+    std::size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    const char* name(const Entry& e) const { return names.data() + e.nameAt; }
+    // Empties the listing and keeps its buffers.
+    void clear()
+    {
+        entries.clear();
+        names.clear();
+    }
+};
+
 // Appends the entries of `data` (`size` bytes) from offset `start` to
 // `out`. Entries of inode 0 are passed over; the block ends at an entry
 // whose record length cannot be right (below 8, not a multiple of 4,
@@ -31,6 +55,9 @@ struct DirEntry {
 // at an inode number above `inodeCount`. Returns the entries appended.
 std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
                                   std::uint32_t inodeCount, std::vector<DirEntry>& out);
+// The same entries into a listing.
+std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                  std::uint32_t inodeCount, DirListing& out);
 
 // Where the entries after "." and ".." begin in the first block of a
 // directory; nothing when the block does not begin with those two.
@@ -61,9 +88,13 @@ bool IsDxRootBlock(const std::uint8_t* block, std::size_t size);
 // (i_block, then the rest from its system.data attribute); the first four
 // bytes hold the parent's inode number, the entries follow.
 std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCount, std::vector<DirEntry>& out);
+std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCount, DirListing& out);
 
 // An entry name as shown: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte (Latin-1). At most 255 UTF-16 units.
 QString DecodeEntryName(const QByteArray& name);
+// The same from `size` bytes at `name` into `out`, whose buffer is reused
+// when nothing else shares it (a walk decodes every entry's name so).
+void DecodeEntryNameInto(const char* name, std::size_t size, QString& out);
 
 } // namespace ext

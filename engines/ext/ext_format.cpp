@@ -104,99 +104,21 @@ std::uint16_t GroupDescriptorChecksum(const DescriptorChecksum& how, std::uint32
     return 0;
 }
 
-ExtentHeader ParseExtentHeader(const std::uint8_t* p)
-{
-    ExtentHeader h;
-    h.magic = le16(p + 0);
-    h.entries = le16(p + 2);
-    h.max = le16(p + 4);
-    h.depth = le16(p + 6);
-    return h;
-}
-
-namespace {
-
-// The header of an extent node when it passes ParseExtentNode's checks.
-std::optional<ExtentHeader> CheckedExtentHeader(const std::uint8_t* node, std::size_t size)
-{
-    if (size < 12)
-        return std::nullopt;
-    const ExtentHeader h = ParseExtentHeader(node);
-    const std::size_t capacity = (size - 12) / 12;
-    if (h.magic != kExtentMagic || h.depth > limits::kMaxExtExtentDepth || h.entries > h.max ||
-        h.entries > capacity)
-        return std::nullopt;
-    return h;
-}
-
-// Entry `i` of a checked node; false for a leaf extent of length 0.
-bool ExtentEntryAt(const std::uint8_t* node, std::uint16_t depth, std::size_t i, ExtentEntry& entry)
-{
-    const std::uint8_t* e = node + 12 + 12 * i;
-    entry.logicalBlock = le32(e);
-    if (depth == 0) {
-        // A length above 32,768 marks an extent that was allocated but
-        // never written; its real length is the rest.
-        const std::uint16_t stored = le16(e + 4);
-        entry.unwritten = stored > 32768;
-        entry.length = entry.unwritten ? stored - 32768u : stored;
-        entry.block = (static_cast<std::uint64_t>(le16(e + 6)) << 32) | le32(e + 8);
-        return entry.length != 0;
-    }
-    entry.block = (static_cast<std::uint64_t>(le16(e + 8)) << 32) | le32(e + 4);
-    return true;
-}
-
-} // namespace
-
 std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size)
 {
-    const std::optional<ExtentHeader> h = CheckedExtentHeader(node, size);
-    if (!h)
+    ExtentHeader h;
+    if (!detail::CheckedExtentHeader(node, size, h))
         return std::nullopt;
     ExtentNode out;
-    out.depth = h->depth;
-    out.entries.reserve(h->entries);
-    for (std::size_t i = 0; i < h->entries; ++i) {
+    out.depth = h.depth;
+    out.entries.reserve(h.entries);
+    for (std::size_t i = 0; i < h.entries; ++i) {
         ExtentEntry entry;
-        if (ExtentEntryAt(node, h->depth, i, entry))
+        if (detail::ExtentEntryAt(node, h.depth, i, entry))
             out.entries.push_back(entry);
     }
     return out;
 }
-
-std::optional<ExtentEntry> FirstExtentEntry(const std::uint8_t* node, std::size_t size, std::uint16_t* depth)
-{
-    const std::optional<ExtentHeader> h = CheckedExtentHeader(node, size);
-    if (!h)
-        return std::nullopt;
-    if (depth)
-        *depth = h->depth;
-    for (std::size_t i = 0; i < h->entries; ++i) {
-        ExtentEntry entry;
-        if (ExtentEntryAt(node, h->depth, i, entry))
-            return entry;
-    }
-    return std::nullopt;
-}
-
-std::uint16_t Inode::mode() const { return le16(bytes.data() + 0); }
-std::uint64_t Inode::size() const
-{
-    return (static_cast<std::uint64_t>(le32(bytes.data() + 108)) << 32) | le32(bytes.data() + 4);
-}
-std::uint32_t Inode::atime() const { return le32(bytes.data() + 8); }
-std::uint32_t Inode::ctime() const { return le32(bytes.data() + 12); }
-std::uint32_t Inode::mtime() const { return le32(bytes.data() + 16); }
-std::uint32_t Inode::dtime() const { return le32(bytes.data() + 20); }
-std::uint16_t Inode::linksCount() const { return le16(bytes.data() + 26); }
-std::uint32_t Inode::blocksLo() const { return le32(bytes.data() + 28); }
-std::uint32_t Inode::flags() const { return le32(bytes.data() + 32); }
-std::uint32_t Inode::block(int i) const
-{
-    return (i < 0 || i > 14) ? 0 : le32(bytes.data() + kInodeBlockOffset + 4 * static_cast<std::size_t>(i));
-}
-bool Inode::hasExtentRoot() const { return le16(bytes.data() + kInodeBlockOffset) == kExtentMagic; }
 
 namespace {
 

@@ -5,6 +5,9 @@
 // offsets against the buffer it is given, so that they can be fuzzed alone.
 #pragma once
 
+#include "core/byte_order.h"
+#include "core/limits.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +105,15 @@ struct ExtentHeader {
     std::uint16_t max = 0;
     std::uint16_t depth = 0;
 };
-ExtentHeader ParseExtentHeader(const std::uint8_t* p);
+inline ExtentHeader ParseExtentHeader(const std::uint8_t* p)
+{
+    ExtentHeader h;
+    h.magic = bytes::le16(p + 0);
+    h.entries = bytes::le16(p + 2);
+    h.max = bytes::le16(p + 4);
+    h.depth = bytes::le16(p + 6);
+    return h;
+}
 
 // One entry of an extent node: a leaf extent when the node's depth is 0,
 // else an index entry that names the node one level down.
@@ -120,31 +131,94 @@ struct ExtentNode {
 // depth exceeds the format's limit, or the entry count exceeds what the node
 // holds or its own maximum. A leaf extent of length 0 is left out.
 std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size);
-// The first entry ParseExtentNode would give, with the node's depth in
-// `depth`, without building the list; null when it would give none.
-std::optional<ExtentEntry> FirstExtentEntry(const std::uint8_t* node, std::size_t size, std::uint16_t* depth = nullptr);
 
-// A copy of one on-disk inode with its fields.
+namespace detail {
+
+// The header of an extent node in `h`; false when it fails ParseExtentNode's
+// checks. (Not an optional: GCC moves a small optional header through
+// partial stores that the next loads wait for, and the walk asks this of
+// every inode.)
+inline bool CheckedExtentHeader(const std::uint8_t* node, std::size_t size, ExtentHeader& h)
+{
+    if (size < 12)
+        return false;
+    h = ParseExtentHeader(node);
+    const std::size_t capacity = (size - 12) / 12;
+    return h.magic == kExtentMagic && h.depth <= limits::kMaxExtExtentDepth && h.entries <= h.max &&
+           h.entries <= capacity;
+}
+
+// Entry `i` of a checked node; false for a leaf extent of length 0.
+inline bool ExtentEntryAt(const std::uint8_t* node, std::uint16_t depth, std::size_t i, ExtentEntry& entry)
+{
+    const std::uint8_t* e = node + 12 + 12 * i;
+    entry.logicalBlock = bytes::le32(e);
+    if (depth == 0) {
+        // A length above 32,768 marks an extent that was allocated but
+        // never written; its real length is the rest.
+        const std::uint16_t stored = bytes::le16(e + 4);
+        entry.unwritten = stored > 32768;
+        entry.length = entry.unwritten ? stored - 32768u : stored;
+        entry.block = (static_cast<std::uint64_t>(bytes::le16(e + 6)) << 32) | bytes::le32(e + 8);
+        return entry.length != 0;
+    }
+    entry.block = (static_cast<std::uint64_t>(bytes::le16(e + 8)) << 32) | bytes::le32(e + 4);
+    return true;
+}
+
+} // namespace detail
+
+// The first entry ParseExtentNode would give, with the node's depth in
+// `depth`, without building the list; null when it would give none. Inline:
+// a walk asks it of every inode it meets.
+inline std::optional<ExtentEntry> FirstExtentEntry(const std::uint8_t* node, std::size_t size,
+                                                   std::uint16_t* depth = nullptr)
+{
+    ExtentHeader h;
+    if (!detail::CheckedExtentHeader(node, size, h))
+        return std::nullopt;
+    if (depth)
+        *depth = h.depth;
+    for (std::size_t i = 0; i < h.entries; ++i) {
+        ExtentEntry entry;
+        if (detail::ExtentEntryAt(node, h.depth, i, entry))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+// A copy of one on-disk inode with its fields (read in place: the walk
+// reads them for every entry).
 struct Inode {
     std::uint32_t number = 0;
     std::vector<std::uint8_t> bytes;   // the whole inode (at least 128 bytes)
 
-    std::uint16_t mode() const;
-    std::uint64_t size() const;        // i_size_lo with i_size_high
-    std::uint32_t atime() const;
-    std::uint32_t ctime() const;
-    std::uint32_t mtime() const;
-    std::uint32_t dtime() const;
-    std::uint16_t linksCount() const;
-    std::uint32_t blocksLo() const;    // i_blocks_lo (512-byte units unless huge_file)
-    std::uint32_t flags() const;
-    std::uint32_t block(int i) const;  // i_block[i], 0..14
+    std::uint16_t mode() const { return bytes::le16(bytes.data() + 0); }
+    // i_size_lo with i_size_high
+    std::uint64_t size() const
+    {
+        return (static_cast<std::uint64_t>(bytes::le32(bytes.data() + 108)) << 32) | bytes::le32(bytes.data() + 4);
+    }
+    std::uint32_t atime() const { return bytes::le32(bytes.data() + 8); }
+    std::uint32_t ctime() const { return bytes::le32(bytes.data() + 12); }
+    std::uint32_t mtime() const { return bytes::le32(bytes.data() + 16); }
+    std::uint32_t dtime() const { return bytes::le32(bytes.data() + 20); }
+    std::uint16_t linksCount() const { return bytes::le16(bytes.data() + 26); }
+    // i_blocks_lo (512-byte units unless huge_file)
+    std::uint32_t blocksLo() const { return bytes::le32(bytes.data() + 28); }
+    std::uint32_t flags() const { return bytes::le32(bytes.data() + 32); }
+    // i_block[i], 0..14
+    std::uint32_t block(int i) const
+    {
+        return (i < 0 || i > 14) ? 0 : bytes::le32(bytes.data() + kInodeBlockOffset + 4 * static_cast<std::size_t>(i));
+    }
     const std::uint8_t* blockArea() const { return bytes.data() + kInodeBlockOffset; }
     bool isDirectory() const { return (mode() & 0xF000) == 0x4000; }
     bool isRegular() const { return (mode() & 0xF000) == 0x8000; }
     bool isSymlink() const { return (mode() & 0xF000) == 0xA000; }
     bool hasInlineData() const { return (flags() & kFlagInlineData) != 0; }
-    bool hasExtentRoot() const;        // i_block begins with the extent magic
+    // i_block begins with the extent magic
+    bool hasExtentRoot() const { return bytes::le16(bytes.data() + kInodeBlockOffset) == kExtentMagic; }
 };
 
 // The bytes of an inline-data inode: at most 60 from i_block and the rest

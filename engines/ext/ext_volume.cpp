@@ -538,26 +538,32 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
 
 std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCache* cache, bool* unreadable)
 {
+    ext::Inode inode;
+    if (!LoadInode(number, inode, cache, unreadable))
+        return std::nullopt;
+    return inode;
+}
+
+bool ExtVolume::LoadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* cache, bool* unreadable)
+{
     if (unreadable)
         *unreadable = false;
     if (number == 0 || number > InodeCount || InodesPerGroup == 0 || InodeSize < ext::kInodeBaseBytes)
-        return std::nullopt;
+        return false;
     const std::uint32_t group = (number - 1) / InodesPerGroup;
     const std::uint32_t index = (number - 1) % InodesPerGroup;
     if (group >= GroupList.size())
-        return std::nullopt;
+        return false;
     if (GroupList[group].inodeTableSector == 0) {
         // The group's descriptor could not be read from any table.
         if (unreadable)
             *unreadable = true;
-        return std::nullopt;
+        return false;
     }
     const std::uint64_t offset = static_cast<std::uint64_t>(index) * InodeSize;
     const std::uint64_t sector = GroupList[group].inodeTableSector + offset / 512;
     const std::size_t within = static_cast<std::size_t>(offset % 512);
     const std::uint32_t sectors = static_cast<std::uint32_t>((within + InodeSize + 511) / 512);
-    ext::Inode inode;
-    inode.number = number;
     if (cache) {
         const bool held = cache->sectors != 0 && sector >= cache->firstSector &&
                           sector + sectors <= cache->firstSector + cache->sectors;
@@ -577,7 +583,7 @@ std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCac
             const std::uint64_t absolute = VolumeStartSector + sector;
             if (absolute < sector || absolute + cache->sectors > VolumeEndSector) {
                 cache->sectors = 0;
-                return LoadInode(number, nullptr, unreadable);
+                return LoadInode(number, out, nullptr, unreadable);
             }
             readRetrying(absolute, cache->sectors, cache->bytes.data(), &cache->bad);
         }
@@ -586,58 +592,63 @@ std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCac
             if (cache->bad[i]) {
                 if (unreadable)
                     *unreadable = true;
-                return std::nullopt;
+                return false;
             }
         }
-        const std::size_t at = first * 512 + within;
-        inode.bytes.assign(cache->bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                           cache->bytes.begin() + static_cast<std::ptrdiff_t>(at + InodeSize));
-        return inode;
+        // Assigned over the bytes `out` held: an inode filled again and
+        // again keeps its buffer.
+        const std::uint8_t* from = cache->bytes.data() + first * 512 + within;
+        out.number = number;
+        out.bytes.assign(from, from + InodeSize);
+        return true;
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors) * 512);
     if (!ReadSectors(sector, sectors, buffer.data())) {
         if (unreadable)
             *unreadable = true;
-        return std::nullopt;
+        return false;
     }
-    inode.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
-                       buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
-    return inode;
+    out.number = number;
+    out.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
+    return true;
 }
 
 std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCache* cache, bool* unreadable)
 {
-    std::optional<ext::Inode> inode = LoadInode(number, cache, unreadable);
-    if (!inode)
+    ext::Inode inode;
+    if (!ReadInode(number, inode, cache, unreadable))
         return std::nullopt;
-    if (inode->hasInlineData())
-        return inode;
-    if (inode->hasExtentRoot()) {
-        if (ext::FirstExtentEntry(inode->blockArea(), ext::kInodeBlockBytes))
-            return inode;
-        return std::nullopt;
-    }
-    if (inode->flags() & ext::kFlagExtents)
-        return std::nullopt;
+    return inode;
+}
+
+bool ExtVolume::ReadInode(std::uint32_t number, ext::Inode& inode, ExtInodeCache* cache, bool* unreadable)
+{
+    if (!LoadInode(number, inode, cache, unreadable))
+        return false;
+    if (inode.hasInlineData())
+        return true;
+    if (inode.hasExtentRoot())
+        return ext::FirstExtentEntry(inode.blockArea(), ext::kInodeBlockBytes).has_value();
+    if (inode.flags() & ext::kFlagExtents)
+        return false;
     // A block map. Devices, pipes and sockets hold no data; a symbolic link
     // without blocks keeps its target in i_block.
-    if (!inode->isRegular() && !inode->isDirectory() && !inode->isSymlink())
-        return std::nullopt;
-    if (inode->isSymlink() && inode->blocksLo() == 0)
-        return std::nullopt;
+    if (!inode.isRegular() && !inode.isDirectory() && !inode.isSymlink())
+        return false;
+    if (inode.isSymlink() && inode.blocksLo() == 0)
+        return false;
     const std::uint64_t blocks = volumeBlocks();
     bool any = false;
     for (int i = 0; i < 15; ++i) {
-        const std::uint32_t b = inode->block(i);
+        const std::uint32_t b = inode.block(i);
         if (b == 0)
             continue;
         if (b >= blocks)
-            return std::nullopt;
+            return false;
         any = true;
     }
-    if (!any)
-        return std::nullopt;
-    return inode;
+    return any;
 }
 
 ExtFileMap ExtVolume::GetFileExtents(std::uint32_t number)

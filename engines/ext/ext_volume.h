@@ -162,6 +162,11 @@ public:
     // The inode as stored, with no test of its contents; null when it cannot
     // be located or read.
     std::optional<ext::Inode> LoadInode(std::uint32_t number, ExtInodeCache* cache = nullptr, bool* unreadable = nullptr);
+    // The same two into `out`, whose buffer is reused (a walk fills one
+    // inode for every entry): false where the forms above give null, and
+    // `out` is then not to be read.
+    bool ReadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* cache = nullptr, bool* unreadable = nullptr);
+    bool LoadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* cache = nullptr, bool* unreadable = nullptr);
     // Where a live file's data lies: its inline bytes, or its runs.
     ExtFileMap GetFileExtents(std::uint32_t number);
     // The runs of an inode (extent tree or block map).

@@ -198,7 +198,7 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
     return false;
 }
 
-void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out)
+void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& out)
 {
     bool wantFirst = true;
     std::uint32_t read = 0;
@@ -232,8 +232,7 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::
     }
 }
 
-void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out,
-                                          const ExtBlockRun* run)
+void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, ext::DirListing& out, const ExtBlockRun* run)
 {
     if (!ReadDirBlock(block, run))
         return;
@@ -242,7 +241,7 @@ void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::
     ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 0, m_volume.inodeCount(), out);
 }
 
-bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out)
+bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, ext::DirListing& out)
 {
     const ExtBlockRun* first = nullptr;
     for (const ExtBlockRun& run : runs)
@@ -289,40 +288,38 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
     return true;
 }
 
-std::vector<ext::DirEntry> LinuxFileSys::ReadDirectoryEntries(const ext::Inode& inode, bool* unreadable)
+void LinuxFileSys::ReadDirectoryEntries(const ext::Inode& inode, ext::DirListing& out, bool* unreadable)
 {
     const std::uint64_t failedBefore = m_unreadableDirBlocks;
-    std::vector<ext::DirEntry> entries = readDirectoryEntries(inode);
+    out.clear();
+    readDirectoryEntries(inode, out);
     if (unreadable)
         *unreadable = m_unreadableDirBlocks != failedBefore || m_lastMapUnreadable;
-    return entries;
 }
 
-std::vector<ext::DirEntry> LinuxFileSys::readDirectoryEntries(const ext::Inode& inode)
+void LinuxFileSys::readDirectoryEntries(const ext::Inode& inode, ext::DirListing& entries)
 {
     m_lastMapUnreadable = false;
     // Blocks read together serve only the folder they were read for.
     m_runBlockCount = 0;
-    std::vector<ext::DirEntry> entries;
     if (inode.hasInlineData()) {
         std::optional<QByteArray> data = ext::InlineData(inode);
         if (!data)
             data = QByteArray(reinterpret_cast<const char*>(inode.blockArea()),
                               static_cast<qsizetype>(ext::kInodeBlockBytes));
         ext::ParseInlineDirectory(*data, m_volume.inodeCount(), entries);
-        return entries;
+        return;
     }
     ExtFileMap map = m_volume.BuildRunList(inode);
     m_lastMapUnreadable = map.unreadable;
     if (map.kind != ExtFileMap::Kind::Runs || map.blockTotal == 0)
-        return entries;
+        return;
     std::stable_sort(map.runs.begin(), map.runs.end(),
                      [](const ExtBlockRun& a, const ExtBlockRun& b) { return a.logicalBlock < b.logicalBlock; });
     // A hashed folder whose index cannot be read is read as a linear one:
     // its leaves are ordinary directory blocks.
     if (!(inode.flags() & ext::kFlagIndex) || !ReadIndexedDirectory(map.runs, entries))
         ReadLinearDirectory(map.runs, entries);
-    return entries;
 }
 
 std::uint64_t LinuxFileSys::StartLocation(const ext::Inode& inode)
@@ -333,17 +330,25 @@ std::uint64_t LinuxFileSys::StartLocation(const ext::Inode& inode)
         return (inode.flags() & ext::kFlagExtents) ? 0 : inode.block(0);
     std::uint16_t depth = 0;
     std::optional<ext::ExtentEntry> first = ext::FirstExtentEntry(inode.blockArea(), ext::kInodeBlockBytes, &depth);
-    std::vector<std::uint8_t> buffer;
-    for (std::uint32_t level = 0; first && level <= limits::kMaxExtExtentDepth; ++level) {
-        if (depth == 0)
-            return first->block;
+    if (!first)
+        return 0;
+    if (depth == 0)
+        return first->block;   // most inodes: the extent lies in the inode
+    // Down the first index entries, one node per level; a node found after
+    // the format's depth of levels is not taken.
+    std::vector<std::uint8_t> buffer(m_volume.blockBytes());
+    for (std::uint32_t level = 0; level <= limits::kMaxExtExtentDepth; ++level) {
         const std::uint64_t child = first->block;
         if (child >= m_volume.volumeBlocks())
             return 0;
-        buffer.assign(m_volume.blockBytes(), 0);
+        std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
         if (!m_volume.ReadBlockSectors(child, 0, buffer.data(), m_volume.sectorsPerBlock()))
             return 0;
         first = ext::FirstExtentEntry(buffer.data(), buffer.size(), &depth);
+        if (!first)
+            return 0;
+        if (depth == 0 && level < limits::kMaxExtExtentDepth)
+            return first->block;
     }
     return 0;
 }
@@ -353,41 +358,51 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     if (m_volume.blockBytes() == 0)
         return false;
     bool unreadable = false;
-    const std::optional<ext::Inode> top = m_volume.LoadInode(inode, nullptr, &unreadable);
-    if (!top) {
+    ext::Inode top;
+    if (!m_volume.LoadInode(inode, top, nullptr, &unreadable)) {
         if (unreadable && inode == kRootInode)
             MarkRootUnreadable();
         return false;
     }
-    std::vector<ext::DirEntry> entries = ReadDirectoryEntries(*top, &unreadable);
+    ext::DirListing entries;
+    ReadDirectoryEntries(top, entries, &unreadable);
     if (unreadable && inode == kRootInode)
         MarkRootUnreadable();
     return WalkEntries(inode, std::move(entries));
 }
 
-bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> entries)
+bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
 {
     struct Frame {
         std::uint32_t inode = 0;
-        std::vector<ext::DirEntry> entries;
+        ext::DirListing entries;
         std::size_t next = 0;
     };
+    // Frames above `depth` are spare: their listings keep their buffers for
+    // the next folder read at that depth.
     std::vector<Frame> stack;
+    std::size_t depth = 0;
     m_walkedInodes.insert(inode);
     stack.push_back({inode, std::move(entries), 0});
+    depth = 1;
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
     bool reported = false;
-    while (!stack.empty() && !StopRequested()) {
-        Frame& frame = stack.back();
+    // Filled again for every entry: the child's inode, its name, and the
+    // listing of a folder read before it is reported.
+    ext::Inode child;
+    QString name;
+    ext::DirListing read;
+    while (depth != 0 && !StopRequested()) {
+        Frame& frame = stack[depth - 1];
         if (frame.next >= frame.entries.size()) {
-            stack.pop_back();
+            --depth;
             continue;
         }
-        const ext::DirEntry entry = std::move(frame.entries[frame.next++]);
+        const ext::DirListing::Entry entry = frame.entries.entries[frame.next++];
+        const char* entryName = frame.entries.name(entry);
         const std::uint32_t parent = frame.inode;
         bool inodeUnreadable = false;
-        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache, &inodeUnreadable);
-        if (!child) {
+        if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache, &inodeUnreadable)) {
             if (inodeUnreadable && !m_walkedInodes.count(entry.inode)) {
                 // Its name is known, its inode is not: listed, flagged, with
                 // nothing to read back.
@@ -400,7 +415,8 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> e
                 record.attributes = folder ? kAttrFolder : kAttrFile;
                 if (folder)
                     m_walkedInodes.insert(entry.inode);
-                ReportEntry(record, ext::DecodeEntryName(entry.name), kProgressEstimate);
+                ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
+                ReportEntry(record, name, kProgressEstimate);
                 reported = true;
             }
             continue;
@@ -408,13 +424,13 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> e
         FoundEntryRecord record;
         record.id = entry.inode;
         record.parentId = parent;
-        record.size = child->size();
-        record.modifyTime = child->mtime();
-        record.createTime = child->ctime();
+        record.size = child.size();
+        record.modifyTime = child.mtime();
+        record.createTime = child.ctime();
         record.fsCode = kEntryExt;
-        record.startLocation = StartLocation(*child);
+        record.startLocation = StartLocation(child);
         const bool folder = entry.fileType == ext::kDirEntryDirectory ||
-                            (entry.fileType == 0 && child->isDirectory());
+                            (entry.fileType == 0 && child.isDirectory());
         if (folder) {
             record.attributes = kAttrFolder;
             record.size = 0;
@@ -430,18 +446,25 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> e
         }
         // A folder's entries are read before it is reported, so that one
         // whose entries could not all be read is flagged.
-        const bool descend = folder && stack.size() <= limits::kMaxExtWalkDepth;
-        std::vector<ext::DirEntry> entries;
+        const bool descend = folder && depth <= limits::kMaxExtWalkDepth;
         if (descend) {
             bool lost = false;
-            entries = ReadDirectoryEntries(*child, &lost);
+            ReadDirectoryEntries(child, read, &lost);
             if (lost)
                 record.flags |= kEntryPartlyUnreadable;
         }
-        ReportEntry(record, ext::DecodeEntryName(entry.name), kProgressEstimate);
+        ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
+        ReportEntry(record, name, kProgressEstimate);
         reported = true;
-        if (descend)
-            stack.push_back({entry.inode, std::move(entries), 0});
+        if (descend) {
+            if (depth == stack.size())
+                stack.emplace_back();
+            Frame& next = stack[depth++];
+            next.inode = entry.inode;
+            next.next = 0;
+            // The spare listing's buffers go to `read` for the next folder.
+            std::swap(next.entries, read);
+        }
     }
     return reported;
 }

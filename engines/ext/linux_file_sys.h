@@ -81,7 +81,7 @@ public:
     // each entry once; true when anything was reported.
     bool WalkDirectory(std::uint32_t inode);
     // The same over entries already read from the folder `inode`.
-    bool WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> entries);
+    bool WalkEntries(std::uint32_t inode, ext::DirListing entries);
 
     // The first data block of an inode as an entry's start location: the
     // first extent's block for an extent tree, i_block[0] for a block map,
@@ -140,12 +140,12 @@ private:
     // The entries of one folder, in the order its reader visits them.
     // `unreadable` (when given) is set when a block of the folder or of its
     // map could not be read: entries may be missing.
-    std::vector<ext::DirEntry> ReadDirectoryEntries(const ext::Inode& inode, bool* unreadable = nullptr);
-    std::vector<ext::DirEntry> readDirectoryEntries(const ext::Inode& inode);
-    void ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
-    bool ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
-    void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out,
-                                const ExtBlockRun* run = nullptr);
+    // `out` is emptied first (its buffers are kept).
+    void ReadDirectoryEntries(const ext::Inode& inode, ext::DirListing& out, bool* unreadable = nullptr);
+    void readDirectoryEntries(const ext::Inode& inode, ext::DirListing& out);
+    void ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& out);
+    bool ReadIndexedDirectory(const ExtRunList& runs, ext::DirListing& out);
+    void ReadDirectoryLeafBlock(std::uint64_t block, ext::DirListing& out, const ExtBlockRun* run = nullptr);
     // Reads one directory block into m_block. With the run that holds it,
     // the run's blocks around it are read in one request and kept, so that
     // a folder's other blocks come from memory.
@@ -176,7 +176,7 @@ private:
     // inode's map while that still starts there, else of that block alone.
     // `lost` is set when a block of the folder, a block of its map or its
     // inode could not be read: entries may be missing.
-    std::vector<ext::DirEntry> ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost);
+    ext::DirListing ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost);
     void ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block, const QString& name,
                            bool partlyUnreadable);
     void AddLostFolders();
