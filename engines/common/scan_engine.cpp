@@ -192,12 +192,22 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
     if (first || info.engine != this) {
         info.engine = this;
         info.suffix = QLatin1Char(' ') + trEngine("Entries Found");
+        info.text = QString();
     }
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-    info.text.resize(0);
-    info.text.append(QLatin1String(digits, static_cast<qsizetype>(end - digits)));
-    info.text.append(info.suffix);
+    const qsizetype digitCount = end - digits;
+    const qsizetype length = digitCount + info.suffix.size();
+    // The suffix stays in place behind digits of the same count: only the
+    // digits are written, unless the length changes or a receiver still
+    // holds the last text (which is then left as it was).
+    if (info.text.size() != length || !info.text.isDetached()) {
+        info.text.resize(length);
+        std::copy_n(info.suffix.constData(), info.suffix.size(), info.text.data() + digitCount);
+    }
+    QChar* units = info.text.data();
+    for (qsizetype i = 0; i < digitCount; ++i)
+        units[i] = QLatin1Char(digits[i]);
     Q_EMIT ProcessInfo(info.text);
 }
 
