@@ -34,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ext::ParseInlineDirectory(bytes, 0xFFFFFFFFu, entries);
         for (const ext::DirEntry& e : entries)
             (void)ext::DecodeEntryName(e.name);
+        // The walk's form: one listing with its names in one buffer, each
+        // name decoded into one reused text.
+        ext::DirListing listing;
+        ext::ParseDirectoryEntries(data, size, size > 0 ? data[0] % 16 : 0, 0xFFFFFFFFu, listing);
+        ext::ParseInlineDirectory(bytes, 0xFFFFFFFFu, listing);
+        QString name;
+        for (const ext::DirListing::Entry& e : listing.entries)
+            ext::DecodeEntryNameInto(listing.name(e), e.nameLength, name);
     }
 
     // FAT entries and NTFS records of an earlier volume, as the block scan

@@ -34,6 +34,14 @@ QStringList names(const std::vector<ext::DirEntry>& entries)
     return out;
 }
 
+QStringList names(const ext::DirListing& listing)
+{
+    QStringList out;
+    for (const ext::DirListing::Entry& e : listing.entries)
+        out << QString::fromLatin1(listing.name(e), e.nameLength) + u':' + QString::number(e.inode);
+    return out;
+}
+
 } // namespace
 
 TEST(ExtDirectory, ABlocksEntriesEndWhereTheyCannotBeRight)
@@ -62,6 +70,12 @@ TEST(ExtDirectory, ABlocksEntriesEndWhereTheyCannotBeRight)
         std::vector<ext::DirEntry> out;
         ext::ParseDirectoryEntries(block.data(), block.size(), 0, 4096, out);
         EXPECT_EQ(names(out), c.expected);
+        // A listing takes the same entries, after what it held.
+        ext::DirListing listing;
+        ext::ParseDirectoryEntries(block.data(), block.size(), 0, 4096, listing);
+        EXPECT_EQ(names(listing), c.expected);
+        EXPECT_EQ(ext::ParseDirectoryEntries(block.data(), block.size(), 0, 4096, listing), c.expected.size());
+        EXPECT_EQ(names(listing), c.expected + c.expected);
     }
 }
 
@@ -164,6 +178,13 @@ TEST(ExtDirectory, InlineFoldersBeginAfterTheParentsInodeNumber)
     ext::ParseInlineDirectory(QByteArray(reinterpret_cast<const char*>(area.data()), 60), 4096, out);
     EXPECT_EQ(names(out), (QStringList{"inl.txt:14", "sub:15"}));
     EXPECT_EQ(out[1].fileType, ext::kDirEntryDirectory);
+    ext::DirListing listing;
+    ext::ParseInlineDirectory(QByteArray(reinterpret_cast<const char*>(area.data()), 60), 4096, listing);
+    EXPECT_EQ(names(listing), (QStringList{"inl.txt:14", "sub:15"}));
+    ASSERT_EQ(listing.size(), 2u);
+    EXPECT_EQ(listing.entries[1].fileType, ext::kDirEntryDirectory);
+    listing.clear();
+    EXPECT_TRUE(listing.empty());
 }
 
 TEST(ExtDirectory, NamesAreUtf8WhenTheyAreValidAndLatin1Otherwise)
@@ -181,4 +202,15 @@ TEST(ExtDirectory, NamesAreUtf8WhenTheyAreValidAndLatin1Otherwise)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ext::DecodeEntryName(c.bytes), c.shown);
+    // Into one text, as the walk decodes them: each name replaces the last,
+    // and a copy taken of one keeps it.
+    QString text;
+    QStringList kept;
+    for (const auto& c : cases) {
+        ext::DecodeEntryNameInto(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()), text);
+        EXPECT_EQ(text, c.shown);
+        kept << text;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(kept[static_cast<qsizetype>(i)], cases[i].shown);
 }

@@ -96,6 +96,8 @@ void expectFilesRead(ExtVolume& volume, const QString& path, const QString& tree
     for (const auto& [p, local] : files)
         paths << p;
     const auto stats = debugfsStat(path, paths);
+    ext::Inode reused;
+    ExtInodeCache cache;
     for (const auto& [p, local] : files) {
         SCOPED_TRACE(p.toStdString());
         const auto it = stats.find(p);
@@ -124,6 +126,12 @@ void expectFilesRead(ExtVolume& volume, const QString& path, const QString& tree
         // files always: their data is in the inode).
         EXPECT_EQ(volume.ReadInode(theirs.inode).has_value(),
                   !expected.isEmpty() || volume.LoadInode(theirs.inode)->hasInlineData());
+        // Filled into one inode, through the walk's cache, the same.
+        reused.bytes.assign(1024, 0xAA);
+        ASSERT_TRUE(volume.LoadInode(theirs.inode, reused, &cache));
+        EXPECT_EQ(reused.number, theirs.inode);
+        EXPECT_EQ(reused.bytes, volume.LoadInode(theirs.inode)->bytes);
+        EXPECT_EQ(volume.ReadInode(theirs.inode, reused, &cache), volume.ReadInode(theirs.inode).has_value());
     }
 }
 
