@@ -134,16 +134,18 @@ QString DecodeEntryName(const QByteArray& name)
 void DecodeEntryNameInto(const char* name, std::size_t size, QString& out)
 {
     // Most names are plain ASCII (at most 255 bytes): widened directly
-    // into the units `out` holds.
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        any |= static_cast<unsigned char>(name[i]);
-    if (any < 0x80 && size <= 255) {
+    // into the units `out` holds, in the same pass that checks them.
+    if (size <= 255) {
         out.resize(static_cast<qsizetype>(size));
         char16_t* units = reinterpret_cast<char16_t*>(out.data());
-        for (std::size_t i = 0; i < size; ++i)
-            units[i] = static_cast<unsigned char>(name[i]);
-        return;
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            any |= c;
+            units[i] = c;
+        }
+        if (any < 0x80)
+            return;
     }
     const QByteArrayView bytes(name, static_cast<qsizetype>(size));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
