@@ -135,7 +135,10 @@ struct FoundEntryRecord {
 
 // What the engines call to hand over what they find. The found-entry store
 // implements it; tests may record calls. Calls come from the engine's worker
-// thread; implementations must not touch widgets there.
+// thread, except AddOpticalEntriesAside (and the AddOpticalEntry calls of
+// its default), which come from a thread the worker hands entries to, one
+// call at a time, while the worker calls no other operation than
+// RequestKeptPreviews; implementations must not touch widgets there.
 class FoundEntrySink {
 public:
     virtual ~FoundEntrySink() = default;
@@ -171,6 +174,14 @@ public:
         for (std::size_t i = 0; i < records.size() && i < names.size(); ++i)
             AddOpticalEntry(records[i], names[i]);
     }
+    // AddOpticalEntries from the thread a directory walk hands its runs to:
+    // what the run asks of the worker's thread (a running preview reads the
+    // disc) is kept back until the worker calls RequestKeptPreviews.
+    virtual void AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names)
+    {
+        AddOpticalEntries(records, names);
+    }
+    virtual void RequestKeptPreviews() {}
     // Files entries of a damaged optical volume whose parent was not listed
     // under their lost folder (`reparentLost`) and gives lost folders their items.
     virtual void BuildTreeFromEntryList(bool reparentLost) {}

@@ -7,6 +7,7 @@
 #include "core/unreadable_ranges.h"
 #include "platform/mmc_device.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -316,7 +317,7 @@ constexpr std::size_t kEntryRun = 256;
 
 void CDFilesys::queueEntry(const FoundEntryRecord& record, QString& name)
 {
-    EntryRun& run = m_entryRun;
+    EntryRunStorer::Run& run = m_entryRun;
     if (run.count == run.records.size()) {
         run.records.emplace_back();
         run.names.emplace_back();
@@ -335,16 +336,21 @@ void CDFilesys::queueEntry(const FoundEntryRecord& record, QString& name)
 
 void CDFilesys::flushEntries()
 {
-    EntryRun& run = m_entryRun;
-    if (run.count == 0)
+    EntryRunStorer::Run& run = m_entryRun;
+    const std::size_t count = run.count;
+    if (count == 0)
         return;
-    const std::span<FoundEntryRecord> records(run.records.data(), run.count);
-    run.count = 0;
+    const std::span<FoundEntryRecord> records(run.records.data(), count);
     // Counted before the sink sees them: it takes out what it drops.
     countFound(records);
-    if (FoundEntrySink* out = sink())
-        out->AddOpticalEntries(records, std::span<const QString>(run.names.data(), records.size()));
-    app().scan.ProgressPosition += static_cast<std::uint32_t>(records.size());
+    if (m_runStorer) {
+        m_runStorer->handOver(run);
+    } else {
+        run.count = 0;
+        if (FoundEntrySink* out = sink())
+            out->AddOpticalEntries(records, std::span<const QString>(run.names.data(), count));
+    }
+    app().scan.ProgressPosition += static_cast<std::uint32_t>(count);
     reportFound();
 }
 
@@ -952,6 +958,17 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     };
 
     markVisited(rootExtent, rootData.size());
+    // The store files the runs on a thread of its own while the walk goes on.
+    std::optional<EntryRunStorer> storer;
+    if (FoundEntrySink* out = sink())
+        storer.emplace(*out);
+    m_runStorer = storer ? &*storer : nullptr;
+    const auto endStoring = qScopeGuard([this, &storer] {
+        flushEntries();
+        if (storer)
+            storer->finish();
+        m_runStorer = nullptr;
+    });
     std::vector<Walk> stack;
     const auto popWalk = [this, &stack, &listParts] {
         Walk& w = stack.back();
@@ -1129,7 +1146,6 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
                 listParts(at);
         }
     }
-    flushEntries();
 }
 
 FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)

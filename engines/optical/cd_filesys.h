@@ -13,6 +13,7 @@
 
 #include "engines/common/disc_source.h"
 #include "engines/common/scan_engine.h"
+#include "engines/optical/entry_run_storer.h"
 #include "engines/optical/iso_records.h"
 
 #include "core/optical_drives.h"
@@ -299,14 +300,12 @@ private:
     // flushEntries hands the run over as reportEntry would have, one entry
     // after the other, and reports the totals once. A run is handed over
     // when it is full, before the walk reads a directory or says anything
-    // else, and when the walk ends.
+    // else, and when the walk ends. While a walk runs with a sink, the runs
+    // go to m_runStorer's thread, which the walk waits for before it ends.
     void queueEntry(const FoundEntryRecord& record, QString& name);
     void flushEntries();
-    struct EntryRun {
-        std::vector<FoundEntryRecord> records;
-        std::vector<QString> names;
-        std::size_t count = 0;
-    } m_entryRun;
+    EntryRunStorer::Run m_entryRun;
+    EntryRunStorer* m_runStorer = nullptr;
     // Adds `records` to the scan's found counters (entries, folders, files,
     // bytes of files, partly unreadable entries).
     void countFound(std::span<const FoundEntryRecord> records);

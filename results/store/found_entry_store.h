@@ -35,6 +35,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -368,6 +369,8 @@ public:
     std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) override;
     // The same for a run of entries, under one lock.
     void AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names) override;
+    void AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names) override;
+    void RequestKeptPreviews() override;
     // Items for the lost HFS folders of a disc, after its scan; with
     // `reparentLost`, lost folders whose parent is not in the list go under
     // the current volume first.
@@ -454,6 +457,9 @@ private:
     // The category filter drops a file of an optical disc (its size and
     // count are taken out of the found totals).
     bool opticalFilteredOut(const FoundEntryRecord& record, const QString& itemName);
+    // AddOpticalEntries, with the running previews of the run kept in
+    // m_keptPreviews instead of asked for when `keepPreviews` is set.
+    void addOpticalRun(std::span<FoundEntryRecord> records, std::span<const QString> names, bool keepPreviews);
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;
@@ -500,4 +506,8 @@ private:
     std::vector<TreeBatchPtr> m_readyBatches;
     std::uint32_t m_addsSinceClockCheck = 0;
     OpticalCounters m_optical;
+    // Running previews kept back by AddOpticalEntriesAside (under the lock);
+    // the flag tells, without the lock, that some wait.
+    std::vector<FoundEntrySnapshot> m_keptPreviews;
+    std::atomic<bool> m_previewsKept{false};
 };

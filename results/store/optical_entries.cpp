@@ -16,6 +16,7 @@
 #include "results/store/entry_names.h"
 
 #include <QSet>
+#include <iterator>
 
 using namespace entrynames;
 
@@ -248,6 +249,32 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
 
 void FoundEntryStore::AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names)
 {
+    addOpticalRun(records, names, false);
+}
+
+void FoundEntryStore::AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names)
+{
+    addOpticalRun(records, names, true);
+}
+
+void FoundEntryStore::RequestKeptPreviews()
+{
+    if (!m_previewsKept.exchange(false))
+        return;
+    std::vector<FoundEntrySnapshot> previews;
+    {
+        std::lock_guard lock(m_mutex);
+        previews.swap(m_keptPreviews);
+    }
+    if (!previews.empty())
+        if (const engines::EngineRow* row = engines::rowForOpticalSource())
+            for (const FoundEntrySnapshot& preview : previews)
+                Q_EMIT previewRequested(preview, row->scannerCode);
+}
+
+void FoundEntryStore::addOpticalRun(std::span<FoundEntryRecord> records, std::span<const QString> names,
+                                    bool keepPreviews)
+{
     const std::size_t count = std::min(records.size(), names.size());
     std::vector<FoundEntrySnapshot> previews;
     bool notify = false;
@@ -271,6 +298,11 @@ void FoundEntryStore::AddOpticalEntries(std::span<FoundEntryRecord> records, std
             // one.
             if (flush)
                 notify = readyPendingLocked() || notify;
+        }
+        if (keepPreviews && !previews.empty()) {
+            std::move(previews.begin(), previews.end(), std::back_inserter(m_keptPreviews));
+            previews.clear();
+            m_previewsKept.store(true);
         }
     }
     if (!previews.empty())

@@ -2,7 +2,8 @@
 // ranges of sessions, tracks and volumes, the category filter with its
 // correction of the found totals, the filing of files, and the lost HFS
 // folders that get their items after the scan, and a run of entries handed
-// over at once stored as the same entries one by one.
+// over at once stored as the same entries one by one, also from another
+// thread, whose running previews wait for the scan's thread.
 #include "results/store/found_entry_store.h"
 
 #include "core/optical_drives.h"
@@ -12,6 +13,7 @@
 #include "results/store/tests/store_test_support.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <tuple>
 
 using namespace storetest;
@@ -408,4 +410,51 @@ TEST(EntryNames, ANameIsCutAtItsFirstNulAndAt255Units)
         EXPECT_EQ(entrynames::cutLength(name), c.kept) << c.length << " units, NUL at " << c.nul;
         EXPECT_EQ(entrynames::cutName(name), name.left(c.kept)) << c.length << " units, NUL at " << c.nul;
     }
+}
+
+TEST_F(OpticalStoreTest, ARunStoredAsideKeepsItsPreviewsForTheScansThread)
+{
+    settings.store().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    settings.store().setProductValue(QStringLiteral("PreviewCount"), 0);
+    int now = 0;
+    store->setClock([&now] { return now; });
+    frame();
+    addFile(500, 201, QStringLiteral("first.txt"), 10);   // starts the preview timer
+    now = 20'000;
+
+    std::vector<std::pair<QString, std::thread::id>> previews;
+    QObject::connect(store.get(), &FoundEntryStore::previewRequested, store.get(),
+                     [&](const FoundEntrySnapshot& s, int) { previews.emplace_back(s.name, std::this_thread::get_id()); },
+                     Qt::DirectConnection);
+    const auto run = [&](std::uint32_t id, const QString& name, bool aside) {
+        std::vector<FoundEntryRecord> records(1);
+        records[0].id = id;
+        records[0].parentId = 201;
+        records[0].attributes = kAttrFile;
+        records[0].size = 100;
+        const std::vector<QString> names{name};
+        app.scan.FoundFileCount.fetch_add(1);
+        app.scan.FoundBytes.fetch_add(100);
+        if (aside)
+            store->AddOpticalEntriesAside(records, names);
+        else
+            store->AddOpticalEntries(records, names);
+    };
+
+    // Handed over on the scan's own thread: asked for at once.
+    run(501, QStringLiteral("now.jpg"), false);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].second, std::this_thread::get_id());
+
+    // Stored on another thread: kept until the scan's thread asks.
+    std::thread storer([&] { run(502, QStringLiteral("aside.jpg"), true); });
+    storer.join();
+    EXPECT_EQ(previews.size(), 1u);
+    ASSERT_EQ(store->entriesById(502).size(), 1u);
+    store->RequestKeptPreviews();
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[1].first, QStringLiteral("aside.jpg"));
+    EXPECT_EQ(previews[1].second, std::this_thread::get_id());
+    store->RequestKeptPreviews();
+    EXPECT_EQ(previews.size(), 2u) << "asked for once";
 }

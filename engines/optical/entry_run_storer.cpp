@@ -1,0 +1,89 @@
+#include "engines/optical/entry_run_storer.h"
+
+#include <chrono>
+#include <span>
+#include <utility>
+
+namespace {
+
+// Runs in flight at most: the walk waits for the store beyond them.
+constexpr std::size_t kMaxRuns = 32;
+// The storer is woken when this many runs wait (waking a thread costs more
+// than storing a short run), and looks for runs this often while it sleeps,
+// so that a run handed over before a slow read is stored meanwhile.
+constexpr std::size_t kWakeRuns = 8;
+constexpr std::chrono::milliseconds kLookInterval{10};
+
+} // namespace
+
+EntryRunStorer::EntryRunStorer(FoundEntrySink& sink) : m_sink(sink), m_thread([this] { store(); }) {}
+
+EntryRunStorer::~EntryRunStorer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_end = true;
+    }
+    m_runWaits.notify_one();
+    m_thread.join();
+}
+
+void EntryRunStorer::handOver(Run& run)
+{
+    if (run.count == 0)
+        return;
+    bool wake = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_runBack.wait(lock, [this] { return !m_spare.empty() || m_made < kMaxRuns; });
+        std::unique_ptr<Run> taken;
+        if (m_spare.empty()) {
+            taken = std::make_unique<Run>();
+            ++m_made;
+        } else {
+            taken = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        std::swap(run, *taken);
+        run.count = 0;
+        m_waiting.push_back(std::move(taken));
+        wake = m_waiting.size() >= kWakeRuns;
+    }
+    if (wake)
+        m_runWaits.notify_one();
+    m_sink.RequestKeptPreviews();
+}
+
+void EntryRunStorer::finish()
+{
+    m_runWaits.notify_one();
+    {
+        std::unique_lock lock(m_mutex);
+        m_runBack.wait(lock, [this] { return m_waiting.empty() && !m_storing; });
+    }
+    m_sink.RequestKeptPreviews();
+}
+
+void EntryRunStorer::store()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_waiting.empty() && !m_end)
+            m_runWaits.wait_for(lock, kLookInterval);
+        if (m_waiting.empty()) {
+            if (m_end)
+                return;
+            continue;
+        }
+        std::unique_ptr<Run> run = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_storing = true;
+        lock.unlock();
+        m_sink.AddOpticalEntriesAside(std::span<FoundEntryRecord>(run->records.data(), run->count),
+                                      std::span<const QString>(run->names.data(), run->count));
+        lock.lock();
+        m_storing = false;
+        m_spare.push_back(std::move(run));
+        m_runBack.notify_one();
+    }
+}

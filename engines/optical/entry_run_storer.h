@@ -1,0 +1,58 @@
+// Runs of a directory walk's entries handed to the sink on a thread of their
+// own: the store files one run while the walk reads and decodes the next.
+//
+// The walk fills a run, hands it over and gets an empty one back at once
+// (a few runs may wait); the storer thread hands the runs to the sink in the
+// order they came, through AddOpticalEntriesAside, which keeps the running
+// previews back for the walk's thread to ask for (a preview reads the disc,
+// which only the walk's thread does). Nothing the walk does waits for the
+// store but finish() and a hand-over while every run is taken.
+#pragma once
+
+#include "engines/common/found_entry.h"
+
+#include <QString>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class EntryRunStorer {
+public:
+    // The entries of a run, with the buffers of earlier ones kept for reuse.
+    struct Run {
+        std::vector<FoundEntryRecord> records;
+        std::vector<QString> names;
+        std::size_t count = 0;
+    };
+
+    explicit EntryRunStorer(FoundEntrySink& sink);
+    // Waits for the runs handed over, then ends the thread.
+    ~EntryRunStorer();
+    EntryRunStorer(const EntryRunStorer&) = delete;
+    EntryRunStorer& operator=(const EntryRunStorer&) = delete;
+
+    // Takes `run`'s first `count` entries and leaves an empty run (count 0)
+    // in its place; asks for the previews kept back so far.
+    void handOver(Run& run);
+    // Returns once every run handed over is in the sink, and asks for the
+    // previews they kept back.
+    void finish();
+
+private:
+    void store();
+
+    FoundEntrySink& m_sink;
+    std::mutex m_mutex;
+    std::condition_variable m_runWaits;   // to the storer: a run waits, or the end
+    std::condition_variable m_runBack;    // to the walk: a run was stored
+    std::deque<std::unique_ptr<Run>> m_waiting;
+    std::vector<std::unique_ptr<Run>> m_spare;
+    std::size_t m_made = 0;
+    bool m_storing = false;
+    bool m_end = false;
+    std::thread m_thread;
+};
