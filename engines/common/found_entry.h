@@ -174,12 +174,15 @@ public:
         for (std::size_t i = 0; i < records.size() && i < names.size(); ++i)
             AddOpticalEntry(records[i], names[i]);
     }
-    // AddOpticalEntries from the thread a directory walk hands its runs to:
-    // what the run asks of the worker's thread (a running preview reads the
+    // AddOpticalEntries from the thread a directory walk hands its runs to,
+    // which leaves the records as they are: what the run asks of the worker's thread (a running preview reads the
     // disc) is kept back until the worker calls RequestKeptPreviews.
-    virtual void AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names)
+    virtual void AddOpticalEntriesAside(std::span<const FoundEntryRecord> records, std::span<const QString> names)
     {
-        AddOpticalEntries(records, names);
+        for (std::size_t i = 0; i < records.size() && i < names.size(); ++i) {
+            FoundEntryRecord record = records[i];
+            AddOpticalEntry(record, names[i]);
+        }
     }
     virtual void RequestKeptPreviews() {}
     // Files entries of a damaged optical volume whose parent was not listed

@@ -315,22 +315,17 @@ constexpr std::size_t kEntryRun = 256;
 
 } // namespace
 
-void CDFilesys::queueEntry(const FoundEntryRecord& record, QString& name)
+void CDFilesys::queueEntry(const FoundEntryRecord& record, const QString& name)
 {
     EntryRunStorer::Run& run = m_entryRun;
-    if (run.count == run.records.size()) {
-        run.records.emplace_back();
-        run.names.emplace_back();
-    }
-    FoundEntryRecord& queued = run.records[run.count];
-    queued = record;
+    run.add(record, name);
+    FoundEntryRecord& queued = run.records[run.count - 1];
     if (queued.opticalSession == 0)
         queued.opticalSession = currentSessionNumber();
-    run.names[run.count].swap(name);
     // The found counts are shown, and a stop may be asked for, at every
     // entry, as when entries were reported one by one.
     Q_EMIT SetStatusMsg(false);
-    if (++run.count == kEntryRun)
+    if (run.count == kEntryRun)
         flushEntries();
 }
 
@@ -346,9 +341,11 @@ void CDFilesys::flushEntries()
     if (m_runStorer) {
         m_runStorer->handOver(run);
     } else {
-        run.count = 0;
-        if (FoundEntrySink* out = sink())
-            out->AddOpticalEntries(records, std::span<const QString>(run.names.data(), count));
+        if (FoundEntrySink* out = sink()) {
+            run.namesInto(m_runNames);
+            out->AddOpticalEntries(records, std::span<const QString>(m_runNames.data(), count));
+        }
+        run.clear();
     }
     app().scan.ProgressPosition += static_cast<std::uint32_t>(count);
     reportFound();

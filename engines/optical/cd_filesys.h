@@ -295,16 +295,17 @@ private:
     bool takeKeptDirectory(std::uint32_t extent, std::size_t bytes, DirectoryBytes& data);
     void reportEntry(FoundEntryRecord& record, const QString& name);
     // The entries of a directory walk are counted, handed to the sink and
-    // reported in runs: queueEntry takes the entry and the name (leaving
-    // `name` with a buffer of its own to reuse) and tells the status line;
+    // reported in runs: queueEntry takes the entry and a copy of the name
+    // and tells the status line;
     // flushEntries hands the run over as reportEntry would have, one entry
     // after the other, and reports the totals once. A run is handed over
     // when it is full, before the walk reads a directory or says anything
     // else, and when the walk ends. While a walk runs with a sink, the runs
     // go to m_runStorer's thread, which the walk waits for before it ends.
-    void queueEntry(const FoundEntryRecord& record, QString& name);
+    void queueEntry(const FoundEntryRecord& record, const QString& name);
     void flushEntries();
     EntryRunStorer::Run m_entryRun;
+    std::vector<QString> m_runNames;   // a run's names handed over without m_runStorer
     EntryRunStorer* m_runStorer = nullptr;
     // Adds `records` to the scan's found counters (entries, folders, files,
     // bytes of files, partly unreadable entries).

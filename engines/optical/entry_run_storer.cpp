@@ -1,5 +1,6 @@
 #include "engines/optical/entry_run_storer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <utility>
@@ -15,6 +16,37 @@ constexpr std::size_t kWakeRuns = 8;
 constexpr std::chrono::milliseconds kLookInterval{10};
 
 } // namespace
+
+void EntryRunStorer::Run::add(const FoundEntryRecord& record, const QString& name)
+{
+    if (count == records.size())
+        records.emplace_back();
+    records[count++] = record;
+    const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+    nameUnits.insert(nameUnits.end(), units, units + name.size());
+    nameEnds.push_back(static_cast<std::uint32_t>(nameUnits.size()));
+}
+
+void EntryRunStorer::Run::clear()
+{
+    count = 0;
+    nameUnits.clear();
+    nameEnds.clear();
+}
+
+void EntryRunStorer::Run::namesInto(std::vector<QString>& names) const
+{
+    if (names.size() < count)
+        names.resize(count);
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t end = nameEnds[i];
+        QString& name = names[i];
+        name.resize(static_cast<qsizetype>(end - start));
+        std::copy(nameUnits.data() + start, nameUnits.data() + end, reinterpret_cast<char16_t*>(name.data()));
+        start = end;
+    }
+}
 
 EntryRunStorer::EntryRunStorer(FoundEntrySink& sink) : m_sink(sink), m_thread([this] { store(); }) {}
 
@@ -45,7 +77,7 @@ void EntryRunStorer::handOver(Run& run)
             m_spare.pop_back();
         }
         std::swap(run, *taken);
-        run.count = 0;
+        run.clear();
         m_waiting.push_back(std::move(taken));
         wake = m_waiting.size() >= kWakeRuns;
     }
@@ -79,8 +111,9 @@ void EntryRunStorer::store()
         m_waiting.pop_front();
         m_storing = true;
         lock.unlock();
-        m_sink.AddOpticalEntriesAside(std::span<FoundEntryRecord>(run->records.data(), run->count),
-                                      std::span<const QString>(run->names.data(), run->count));
+        run->namesInto(m_names);
+        m_sink.AddOpticalEntriesAside(std::span<const FoundEntryRecord>(run->records.data(), run->count),
+                                      std::span<const QString>(m_names.data(), run->count));
         lock.lock();
         m_storing = false;
         m_spare.push_back(std::move(run));

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -23,10 +24,21 @@
 class EntryRunStorer {
 public:
     // The entries of a run, with the buffers of earlier ones kept for reuse.
+    // The names lie one after another in one buffer: the thread that reads
+    // them makes its own strings of them, so that no string's buffer goes
+    // back and forth between the two threads.
     struct Run {
-        std::vector<FoundEntryRecord> records;
-        std::vector<QString> names;
+        std::vector<FoundEntryRecord> records;   // the first `count` are the run's
+        std::vector<char16_t> nameUnits;
+        std::vector<std::uint32_t> nameEnds;     // where each name ends in nameUnits
         std::size_t count = 0;
+
+        // Adds an entry.
+        void add(const FoundEntryRecord& record, const QString& name);
+        void clear();
+        // Writes the run's names over the first `count` strings of `names`
+        // (reusing their buffers).
+        void namesInto(std::vector<QString>& names) const;
     };
 
     explicit EntryRunStorer(FoundEntrySink& sink);
@@ -35,8 +47,8 @@ public:
     EntryRunStorer(const EntryRunStorer&) = delete;
     EntryRunStorer& operator=(const EntryRunStorer&) = delete;
 
-    // Takes `run`'s first `count` entries and leaves an empty run (count 0)
-    // in its place; asks for the previews kept back so far.
+    // Takes `run`'s entries and leaves an empty run in its place; asks for
+    // the previews kept back so far.
     void handOver(Run& run);
     // Returns once every run handed over is in the sink, and asks for the
     // previews they kept back.
@@ -54,5 +66,7 @@ private:
     std::size_t m_made = 0;
     bool m_storing = false;
     bool m_end = false;
+    // The names of the run being stored (the storer's thread only).
+    std::vector<QString> m_names;
     std::thread m_thread;
 };

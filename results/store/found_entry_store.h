@@ -369,7 +369,7 @@ public:
     std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) override;
     // The same for a run of entries, under one lock.
     void AddOpticalEntries(std::span<FoundEntryRecord> records, std::span<const QString> names) override;
-    void AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names) override;
+    void AddOpticalEntriesAside(std::span<const FoundEntryRecord> records, std::span<const QString> names) override;
     void RequestKeptPreviews() override;
     // Items for the lost HFS folders of a disc, after its scan; with
     // `reparentLost`, lost folders whose parent is not in the list go under
@@ -459,7 +459,7 @@ private:
     bool opticalFilteredOut(const FoundEntryRecord& record, const QString& itemName);
     // AddOpticalEntries, with the running previews of the run kept in
     // m_keptPreviews instead of asked for when `keepPreviews` is set.
-    void addOpticalRun(std::span<FoundEntryRecord> records, std::span<const QString> names, bool keepPreviews);
+    void addOpticalRun(std::span<const FoundEntryRecord> records, std::span<const QString> names, bool keepPreviews);
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;

@@ -252,7 +252,7 @@ void FoundEntryStore::AddOpticalEntries(std::span<FoundEntryRecord> records, std
     addOpticalRun(records, names, false);
 }
 
-void FoundEntryStore::AddOpticalEntriesAside(std::span<FoundEntryRecord> records, std::span<const QString> names)
+void FoundEntryStore::AddOpticalEntriesAside(std::span<const FoundEntryRecord> records, std::span<const QString> names)
 {
     addOpticalRun(records, names, true);
 }
@@ -272,7 +272,7 @@ void FoundEntryStore::RequestKeptPreviews()
                 Q_EMIT previewRequested(preview, row->scannerCode);
 }
 
-void FoundEntryStore::addOpticalRun(std::span<FoundEntryRecord> records, std::span<const QString> names,
+void FoundEntryStore::addOpticalRun(std::span<const FoundEntryRecord> records, std::span<const QString> names,
                                     bool keepPreviews)
 {
     const std::size_t count = std::min(records.size(), names.size());
@@ -289,7 +289,10 @@ void FoundEntryStore::addOpticalRun(std::span<FoundEntryRecord> records, std::sp
             if (opticalFilteredOut(records[i], itemName))
                 continue;
             bool flush = false;
-            addOpticalLocked(records[i], itemName, preview, flush);
+            // A copy: the caller's record is left as it is (the walk's
+            // thread reuses it).
+            FoundEntryRecord record = records[i];
+            addOpticalLocked(record, itemName, preview, flush);
             if (preview) {
                 previews.push_back(std::move(*preview));
                 preview.reset();
