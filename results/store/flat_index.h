@@ -6,7 +6,7 @@
 // counted from 1. Nothing is ever erased; clear() drops everything.
 #pragma once
 
-#include "results/store/large_block.h"
+#include "core/large_block.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -26,7 +26,7 @@
 
 #include "results/store/file_type_groups.h"
 #include "engines/common/found_entry.h"
-#include "results/store/large_block.h"
+#include "core/large_block.h"
 #include "results/store/type_folders.h"
 
 #include <QHash>

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "results/store/flat_index.h"
-#include "results/store/large_block.h"
+#include "core/large_block.h"
 
 #include <algorithm>
 #include <bit>

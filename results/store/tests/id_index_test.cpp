@@ -1,5 +1,5 @@
 #include "results/store/id_index.h"
-#include "results/store/large_block.h"
+#include "core/large_block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Large zero-filled blocks for the store's arrays, offered to the kernel for
+// Large zero-filled blocks for the found-entry store's arrays (and whole pages
+// for the directory buffers of the optical walk), offered to the kernel for
 // huge pages: a million entries touch a few hundred megabytes, and first
 // touches of 4 KiB pages (one fault each) would cost more than the adds.
 #pragma once

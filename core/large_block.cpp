@@ -1,4 +1,4 @@
-#include "results/store/large_block.h"
+#include "core/large_block.h"
 
 #include <cstdlib>
 #include <mutex>
