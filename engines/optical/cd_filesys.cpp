@@ -955,6 +955,14 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     };
 
     markVisited(rootExtent, rootData.size());
+    // The directories the walk reads go into whole pages (they are kept for
+    // the Rock Ridge listing, which reads none).
+    std::optional<dirpages::DirectoryPages> pages;
+    std::optional<dirpages::DirectoryPages::Scope> pagesScope;
+    if (!rockRidgeNames) {
+        pages.emplace();
+        pagesScope.emplace(*pages);
+    }
     // The store files the runs on a thread of its own while the walk goes on.
     std::optional<EntryRunStorer> storer;
     if (FoundEntrySink* out = sink())

@@ -13,6 +13,7 @@
 
 #include "engines/common/disc_source.h"
 #include "engines/common/scan_engine.h"
+#include "engines/optical/directory_pages.h"
 #include "engines/optical/entry_run_storer.h"
 #include "engines/optical/iso_records.h"
 
@@ -76,7 +77,9 @@ struct BootRecordBlock {
 
 // The bytes of a directory read from the disc. Made without clearing: every
 // read fills the whole buffer it is given (a sector that cannot be read is
-// written as zeros), so clearing it first only doubled the writes.
+// written as zeros), so clearing it first only doubled the writes. Large
+// buffers come from the thread's directory pages while a walk sets them
+// (directory_pages.h).
 template <class T>
 struct UnclearedAllocator : std::allocator<T> {
     template <class U>
@@ -87,6 +90,18 @@ struct UnclearedAllocator : std::allocator<T> {
     template <class U>
     UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
     {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n <= SIZE_MAX / sizeof(T))
+            if (void* p = dirpages::allocate(n * sizeof(T)))
+                return static_cast<T*>(p);
+        return std::allocator<T>::allocate(n);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (!dirpages::release(p))
+            std::allocator<T>::deallocate(p, n);
     }
     template <class U>
     void construct(U* p) noexcept
