@@ -175,8 +175,9 @@ public:
             AddOpticalEntry(records[i], names[i]);
     }
     // AddOpticalEntries from the thread a directory walk hands its runs to,
-    // which leaves the records as they are: what the run asks of the worker's thread (a running preview reads the
-    // disc) is kept back until the worker calls RequestKeptPreviews.
+    // which leaves the records as they are: what the run asks of the
+    // worker's thread (a running preview reads the disc) is kept back until
+    // the worker calls RequestKeptPreviews.
     virtual void AddOpticalEntriesAside(std::span<const FoundEntryRecord> records, std::span<const QString> names)
     {
         for (std::size_t i = 0; i < records.size() && i < names.size(); ++i) {

@@ -460,6 +460,9 @@ private:
     // AddOpticalEntries, with the running previews of the run kept in
     // m_keptPreviews instead of asked for when `keepPreviews` is set.
     void addOpticalRun(std::span<const FoundEntryRecord> records, std::span<const QString> names, bool keepPreviews);
+    // Asks for the running previews of optical files (through the optical
+    // source's scanner), on the calling thread.
+    void requestOpticalPreviews(const std::vector<FoundEntrySnapshot>& previews);
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;

@@ -266,6 +266,11 @@ void FoundEntryStore::RequestKeptPreviews()
         std::lock_guard lock(m_mutex);
         previews.swap(m_keptPreviews);
     }
+    requestOpticalPreviews(previews);
+}
+
+void FoundEntryStore::requestOpticalPreviews(const std::vector<FoundEntrySnapshot>& previews)
+{
     if (!previews.empty())
         if (const engines::EngineRow* row = engines::rowForOpticalSource())
             for (const FoundEntrySnapshot& preview : previews)
@@ -308,10 +313,7 @@ void FoundEntryStore::addOpticalRun(std::span<const FoundEntryRecord> records, s
             m_previewsKept.store(true);
         }
     }
-    if (!previews.empty())
-        if (const engines::EngineRow* row = engines::rowForOpticalSource())
-            for (const FoundEntrySnapshot& preview : previews)
-                Q_EMIT previewRequested(preview, row->scannerCode);
+    requestOpticalPreviews(previews);
     if (notify)
         Q_EMIT treeBatchesReady();
 }
