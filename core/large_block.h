@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace largeblock {
@@ -17,11 +18,6 @@ void* allocateBytes(std::size_t bytes, bool zeroFill);
 // Faults the pages of a block in with one call, where the kernel can.
 void populate(void* block, std::size_t bytes);
 void freeBytes(void* block) noexcept;
-
-struct Free {
-    void operator()(void* p) const noexcept { freeBytes(p); }
-};
-template <typename T> using Ptr = std::unique_ptr<T[], Free>;
 
 // Single huge pages for the store's blocks of entries and names, faulted in,
 // their contents undefined. The pages of a released result are kept for the
@@ -38,11 +34,27 @@ struct GivePage {
 };
 template <typename T> using PagePtr = std::unique_ptr<T[], GivePage>;
 
+// Frees a block of allocate(): a kept page goes back to the kept pages.
+struct Free {
+    bool keptPage = false;
+    void operator()(void* p) const noexcept { keptPage ? givePage(p) : freeBytes(p); }
+};
+template <typename T> using Ptr = std::unique_ptr<T[], Free>;
+
 // An array of `count` trivially destructible T, zero-filled unless the
-// caller constructs every element itself before reading it.
+// caller constructs every element itself before reading it. An array of
+// exactly one huge page is a kept page: an index that grows to one page in
+// every scan would otherwise fault a fresh page in each time.
 template <typename T> Ptr<T> allocate(std::size_t count, bool zeroFill = true)
 {
-    return Ptr<T>(static_cast<T*>(allocateBytes(count * sizeof(T), zeroFill)));
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes == kHugePage) {
+        void* page = takePage();
+        if (zeroFill)
+            std::memset(page, 0, bytes);
+        return Ptr<T>(static_cast<T*>(page), Free{true});
+    }
+    return Ptr<T>(static_cast<T*>(allocateBytes(bytes, zeroFill)));
 }
 
 } // namespace largeblock

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -136,6 +138,27 @@ TEST(LargeBlockPages, ReleasedPagesAreKeptForTheNextResultUpToTheBound)
     largeblock::givePage(again);
     largeblock::givePage(nullptr);
     EXPECT_EQ(largeblock::keptPages(), largeblock::kKeptPages);
+}
+
+TEST(LargeBlockPages, AnArrayOfOnePageIsAKeptPageZeroFilledAndGivenBack)
+{
+    // A kept page with something left in it from its last use.
+    void* used = largeblock::takePage();
+    std::memset(used, 0x5A, largeblock::kHugePage);
+    largeblock::givePage(used);
+    const std::size_t kept = largeblock::keptPages();
+    ASSERT_GT(kept, 0u);
+    {
+        auto array = largeblock::allocate<std::uint32_t>(largeblock::kHugePage / sizeof(std::uint32_t));
+        EXPECT_EQ(largeblock::keptPages(), kept - 1);
+        EXPECT_TRUE(std::all_of(array.get(), array.get() + largeblock::kHugePage / sizeof(std::uint32_t),
+                                [](std::uint32_t v) { return v == 0; }));
+        // Other sizes come from the heap.
+        auto smaller = largeblock::allocate<std::uint32_t>(largeblock::kHugePage / sizeof(std::uint32_t) - 1);
+        auto larger = largeblock::allocate<std::uint32_t>(largeblock::kHugePage / sizeof(std::uint32_t) * 2);
+        EXPECT_EQ(largeblock::keptPages(), kept - 1);
+    }
+    EXPECT_EQ(largeblock::keptPages(), kept);
 }
 
 } // namespace
