@@ -853,6 +853,12 @@ FoundEntryHandle* FoundEntryStore::storeEntry(const FoundEntryRecord& record, bo
     // The list copy. Its blocks are immutable and shared with the caller's
     // record, so neither side can change or free them.
     FoundEntryRecord copy = record;
+    return storeOwnEntry(copy, folder, typeName, storedName, hasItem, group);
+}
+
+FoundEntryHandle* FoundEntryStore::storeOwnEntry(FoundEntryRecord& copy, bool folder, const QString& typeName,
+                                                 const QString& storedName, bool hasItem, std::uint32_t& group)
+{
     bool filed = false;
     if (!folder) {
         if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)

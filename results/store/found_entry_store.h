@@ -442,6 +442,10 @@ private:
     // `hasItem` when the entry has a tree item.
     FoundEntryHandle* storeEntry(const FoundEntryRecord& record, bool folder, const QString& typeName,
                                  const QString& storedName, bool hasItem, std::uint32_t& group);
+    // The same for a record that is already the store's own copy: it is
+    // filed in place.
+    FoundEntryHandle* storeOwnEntry(FoundEntryRecord& copy, bool folder, const QString& typeName,
+                                    const QString& storedName, bool hasItem, std::uint32_t& group);
     // The running preview's test for a new file; the entry to preview, if any.
     std::optional<FoundEntrySnapshot> runningPreview(const FoundEntryHandle& handle, const QString& name,
                                                      std::uint32_t group);
@@ -449,8 +453,9 @@ private:
     // AddOpticalEntry under the lock, past the category filter: the entry's
     // number (0 when nothing was stored); a running preview to show goes to
     // `preview`, and `flush` is set when the queued tree operations are due.
+    // `ownCopy`: `record` is a copy the store may file in place.
     std::uint32_t addOpticalLocked(FoundEntryRecord& record, const QString& itemName,
-                                   std::optional<FoundEntrySnapshot>& preview, bool& flush);
+                                   std::optional<FoundEntrySnapshot>& preview, bool& flush, bool ownCopy = false);
     // Moves the queued tree operations to the ready batches (the lock is
     // held); true when the receiver must be told.
     bool readyPendingLocked();

@@ -201,7 +201,7 @@ bool FoundEntryStore::opticalFilteredOut(const FoundEntryRecord& record, const Q
 }
 
 std::uint32_t FoundEntryStore::addOpticalLocked(FoundEntryRecord& record, const QString& itemName,
-                                                std::optional<FoundEntrySnapshot>& preview, bool& flush)
+                                                std::optional<FoundEntrySnapshot>& preview, bool& flush, bool ownCopy)
 {
     record.treeMark = kMarked;
     if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
@@ -215,7 +215,9 @@ std::uint32_t FoundEntryStore::addOpticalLocked(FoundEntryRecord& record, const 
         idName = QString::number(record.id);
     const QString& handleName = itemName.isEmpty() ? idName : itemName;
     std::uint32_t group = 0;
-    FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
+    const bool folder = record.isFolder();
+    FoundEntryHandle* h = ownCopy ? storeOwnEntry(record, folder, itemName, handleName, node != 0, group)
+                                  : storeEntry(record, folder, itemName, handleName, node != 0, group);
     if (getsItem(record.attributes))
         m_ix->treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
     if (!record.isFolder())
@@ -297,7 +299,7 @@ void FoundEntryStore::addOpticalRun(std::span<const FoundEntryRecord> records, s
             // A copy: the caller's record is left as it is (the walk's
             // thread reuses it).
             FoundEntryRecord record = records[i];
-            addOpticalLocked(record, itemName, preview, flush);
+            addOpticalLocked(record, itemName, preview, flush, true);
             if (preview) {
                 previews.push_back(std::move(*preview));
                 preview.reset();
