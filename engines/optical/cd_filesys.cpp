@@ -315,7 +315,7 @@ constexpr std::size_t kEntryRun = 256;
 
 } // namespace
 
-void CDFilesys::queueEntry(const FoundEntryRecord& record, const QString& name)
+void CDFilesys::queueEntry(const FoundEntryRecord& record, std::u16string_view name)
 {
     EntryRunStorer::Run& run = m_entryRun;
     run.add(record, name);
@@ -879,7 +879,7 @@ struct CDFilesys::Walk {
     // directory ends first).
     struct Parts {
         FoundEntryRecord entry;
-        QString name;
+        std::u16string name;
         QByteArray storedName;
         std::vector<DiscRun> runs;
     };
@@ -986,8 +986,8 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt, rootWhole});
     stack.back().pos = startOf(stack.back().data);
     // One name and one System Use for every record: their buffers are
-    // reused (the store copies the name it is given).
-    QString name;
+    // reused (a run copies the name it is given).
+    NameUnits name;
     SystemUse su;
     // The records of a disc mostly share their recording time: the last one
     // converted to local time is kept.
@@ -1031,7 +1031,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             popWalk();
             continue;
         }
-        name.resize(0);
+        name.clear();
         bool relocated = false;
         std::uint32_t childLink = 0;
         if (rockRidgeNames) {
@@ -1042,7 +1042,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             if (su.cl)
                 childLink = su.childLocation;
         }
-        if (name.isEmpty())
+        if (name.empty())
             decodeNameInto(rec->name, block.Kind, name);
         const std::uint32_t id = EntryIdCounter++;
         if (rec->extent == w.extent)
@@ -1087,7 +1087,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
                     : cut(rec->extent, std::min<std::uint64_t>(rec->dataLength,
                                                                       std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
             if (n == 0 || StopRequested()) {
-                queueEntry(entry, name);
+                queueEntry(entry, name.view());
                 continue;
             }
             // What was found so far is reported before a read that may take
@@ -1106,7 +1106,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
                 ++FailedDirectoryCount;
                 entry.flags |= kEntryPartlyUnreadable;
             }
-            queueEntry(entry, name);
+            queueEntry(entry, name.view());
             std::size_t start = 0;
             if (bad.empty() || !bad.front()) {
                 std::uint32_t length = 0;
@@ -1140,11 +1140,11 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             if (at.parts && !continues)
                 listParts(at);   // its last part is missing
             if (!continues && !(rec->flags & kMultiExtent)) {
-                queueEntry(entry, name);
+                queueEntry(entry, name.view());
                 continue;
             }
             if (!continues)
-                at.parts = Walk::Parts{entry, name, QByteArray(stored, qsizetype(rec->name.size())), {}};
+                at.parts = Walk::Parts{entry, std::u16string(name.view()), QByteArray(stored, qsizetype(rec->name.size())), {}};
             if (entry.size != 0 && at.parts->runs.size() < limits::kMaxIsoFileExtents)
                 at.parts->runs.push_back({std::uint64_t{rec->extent} * kS, entry.size});
             if (!(rec->flags & kMultiExtent))

@@ -317,7 +317,7 @@ private:
     // when it is full, before the walk reads a directory or says anything
     // else, and when the walk ends. While a walk runs with a sink, the runs
     // go to m_runStorer's thread, which the walk waits for before it ends.
-    void queueEntry(const FoundEntryRecord& record, const QString& name);
+    void queueEntry(const FoundEntryRecord& record, std::u16string_view name);
     void flushEntries();
     EntryRunStorer::Run m_entryRun;
     std::vector<QString> m_runNames;   // a run's names handed over without m_runStorer

@@ -17,13 +17,12 @@ constexpr std::chrono::milliseconds kLookInterval{10};
 
 } // namespace
 
-void EntryRunStorer::Run::add(const FoundEntryRecord& record, const QString& name)
+void EntryRunStorer::Run::add(const FoundEntryRecord& record, std::u16string_view name)
 {
     if (count == records.size())
         records.emplace_back();
     records[count++] = record;
-    const auto* units = reinterpret_cast<const char16_t*>(name.constData());
-    nameUnits.insert(nameUnits.end(), units, units + name.size());
+    nameUnits.insert(nameUnits.end(), name.begin(), name.end());
     nameEnds.push_back(static_cast<std::uint32_t>(nameUnits.size()));
 }
 

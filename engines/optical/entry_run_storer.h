@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
         std::size_t count = 0;
 
         // Adds an entry.
-        void add(const FoundEntryRecord& record, const QString& name);
+        void add(const FoundEntryRecord& record, std::u16string_view name);
         void clear();
         // Writes the run's names over the first `count` strings of `names`
         // (reusing their buffers).

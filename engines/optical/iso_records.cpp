@@ -11,27 +11,26 @@ namespace iso {
 
 namespace {
 
-// stripVersion in place.
-void cutVersion(QString& name)
+// The length of a name of `n` units once ";<version>" (and a control
+// character before it), or a last character below 32, is cut.
+std::size_t withoutVersion(const char16_t* units, std::size_t n)
 {
-    const qsizetype n = name.size();
-    if (n >= 2 && name.at(n - 2) == u';') {
-        qsizetype cut = n - 2;
-        if (cut >= 1 && name.at(cut - 1).unicode() < 32)
+    if (n >= 2 && units[n - 2] == u';') {
+        std::size_t cut = n - 2;
+        if (cut >= 1 && units[cut - 1] < 32)
             --cut;
-        name.truncate(cut);
-    } else if (n >= 1 && name.at(n - 1).unicode() < 32) {
-        name.truncate(n - 1);
+        return cut;
     }
+    if (n >= 1 && units[n - 1] < 32)
+        return n - 1;
+    return n;
 }
 
-// Widens bytes (Latin-1) over `out`, sixteen a step with SSE2 (every
-// x86-64 processor has it); true when every byte is below 0x80 (ASCII), which
-// the Rock Ridge names need to know and costs nothing more to learn here.
-bool putLatin1(QString& out, const std::uint8_t* p, std::size_t n)
+// Widens bytes (Latin-1) to `to`, sixteen a step with SSE2 (every x86-64
+// processor has it); true when every byte is below 0x80 (ASCII), which the
+// Rock Ridge names need to know and costs nothing more to learn here.
+bool putLatin1(char16_t* to, const std::uint8_t* p, std::size_t n)
 {
-    out.resize(static_cast<qsizetype>(n));
-    auto* to = reinterpret_cast<char16_t*>(out.data());
     std::size_t i = 0;
     std::uint8_t high = 0;
 #if defined(__SSE2__)
@@ -53,56 +52,64 @@ bool putLatin1(QString& out, const std::uint8_t* p, std::size_t n)
     return high < 0x80;
 }
 
+QString toQString(const NameUnits& units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
 } // namespace
 
 QString stripVersion(QString name)
 {
-    cutVersion(name);
+    name.truncate(static_cast<qsizetype>(
+        withoutVersion(reinterpret_cast<const char16_t*>(name.constData()), static_cast<std::size_t>(name.size()))));
     return name;
 }
 
 QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind)
 {
-    QString s;
-    decodeNameInto(name, kind, s);
-    return s;
+    NameUnits units;
+    decodeNameInto(name, kind, units);
+    return toQString(units);
 }
 
-void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out)
+void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, NameUnits& out)
 {
+    std::size_t n = 0;
     if (kind == kJoliet) {
-        out.resize(static_cast<qsizetype>(name.size() / 2));
-        QChar* to = out.data();
+        n = name.size() / 2;
+        char16_t* to = out.resize(n);
         for (std::size_t i = 0; i + 1 < name.size(); i += 2)
-            to[i / 2] = QChar(static_cast<char16_t>(name[i] << 8 | name[i + 1]));
+            to[i / 2] = static_cast<char16_t>(name[i] << 8 | name[i + 1]);
     } else {
-        putLatin1(out, name.data(), name.size());
+        n = name.size();
+        putLatin1(out.resize(n), name.data(), n);
     }
-    cutVersion(out);
+    out.resize(withoutVersion(out.data(), n));
 }
 
 QString decodeRockRidgeName(const QByteArray& bytes)
 {
-    QString s;
-    decodeRockRidgeNameInto(bytes, s);
-    return s;
+    NameUnits units;
+    decodeRockRidgeNameInto(bytes, units);
+    return toQString(units);
 }
 
-void decodeRockRidgeNameInto(const QByteArray& bytes, QString& out)
+void decodeRockRidgeNameInto(const QByteArray& bytes, NameUnits& out)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const auto n = static_cast<std::size_t>(bytes.size());
     // ASCII needs no decoder: widened as Latin-1, it is already the name.
-    if (putLatin1(out, p, n))
-        return;
     // UTF-8 never takes more UTF-16 units than bytes.
+    char16_t* to = out.resize(n);
+    if (putLatin1(to, p, n))
+        return;
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    out.resize(bytes.size());
-    const QChar* end = decoder.appendToBuffer(out.data(), bytes);
+    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(to), bytes);
     if (decoder.hasError())
-        putLatin1(out, p, n);
+        putLatin1(to, p, n);
     else
-        out.resize(end - out.constData());
+        out.resize(static_cast<std::size_t>(reinterpret_cast<const char16_t*>(end) - to));
 }
 
 namespace {
