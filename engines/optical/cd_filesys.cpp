@@ -923,7 +923,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
         for (std::uint32_t k = 0; k < bytes / kS; ++k)
             m_visited.insert(first + k);
     };
-    const auto readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
+    const ContinuationReader readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
         std::vector<std::uint8_t> area(kS);
         if (sector >= end || !ReadDiscSectors(sector, 1, area.data()))
             return std::vector<std::uint8_t>{};
@@ -1037,7 +1037,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
         if (rockRidgeNames) {
             walkSystemUse(su, rec->systemUse, block.SuspSkip, readMore);
             if (su.nm && !su.nameCurrent && !su.nameParent)
-                decodeRockRidgeNameInto(su.name, name);
+                decodeRockRidgeNameInto(su.name(), name);
             relocated = su.re;
             if (su.cl)
                 childLink = su.childLocation;

@@ -36,11 +36,30 @@ bool putLatin1(char16_t* to, const std::uint8_t* p, std::size_t n)
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i any = zero;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto sixteen = [&](std::size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         any = _mm_or_si128(any, bytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    const auto eight = [&](std::size_t at) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+        any = _mm_or_si128(any, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+    };
+    // The last step overlaps the one before rather than going unit by unit
+    // (names are mostly a few dozen bytes): the units it writes again are
+    // the same.
+    if (n >= 16) {
+        for (; i + 16 <= n; i += 16)
+            sixteen(i);
+        if (i < n)
+            sixteen(n - 16);
+        i = n;
+    } else if (n >= 8) {
+        eight(0);
+        eight(n - 8);
+        i = n;
     }
     if (_mm_movemask_epi8(any) != 0)
         high = 0x80;
@@ -88,24 +107,25 @@ void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, NameU
     out.resize(withoutVersion(out.data(), n));
 }
 
-QString decodeRockRidgeName(const QByteArray& bytes)
+QString decodeRockRidgeName(std::span<const std::uint8_t> bytes)
 {
     NameUnits units;
     decodeRockRidgeNameInto(bytes, units);
     return toQString(units);
 }
 
-void decodeRockRidgeNameInto(const QByteArray& bytes, NameUnits& out)
+void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, NameUnits& out)
 {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const auto n = static_cast<std::size_t>(bytes.size());
+    const std::uint8_t* p = bytes.data();
+    const std::size_t n = bytes.size();
     // ASCII needs no decoder: widened as Latin-1, it is already the name.
     // UTF-8 never takes more UTF-16 units than bytes.
     char16_t* to = out.resize(n);
     if (putLatin1(to, p, n))
         return;
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(to), bytes);
+    const QChar* end = decoder.appendToBuffer(
+        reinterpret_cast<QChar*>(to), QByteArrayView(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)));
     if (decoder.hasError())
         putLatin1(to, p, n);
     else
@@ -129,13 +149,14 @@ SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, co
 void walkSystemUse(SystemUse& out, std::span<const std::uint8_t> area, std::size_t skip,
                    const ContinuationReader& readMore, int maxContinuations)
 {
-    // Every field afresh; the name keeps its buffer.
-    QByteArray name = std::move(out.name);
-    name.resize(0);
+    // Every field afresh; the joined name keeps its buffer.
+    std::vector<std::uint8_t> joined = std::move(out.joinedName);
+    joined.clear();
     out = SystemUse{};
-    out.name = std::move(name);
+    out.joinedName = std::move(joined);
     std::vector<std::uint8_t> more;
     bool nameDone = false;
+    bool namePart = false;
     for (int round = 0;; ++round) {
         bool haveCe = false;
         std::uint32_t ceSector = 0, ceOffset = 0, ceLength = 0;
@@ -159,7 +180,19 @@ void walkSystemUse(SystemUse& out, std::span<const std::uint8_t> area, std::size
                 if (!nameDone) {
                     out.nameCurrent = flags & 0x02;
                     out.nameParent = flags & 0x04;
-                    out.name.append(reinterpret_cast<const char*>(e + 5), static_cast<qsizetype>(len - 5));
+                    // The first part in the caller's area is read there; a
+                    // second part, or one in a continuation area (read into
+                    // a buffer of this call), joins a copy.
+                    if (!namePart && round == 0) {
+                        out.nameInArea = std::span<const std::uint8_t>(e + 5, len - 5);
+                    } else {
+                        if (!out.nameJoined) {
+                            out.joinedName.assign(out.nameInArea.begin(), out.nameInArea.end());
+                            out.nameJoined = true;
+                        }
+                        out.joinedName.insert(out.joinedName.end(), e + 5, e + len);
+                    }
+                    namePart = true;
                     if (!(flags & 0x01))
                         nameDone = true;
                 }

@@ -89,20 +89,30 @@ void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, NameU
 QString stripVersion(QString name);
 // A Rock Ridge name: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte.
-QString decodeRockRidgeName(const QByteArray& bytes);
-void decodeRockRidgeNameInto(const QByteArray& bytes, NameUnits& out);
+QString decodeRockRidgeName(std::span<const std::uint8_t> bytes);
+void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, NameUnits& out);
 
 // What the System Use entries of one record say.
 struct SystemUse {
     bool sp = false;          // "SP" with its check bytes BE EF
     std::uint8_t spSkip = 0;  // bytes to skip at the start of every System Use area
     bool rr = false, px = false, nm = false;
-    QByteArray name;          // NM contents, continuations joined
     bool nameCurrent = false, nameParent = false;
     // A directory moved elsewhere: "CL" in its old place names where it now
     // lies; "RE" marks it where it now lies.
     bool cl = false, re = false;
     std::uint32_t childLocation = 0;
+
+    // NM contents, continuations joined. A name of one NM entry in the area
+    // walked is read where it lies there (valid while that area is).
+    std::span<const std::uint8_t> name() const
+    {
+        return nameJoined ? std::span<const std::uint8_t>(joinedName) : nameInArea;
+    }
+
+    std::span<const std::uint8_t> nameInArea;
+    bool nameJoined = false;
+    std::vector<std::uint8_t> joinedName;   // its buffer is kept from one walk to the next
 };
 // Reads a continuation area (sector, byte offset, length); empty when it
 // cannot be read.
@@ -114,7 +124,7 @@ using ContinuationReader = std::function<std::vector<std::uint8_t>(std::uint32_t
 // below 4 or runs past their area end the walk of that area.
 SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, const ContinuationReader& readMore,
                         int maxContinuations = 16);
-// The same written over `out` (its name's buffer is reused).
+// The same written over `out` (its joined name's buffer is reused).
 void walkSystemUse(SystemUse& out, std::span<const std::uint8_t> area, std::size_t skip,
                    const ContinuationReader& readMore, int maxContinuations = 16);
 

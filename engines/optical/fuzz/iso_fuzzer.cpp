@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t from = (std::size_t{s} * 64 + o) % (size + 1);
             return std::vector<std::uint8_t>(data + from, data + std::min<std::size_t>(size, from + n));
         });
-        (void)iso::decodeRockRidgeName(su.name);
+        (void)iso::decodeRockRidgeName(su.name());
         (void)iso::localRecordingTime(r->date);
         at += r->length;
     }

@@ -90,6 +90,11 @@ TEST(IsoRecords, LongAndShortNamesWidenedByteForByte)
     } cases[] = {
         {"empty", QByteArray(), QString()},
         {"one byte", "a", QStringLiteral("a")},
+        {"8 ASCII", ascii40.left(8), QString::fromLatin1(ascii40.left(8))},
+        {"9 ASCII", ascii40.left(9), QString::fromLatin1(ascii40.left(9))},
+        {"Latin-1 last of nine", QByteArray("abcdefgh\xE9"), QString::fromLatin1("abcdefgh\xE9")},
+        {"Latin-1 first of nine", QByteArray("\xE9" "abcdefgh"), QString::fromLatin1("\xE9" "abcdefgh")},
+        {"UTF-8 in a name of ten", QByteArray("abcdefgh\xC3\xA9"), QString::fromUtf8("abcdefgh\u00E9")},
         {"15 ASCII", ascii40.left(15), QString::fromLatin1(ascii40.left(15))},
         {"16 ASCII", ascii40.left(16), QString::fromLatin1(ascii40.left(16))},
         {"17 ASCII", ascii40.left(17), QString::fromLatin1(ascii40.left(17))},
@@ -99,13 +104,14 @@ TEST(IsoRecords, LongAndShortNamesWidenedByteForByte)
         {"Latin-1 in the first sixteen", QByteArray("ab\xE9" "cdefghijklmnopq"), QString::fromLatin1("ab\xE9" "cdefghijklmnopq")},
         {"Latin-1 in the rest", QByteArray("abcdefghijklmnopqr\xE9"), QString::fromLatin1("abcdefghijklmnopqr\xE9")},
         {"Latin-1 last of sixteen", QByteArray("abcdefghijklmno\xFF"), QString::fromLatin1("abcdefghijklmno\xFF")},
+        {"Latin-1 last of 33", ascii40.left(32) + "\xFF", QString::fromLatin1(ascii40.left(32) + "\xFF")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(decodeRockRidgeName(c.name), c.rockRidge);
         const auto* p = reinterpret_cast<const std::uint8_t*>(c.name.constData());
-        EXPECT_EQ(decodeName(std::span<const std::uint8_t>(p, static_cast<std::size_t>(c.name.size())), kIso),
-                  QString::fromLatin1(c.name));
+        const std::span<const std::uint8_t> bytes(p, static_cast<std::size_t>(c.name.size()));
+        EXPECT_EQ(decodeRockRidgeName(bytes), c.rockRidge);
+        EXPECT_EQ(decodeName(bytes, kIso), QString::fromLatin1(c.name));
     }
 }
 
@@ -147,7 +153,7 @@ TEST(IsoRecords, SystemUseNamesWhereverNmStands)
     for (const auto& a : areas) {
         const SystemUse su = walkSystemUse(a, 0, nullptr);
         EXPECT_TRUE(su.nm);
-        EXPECT_EQ(decodeRockRidgeName(su.name), QStringLiteral("long name.txt"));
+        EXPECT_EQ(decodeRockRidgeName(su.name()), QStringLiteral("long name.txt"));
     }
     // The root's SP with its check bytes.
     auto root = sp;
@@ -180,7 +186,7 @@ TEST(IsoRecords, ContinuationAreasAreFollowedAndBounded)
     };
     SystemUse su = walkSystemUse(ce, 0, more);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(decodeRockRidgeName(su.name), QStringLiteral("continued"));
+    EXPECT_EQ(decodeRockRidgeName(su.name()), QStringLiteral("continued"));
 
     // An area whose continuation names itself is followed a bounded number
     // of times; one past its block is refused.
