@@ -31,11 +31,21 @@ inline qsizetype cutLength(QStringView name)
     const char16_t* units = name.utf16();
     qsizetype i = 0;
 #if defined(__SSE2__)
-    for (; i + 8 <= length; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const auto firstZero = [units](qsizetype at) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
         const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_setzero_si128()));
-        if (zeros != 0)
-            return i + std::countr_zero(static_cast<unsigned>(zeros)) / 2;
+        return zeros != 0 ? at + std::countr_zero(static_cast<unsigned>(zeros)) / 2 : qsizetype{-1};
+    };
+    if (length >= 8) {
+        for (; i + 8 <= length; i += 8)
+            if (const qsizetype zero = firstZero(i); zero >= 0)
+                return zero;
+        // The last eight units, overlapping the step before: the units
+        // looked at again hold no NUL.
+        if (i < length)
+            if (const qsizetype zero = firstZero(length - 8); zero >= 0)
+                return zero;
+        return length;
     }
 #endif
     for (; i < length; ++i)

@@ -85,7 +85,9 @@ private:
         return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL) >> shift);
     }
 
-    void grow()
+    // Out of line: kept in the look-ups, it makes each of them save and
+    // restore the registers it needs, on every call.
+    [[gnu::noinline]] void grow()
     {
         const std::size_t newCapacity = m_capacity ? m_capacity * 2 : 64;
         const unsigned newShift = m_capacity ? m_shift - 1 : 64 - 6;

@@ -335,11 +335,15 @@ bool allBelow256(const char16_t* units, std::size_t length)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    __m128i any = _mm_setzero_si128();
-    for (; i + 8 <= length; i += 8)
-        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 8), _mm_setzero_si128())) != 0xFFFF)
-        return false;
+    if (length >= 8) {
+        __m128i any = _mm_setzero_si128();
+        for (; i + 8 <= length; i += 8)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+        // The last eight units, overlapping the step before.
+        if (i < length)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + length - 8)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 8), _mm_setzero_si128())) == 0xFFFF;
+    }
 #endif
     char16_t rest = 0;
     for (; i < length; ++i)
@@ -353,15 +357,28 @@ void narrowUnits(char* dest, const char16_t* units, std::size_t length)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= length; i += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(low, high));
+    const auto sixteen = [&](std::size_t at) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + at), _mm_packus_epi16(low, high));
+    };
+    const auto eight = [&](std::size_t at) {
+        const __m128i units8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + at), _mm_packus_epi16(units8, units8));
+    };
+    // The last step overlaps the one before (it writes the same bytes
+    // again) rather than going unit by unit.
+    if (length >= 16) {
+        for (; i + 16 <= length; i += 16)
+            sixteen(i);
+        if (i < length)
+            sixteen(length - 16);
+        return;
     }
-    if (i + 8 <= length) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(eight, eight));
-        i += 8;
+    if (length >= 8) {
+        eight(0);
+        eight(length - 8);
+        return;
     }
 #endif
     for (; i < length; ++i)

@@ -319,6 +319,36 @@ TEST_F(StoreTest, NamesOfEveryScriptReadBackOverManyBlocks)
     }
 }
 
+// Names of every short length read back whole, all below 256 or with one
+// wider unit wherever it stands (also where only the last, overlapping
+// step of eight or sixteen units sees it).
+TEST_F(StoreTest, NamesOfEveryShortLengthReadBackWhereverAWideUnitStands)
+{
+    store.CreateResultRoot(kScannerNtfs);
+    std::vector<QString> names;
+    for (int length = 1; length <= 40; ++length) {
+        QString name;
+        for (int i = 0; i < length; ++i)
+            name.append(QChar(u'a' + i % 26));
+        names.push_back(name);
+        name[length - 1] = QChar(0xE9);
+        names.push_back(name);
+        for (int wide = 0; wide < length; ++wide) {
+            QString withWide = names[names.size() - 2];
+            withWide[wide] = QChar(0x4E2D);
+            names.push_back(withWide);
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        FoundEntryRecord r = fileRecord(1000 + static_cast<std::uint32_t>(i), 5);
+        store.AddFoundEntry(r, names[i], kScannerNtfs);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const FoundEntryHandle* h = store.entriesById(1000 + static_cast<std::uint32_t>(i)).at(0);
+        ASSERT_EQ(store.nameOf(h), names[i]) << i;
+    }
+}
+
 // A folder whose parents lead back to it goes under the lost folders, in
 // whatever order the folders of the chain arrive; chains that do not close
 // keep their parents.
