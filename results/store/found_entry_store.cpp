@@ -111,6 +111,13 @@ struct AnswerMemo {
 } // namespace
 
 struct CatalogueTypeFiling::Answers {
+    // The last file's answers: the files of a folder mostly share their
+    // extension.
+    struct Last {
+        std::uint64_t key = 0;   // 0: none
+        int fsCode = -1;
+        std::uint32_t group = 0, folder = 0;
+    } last;
     AnswerMemo groupMemo;
     std::array<AnswerMemo, 6> folderMemo;
     QHash<std::uint64_t, std::uint32_t> groups;
@@ -150,8 +157,17 @@ void CatalogueTypeFiling::typeGroupAndFolder(const QString& name, int fsCode, st
 {
     // Both answers are kept by extension: the name is looked at once.
     const std::uint64_t key = extensionKey(name);
+    Answers::Last& last = m_answers->last;
+    if (key != 0 && key == last.key && fsCode == last.fsCode) {
+        group = last.group;
+        folder = last.folder;
+        return;
+    }
     group = groupByKey(key, name);
     folder = folderByKey(key, name, fsCode);
+    // Kept only where both answers are memos (see folderByKey).
+    if (key != 0 && fsCode >= 0 && fsCode < static_cast<int>(m_answers->folders.size()))
+        last = {key, fsCode, group, folder};
 }
 
 std::uint32_t CatalogueTypeFiling::groupByKey(std::uint64_t key, const QString& name)

@@ -33,7 +33,7 @@ public:
     // Sets `key` to `value` (not 0) and returns the value it had (0 for none).
     std::uint32_t exchange(std::uint32_t key, std::uint32_t value)
     {
-        if (key >= m_span && !widenFor(key))
+        if (key >= m_span && (size() + 1 < m_widenFromKeys || !widenFor(key)))
             return m_sparse.exchange(key, value);
         std::uint32_t& slot = m_dense[key];
         const std::uint32_t old = slot;
@@ -52,6 +52,7 @@ public:
         m_dense.reset();
         m_span = 0;
         m_denseKeys = 0;
+        m_widenFromKeys = 0;
         m_sparse.clear();
     }
 
@@ -89,11 +90,19 @@ private:
         m_sparse = std::move(rest);
         m_dense = std::move(dense);
         m_span = span;
+        // Any key past the new span needs at least twice the span, which
+        // takes this many keys (the ids of a sparse chain would otherwise
+        // be turned down here one by one).
+        const std::size_t nextSpan = std::bit_ceil(m_span + 1);
+        m_widenFromKeys = (nextSpan - kMinSpan + kSlotsPerKey - 1) / kSlotsPerKey;
         return true;
     }
 
     largeblock::Ptr<std::uint32_t> m_dense;
     std::size_t m_span = 0;
     std::size_t m_denseKeys = 0;
+    // Keys (with the one being added) below which no key past the span can
+    // widen the array.
+    std::size_t m_widenFromKeys = 0;
     FlatIndex<std::uint32_t> m_sparse;
 };
