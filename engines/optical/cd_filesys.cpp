@@ -121,6 +121,12 @@ void CDFilesys::ScanDisc()
 {
     if (!m_node || StopRequested())
         return;
+    // The walks of the disc's volumes hand their entries to one thread.
+    std::optional<EntryRunStorer> storer;
+    if (FoundEntrySink* out = sink())
+        storer.emplace(*out);
+    m_scanStorer = storer ? &*storer : nullptr;
+    const auto endScan = qScopeGuard([this] { m_scanStorer = nullptr; });
     if (m_node->TocUnreadable)
         ScanRawDisc();
     else if (m_node->DiscType == 1)
@@ -963,15 +969,17 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
         pages.emplace();
         pagesScope.emplace(*pages);
     }
-    // The store files the runs on a thread of its own while the walk goes on.
-    std::optional<EntryRunStorer> storer;
-    if (FoundEntrySink* out = sink())
-        storer.emplace(*out);
-    m_runStorer = storer ? &*storer : nullptr;
-    const auto endStoring = qScopeGuard([this, &storer] {
+    // The store files the runs on a thread of its own while the walk goes
+    // on: the disc scan's, or one of this walk's.
+    std::optional<EntryRunStorer> ownStorer;
+    if (!m_scanStorer)
+        if (FoundEntrySink* out = sink())
+            ownStorer.emplace(*out);
+    m_runStorer = ownStorer ? &*ownStorer : m_scanStorer;
+    const auto endStoring = qScopeGuard([this] {
         flushEntries();
-        if (storer)
-            storer->finish();
+        if (m_runStorer)
+            m_runStorer->finish();
         m_runStorer = nullptr;
     });
     std::vector<Walk> stack;

@@ -317,11 +317,13 @@ private:
     // when it is full, before the walk reads a directory or says anything
     // else, and when the walk ends. While a walk runs with a sink, the runs
     // go to m_runStorer's thread, which the walk waits for before it ends.
+    // A disc scan keeps one such thread for all its walks (m_scanStorer).
     void queueEntry(const FoundEntryRecord& record, std::u16string_view name);
     void flushEntries();
     EntryRunStorer::Run m_entryRun;
     std::vector<QString> m_runNames;   // a run's names handed over without m_runStorer
     EntryRunStorer* m_runStorer = nullptr;
+    EntryRunStorer* m_scanStorer = nullptr;
     // Adds `records` to the scan's found counters (entries, folders, files,
     // bytes of files, partly unreadable entries).
     void countFound(std::span<const FoundEntryRecord> records);
