@@ -321,10 +321,11 @@ constexpr std::size_t kEntryRun = 256;
 
 } // namespace
 
-void CDFilesys::queueEntry(const FoundEntryRecord& record, std::u16string_view name)
+void CDFilesys::queueEntry(const FoundEntryRecord& record, std::span<const std::uint8_t> name,
+                           EntryRunStorer::NameForm form)
 {
     EntryRunStorer::Run& run = m_entryRun;
-    run.add(record, name);
+    run.add(record, name, form);
     FoundEntryRecord& queued = run.records[run.count - 1];
     if (queued.opticalSession == 0)
         queued.opticalSession = currentSessionNumber();
@@ -885,7 +886,8 @@ struct CDFilesys::Walk {
     // directory ends first).
     struct Parts {
         FoundEntryRecord entry;
-        std::u16string name;
+        std::vector<std::uint8_t> name;   // as the run keeps it, in `nameForm`
+        EntryRunStorer::NameForm nameForm = EntryRunStorer::NameForm::Iso;
         QByteArray storedName;
         std::vector<DiscRun> runs;
     };
@@ -957,7 +959,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             p.entry.size += run.length;
         if (p.runs.size() > 1)
             FileRuns[p.entry.id] = std::move(p.runs);
-        queueEntry(p.entry, p.name);
+        queueEntry(p.entry, p.name, p.nameForm);
     };
 
     markVisited(rootExtent, rootData.size());
@@ -993,9 +995,13 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     };
     stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt, rootWhole});
     stack.back().pos = startOf(stack.back().data);
-    // One name and one System Use for every record: their buffers are
-    // reused (a run copies the name it is given).
-    NameUnits name;
+    // One System Use for every record: its buffers are reused. A record's
+    // name is handed to the run as recorded (the run copies it), to be
+    // decoded where it is stored.
+    using NameForm = EntryRunStorer::NameForm;
+    const NameForm recordNameForm = block.Kind == kJoliet ? NameForm::Joliet : NameForm::Iso;
+    std::span<const std::uint8_t> name;
+    NameForm nameForm = recordNameForm;
     SystemUse su;
     // The records of a disc mostly share their recording time: the last one
     // converted to local time is kept.
@@ -1039,19 +1045,24 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             popWalk();
             continue;
         }
-        name.clear();
+        name = {};
         bool relocated = false;
         std::uint32_t childLink = 0;
         if (rockRidgeNames) {
             walkSystemUse(su, rec->systemUse, block.SuspSkip, readMore);
-            if (su.nm && !su.nameCurrent && !su.nameParent)
-                decodeRockRidgeNameInto(su.name(), name);
+            // Non-empty NM bytes never decode to an empty name.
+            if (su.nm && !su.nameCurrent && !su.nameParent) {
+                name = su.name();
+                nameForm = NameForm::RockRidge;
+            }
             relocated = su.re;
             if (su.cl)
                 childLink = su.childLocation;
         }
-        if (name.empty())
-            decodeNameInto(rec->name, block.Kind, name);
+        if (name.empty()) {
+            name = rec->name;
+            nameForm = recordNameForm;
+        }
         const std::uint32_t id = EntryIdCounter++;
         if (rec->extent == w.extent)
             continue;
@@ -1095,7 +1106,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
                     : cut(rec->extent, std::min<std::uint64_t>(rec->dataLength,
                                                                       std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
             if (n == 0 || StopRequested()) {
-                queueEntry(entry, name.view());
+                queueEntry(entry, name, nameForm);
                 continue;
             }
             // What was found so far is reported before a read that may take
@@ -1114,7 +1125,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
                 ++FailedDirectoryCount;
                 entry.flags |= kEntryPartlyUnreadable;
             }
-            queueEntry(entry, name.view());
+            queueEntry(entry, name, nameForm);
             std::size_t start = 0;
             if (bad.empty() || !bad.front()) {
                 std::uint32_t length = 0;
@@ -1148,11 +1159,12 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             if (at.parts && !continues)
                 listParts(at);   // its last part is missing
             if (!continues && !(rec->flags & kMultiExtent)) {
-                queueEntry(entry, name.view());
+                queueEntry(entry, name, nameForm);
                 continue;
             }
             if (!continues)
-                at.parts = Walk::Parts{entry, std::u16string(name.view()), QByteArray(stored, qsizetype(rec->name.size())), {}};
+                at.parts = Walk::Parts{entry, std::vector<std::uint8_t>(name.begin(), name.end()), nameForm,
+                                       QByteArray(stored, qsizetype(rec->name.size())), {}};
             if (entry.size != 0 && at.parts->runs.size() < limits::kMaxIsoFileExtents)
                 at.parts->runs.push_back({std::uint64_t{rec->extent} * kS, entry.size});
             if (!(rec->flags & kMultiExtent))

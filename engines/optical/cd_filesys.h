@@ -318,7 +318,7 @@ private:
     // else, and when the walk ends. While a walk runs with a sink, the runs
     // go to m_runStorer's thread, which the walk waits for before it ends.
     // A disc scan keeps one such thread for all its walks (m_scanStorer).
-    void queueEntry(const FoundEntryRecord& record, std::u16string_view name);
+    void queueEntry(const FoundEntryRecord& record, std::span<const std::uint8_t> name, EntryRunStorer::NameForm form);
     void flushEntries();
     EntryRunStorer::Run m_entryRun;
     std::vector<QString> m_runNames;   // a run's names handed over without m_runStorer

@@ -17,20 +17,22 @@ constexpr std::chrono::milliseconds kLookInterval{10};
 
 } // namespace
 
-void EntryRunStorer::Run::add(const FoundEntryRecord& record, std::u16string_view name)
+void EntryRunStorer::Run::add(const FoundEntryRecord& record, std::span<const std::uint8_t> name, NameForm form)
 {
     if (count == records.size())
         records.emplace_back();
     records[count++] = record;
-    nameUnits.insert(nameUnits.end(), name.begin(), name.end());
-    nameEnds.push_back(static_cast<std::uint32_t>(nameUnits.size()));
+    nameBytes.insert(nameBytes.end(), name.begin(), name.end());
+    nameEnds.push_back(static_cast<std::uint32_t>(nameBytes.size()));
+    nameForms.push_back(form);
 }
 
 void EntryRunStorer::Run::clear()
 {
     count = 0;
-    nameUnits.clear();
+    nameBytes.clear();
     nameEnds.clear();
+    nameForms.clear();
 }
 
 void EntryRunStorer::Run::namesInto(std::vector<QString>& names) const
@@ -40,10 +42,20 @@ void EntryRunStorer::Run::namesInto(std::vector<QString>& names) const
     std::uint32_t start = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t end = nameEnds[i];
-        QString& name = names[i];
-        name.resize(static_cast<qsizetype>(end - start));
-        std::copy(nameUnits.data() + start, nameUnits.data() + end, reinterpret_cast<char16_t*>(name.data()));
+        const std::span<const std::uint8_t> bytes(nameBytes.data() + start, end - start);
         start = end;
+        QString& name = names[i];
+        switch (nameForms[i]) {
+        case NameForm::Iso:
+            iso::decodeNameInto(bytes, iso::kIso, name);
+            break;
+        case NameForm::Joliet:
+            iso::decodeNameInto(bytes, iso::kJoliet, name);
+            break;
+        case NameForm::RockRidge:
+            iso::decodeRockRidgeNameInto(bytes, name);
+            break;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engines/common/found_entry.h"
+#include "engines/optical/iso_records.h"
 
 #include <QString>
 #include <condition_variable>
@@ -18,27 +19,34 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string_view>
+#include <span>
 #include <thread>
 #include <vector>
 
 class EntryRunStorer {
 public:
+    // How a run keeps a name: the bytes of a directory record's name (or of
+    // its Rock Ridge NM) as recorded, decoded by the thread that stores them
+    // (half the bytes of UTF-16 to hand over, and the walk's thread does
+    // not decode).
+    enum class NameForm : std::uint8_t { Iso, Joliet, RockRidge };
+
     // The entries of a run, with the buffers of earlier ones kept for reuse.
     // The names lie one after another in one buffer: the thread that reads
     // them makes its own strings of them, so that no string's buffer goes
     // back and forth between the two threads.
     struct Run {
         std::vector<FoundEntryRecord> records;   // the first `count` are the run's
-        std::vector<char16_t> nameUnits;
-        std::vector<std::uint32_t> nameEnds;     // where each name ends in nameUnits
+        std::vector<std::uint8_t> nameBytes;
+        std::vector<std::uint32_t> nameEnds;     // where each name ends in nameBytes
+        std::vector<NameForm> nameForms;
         std::size_t count = 0;
 
-        // Adds an entry.
-        void add(const FoundEntryRecord& record, std::u16string_view name);
+        // Adds an entry named by `name` in `form`.
+        void add(const FoundEntryRecord& record, std::span<const std::uint8_t> name, NameForm form);
         void clear();
-        // Writes the run's names over the first `count` strings of `names`
-        // (reusing their buffers).
+        // Writes the run's names, decoded, over the first `count` strings of
+        // `names` (reusing their buffers).
         void namesInto(std::vector<QString>& names) const;
     };
 

@@ -13,15 +13,16 @@ namespace {
 
 // The length of a name of `n` units once ";<version>" (and a control
 // character before it), or a last character below 32, is cut.
-std::size_t withoutVersion(const char16_t* units, std::size_t n)
+// `unit(i)` gives the name's i-th unit.
+template <typename Unit> std::size_t withoutVersion(std::size_t n, Unit unit)
 {
-    if (n >= 2 && units[n - 2] == u';') {
+    if (n >= 2 && unit(n - 2) == u';') {
         std::size_t cut = n - 2;
-        if (cut >= 1 && units[cut - 1] < 32)
+        if (cut >= 1 && unit(cut - 1) < 32)
             --cut;
         return cut;
     }
-    if (n >= 1 && units[n - 1] < 32)
+    if (n >= 1 && unit(n - 1) < 32)
         return n - 1;
     return n;
 }
@@ -71,56 +72,64 @@ bool putLatin1(char16_t* to, const std::uint8_t* p, std::size_t n)
     return high < 0x80;
 }
 
-QString toQString(const NameUnits& units)
-{
-    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-}
 
 } // namespace
 
 QString stripVersion(QString name)
 {
     name.truncate(static_cast<qsizetype>(
-        withoutVersion(reinterpret_cast<const char16_t*>(name.constData()), static_cast<std::size_t>(name.size()))));
+        withoutVersion(static_cast<std::size_t>(name.size()), [&name](std::size_t i) { return name.at(qsizetype(i)).unicode(); })));
     return name;
 }
 
-QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind)
+namespace {
+
+// Makes `text` n units long and gives them.
+char16_t* unitsOf(QString& text, std::size_t n)
 {
-    NameUnits units;
-    decodeNameInto(name, kind, units);
-    return toQString(units);
+    text.resize(static_cast<qsizetype>(n));
+    return reinterpret_cast<char16_t*>(text.data());
 }
 
-void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, NameUnits& out)
+} // namespace
+
+QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind)
 {
-    std::size_t n = 0;
+    QString text;
+    decodeNameInto(name, kind, text);
+    return text;
+}
+
+void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out)
+{
+    // The version is cut from the recorded units, so that the text is sized
+    // once.
     if (kind == kJoliet) {
-        n = name.size() / 2;
-        char16_t* to = out.resize(n);
-        for (std::size_t i = 0; i + 1 < name.size(); i += 2)
-            to[i / 2] = static_cast<char16_t>(name[i] << 8 | name[i + 1]);
+        const auto unit = [&name](std::size_t i) { return static_cast<char16_t>(name[2 * i] << 8 | name[2 * i + 1]); };
+        const std::size_t n = withoutVersion(name.size() / 2, unit);
+        char16_t* to = unitsOf(out, n);
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = unit(i);
     } else {
-        n = name.size();
-        putLatin1(out.resize(n), name.data(), n);
+        const std::size_t n = withoutVersion(name.size(), [&name](std::size_t i) { return name[i]; });
+        putLatin1(unitsOf(out, n), name.data(), n);
     }
-    out.resize(withoutVersion(out.data(), n));
 }
 
 QString decodeRockRidgeName(std::span<const std::uint8_t> bytes)
 {
-    NameUnits units;
-    decodeRockRidgeNameInto(bytes, units);
-    return toQString(units);
+    QString text;
+    decodeRockRidgeNameInto(bytes, text);
+    return text;
 }
 
-void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, NameUnits& out)
+void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, QString& out)
 {
     const std::uint8_t* p = bytes.data();
     const std::size_t n = bytes.size();
     // ASCII needs no decoder: widened as Latin-1, it is already the name.
     // UTF-8 never takes more UTF-16 units than bytes.
-    char16_t* to = out.resize(n);
+    char16_t* to = unitsOf(out, n);
     if (putLatin1(to, p, n))
         return;
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -129,7 +138,7 @@ void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, NameUnits& out
     if (decoder.hasError())
         putLatin1(to, p, n);
     else
-        out.resize(static_cast<std::size_t>(reinterpret_cast<const char16_t*>(end) - to));
+        out.truncate(static_cast<qsizetype>(reinterpret_cast<const char16_t*>(end) - to));
 }
 
 namespace {

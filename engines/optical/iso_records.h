@@ -7,14 +7,12 @@
 #pragma once
 
 #include <QString>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace iso {
@@ -54,43 +52,19 @@ inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buf
 // Name kinds of a volume.
 enum Kind : std::uint8_t { kIso = 1, kJoliet = 2 };
 
-// The UTF-16 units of one name, in a buffer kept from one name to the next
-// (a walk decodes hundreds of thousands of names).
-class NameUnits {
-public:
-    // Makes the name `n` units long and returns its units, those past the
-    // old length undefined until written.
-    char16_t* resize(std::size_t n)
-    {
-        if (n > m_buffer.size())
-            m_buffer.resize(std::max(n, 2 * m_buffer.size()));
-        m_size = n;
-        return m_buffer.data();
-    }
-    void clear() { m_size = 0; }
-    const char16_t* data() const { return m_buffer.data(); }
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    std::u16string_view view() const { return {m_buffer.data(), m_size}; }
-
-private:
-    std::vector<char16_t> m_buffer;
-    std::size_t m_size = 0;
-};
-
 // A record's name by the volume's kind: Joliet names are UCS-2 big-endian;
 // ISO names one character per byte. The version suffix (";1") and a
 // trailing control character are cut.
 QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind);
-// The same written over `out`.
-void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, NameUnits& out);
+// The same written over `out` (whose buffer is reused when no one shares it).
+void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out);
 // Cuts ";<version>" (and a control character before it), or a last
 // character below 32.
 QString stripVersion(QString name);
 // A Rock Ridge name: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte.
 QString decodeRockRidgeName(std::span<const std::uint8_t> bytes);
-void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, NameUnits& out);
+void decodeRockRidgeNameInto(std::span<const std::uint8_t> bytes, QString& out);
 
 // What the System Use entries of one record say.
 struct SystemUse {
