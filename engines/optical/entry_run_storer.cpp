@@ -76,10 +76,10 @@ void EntryRunStorer::handOver(Run& run)
     if (run.count == 0)
         return;
     bool wake = false;
+    std::unique_ptr<Run> taken;
     {
         std::unique_lock lock(m_mutex);
         m_runBack.wait(lock, [this] { return !m_spare.empty() || m_made < kMaxRuns; });
-        std::unique_ptr<Run> taken;
         if (m_spare.empty()) {
             taken = std::make_unique<Run>();
             ++m_made;
@@ -87,8 +87,19 @@ void EntryRunStorer::handOver(Run& run)
             taken = std::move(m_spare.back());
             m_spare.pop_back();
         }
-        std::swap(run, *taken);
-        run.clear();
+    }
+    // The run is copied, not swapped: the walk keeps filling buffers of its
+    // own, which stay in its core's cache, rather than writing into ones the
+    // storer's core read last (every such write first takes the line back
+    // from that core, which costs most where the two cores are far apart).
+    taken->records.assign(run.records.begin(), run.records.begin() + static_cast<std::ptrdiff_t>(run.count));
+    taken->nameBytes.assign(run.nameBytes.begin(), run.nameBytes.end());
+    taken->nameEnds.assign(run.nameEnds.begin(), run.nameEnds.end());
+    taken->nameForms.assign(run.nameForms.begin(), run.nameForms.end());
+    taken->count = run.count;
+    run.clear();
+    {
+        std::unique_lock lock(m_mutex);
         m_waiting.push_back(std::move(taken));
         wake = m_waiting.size() >= kWakeRuns;
     }

@@ -1,8 +1,8 @@
 // Runs of a directory walk's entries handed to the sink on a thread of their
-// own: the store files one run while the walk reads and decodes the next.
+// own: the store files one run while the walk reads the next.
 //
-// The walk fills a run, hands it over and gets an empty one back at once
-// (a few runs may wait); the storer thread hands the runs to the sink in the
+// The walk fills a run, hands over a copy of it and fills the same run again
+// (a few copies may wait); the storer thread hands the runs to the sink in the
 // order they came, through AddOpticalEntriesAside, which keeps the running
 // previews back for the walk's thread to ask for (a preview reads the disc,
 // which only the walk's thread does). Nothing the walk does waits for the
@@ -56,8 +56,8 @@ public:
     EntryRunStorer(const EntryRunStorer&) = delete;
     EntryRunStorer& operator=(const EntryRunStorer&) = delete;
 
-    // Takes `run`'s entries and leaves an empty run in its place; asks for
-    // the previews kept back so far.
+    // Takes a copy of `run`'s entries and empties `run` (its buffers are
+    // kept); asks for the previews kept back so far.
     void handOver(Run& run);
     // Returns once every run handed over is in the sink, and asks for the
     // previews they kept back.
