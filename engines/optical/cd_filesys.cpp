@@ -274,11 +274,11 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
     reportFound();
 }
 
-void CDFilesys::countFound(std::span<const FoundEntryRecord> records)
+template <typename Record> void CDFilesys::countFound(std::span<const Record> records)
 {
     std::uint32_t folders = 0, unreadable = 0;
     std::uint64_t bytes = 0;
-    for (const FoundEntryRecord& record : records) {
+    for (const Record& record : records) {
         if (record.attributes & kAttrFolder)
             ++folders;
         else
@@ -321,12 +321,12 @@ constexpr std::size_t kEntryRun = 256;
 
 } // namespace
 
-void CDFilesys::queueEntry(const FoundEntryRecord& record, std::span<const std::uint8_t> name,
+void CDFilesys::queueEntry(const EntryRunStorer::Entry& entry, std::span<const std::uint8_t> name,
                            EntryRunStorer::NameForm form)
 {
     EntryRunStorer::Run& run = m_entryRun;
-    run.add(record, name, form);
-    FoundEntryRecord& queued = run.records[run.count - 1];
+    run.add(entry, name, form);
+    EntryRunStorer::Entry& queued = run.entries[run.count - 1];
     if (queued.opticalSession == 0)
         queued.opticalSession = currentSessionNumber();
     // The found counts are shown, and a stop may be asked for, at every
@@ -342,13 +342,15 @@ void CDFilesys::flushEntries()
     const std::size_t count = run.count;
     if (count == 0)
         return;
-    const std::span<FoundEntryRecord> records(run.records.data(), count);
     // Counted before the sink sees them: it takes out what it drops.
-    countFound(records);
+    countFound(std::span<const EntryRunStorer::Entry>(run.entries.data(), count));
     if (m_runStorer) {
         m_runStorer->handOver(run);
     } else {
         if (FoundEntrySink* out = sink()) {
+            // Fresh records: the sink may change the ones it is given.
+            std::vector<FoundEntryRecord> records(count);
+            run.recordsInto(records);
             run.namesInto(m_runNames);
             out->AddOpticalEntries(records, std::span<const QString>(m_runNames.data(), count));
         }
@@ -885,7 +887,7 @@ struct CDFilesys::Walk {
     // The file is listed once, when its last record has been read (or the
     // directory ends first).
     struct Parts {
-        FoundEntryRecord entry;
+        EntryRunStorer::Entry entry;
         std::vector<std::uint8_t> name;   // as the run keeps it, in `nameForm`
         EntryRunStorer::NameForm nameForm = EntryRunStorer::NameForm::Iso;
         QByteArray storedName;
@@ -1008,10 +1010,9 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
     std::array<std::uint8_t, 7> lastDate{};
     OpticalTime lastTime;
     bool haveLastTime = false;
-    // One record for every entry, the fields that differ set for each (its
-    // attributes and size on both paths): a record made for each entry is
-    // cleared with a microcoded store loop every time.
-    FoundEntryRecord entry;
+    // One entry for all records, the fields that differ set for each (its
+    // attributes and size on both paths).
+    EntryRunStorer::Entry entry;
     entry.cameraCode = sectorMode;
     entry.kindBits = block.Kind;
     // The sessions are all known before a volume is walked.

@@ -318,7 +318,8 @@ private:
     // else, and when the walk ends. While a walk runs with a sink, the runs
     // go to m_runStorer's thread, which the walk waits for before it ends.
     // A disc scan keeps one such thread for all its walks (m_scanStorer).
-    void queueEntry(const FoundEntryRecord& record, std::span<const std::uint8_t> name, EntryRunStorer::NameForm form);
+    void queueEntry(const EntryRunStorer::Entry& entry, std::span<const std::uint8_t> name,
+                    EntryRunStorer::NameForm form);
     void flushEntries();
     EntryRunStorer::Run m_entryRun;
     std::vector<QString> m_runNames;   // a run's names handed over without m_runStorer
@@ -326,7 +327,7 @@ private:
     EntryRunStorer* m_scanStorer = nullptr;
     // Adds `records` to the scan's found counters (entries, folders, files,
     // bytes of files, partly unreadable entries).
-    void countFound(std::span<const FoundEntryRecord> records);
+    template <typename Record> void countFound(std::span<const Record> records);
     // Reports the progress and the "<n> Entries Found" text.
     void reportFound();
     // `rootWhole`: `rootData` is the whole root, read without a fault (it

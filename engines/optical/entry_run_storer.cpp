@@ -17,11 +17,11 @@ constexpr std::chrono::milliseconds kLookInterval{10};
 
 } // namespace
 
-void EntryRunStorer::Run::add(const FoundEntryRecord& record, std::span<const std::uint8_t> name, NameForm form)
+void EntryRunStorer::Run::add(const Entry& entry, std::span<const std::uint8_t> name, NameForm form)
 {
-    if (count == records.size())
-        records.emplace_back();
-    records[count++] = record;
+    if (count == entries.size())
+        entries.emplace_back();
+    entries[count++] = entry;
     nameBytes.insert(nameBytes.end(), name.begin(), name.end());
     nameEnds.push_back(static_cast<std::uint32_t>(nameBytes.size()));
     nameForms.push_back(form);
@@ -33,6 +33,26 @@ void EntryRunStorer::Run::clear()
     nameBytes.clear();
     nameEnds.clear();
     nameForms.clear();
+}
+
+void EntryRunStorer::Run::recordsInto(std::vector<FoundEntryRecord>& records) const
+{
+    if (records.size() < count)
+        records.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry& e = entries[i];
+        FoundEntryRecord& r = records[i];
+        r.size = e.size;
+        r.startLocation = e.startLocation;
+        r.modifyTime = e.modifyTime;
+        r.parentId = e.parentId;
+        r.id = e.id;
+        r.attributes = e.attributes;
+        r.flags = e.flags;
+        r.cameraCode = e.cameraCode;
+        r.opticalSession = e.opticalSession;
+        r.kindBits = e.kindBits;
+    }
 }
 
 void EntryRunStorer::Run::namesInto(std::vector<QString>& names) const
@@ -92,7 +112,7 @@ void EntryRunStorer::handOver(Run& run)
     // own, which stay in its core's cache, rather than writing into ones the
     // storer's core read last (every such write first takes the line back
     // from that core, which costs most where the two cores are far apart).
-    taken->records.assign(run.records.begin(), run.records.begin() + static_cast<std::ptrdiff_t>(run.count));
+    taken->entries.assign(run.entries.begin(), run.entries.begin() + static_cast<std::ptrdiff_t>(run.count));
     taken->nameBytes.assign(run.nameBytes.begin(), run.nameBytes.end());
     taken->nameEnds.assign(run.nameEnds.begin(), run.nameEnds.end());
     taken->nameForms.assign(run.nameForms.begin(), run.nameForms.end());
@@ -133,8 +153,9 @@ void EntryRunStorer::store()
         m_waiting.pop_front();
         m_storing = true;
         lock.unlock();
+        run->recordsInto(m_records);
         run->namesInto(m_names);
-        m_sink.AddOpticalEntriesAside(std::span<const FoundEntryRecord>(run->records.data(), run->count),
+        m_sink.AddOpticalEntriesAside(std::span<const FoundEntryRecord>(m_records.data(), run->count),
                                       std::span<const QString>(m_names.data(), run->count));
         lock.lock();
         m_storing = false;

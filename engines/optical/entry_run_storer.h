@@ -31,23 +31,41 @@ public:
     // not decode).
     enum class NameForm : std::uint8_t { Iso, Joliet, RockRidge };
 
+    // What a directory walk sets of a found entry: a run keeps these, a
+    // third of a whole record, and the storer makes the records of them.
+    struct Entry {
+        std::uint64_t size = 0;
+        std::uint64_t startLocation = 0;
+        std::uint64_t modifyTime = 0;
+        std::uint32_t parentId = 0;
+        std::uint32_t id = 0;
+        std::uint8_t attributes = 0;
+        std::uint8_t flags = 0;
+        std::uint8_t cameraCode = 0;
+        std::uint8_t opticalSession = 0;
+        std::uint8_t kindBits = 0;
+    };
+
     // The entries of a run, with the buffers of earlier ones kept for reuse.
     // The names lie one after another in one buffer: the thread that reads
     // them makes its own strings of them, so that no string's buffer goes
     // back and forth between the two threads.
     struct Run {
-        std::vector<FoundEntryRecord> records;   // the first `count` are the run's
+        std::vector<Entry> entries;              // the first `count` are the run's
         std::vector<std::uint8_t> nameBytes;
         std::vector<std::uint32_t> nameEnds;     // where each name ends in nameBytes
         std::vector<NameForm> nameForms;
         std::size_t count = 0;
 
         // Adds an entry named by `name` in `form`.
-        void add(const FoundEntryRecord& record, std::span<const std::uint8_t> name, NameForm form);
+        void add(const Entry& entry, std::span<const std::uint8_t> name, NameForm form);
         void clear();
         // Writes the run's names, decoded, over the first `count` strings of
         // `names` (reusing their buffers).
         void namesInto(std::vector<QString>& names) const;
+        // Writes the run's entries over the first `count` records of
+        // `records`, which hold nothing else than what an entry sets.
+        void recordsInto(std::vector<FoundEntryRecord>& records) const;
     };
 
     explicit EntryRunStorer(FoundEntrySink& sink);
@@ -77,5 +95,6 @@ private:
     bool m_end = false;
     // The names of the run being stored (the storer's thread only).
     std::vector<QString> m_names;
+    std::vector<FoundEntryRecord> m_records;
     std::thread m_thread;
 };
