@@ -72,18 +72,6 @@ bool putLatin1(char16_t* to, const std::uint8_t* p, std::size_t n)
     return high < 0x80;
 }
 
-
-} // namespace
-
-QString stripVersion(QString name)
-{
-    name.truncate(static_cast<qsizetype>(
-        withoutVersion(static_cast<std::size_t>(name.size()), [&name](std::size_t i) { return name.at(qsizetype(i)).unicode(); })));
-    return name;
-}
-
-namespace {
-
 // Makes `text` n units long and gives them.
 char16_t* unitsOf(QString& text, std::size_t n)
 {

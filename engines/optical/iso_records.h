@@ -58,9 +58,6 @@ enum Kind : std::uint8_t { kIso = 1, kJoliet = 2 };
 QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind);
 // The same written over `out` (whose buffer is reused when no one shares it).
 void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out);
-// Cuts ";<version>" (and a control character before it), or a last
-// character below 32.
-QString stripVersion(QString name);
 // A Rock Ridge name: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte.
 QString decodeRockRidgeName(std::span<const std::uint8_t> bytes);
