@@ -1,6 +1,7 @@
 #include "carving/carve_media.h"
 
 #include "carving/carve_date.h"
+#include "carving/signature_matcher.h"
 #include "core/byte_order.h"
 #include "core/limits.h"
 
@@ -100,6 +101,28 @@ bool LazyWindow::matches(std::uint64_t i, const char* text, std::uint32_t n)
 {
     const std::uint8_t* p = span(i, n);
     return p && std::memcmp(p, text, n) == 0;
+}
+
+bool IsId3v2Header(const std::uint8_t* p)
+{
+    return p && p[0] == 'I' && p[1] == 'D' && p[2] == '3' && p[3] >= 2 && p[3] <= 4 && p[4] != 0xFF &&
+           (p[5] & 0x0F) == 0 && ((p[6] | p[7] | p[8] | p[9]) & 0x80) == 0;
+}
+
+bool StartsAnotherFile(const RawFileSys& carver, LazyWindow& win, std::uint64_t at)
+{
+    if (IsId3v2Header(win.span(at, 10)))
+        return true;
+    if (at % limits::kSectorSize != 0)
+        return false;
+    // As much of the matcher's unit as the source holds (a file near the
+    // end of the source has less behind it).
+    for (const std::uint64_t n : {std::uint64_t{SignatureMatcher::kUnitBytes}, std::uint64_t{limits::kSectorSize},
+                                  std::uint64_t{64}, std::uint64_t{16}}) {
+        if (const std::uint8_t* unit = win.span(at, n))
+            return carver.CatalogueRecognises(unit, static_cast<std::size_t>(n));
+    }
+    return false;
 }
 
 std::uint32_t LazyWindow::be32(std::uint64_t i)

@@ -101,4 +101,16 @@ private:
     std::uint64_t m_readableEnd = UINT64_MAX;
 };
 
+// Whether an ID3v2 tag header starts at p (10 bytes): "ID3", a major
+// version of 2, 3 or 4, a revision other than FF, a flags byte with its low
+// four bits clear and a synchsafe size (four bytes below 80).
+bool IsId3v2Header(const std::uint8_t* p);
+
+// Whether another file begins at file offset `at` of a candidate whose
+// window `win` was loaded at offset 0: an ID3v2 tag header there, or, when
+// `at` is a sector start, a header the catalogue of the scan that drives
+// `carver` recognises. Walks that pass over a gap where no frame starts end
+// at such a place instead of running on into the next file.
+bool StartsAnotherFile(const RawFileSys& carver, LazyWindow& win, std::uint64_t at);
+
 } // namespace media

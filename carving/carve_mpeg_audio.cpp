@@ -8,6 +8,7 @@
 #include "core/limits.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -115,6 +116,15 @@ bool scanTrailingTags(media::LazyWindow& win, std::uint64_t& end, QString& hint)
     return found;
 }
 
+// Whether the Layer III frame at pos carries the Xing or Info tag that an
+// encoder writes in a stream's first frame (after the frame's side
+// information).
+bool carriesStreamTag(media::LazyWindow& win, std::uint64_t pos, int version, bool mono)
+{
+    const std::uint64_t at = pos + 4 + (version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    return win.matches(at, "Xing", 4) || win.matches(at, "Info", 4);
+}
+
 bool isLayer3Sync(std::uint8_t b0, std::uint8_t b1, bool lsf)
 {
     return b0 == 0xFF && (b1 == 0xFB || b1 == 0xFA || (lsf && (b1 == 0xF2 || b1 == 0xF3)));
@@ -192,12 +202,18 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
             rateKnown = true;
         }
         // A frame of the walk's bit rate at pos, or one byte further.
-        bool atFrame = isLayer3Sync(h[0], h[1], true) && (h[2] >> 4) == rateIndex;
-        if (!atFrame && fifth && isLayer3Sync(h[1], h[2], false) && (h[3] >> 4) == rateIndex) {
+        const bool here = isLayer3Sync(h[0], h[1], true) && (h[2] >> 4) == rateIndex;
+        const bool next = !here && fifth && isLayer3Sync(h[1], h[2], false) && (h[3] >> 4) == rateIndex;
+        // Past the last frame's end, where the next frame does not follow
+        // it, the walk passes over a gap; another file starting there (the
+        // next song after the slack of this one's last cluster) ends it,
+        // even where frames of the same bit rate follow.
+        if (expected != 0 && !(here && pos == expected) &&
+            (media::StartsAnotherFile(*this, win, pos) || (next && media::StartsAnotherFile(*this, win, pos + 1))))
+            break;
+        if (next)
             ++pos;
-            atFrame = true;
-        }
-        if (!atFrame) {
+        if (!here && !next) {
             if (expected != 0 && pos > expected && pos - expected > 512 + expected % 512)
                 break;
             ++pos;
@@ -217,6 +233,10 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
         currentFrameFormat[3] = mono ? 1 : 0;
         rateIndex = bitIndex;
         if (version == 1 || bitIndex == 0 || bitIndex == 15 || rateIdx == 3 || layer != 1)
+            break;
+        // A Xing or Info frame stands first in a stream: one met after this
+        // stream's frames starts the next song.
+        if (frames != 0 && carriesStreamTag(win, pos, version, mono))
             break;
         if (frames == 0)
             frames = 1;
@@ -324,6 +344,17 @@ bool RawFileSys::CarveAac(CarveResult* result, DriveId drive, std::uint32_t sect
     std::uint64_t lastHeader = 0;
     bool found = false;
     std::uint64_t size = 0;
+    // The frame length of the header word at index i of the window, 0 when
+    // it cannot be read.
+    const auto frameLengthAt = [&win](std::uint64_t i) -> std::uint64_t {
+        if (!win.has(i, 6))
+            return 0;
+        return ((win.at(i + 3) & 3u) << 11) | (static_cast<std::uint64_t>(win.at(i + 4)) << 3) | (win.at(i + 5) >> 5);
+    };
+    std::uint64_t lastFrameEnd = frameLengthAt(0);
+    // The bytes of a gap between the last frame's end and a header found
+    // further on, read only when there is one.
+    std::optional<media::LazyWindow> gap;
     for (;;) {
         if (e > limits::kMaxCarveWalkBytes || !win.load(e, windowBytes)) {
             size = e;
@@ -343,7 +374,27 @@ bool RawFileSys::CarveAac(CarveResult* result, DriveId drive, std::uint32_t sect
             size = e;
             break;
         }
-        lastHeader = win.base() + p;
+        const std::uint64_t header = win.base() + p;
+        // Frames follow one another; a header found past the end of the
+        // last frame lies beyond a gap, and another file starting in that
+        // gap (the next stream after the slack of this one's last cluster)
+        // ends the walk.
+        if (lastFrameEnd >= 7 && header > lastFrameEnd) {
+            if (!gap) {
+                gap.emplace(drive, start);
+                gap->load(0, limits::kMaxCarveWalkBytes);
+            }
+            bool another = false;
+            for (std::uint64_t at = lastFrameEnd; at <= header && !another; ++at)
+                another = media::StartsAnotherFile(*this, *gap, at);
+            if (another) {
+                size = lastFrameEnd;
+                break;
+            }
+        }
+        const std::uint64_t length = frameLengthAt(p);
+        lastFrameEnd = length >= 7 ? header + length : 0;
+        lastHeader = header;
         e = lastHeader + 4;
         found = true;
         if (CarveStopRequested())

@@ -1,5 +1,6 @@
 #include "carving/raw_file_sys.h"
 
+#include "carving/signature_matcher.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -14,6 +15,11 @@ RawFileSys::RawFileSys()
 }
 
 RawFileSys::~RawFileSys() = default;
+
+bool RawFileSys::CatalogueRecognises(const std::uint8_t* unit, std::size_t n) const
+{
+    return drivingMatcher && unit && n != 0 && drivingMatcher->DetectsSignature(unit, n);
+}
 
 void RawFileSys::ResetState()
 {

@@ -33,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+class SignatureMatcher;
+
 class RawFileSys : public QObject {
     Q_OBJECT
 public:
@@ -227,6 +229,15 @@ public:
 
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
+
+    // Whether the signature catalogue of the scan that drives this carver
+    // recognises a file starting in `unit` (n readable bytes from a sector
+    // start). Walks that pass over gaps between frames end where this holds
+    // inside a gap: another file begins there. False while no matcher drives
+    // the carver.
+    bool CatalogueRecognises(const std::uint8_t* unit, std::size_t n) const;
+    // Set by the matcher that drives this carver for the matcher's lifetime.
+    const SignatureMatcher* drivingMatcher = nullptr;
     // Scratch value of the PDF routines.
     std::uint64_t illustratorPdfSize = 0;
 };

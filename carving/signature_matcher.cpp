@@ -22,6 +22,7 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
     : m_carver(carver), m_drive(drive), m_signatures(std::move(signatures)),
       m_growth(growth ? growth : &m_defaultGrowth)
 {
+    m_carver.drivingMatcher = this;
     if (!m_signatures)
         return;
     for (const SignatureRecord& r : *m_signatures) {
@@ -72,6 +73,12 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
     m_pairReach = m_index.empty() ? 0 : m_index.back().offset + 1;
     const std::array<std::uint8_t, kUnitBytes> zeros{};
     m_zerosMatch = detect(zeros.data(), zeros.size());
+}
+
+SignatureMatcher::~SignatureMatcher()
+{
+    if (m_carver.drivingMatcher == this)
+        m_carver.drivingMatcher = nullptr;
 }
 
 template <typename Visit>

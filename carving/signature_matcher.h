@@ -66,9 +66,14 @@ public:
     // Units handed to match() hold at least this many readable bytes.
     static constexpr std::size_t kUnitBytes = 526;
 
+    // The matcher tells `carver` (which must outlive it) where files of its
+    // catalogue start, until it is destroyed.
     SignatureMatcher(RawFileSys& carver, DriveId drive,
                      std::shared_ptr<const std::vector<SignatureRecord>> signatures,
                      GrowthSource* growth = nullptr);
+    ~SignatureMatcher();
+    SignatureMatcher(const SignatureMatcher&) = delete;
+    SignatureMatcher& operator=(const SignatureMatcher&) = delete;
 
     // One call per unit. `unit` holds the unit's first bytes (at least the
     // 512 of its first sector; `unitBytes` says how many). `carve` selects

@@ -514,6 +514,21 @@ TEST(AudioEdgeCases, EachRoutineAtItsLimits)
     QByteArray vbr = xing + BuildMpegFrames(0xFFFBA000u, 522, 1200);
     vbr = vbr.left(600000) + BuildId3v1("Vbr");
     edges.push_back({"a Xing frame gives the size and clears the skip flag", 44, vbr, true, 600128, "Vbr", 0});
+    // The next song lies right behind: its ID3v2 tag in the gap after the
+    // last frame, or (a song ending at a sector's end) its Info frame right
+    // after the last frame, ends the walk at that frame's end.
+    const QByteArray nextId3 = QByteArray("ID3\x04\x00\x00\x00\x00\x00\x23", 10) + QByteArray(35, '\x07');
+    edges.push_back({"an ID3v2 tag in the gap starts the next song", 44,
+                     frames + QByteArray(300, '\0') + nextId3 + BuildMpegFrames(0xFFFB9000u, 417, 100), true,
+                     framesBytes,
+                     media::DurationText(static_cast<std::int64_t>(framesBytes * 8 / 128000)) + "-%s", 1});
+    QByteArray info = BuildMpegFrames(0xFFFB9000u, 417, 1);
+    info.replace(36, 4, "Info");
+    const QByteArray sectorFrames = BuildMpegFrames(0xFFFB9000u, 417, 1536);
+    ASSERT_EQ(sectorFrames.size() % 512, 0);
+    edges.push_back({"an Info frame after the frames starts the next song", 44,
+                     sectorFrames + info + BuildMpegFrames(0xFFFB9000u, 417, 200), true, 417ull * 1536,
+                     media::DurationText(417ll * 1536 * 8 / 128000) + "-%s", 1});
     // MPEG-2 Layer III, 64 kbit/s at 22,050 Hz: 208-byte frames.
     const QByteArray lsf = BuildMpegFrames(0xFFF38000u, 208, 2600);
     edges.push_back({"MPEG-2 frames are 72 x bit rate / sample rate", 172, lsf, true, 208ull * 2600,
@@ -530,6 +545,9 @@ TEST(AudioEdgeCases, EachRoutineAtItsLimits)
     for (int i = 0; i < 5; ++i)
         adts += QByteArray("\xFF\xF9\x5C\x40\x0C\x1F\xFC", 7) + QByteArray(96 - 7, '\x11');
     edges.push_back({"ADTS frames", 37, adts, true, 480, QString(), 1});
+    edges.push_back({"ADTS frames, then an ID3v2 tag and the next stream", 37,
+                     adts + QByteArray(20, '\0') + QByteArray("ID3\x04\x00\x00\x00\x00\x00\x00", 10) + adts, true,
+                     480, QString(), 1});
     QByteArray adtsStereo = adts;
     for (int i = 0; i < 5; ++i)
         adtsStereo[i * 96 + 3] = '\x80';

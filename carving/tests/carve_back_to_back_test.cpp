@@ -1,0 +1,199 @@
+// Songs lying back to back in the clusters of a FAT32 volume (mkfs.fat, one
+// sector per cluster, as on a camera or phone card): ffmpeg's MP3 files,
+// constant and variable bit rate, with and without ID3v2 and ID3v1 tags,
+// and ADTS AAC streams, copied in one after another by mcopy, deleted, the
+// FATs and the root folder zeroed so that only carving finds them. The deep
+// scan through scanprobe carves each one byte-identical as its own file: a
+// walk that passes over the slack of a song's last cluster ends where the
+// next song begins.
+#include "audio_builder.h"
+
+#include "tests/support/test_util.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Song {
+    const char* name;        // 8.3 name on the volume
+    QStringList encoder;     // ffmpeg's options after the input
+    const char* extension;   // the folder the carved file is listed in
+};
+
+struct Case {
+    const char* name;
+    std::vector<Song> songs;
+};
+
+std::uint32_t le(const QByteArray& b, int at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k)
+        v = v << 8 | static_cast<std::uint8_t>(b[at + k]);
+    return v;
+}
+
+class BackToBack : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A song of `seconds` seconds of stereo noise (its own seed, so that no
+    // two songs are alike) encoded by ffmpeg with `encoder`.
+    QByteArray encode(const Song& song, int seed, int seconds)
+    {
+        const QString out = path(QString::fromLatin1(song.name));
+        QByteArray log;
+        const QStringList args =
+            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("anoisesrc=d=%1:c=pink:r=44100:a=0.3:s=%2").arg(seconds).arg(seed)} +
+            song.encoder + QStringList{out};
+        EXPECT_EQ(testutil::run(QStringLiteral("ffmpeg"), args, &log), 0) << log.constData();
+        QByteArray bytes = testutil::readFile(out);
+        // The carved ADTS header words are those of MPEG-2 AAC; ffmpeg
+        // writes MPEG-4 ones.
+        if (QByteArray(song.extension) == "AAC") {
+            EXPECT_TRUE(audiotest::SetAdtsMpeg2Id(bytes));
+            EXPECT_TRUE(testutil::writeFile(out, bytes));
+        }
+        return bytes;
+    }
+
+    // A 64 MiB FAT32 volume of 512-byte clusters holding the files one
+    // after another (mcopy fills a fresh volume from its first cluster on),
+    // then deleted, with both FATs and the root folder's cluster zeroed.
+    void makeVolume(const QString& image, const std::vector<Song>& songs)
+    {
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64 << 20));
+        }
+        QByteArray log;
+        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                                {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1"), image},
+                                &log),
+                  0)
+            << log.constData();
+        for (const Song& s : songs)
+            ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QString::fromLatin1(s.name)),
+                                                              QStringLiteral("::") + QString::fromLatin1(s.name)},
+                                    &log),
+                      0)
+                << log.constData();
+        for (const Song& s : songs)
+            ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
+                                    {QStringLiteral("-i"), image, QStringLiteral("::") + QString::fromLatin1(s.name)}, &log),
+                      0)
+                << log.constData();
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray boot = f.read(512);
+        const std::uint32_t reserved = le(boot, 14, 2);
+        const std::uint32_t fats = static_cast<std::uint8_t>(boot[16]);
+        const std::uint32_t perFat = le(boot, 36, 4);
+        const std::uint32_t rootCluster = le(boot, 44, 4);
+        const qint64 fatBytes = static_cast<qint64>(fats) * perFat * 512;
+        ASSERT_TRUE(f.seek(static_cast<qint64>(reserved) * 512));
+        ASSERT_EQ(f.write(QByteArray(fatBytes, '\0')), fatBytes);
+        // One sector per cluster: cluster 2 is the first after the FATs.
+        ASSERT_TRUE(f.seek((static_cast<qint64>(reserved) * 512 + fatBytes) + (rootCluster - 2) * 512));
+        ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
+    }
+};
+
+} // namespace
+
+TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
+{
+    QDR_REQUIRE_TOOL("ffmpeg");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    const QStringList cbr128 = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                                QStringLiteral("128k")};
+    const QStringList cbr160 = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                                QStringLiteral("160k")};
+    const QStringList vbr = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
+                             QStringLiteral("1")};
+    const QStringList noId3v2 = {QStringLiteral("-id3v2_version"), QStringLiteral("0")};
+    const QStringList id3v1 = {QStringLiteral("-write_id3v1"), QStringLiteral("1"), QStringLiteral("-metadata"),
+                               QStringLiteral("title=Song")};
+    const QStringList adts = {QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("22050"),
+                              QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                              QStringLiteral("48k"), QStringLiteral("-f"), QStringLiteral("adts")};
+    const std::vector<Case> cases = {
+        // The next song's ID3v2 tag and first frames lie within the gap
+        // the walk passes over after a song's last frame.
+        {"constant bit rate with ID3v2 tags",
+         {{"S1.MP3", cbr128, "MP3"}, {"S2.MP3", cbr128, "MP3"}, {"S3.MP3", cbr128, "MP3"}, {"S4.MP3", cbr128, "MP3"}}},
+        // No tag at all: the next song's first frame at a sector start.
+        {"constant bit rate without tags",
+         {{"S1.MP3", cbr128 + noId3v2, "MP3"}, {"S2.MP3", cbr128 + noId3v2, "MP3"}, {"S3.MP3", cbr128 + noId3v2, "MP3"}}},
+        {"constant and variable bit rate, with and without ID3v2 and ID3v1",
+         {{"S1.MP3", vbr, "MP3"},
+          {"S2.MP3", cbr128 + id3v1, "MP3"},
+          {"S3.MP3", cbr160 + noId3v2, "MP3"},
+          {"S4.MP3", vbr + noId3v2 + id3v1, "MP3"},
+          {"S5.MP3", cbr160, "MP3"},
+          {"S6.MP3", vbr + noId3v2, "MP3"},
+          {"S7.MP3", cbr128 + noId3v2 + id3v1, "MP3"},
+          {"S8.MP3", cbr128, "MP3"}}},
+        // ADTS streams: the header search passes over the slack too.
+        {"ADTS AAC", {{"A1.AAC", adts, "AAC"}, {"A2.AAC", adts, "AAC"}, {"A3.AAC", adts, "AAC"}}},
+    };
+
+    int seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // SHA-1 of each song, in hexadecimal.
+        std::vector<std::string> wanted;
+        for (const Song& s : c.songs) {
+            const QByteArray bytes = encode(s, seed++, 50);
+            // The carver takes no MP3 of 512 KiB or less.
+            if (QByteArray(s.extension) == "MP3") {
+                ASSERT_GT(bytes.size(), 512 * 1024) << s.name;
+            }
+            wanted.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString());
+        }
+        const QString image = path(QStringLiteral("fat32.img"));
+        makeVolume(image, c.songs);
+        if (HasFatalFailure())
+            return;
+
+        const QString extract = path(QStringLiteral("out%1").arg(seed));
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                                {QStringLiteral("--deep"), QStringLiteral("--signatures"),
+                                 QStringLiteral(QDR_SIGNATURE_FILE), QStringLiteral("--extract"), extract, image},
+                                &out),
+                  0)
+            << out.constData();
+        // Every file carved in the songs' folder is one of the songs.
+        std::vector<std::string> carved;
+        const QRegularExpression line(
+            QStringLiteral("^F\t\\d\t(\\d+)\t(Raw Data/%1/[^\t]+)\t").arg(QLatin1String(c.songs.front().extension)));
+        for (const QString& l : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (!m.hasMatch())
+                continue;
+            const QByteArray bytes = testutil::readFile(QDir(extract).filePath(m.captured(2)));
+            EXPECT_EQ(static_cast<std::uint64_t>(bytes.size()), m.captured(1).toULongLong()) << l.toStdString();
+            carved.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString());
+        }
+        std::sort(carved.begin(), carved.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(carved, wanted) << out.constData();
+    }
+}
