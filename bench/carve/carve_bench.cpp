@@ -2,11 +2,13 @@
 // and cat.
 //
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR] [--readers N] [--reuse] [--no-peers]
+//               [--songs-only]
 //
-// (the two flags after the options). --readers sets the threads that read
+// (the flags after the options). --readers sets the threads that read
 // and test the windows (3 unless given); --reuse takes the image of an
 // earlier run in the --work folder; --no-peers leaves out PhotoRec and
-// foremost.
+// foremost; --songs-only runs only the last case, songs lying back to back
+// on a FAT32 card, carved by us and by PhotoRec.
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
@@ -44,7 +46,8 @@
 //   foremost  foremost -t all
 // and prints each throughput, the ratios, how many of the embedded files the
 // scan recovered byte-identical (per format), and the bytes the carve
-// routines read per accepted file.
+// routines read per accepted file. Last, on a FAT32 card whose MP3 songs lie
+// back to back, how many songs ours and PhotoRec give back byte-identical.
 #include "bench/common/bench_tools.h"
 #include "bench/common/counting_provider.h"
 #include "carving/tests/application_builder.h"
@@ -1112,6 +1115,89 @@ double timeCat(const QString& image)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// Songs lying back to back on a FAT32 card: a 64 MiB volume of 512-byte
+// clusters (mkfs.fat) filled by mcopy with MP3 songs made by ffmpeg, five of
+// constant bit rate with ID3v2 tags (as a player or phone writes them) and
+// six of constant and variable bit rate with and without ID3v2 and ID3v1
+// tags, then deleted, both FATs and the root folder zeroed. Our deep-scan
+// loop and PhotoRec carve the image; prints how many songs each gives back
+// byte-identical. Returns false when the image cannot be made.
+bool backToBackSongs(const QString& work, const QString& catalogue, bool peers)
+{
+    const QString dir = work + QStringLiteral("/songs");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QStringList quiet = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y")};
+    const QStringList cbr = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                             QStringLiteral("128k")};
+    const QStringList vbr = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
+                             QStringLiteral("1")};
+    const QStringList noId3v2 = {QStringLiteral("-id3v2_version"), QStringLiteral("0")};
+    const QStringList id3v1 = {QStringLiteral("-write_id3v1"), QStringLiteral("1")};
+    const std::vector<QStringList> encoders = {cbr, cbr, cbr, cbr, cbr, vbr, cbr + id3v1, cbr + noId3v2,
+                                               vbr + noId3v2 + id3v1, vbr + noId3v2, cbr + noId3v2 + id3v1};
+    const QString image = dir + QStringLiteral("/fat32.img");
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(64 << 20))
+            return false;
+    }
+    if (!runTool(bench::toolPath(QStringLiteral("mkfs.fat")), {QStringLiteral("-F"), QStringLiteral("32"),
+                                                               QStringLiteral("-s"), QStringLiteral("1"), image}))
+        return false;
+    std::vector<QByteArray> wanted;
+    QStringList names;
+    for (std::size_t i = 0; i < encoders.size(); ++i) {
+        const QString name = QStringLiteral("S%1.MP3").arg(i);
+        const QString file = dir + QLatin1Char('/') + name;
+        if (!runTool(QStringLiteral("ffmpeg"),
+                     quiet + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                         QStringLiteral("anoisesrc=d=40:c=pink:r=44100:a=0.3:s=%1").arg(i + 1)} +
+                         encoders[i] + QStringList{file}) ||
+            !runTool(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, file, QStringLiteral("::") + name}))
+            return false;
+        wanted.push_back(bench::fileSha1(file));
+        names << name;
+    }
+    for (const QString& name : names)
+        if (!runTool(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::") + name}))
+            return false;
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        const QByteArray boot = f.read(512);
+        const auto le = [&](int at, int bytes) {
+            std::uint64_t v = 0;
+            for (int k = bytes - 1; k >= 0; --k)
+                v = v << 8 | static_cast<std::uint8_t>(boot[at + k]);
+            return v;
+        };
+        const qint64 fatStart = static_cast<qint64>(le(14, 2)) * 512;
+        const qint64 fatBytes = static_cast<qint64>(le(16, 1) * le(36, 4)) * 512;
+        const qint64 root = fatStart + fatBytes + static_cast<qint64>(le(44, 4) - 2) * 512;
+        if (!f.seek(fatStart) || f.write(QByteArray(fatBytes, '\0')) != fatBytes || !f.seek(root) ||
+            f.write(QByteArray(512, '\0')) != 512)
+            return false;
+    }
+
+    const QString oursDir = dir + QStringLiteral("/ours");
+    QDir().mkpath(oursDir);
+    ScanCounts counts;
+    const double ours = scanOurs(image, 64ull << 20, oursDir, catalogue, counts);
+    int oursFiles = 0;
+    const int oursSame = countIdentical(oursDir, wanted, &oursFiles);
+    std::printf("\nsongs back to back on FAT32 (64 MiB, 512-byte clusters, FATs zeroed): %zu MP3 songs\n",
+                wanted.size());
+    std::printf("ours        %8.2f s  (%d files, %d of %zu songs byte-identical)\n", ours, oursFiles, oursSame,
+                wanted.size());
+    if (!peers)
+        return true;
+    bench::printPhotorecBeside(image, dir, 64.0, ours, wanted, oursSame);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1131,6 +1217,8 @@ int main(int argc, char** argv)
     // counted byte-identical).
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse"));
     const bool peers = !app.arguments().contains(QStringLiteral("--no-peers"));
+    if (app.arguments().contains(QStringLiteral("--songs-only")))
+        return backToBackSongs(work, catalogue, peers) ? 0 : 1;
     if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--readers")); at >= 0 && at + 1 < app.arguments().size())
         g_readers = std::clamp(app.arguments().at(at + 1).toInt(), 1, 8);
     const QString image = work + QStringLiteral("/carve.img");
@@ -1281,5 +1369,7 @@ int main(int argc, char** argv)
                 counts.accepted ? static_cast<double>(counts.routineBytes) / 1024.0 / static_cast<double>(counts.accepted)
                                 : 0.0,
                 static_cast<unsigned long long>(counts.accepted));
+    if (!backToBackSongs(work, catalogue, peers))
+        std::printf("\nsongs back to back on FAT32: the image could not be made (ffmpeg, mkfs.fat, mtools)\n");
     return 0;
 }
