@@ -8,6 +8,7 @@
 #include "core/global_app.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,45 @@ std::uint32_t be16At(media::LazyWindow& win, std::uint64_t i)
     const std::uint8_t* p = win.span(i, 2);
     return p ? bytes::be16(p) : 0;
 }
+
+// The system clock reference of the pack header at index i: MPEG-1 ('0010'
+// marker) and MPEG-2 ('01' marker) layouts, the 33-bit base in 90 kHz
+// ticks; nothing when the marker bits do not fit.
+std::optional<std::uint64_t> packClock(media::LazyWindow& win, std::uint64_t i)
+{
+    const std::uint8_t* p = win.span(i + 4, 5);
+    if (!p)
+        return std::nullopt;
+    const auto b = [p](int k) { return static_cast<std::uint64_t>(p[k]); };
+    if ((p[0] & 0xF1) == 0x21 && (p[2] & 1) && (p[4] & 1))
+        return ((b(0) >> 1 & 7) << 30) | (b(1) << 22) | ((b(2) >> 1) << 15) | (b(3) << 7) | (b(4) >> 1);
+    if ((p[0] & 0xC4) == 0x44 && (p[2] & 4) && (p[4] & 4))
+        return ((b(0) >> 3 & 7) << 30) | ((b(0) & 3) << 28) | (b(1) << 20) | ((b(2) >> 3) << 15) | ((b(2) & 3) << 13) |
+               (b(3) << 5) | (b(4) >> 3);
+    return std::nullopt;
+}
+
+// The clocks of a program stream's packs rise through one recording. A
+// pack at a sector start whose clock lies below the last pack's starts the
+// next recording, written right behind this one (an encoder's streams fill
+// whole sectors, so no gap shows where one ends).
+class PackClocks {
+public:
+    // Whether the pack at index i (file offset `offset`) starts another
+    // stream; otherwise its clock becomes the last one.
+    bool startsAnother(media::LazyWindow& win, std::uint64_t i, std::uint64_t offset)
+    {
+        const std::optional<std::uint64_t> clock = packClock(win, i);
+        if (clock && m_last && *clock < *m_last && offset % 512 == 0)
+            return true;
+        if (clock)
+            m_last = clock;
+        return false;
+    }
+
+private:
+    std::optional<std::uint64_t> m_last;
+};
 
 // The first index >= from (and < limit) where `code` stands as a big-endian
 // word, or UINT64_MAX. Reads the window in chunks.
@@ -79,6 +119,7 @@ std::uint64_t walkProgramStream(media::LazyWindow& win, SkipCoveredClusters* ski
     std::uint64_t r = 0;     // its index in the window
     bool systemSeen = false;
     bool accepted = false;
+    PackClocks clocks;
     while (pos <= kMaxStreamBytes) {
         if (r + 24 > kProgramWindow - 1) {
             if (!win.load(pos, kProgramWindow))
@@ -90,8 +131,12 @@ std::uint64_t walkProgramStream(media::LazyWindow& win, SkipCoveredClusters* ski
         bool lastStep = false;
         bool packetStep = false;
         if (word == kPackStart) {
+            if (clocks.startsAnother(win, r, pos))
+                break;
             advance = 12;
         } else if (win.be32(r + 20) == kPackStart) {
+            if (clocks.startsAnother(win, r + 20, pos + 20))
+                break;
             advance = 32;
         } else if (word == kSystemHeader) {
             advance = 6 + static_cast<std::uint64_t>(be16At(win, r + 4));
@@ -251,9 +296,13 @@ bool RawFileSys::CarveVob(CarveResult* result, DriveId drive, std::uint32_t sect
     // MPEG-2 pack headers are taken as 14 bytes (their stuffing is not read).
     std::uint64_t pos = 14;
     bool walked = false;
+    PackClocks clocks;
+    clocks.startsAnother(win, 0, 0);
     while (pos <= kMaxStreamBytes) {
         const std::uint32_t word = win.be32(pos);
         if (word == kPackStart) {
+            if (clocks.startsAnother(win, pos, pos))
+                break;
             pos += 14;
         } else if (word == kProgramEnd) {
             // The end code carries no length: the stream ends after it.

@@ -1,11 +1,12 @@
 // Songs lying back to back in the clusters of a FAT32 volume (mkfs.fat, one
 // sector per cluster, as on a camera or phone card): ffmpeg's MP3 files,
 // constant and variable bit rate, with and without ID3v2 and ID3v1 tags,
-// and ADTS AAC streams, copied in one after another by mcopy, deleted, the
-// FATs and the root folder zeroed so that only carving finds them. The deep
-// scan through scanprobe carves each one byte-identical as its own file: a
-// walk that passes over the slack of a song's last cluster ends where the
-// next song begins.
+// ADTS AAC streams and MPEG program streams (plain and DVD), copied in one
+// after another by mcopy, deleted, the FATs and the root folder zeroed so
+// that only carving finds them. The deep scan through scanprobe carves each
+// one byte-identical as its own file: a walk that passes over the slack of
+// a file's last cluster, or straight on into the next file's first packet,
+// ends where the next file begins.
 #include "audio_builder.h"
 
 #include "tests/support/test_util.h"
@@ -28,6 +29,7 @@ struct Song {
     const char* name;        // 8.3 name on the volume
     QStringList encoder;     // ffmpeg's options after the input
     const char* extension;   // the folder the carved file is listed in
+    bool video = false;      // a test picture and a tone instead of noise
 };
 
 struct Case {
@@ -50,16 +52,22 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // A song of `seconds` seconds of stereo noise (its own seed, so that no
-    // two songs are alike) encoded by ffmpeg with `encoder`.
+    // two songs are alike), or a clip of ffmpeg's test picture with a tone
+    // of its own, encoded by ffmpeg with `encoder`.
     QByteArray encode(const Song& song, int seed, int seconds)
     {
         const QString out = path(QString::fromLatin1(song.name));
         QByteArray log;
-        const QStringList args =
-            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                        QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("anoisesrc=d=%1:c=pink:r=44100:a=0.3:s=%2").arg(seconds).arg(seed)} +
-            song.encoder + QStringList{out};
+        const QStringList input =
+            song.video ? QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=d=%1:s=160x120:r=25").arg(seconds / 10),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=d=%1:f=%2").arg(seconds / 10).arg(200 + 50 * seed)}
+                       : QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("anoisesrc=d=%1:c=pink:r=44100:a=0.3:s=%2").arg(seconds).arg(seed)};
+        const QStringList args = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                             QStringLiteral("error"), QStringLiteral("-y")} +
+                                 input + song.encoder + QStringList{out};
         EXPECT_EQ(testutil::run(QStringLiteral("ffmpeg"), args, &log), 0) << log.constData();
         QByteArray bytes = testutil::readFile(out);
         // The carved ADTS header words are those of MPEG-2 AAC; ffmpeg
@@ -133,6 +141,10 @@ TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
     const QStringList adts = {QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("22050"),
                               QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
                               QStringLiteral("48k"), QStringLiteral("-f"), QStringLiteral("adts")};
+    const QStringList mpeg = {QStringLiteral("-c:v"), QStringLiteral("mpeg1video"), QStringLiteral("-c:a"),
+                              QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpeg")};
+    const QStringList vob = {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"),
+                             QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob")};
     const std::vector<Case> cases = {
         // The next song's ID3v2 tag and first frames lie within the gap
         // the walk passes over after a song's last frame.
@@ -152,6 +164,11 @@ TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
           {"S8.MP3", cbr128, "MP3"}}},
         // ADTS streams: the header search passes over the slack too.
         {"ADTS AAC", {{"A1.AAC", adts, "AAC"}, {"A2.AAC", adts, "AAC"}, {"A3.AAC", adts, "AAC"}}},
+        // ffmpeg's program streams fill whole sectors: each next one's first
+        // pack follows the last one's packets directly.
+        {"MPEG program streams",
+         {{"M1.MPG", mpeg, "MPEG", true}, {"M2.MPG", mpeg, "MPEG", true}, {"M3.MPG", mpeg, "MPEG", true}}},
+        {"DVD video objects", {{"V1.VOB", vob, "VOB", true}, {"V2.VOB", vob, "VOB", true}, {"V3.VOB", vob, "VOB", true}}},
     };
 
     int seed = 1;
