@@ -1116,7 +1116,8 @@ double timeCat(const QString& image)
 }
 
 // Songs lying back to back on a FAT32 card: a 64 MiB volume of 512-byte
-// clusters (mkfs.fat) filled by mcopy with MP3 songs made by ffmpeg, five of
+// clusters (mkfs.fat) filled by mcopy with MP3 songs of 50 seconds (more
+// than the 512 KiB the MP3 carver asks for) made by ffmpeg, five of
 // constant bit rate with ID3v2 tags (as a player or phone writes them) and
 // six of constant and variable bit rate with and without ID3v2 and ID3v1
 // tags, then deleted, both FATs and the root folder zeroed. Our deep-scan
@@ -1134,7 +1135,8 @@ bool backToBackSongs(const QString& work, const QString& catalogue, bool peers)
     const QStringList vbr = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
                              QStringLiteral("1")};
     const QStringList noId3v2 = {QStringLiteral("-id3v2_version"), QStringLiteral("0")};
-    const QStringList id3v1 = {QStringLiteral("-write_id3v1"), QStringLiteral("1")};
+    const QStringList id3v1 = {QStringLiteral("-write_id3v1"), QStringLiteral("1"), QStringLiteral("-metadata"),
+                               QStringLiteral("title=Song")};
     const std::vector<QStringList> encoders = {cbr, cbr, cbr, cbr, cbr, vbr, cbr + id3v1, cbr + noId3v2,
                                                vbr + noId3v2 + id3v1, vbr + noId3v2, cbr + noId3v2 + id3v1};
     const QString image = dir + QStringLiteral("/fat32.img");
@@ -1153,7 +1155,7 @@ bool backToBackSongs(const QString& work, const QString& catalogue, bool peers)
         const QString file = dir + QLatin1Char('/') + name;
         if (!runTool(QStringLiteral("ffmpeg"),
                      quiet + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                         QStringLiteral("anoisesrc=d=40:c=pink:r=44100:a=0.3:s=%1").arg(i + 1)} +
+                                         QStringLiteral("anoisesrc=d=50:c=pink:r=44100:a=0.3:s=%1").arg(i + 1)} +
                          encoders[i] + QStringList{file}) ||
             !runTool(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, file, QStringLiteral("::") + name}))
             return false;
