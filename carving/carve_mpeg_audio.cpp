@@ -351,7 +351,8 @@ bool RawFileSys::CarveAac(CarveResult* result, DriveId drive, std::uint32_t sect
             return 0;
         return ((win.at(i + 3) & 3u) << 11) | (static_cast<std::uint64_t>(win.at(i + 4)) << 3) | (win.at(i + 5) >> 5);
     };
-    std::uint64_t lastFrameEnd = frameLengthAt(0);
+    // Where the last header's frame ends, 0 when its length is not plausible.
+    std::uint64_t lastFrameEnd = frameLengthAt(0) >= 7 ? frameLengthAt(0) : 0;
     // The bytes of a gap between the last frame's end and a header found
     // further on, read only when there is one.
     std::optional<media::LazyWindow> gap;
@@ -379,7 +380,7 @@ bool RawFileSys::CarveAac(CarveResult* result, DriveId drive, std::uint32_t sect
         // last frame lies beyond a gap, and another file starting in that
         // gap (the next stream after the slack of this one's last cluster)
         // ends the walk.
-        if (lastFrameEnd >= 7 && header > lastFrameEnd) {
+        if (lastFrameEnd != 0 && header > lastFrameEnd) {
             if (!gap) {
                 gap.emplace(drive, start);
                 gap->load(0, limits::kMaxCarveWalkBytes);
