@@ -8,13 +8,12 @@
 // a file's last cluster, or straight on into the next file's first packet,
 // ends where the next file begins.
 #include "audio_builder.h"
+#include "extracted_files.h"
 
 #include "tests/support/test_util.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -182,7 +181,7 @@ TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
             if (QByteArray(s.extension) == "MP3") {
                 ASSERT_GT(bytes.size(), 512 * 1024) << s.name;
             }
-            wanted.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString());
+            wanted.push_back(carvetest::sha1Hex(bytes));
         }
         const QString image = path(QStringLiteral("fat32.img"));
         makeVolume(image, c.songs);
@@ -198,19 +197,8 @@ TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
                   0)
             << out.constData();
         // Every file carved in the songs' folder is one of the songs.
-        std::vector<std::string> carved;
-        const QRegularExpression line(
-            QStringLiteral("^F\t\\d\t(\\d+)\t(Raw Data/%1/[^\t]+)\t").arg(QLatin1String(c.songs.front().extension)));
-        for (const QString& l : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch m = line.match(l);
-            if (!m.hasMatch())
-                continue;
-            const QByteArray bytes = testutil::readFile(QDir(extract).filePath(m.captured(2)));
-            EXPECT_EQ(static_cast<std::uint64_t>(bytes.size()), m.captured(1).toULongLong()) << l.toStdString();
-            carved.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString());
-        }
-        std::sort(carved.begin(), carved.end());
         std::sort(wanted.begin(), wanted.end());
-        EXPECT_EQ(carved, wanted) << out.constData();
+        EXPECT_EQ(carvetest::extractedHashes(out, extract, QLatin1String(c.songs.front().extension)), wanted)
+            << out.constData();
     }
 }

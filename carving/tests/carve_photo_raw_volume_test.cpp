@@ -2,12 +2,11 @@
 // FAT volumes made by mkntfs and mkfs.fat: scanprobe's deep scan with the
 // signature file the build writes lists them under "Raw Data", and the files
 // it extracts through the engine are the documents.
+#include "extracted_files.h"
 #include "tests/support/test_util.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,21 +87,11 @@ protected:
                                 &out),
                   0)
             << out.constData();
-        std::vector<QByteArray> listed, expected;
-        const QRegularExpression line(QStringLiteral("^F\t\\d\t(\\d+)\t(Raw Data/PSD/[^\t]+)\t"));
-        for (const QString& l : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch m = line.match(l);
-            if (!m.hasMatch())
-                continue;
-            const QByteArray bytes = testutil::readFile(QDir(extract).filePath(m.captured(2)));
-            EXPECT_EQ(static_cast<std::uint64_t>(bytes.size()), m.captured(1).toULongLong()) << l.toStdString();
-            listed.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
-        }
+        std::vector<std::string> expected;
         for (const QByteArray& d : docs)
-            expected.push_back(QCryptographicHash::hash(d, QCryptographicHash::Sha1));
-        std::sort(listed.begin(), listed.end());
+            expected.push_back(carvetest::sha1Hex(d));
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(listed, expected) << out.constData();
+        EXPECT_EQ(carvetest::extractedHashes(out, extract, QStringLiteral("PSD")), expected) << out.constData();
     }
 };
 
