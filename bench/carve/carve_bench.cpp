@@ -52,6 +52,7 @@
 #include "bench/common/counting_provider.h"
 #include "carving/tests/application_builder.h"
 #include "carving/tests/documents_builder.h"
+#include "carving/tests/fat32_card.h"
 #include "carving/tests/photo_raw_builder.h"
 #include "carving/tests/raw_builder.h"
 #include "carving/tests/tiff_builder.h"
@@ -1140,48 +1141,21 @@ bool backToBackSongs(const QString& work, const QString& catalogue, bool peers)
     const std::vector<QStringList> encoders = {cbr, cbr, cbr, cbr, cbr, vbr, cbr + id3v1, cbr + noId3v2,
                                                vbr + noId3v2 + id3v1, vbr + noId3v2, cbr + noId3v2 + id3v1};
     const QString image = dir + QStringLiteral("/fat32.img");
-    {
-        QFile f(image);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(64 << 20))
-            return false;
-    }
-    if (!runTool(bench::toolPath(QStringLiteral("mkfs.fat")), {QStringLiteral("-F"), QStringLiteral("32"),
-                                                               QStringLiteral("-s"), QStringLiteral("1"), image}))
-        return false;
     std::vector<QByteArray> wanted;
-    QStringList names;
+    QStringList files;
     for (std::size_t i = 0; i < encoders.size(); ++i) {
-        const QString name = QStringLiteral("S%1.MP3").arg(i);
-        const QString file = dir + QLatin1Char('/') + name;
+        const QString file = dir + QStringLiteral("/S%1.MP3").arg(i);
         if (!runTool(QStringLiteral("ffmpeg"),
                      quiet + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                          QStringLiteral("anoisesrc=d=50:c=pink:r=44100:a=0.3:s=%1").arg(i + 1)} +
-                         encoders[i] + QStringList{file}) ||
-            !runTool(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, file, QStringLiteral("::") + name}))
+                         encoders[i] + QStringList{file}))
             return false;
         wanted.push_back(bench::fileSha1(file));
-        names << name;
+        files << file;
     }
-    for (const QString& name : names)
-        if (!runTool(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::") + name}))
-            return false;
-    {
-        QFile f(image);
-        if (!f.open(QIODevice::ReadWrite))
-            return false;
-        const QByteArray boot = f.read(512);
-        const auto le = [&](int at, int bytes) {
-            std::uint64_t v = 0;
-            for (int k = bytes - 1; k >= 0; --k)
-                v = v << 8 | static_cast<std::uint8_t>(boot[at + k]);
-            return v;
-        };
-        const qint64 fatStart = static_cast<qint64>(le(14, 2)) * 512;
-        const qint64 fatBytes = static_cast<qint64>(le(16, 1) * le(36, 4)) * 512;
-        const qint64 root = fatStart + fatBytes + static_cast<qint64>(le(44, 4) - 2) * 512;
-        if (!f.seek(fatStart) || f.write(QByteArray(fatBytes, '\0')) != fatBytes || !f.seek(root) ||
-            f.write(QByteArray(512, '\0')) != 512)
-            return false;
+    if (const QString failed = carvetest::MakeBackToBackFat32(image, files); !failed.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failed));
+        return false;
     }
 
     const QString oursDir = dir + QStringLiteral("/ours");

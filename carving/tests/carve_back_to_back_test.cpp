@@ -9,11 +9,10 @@
 // ends where the next file begins.
 #include "audio_builder.h"
 #include "extracted_files.h"
+#include "fat32_card.h"
 
 #include "tests/support/test_util.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,14 +34,6 @@ struct Case {
     const char* name;
     std::vector<Song> songs;
 };
-
-std::uint32_t le(const QByteArray& b, int at, int bytes)
-{
-    std::uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k)
-        v = v << 8 | static_cast<std::uint8_t>(b[at + k]);
-    return v;
-}
 
 class BackToBack : public ::testing::Test {
 protected:
@@ -76,47 +67,6 @@ protected:
             EXPECT_TRUE(testutil::writeFile(out, bytes));
         }
         return bytes;
-    }
-
-    // A 64 MiB FAT32 volume of 512-byte clusters holding the files one
-    // after another (mcopy fills a fresh volume from its first cluster on),
-    // then deleted, with both FATs and the root folder's cluster zeroed.
-    void makeVolume(const QString& image, const std::vector<Song>& songs)
-    {
-        {
-            QFile f(image);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64 << 20));
-        }
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
-                                {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1"), image},
-                                &log),
-                  0)
-            << log.constData();
-        for (const Song& s : songs)
-            ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QString::fromLatin1(s.name)),
-                                                              QStringLiteral("::") + QString::fromLatin1(s.name)},
-                                    &log),
-                      0)
-                << log.constData();
-        for (const Song& s : songs)
-            ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
-                                    {QStringLiteral("-i"), image, QStringLiteral("::") + QString::fromLatin1(s.name)}, &log),
-                      0)
-                << log.constData();
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const QByteArray boot = f.read(512);
-        const std::uint32_t reserved = le(boot, 14, 2);
-        const std::uint32_t fats = static_cast<std::uint8_t>(boot[16]);
-        const std::uint32_t perFat = le(boot, 36, 4);
-        const std::uint32_t rootCluster = le(boot, 44, 4);
-        const qint64 fatBytes = static_cast<qint64>(fats) * perFat * 512;
-        ASSERT_TRUE(f.seek(static_cast<qint64>(reserved) * 512));
-        ASSERT_EQ(f.write(QByteArray(fatBytes, '\0')), fatBytes);
-        // One sector per cluster: cluster 2 is the first after the FATs.
-        ASSERT_TRUE(f.seek((static_cast<qint64>(reserved) * 512 + fatBytes) + (rootCluster - 2) * 512));
-        ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
     }
 };
 
@@ -184,9 +134,11 @@ TEST_F(BackToBack, EverySongIsCarvedByteIdenticalAsItsOwnFile)
             wanted.push_back(carvetest::sha1Hex(bytes));
         }
         const QString image = path(QStringLiteral("fat32.img"));
-        makeVolume(image, c.songs);
-        if (HasFatalFailure())
-            return;
+        QStringList files;
+        for (const Song& s : c.songs)
+            files << path(QString::fromLatin1(s.name));
+        const QString failed = carvetest::MakeBackToBackFat32(image, files);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         const QString extract = path(QStringLiteral("out%1").arg(seed));
         QByteArray out;
