@@ -609,7 +609,7 @@ private:
         } else if (r.fsName == QLatin1String("FAT")) {
             std::array<std::uint8_t, 512> boot{};
             readVolume(r, 0, boot.data(), 512);
-            r.fsCode = bytes::le16(boot.data() + 22) <= 12 ? kFsFat12 : kFsFat16;
+            r.fsCode = FatTypeOfBootSector(boot.data()) == 0 ? kFsFat12 : kFsFat16;
             r.fsFamily = kFamilyFat;
         }
     }

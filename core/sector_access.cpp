@@ -172,6 +172,24 @@ bool CountDrivesByMediaType(std::uint8_t& fixedCount, std::uint8_t& removableCou
     return fixedCount != 0;
 }
 
+std::uint8_t FatTypeOfBootSector(const std::uint8_t* sector)
+{
+    const auto u16 = [&](int off) { return static_cast<std::uint32_t>(sector[off] | (sector[off + 1] << 8)); };
+    const std::uint32_t sectorsPerFat = u16(0x16);
+    if (sectorsPerFat == 0)
+        return 2;
+    std::uint64_t total = u16(0x13);
+    if (total == 0)
+        total = static_cast<std::uint64_t>(u16(0x20)) | (static_cast<std::uint64_t>(u16(0x22)) << 16);
+    const std::uint32_t copies = sector[0x10] != 0 ? sector[0x10] : 2;
+    const std::uint64_t dataStart = u16(0x0E) + static_cast<std::uint64_t>(copies) * sectorsPerFat +
+                                    (u16(0x11) * 32ull + 511) / 512;
+    const std::uint32_t spc = sector[0x0D];
+    if (spc == 0 || total <= dataStart)
+        return sectorsPerFat <= 12 ? 0 : 1;
+    return FatTypeForClusterCount((total - dataStart) / spc);
+}
+
 bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out)
 {
     const auto s16 = [&](int off) {
@@ -197,10 +215,7 @@ bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out)
     out.rootCluster = 0;
     out.endOfChainMark = 0xFFF8;
 
-    if (out.reservedSectors >= 32)
-        out.fatType = 2;
-    else if (static_cast<std::uint32_t>(out.sectorsPerFat) <= 12)
-        out.fatType = 0;
+    out.fatType = FatTypeOfBootSector(sector);
 
     switch (out.fatType) {
     case 0:

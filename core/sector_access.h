@@ -79,5 +79,22 @@ struct FatBootSummary {
     std::uint32_t endOfChainMark = 0;
 };
 
+// The FAT type of a volume with this many data clusters, as the FAT format
+// defines it: fewer than 4,085 clusters FAT12, fewer than 65,525 FAT16, else
+// FAT32 (0 FAT12, 1 FAT16, 2 FAT32).
+constexpr std::uint32_t kFat12ClusterLimit = 4085;
+constexpr std::uint32_t kFat16ClusterLimit = 65525;
+constexpr std::uint8_t FatTypeForClusterCount(std::uint64_t clusters)
+{
+    return clusters < kFat12ClusterLimit ? 0 : clusters < kFat16ClusterLimit ? 1 : 2;
+}
+
+// The FAT type a boot sector describes. A 16-bit sectors-per-FAT field of 0
+// is the FAT32 layout, whatever its cluster count (small FAT32 volumes
+// exist). Otherwise the cluster count its fields give decides; a boot
+// sector without a usable total (no sector count, or one inside its own
+// FATs and root) is FAT12 when its FAT has at most 12 sectors, else FAT16.
+std::uint8_t FatTypeOfBootSector(const std::uint8_t* sector);
+
 // True when the 512-byte sector passes the FAT boot-sector tests.
 bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out);

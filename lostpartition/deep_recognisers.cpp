@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
+#include "core/sector_access.h"
 #include "core/size_text.h"
 #include "core/tally.h"
 #include "engines/common/ntfs_records.h"
@@ -910,6 +911,12 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
             continue;
         // No volume reaches past the source's end.
         count = std::min(count, S - v);
+        // A FAT longer than a FAT12's is often only padded: fewer clusters
+        // than a FAT16 has make the volume FAT12 all the same. (A short FAT
+        // stays FAT12: the volume may end before the source does, so its
+        // size here tells no cluster count that would make it FAT16.)
+        if (type == kFat16 && FatTypeForClusterCount(count / c) == kFat12)
+            type = kFat12;
 
         // A found volume already at this start is not reported again.
         for (const auto& n : m_base.found())

@@ -171,6 +171,51 @@ TEST_F(DriveListBuilder, FatVolumeClassifiedBySectorsPerFat)
     EXPECT_EQ(got[1]->volume->sizeText, QStringLiteral("16.00 MB"));
 }
 
+// A FAT12 card is listed as FAT12 whatever the length of its FAT (mkfs.fat
+// pads it, and the reserved sectors, to the cluster size), and its free
+// space is its FAT12 entries that are 0, as mdir counts them.
+TEST_F(DriveListBuilder, FatTypeFollowsTheClusterCount)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdir");
+    struct Case {
+        int spc;
+        int kib;
+        int fsCode;
+    };
+    const Case cases[] = {{1, 2048, kFsFat12}, {16, 8192, kFsFat12}, {32, 32768, kFsFat12}, {64, 65536, kFsFat12},
+                          {16, 65536, kFsFat16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spc << " sectors per cluster, " << c.kib << " KiB");
+        QTemporaryDir tmp;
+        const QString card = tmp.filePath(QStringLiteral("card.img"));
+        const QString fat = c.fsCode == kFsFat12 ? QStringLiteral("12") : QStringLiteral("16");
+        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), fat, QStringLiteral("-s"),
+                                                             QString::number(c.spc), QStringLiteral("-C"), card,
+                                                             QString::number(c.kib)}),
+                  0);
+        const QString file = tmp.filePath(QStringLiteral("file.bin"));
+        ASSERT_TRUE(testutil::writeFile(file, QByteArray(3 * c.spc * 512 + 7, 'x')));
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), card, file, QStringLiteral("::/FILE.BIN")}), 0);
+        QByteArray dir;
+        ASSERT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), card, QStringLiteral("::")}, &dir), 0);
+        std::uint64_t mdirFree = 0;
+        for (QByteArray line : dir.split('\n'))
+            if (line.contains("bytes free"))
+                mdirFree = line.left(line.indexOf("bytes")).replace(' ', "").toULongLong();
+
+        provider->setPhysicalDisk(0, card, MediaType::Removable);
+        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        const auto got = nodes(*build.list);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1]->volume->fsName, QStringLiteral("FAT"));
+        EXPECT_EQ(got[1]->volume->fsCode, c.fsCode);
+        EXPECT_EQ(got[1]->volume->freeSpace, mdirFree);
+        EXPECT_GT(mdirFree, 0u);
+    }
+}
+
 // Unmounted FAT, exFAT and NTFS volumes show the free space their file
 // systems record: FAT32's FSInfo count and FAT16's free entries as mdir
 // counts them, exFAT's percentage in use within a percent of what

@@ -208,10 +208,16 @@ TEST_F(SectorAccess, MediaCensus)
 
 namespace {
 
+// `total`: the volume's sector count (0: none given), in the 16-bit field
+// when it fits, else in the 32-bit one.
 std::vector<std::uint8_t> bootSector(int spc, int reserved, int fat16, std::uint32_t fat32 = 0, std::uint32_t rootCluster = 0,
-                                     int rootEntries = 512)
+                                     int rootEntries = 512, std::uint32_t total = 0)
 {
     std::vector<std::uint8_t> s(512, 0);
+    s[0x10] = 2;
+    const int totalAt = total <= 0xFFFF ? 0x13 : 0x20;
+    for (int i = 0; i < (total <= 0xFFFF ? 2 : 4); ++i)
+        s[totalAt + i] = static_cast<std::uint8_t>(total >> (8 * i));
     s[0x0D] = static_cast<std::uint8_t>(spc);
     s[0x0E] = static_cast<std::uint8_t>(reserved);
     s[0x0F] = static_cast<std::uint8_t>(reserved >> 8);
@@ -248,6 +254,15 @@ TEST(ClassifyFatBootSector, SyntheticCases)
         {"FAT16 with 266", bootSector(4, 1, 266), false, 0, 0},
         {"negative reserved count", bootSector(8, 0x8000, 200, 5000, 2), true, 1, 0xFFF8},
         {"negative sectors per FAT", bootSector(8, 1, 0x8000), false, 0, 0},
+        // With a sector count the cluster count decides: data start is
+        // reserved + 2 FATs + 32 root sectors.
+        {"4,084 clusters, 16 sectors per FAT", bootSector(1, 1, 16, 0, 0, 512, 1 + 32 + 32 + 4084), true, 0, 0xFF8},
+        {"4,085 clusters, 12 sectors per FAT", bootSector(1, 1, 12, 0, 0, 512, 1 + 24 + 32 + 4085), true, 1, 0xFFF8},
+        {"FAT12 with 32 reserved sectors", bootSector(32, 32, 32, 0, 0, 512, 65536), true, 0, 0xFF8},
+        {"65,524 clusters", bootSector(1, 1, 256, 0, 0, 512, 1 + 512 + 32 + 65524), true, 1, 0xFFF8},
+        {"65,525 clusters and a 16-bit FAT length", bootSector(1, 1, 256, 0, 0, 512, 1 + 512 + 32 + 65525), false, 0, 0},
+        {"FAT32 of 16,305 clusters", bootSector(8, 32, 0, 300, 2, 0, 131072), true, 2, 0x0FFFFFF8},
+        {"a sector count inside the FATs", bootSector(4, 1, 16, 0, 0, 512, 40), true, 1, 0xFFF8},
     };
     for (const Case& c : cases) {
         FatBootSummary s;
@@ -274,18 +289,24 @@ TEST(ClassifyFatBootSector, RealBootSectorsFromMkfsFat)
     QTemporaryDir dir;
     struct Case {
         const char* fat;
+        const char* spc;   // null: mkfs.fat's choice
         const char* kib;
         int type;
     };
-    const Case cases[] = {{"12", "4096", 0}, {"16", "65536", 1}, {"32", "102400", 2}};
+    // mkfs.fat pads a FAT12's FAT and reserved sectors to the cluster size:
+    // 16, 32 and 64 sectors of each for the larger clusters.
+    const Case cases[] = {{"12", nullptr, "4096", 0}, {"12", "16", "8192", 0}, {"12", "32", "32768", 0},
+                          {"12", "64", "65536", 0},   {"16", nullptr, "65536", 1}, {"16", "16", "65536", 1},
+                          {"32", nullptr, "102400", 2}};
     for (const Case& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("fat%1.img").arg(QLatin1String(c.fat)));
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << " -s " << (c.spc ? c.spc : "default"));
+        const QString path = dir.filePath(QStringLiteral("fat%1-%2.img").arg(QLatin1String(c.fat), QLatin1String(c.spc ? c.spc : "0")));
+        QStringList args = {QStringLiteral("-F"), QLatin1String(c.fat)};
+        if (c.spc)
+            args << QStringLiteral("-s") << QLatin1String(c.spc);
+        args << QStringLiteral("-C") << path << QLatin1String(c.kib);
         QByteArray out;
-        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
-                                {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-C"), path, QLatin1String(c.kib)},
-                                &out),
-                  0)
-            << out.constData();
+        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray sector = f.read(512);
@@ -296,6 +317,6 @@ TEST(ClassifyFatBootSector, RealBootSectorsFromMkfsFat)
         if (c.type == 2)
             EXPECT_GE(s.rootCluster, 2u);
         else
-            EXPECT_EQ(s.rootDirSectors, 512 / 16);
+            EXPECT_EQ(s.rootDirSectors, (static_cast<std::uint8_t>(sector[17]) | (static_cast<std::uint8_t>(sector[18]) << 8)) / 16);
     }
 }

@@ -342,6 +342,9 @@ bool CDosPartition::DeriveGeometryFromSamples()
     RootDirSectors = 32;
     SectorsPerFat = 0;
     std::uint8_t sector[fat::kSector];
+    // A volume of unknown size is taken to be as large as its FAT can hold,
+    // which tells nothing of its cluster count.
+    const bool sizeKnown = VolumeSectorCount != 0;
     for (const TallyEntry& t : tally) {
         if (t.count != tally.front().count)
             break;
@@ -426,6 +429,11 @@ bool CDosPartition::DeriveGeometryFromSamples()
             ++ReservedSectors;
         if (fits && shape) {
             SectorsPerCluster = static_cast<std::uint8_t>(s);
+            // A fixed-root layout on a volume of known size is FAT12 or
+            // FAT16 by its cluster count, whatever the size of its FAT (a
+            // FAT is often padded).
+            if (FatType != fat::kFat32 && sizeKnown)
+                FatType = FatTypeForClusterCount((VolumeSectorCount - d) / s) == fat::kFat12 ? fat::kFat12 : fat::kFat16;
             break;
         }
     }

@@ -478,7 +478,10 @@ TEST(LostDeepGrouping, RulesOfTheFatGroups)
         std::uint8_t fsCode;
         std::uint32_t fatSize;
         std::uint64_t count;
+        std::uint64_t sourceSectors = S;
     };
+    // A source that ends 20,000 sectors after cluster 2.
+    constexpr std::uint64_t shortSource = v0 + 20000;
     const Row rows[] = {
         // Three agreeing clusters are no group.
         {"three clusters", {3, 7, 11}, {v0 - 1}, 0, 0, 0, 0, 0},
@@ -498,10 +501,14 @@ TEST(LostDeepGrouping, RulesOfTheFatGroups)
         // at the source's end.
         {"FAT32 rounded up", {3, 7, 11, 40}, {v0 - 1024, v0 - 2048}, 1, v0 - 2048 - 32, kFsFat32, 1024,
          S - (v0 - 2048 - 32)},
+        // Two FATs of 32 sectors (a FAT12's FAT padded to the cluster size)
+        // and fewer than 4,085 clusters up to the source's end: FAT12.
+        {"FAT12 of a padded FAT", {3, 7, 11, 40}, {v0 - 32 - 32, v0 - 32 - 64}, 1, v0 - 64 - 33, kFsFat12, 32,
+         shortSource - (v0 - 64 - 33), shortSource},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        MemorySource source(S);
+        MemorySource source(row.sourceSectors);
         for (const std::uint64_t s : row.signatures)
             source.fatSignature(s);
         const GroupResult r = group(source, dirsAt(v0, 8, row.clusters), 3);

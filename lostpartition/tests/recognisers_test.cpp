@@ -130,9 +130,17 @@ std::unique_ptr<DriveListNode> volumeNode(std::uint8_t kind, std::uint8_t fsCode
 
 // FAT sizes come from the boot sector's totals (16-bit, else 32-bit), else
 // from the FAT length; 4,096 sectors or fewer are not reported; a failed FAT
-// read or a FAT without its media bytes rejects.
+// read or a FAT without its media bytes rejects. The FAT type follows the
+// cluster count, not the FAT's length: fewer than 4,085 clusters are FAT12
+// (a FAT padded past 12 sectors, 32 reserved sectors as mkfs.fat gives 16
+// KiB clusters), 4,085 are FAT16 whatever the FAT's length.
 TEST(FatRecogniser, SizesAndRejections)
 {
+    const auto withClusters = [](Sector boot, std::uint8_t spc, std::uint16_t reserved) {
+        boot[0x0D] = spc;
+        put16(boot, 0x0E, reserved);
+        return boot;
+    };
     struct Case {
         const char* what;
         Sector boot;
@@ -140,6 +148,9 @@ TEST(FatRecogniser, SizesAndRejections)
         bool fatSigned;
         bool accepted;
         std::uint64_t count;
+        std::uint8_t fsCode = kFsFat16;
+        std::uint32_t fatSize = 200;
+        std::uint16_t reserved = 1;
     };
     const Case cases[] = {
         {"16-bit total", fat16Boot(60000, 0), true, true, true, 60000},
@@ -148,6 +159,12 @@ TEST(FatRecogniser, SizesAndRejections)
         {"too small", fat16Boot(4096, 0), true, true, false, 0},
         {"FAT unreadable", fat16Boot(60000, 0), false, true, false, 0},
         {"FAT unsigned", fat16Boot(60000, 0), true, false, false, 0},
+        {"4,084 clusters, 16 sectors per FAT", fat16Boot(1 + 32 + 32 + 4084 * 4, 0, 16), true, true, true,
+         1 + 32 + 32 + 4084 * 4, kFsFat12, 16},
+        {"4,085 clusters, 12 sectors per FAT", fat16Boot(1 + 24 + 32 + 4085 * 4, 0, 12), true, true, true,
+         1 + 24 + 32 + 4085 * 4, kFsFat16, 12},
+        {"FAT12 of 32 reserved sectors", withClusters(fat16Boot(0, 65536, 32), 32, 32), true, true, true, 65536,
+         kFsFat12, 32, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,6 +178,11 @@ TEST(FatRecogniser, SizesAndRejections)
             src.bad.insert(at + 1);
         VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
         std::uint64_t skip = 0;
+        if (c.reserved != 1) {
+            src.sectors.erase(at + 1);
+            if (c.fatSigned)
+                src.sectors[at + c.reserved] = fatStart();
+        }
         EXPECT_EQ(r.RecogniseBootSector(c.boot.data(), at, kLostVolumeQuick, &skip), c.accepted);
         if (!c.accepted) {
             EXPECT_TRUE(r.found().empty());
@@ -170,10 +192,10 @@ TEST(FatRecogniser, SizesAndRejections)
         const VolumeRecord& v = *r.found()[0]->volume;
         EXPECT_EQ(v.sectorCount, c.count);
         EXPECT_EQ(v.endSector, at + c.count - 1);
-        EXPECT_EQ(v.fsCode, kFsFat16);
+        EXPECT_EQ(v.fsCode, c.fsCode);
         EXPECT_EQ(v.fsName, QStringLiteral("FAT"));
         EXPECT_EQ(v.rootDirSectors, 32);
-        EXPECT_EQ(v.fatSize, 200u);
+        EXPECT_EQ(v.fatSize, c.fatSize);
         EXPECT_GE(skip, 1u);
         EXPECT_LE(skip, c.count);
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace fattest;
@@ -199,3 +200,73 @@ std::string KindName(const ::testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fat, FatImages, ::testing::Values(0, 1, 2), KindName);
+
+// FAT12 and FAT16 volumes as mkfs.fat makes them at each cluster size. The
+// FAT type follows the cluster count, not the length of the FAT: mkfs.fat
+// pads a FAT12's FAT (and the sectors before it) to the cluster size, so a
+// FAT12 FAT can be longer than 12 sectors, and 32 reserved sectors do not
+// make a FAT32. Files of several clusters, in the root and in a folder, are
+// listed and read back whole, by the engine and by scanprobe's extraction
+// (which also has the engine table recognise the volume). Two files of
+// 10,000 bytes on an 8 MB FAT12 of 8 KiB clusters are the case where a FAT12
+// FAT read as FAT16 gives one file cut short and the other silently wrong.
+TEST(FatTypeByClusterCount, EveryClusterSizeListsAndExtractsFilesOfSeveralClusters)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    struct Case {
+        const char* fat;
+        int spc;
+        int kib;
+        std::uint8_t type;
+    };
+    const Case cases[] = {
+        {"12", 1, 2048, fat::kFat12},   {"12", 2, 2048, fat::kFat12},   {"12", 4, 8192, fat::kFat12},
+        {"12", 8, 8192, fat::kFat12},   {"12", 16, 8192, fat::kFat12},  {"12", 16, 16384, fat::kFat12},
+        {"12", 32, 32768, fat::kFat12}, {"12", 64, 65536, fat::kFat12}, {"16", 1, 8192, fat::kFat16},
+        {"16", 4, 16384, fat::kFat16},  {"16", 16, 65536, fat::kFat16}, {"16", 64, 262144, fat::kFat16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << ", " << c.spc << " sectors per cluster, " << c.kib << " KiB");
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("volume.img"));
+        ASSERT_TRUE(Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-s"),
+                                                      QString::number(c.spc), QStringLiteral("-C"), image,
+                                                      QString::number(c.kib)}));
+        const int cluster = c.spc * 512;
+        const QHash<QString, QByteArray> written = {
+            {QStringLiteral("ONE.BIN"), Bytes(10000, 1)},
+            {QStringLiteral("TWO.BIN"), Bytes(10000, 2)},
+            {QStringLiteral("three clusters.bin"), Bytes(3 * cluster, 3)},
+            {QStringLiteral("Sub Folder/two and a half.dat"), Bytes(2 * cluster + cluster / 2 + 100, 4)},
+        };
+        ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/Sub Folder")}));
+        int n = 0;
+        for (auto it = written.begin(); it != written.end(); ++it) {
+            const QString host = dir.filePath(QStringLiteral("host%1").arg(++n));
+            ASSERT_TRUE(testutil::writeFile(host, it.value()));
+            ASSERT_TRUE(Mtools(QStringLiteral("mcopy"), image, {host, QStringLiteral("::/") + it.key()}));
+        }
+
+        SelectImageVolume(image);
+        CDosPartition engine;
+        RecordingSink sink;
+        const std::vector<Listed> listing = QuickScanImage(engine, sink, image);
+        EXPECT_EQ(engine.FatType, c.type);
+        for (auto it = written.begin(); it != written.end(); ++it) {
+            const auto at = std::find_if(listing.begin(), listing.end(), [&](const Listed& l) { return l.path == it.key(); });
+            ASSERT_NE(at, listing.end()) << it.key().toStdString() << "\n" << Describe(listing);
+            bool ok = false;
+            EXPECT_EQ(ReadBack(engine, at->record, &ok), it.value()) << it.key().toStdString();
+            EXPECT_TRUE(ok) << it.key().toStdString();
+        }
+
+        const QString out = dir.filePath(QStringLiteral("extracted"));
+        QProcess probe;
+        probe.start(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--extract"), out, image});
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        for (auto it = written.begin(); it != written.end(); ++it)
+            EXPECT_EQ(testutil::readFile(out + u'/' + it.key()), it.value()) << it.key().toStdString();
+    }
+}
