@@ -748,18 +748,19 @@ void CDosPartition::QuickScan()
     } else if (foundVolume) {
         // A found volume: the named tree from its root, then what the search
         // recorded beside it: the folder clusters no walk reached, lost
-        // folders, orphan chains and broken entries. The root chain is
-        // claimed first so that the orphan-chain pass does not list it
-        // again; a fixed FAT12/16 root would be listed again by that pass,
-        // so those volumes get it only when the root walk finds nothing.
+        // folders, orphan chains (FAT32) or the fixed root's entries
+        // (FAT12/16), and broken entries. The FAT32 root chain is claimed
+        // first so that the orphan-chain pass does not list it again; the
+        // fixed root's files, listed by the root walk, are not listed again.
         BuildClusterMap();
         WalkRootQuick();
+        m_fixedRootWalked = FatType != fat::kFat32;
         const DriveListNode* current = app.drives.CurrentDrive;
         const bool stillFound =
             current && (current->kind == kLostVolumeDeep || current->kind == kReaderVolume19);
-        if (stillFound && FatType == fat::kFat32 && ChainMode != 2 && app.scan.FoundEntryCount.load() != 0 &&
-            !StopRequested()) {
-            ClaimChain(RootCluster, nullptr, false);
+        if (stillFound && ChainMode != 2 && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+            if (FatType == fat::kFat32)
+                ClaimChain(RootCluster, nullptr, false);
             DeepScanFoundVolume();
         }
     } else {

@@ -409,19 +409,25 @@ TEST(FatDeepScan, RecordsOfAnEarlierNtfsVolumeAreListedUnderNtfsFolders)
 
 namespace {
 
-// Layout of a FAT32 image as its boot sector gives it.
-struct Fat32Layout {
+// Layout of a FAT image as its boot sector gives it: FAT32 (its root in
+// cluster 2), or FAT12/16 with a fixed root of `rootSectors`.
+struct FatLayout {
     std::uint32_t reserved = 0;
     std::uint32_t perFat = 0;
     std::uint32_t spc = 0;
-    std::uint64_t dataStart() const { return reserved + 2ull * perFat; }
+    std::uint32_t rootSectors = 0;
+    std::uint64_t dataStart() const { return reserved + 2ull * perFat + rootSectors; }
     std::uint64_t clusterOffset(std::uint32_t c) const { return (dataStart() + (c - 2ull) * spc) * 512; }
+    std::uint64_t rootOffset() const { return rootSectors ? (reserved + 2ull * perFat) * 512 : clusterOffset(2); }
+    std::uint64_t rootBytes() const { return (rootSectors ? rootSectors : spc) * 512ull; }
 };
 
-Fat32Layout LayoutOf(const QString& image)
+FatLayout LayoutOf(const QString& image)
 {
     const QByteArray boot = testutil::readFile(image).left(512);
-    return {U16At(boot, 14), U32At(boot, 36), static_cast<std::uint8_t>(boot[13])};
+    if (U16At(boot, 22) != 0)
+        return {U16At(boot, 14), U16At(boot, 22), static_cast<std::uint8_t>(boot[13]), U16At(boot, 17) * 32 / 512};
+    return {U16At(boot, 14), U32At(boot, 36), static_cast<std::uint8_t>(boot[13]), 0};
 }
 
 void WriteAt(const QString& image, std::uint64_t offset, const QByteArray& bytes)
@@ -433,7 +439,7 @@ void WriteAt(const QString& image, std::uint64_t offset, const QByteArray& bytes
 }
 
 // Sets FAT entry `c` in both copies.
-void SetFatEntry(const QString& image, const Fat32Layout& l, std::uint32_t c, std::uint32_t value)
+void SetFatEntry(const QString& image, const FatLayout& l, std::uint32_t c, std::uint32_t value)
 {
     QByteArray v(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -442,11 +448,12 @@ void SetFatEntry(const QString& image, const Fat32Layout& l, std::uint32_t c, st
         WriteAt(image, (l.reserved + static_cast<std::uint64_t>(copy) * l.perFat) * 512 + 4ull * c, v);
 }
 
-// Offset (in the root cluster) and first cluster of a short-name entry of
-// the root directory (cluster 2), e.g. "OLD        ".
-std::pair<int, std::uint32_t> RootEntry(const QString& image, const Fat32Layout& l, const char* shortName)
+// Offset (in the root directory's first cluster, or in the fixed root) and
+// first cluster of a short-name entry of the root directory, e.g.
+// "OLD        ".
+std::pair<int, std::uint32_t> RootEntry(const QString& image, const FatLayout& l, const char* shortName)
 {
-    const QByteArray root = testutil::readFile(image).mid(static_cast<int>(l.clusterOffset(2)), static_cast<int>(l.spc * 512));
+    const QByteArray root = testutil::readFile(image).mid(static_cast<int>(l.rootOffset()), static_cast<int>(l.rootBytes()));
     for (int o = 0; o + 32 <= root.size(); o += 32)
         if (root.mid(o, 11) == QByteArray(shortName))
             return {o, U16At(root, o + 26) | (U16At(root, o + 20) << 16)};
@@ -456,7 +463,8 @@ std::pair<int, std::uint32_t> RootEntry(const QString& image, const Fat32Layout&
 // Makes the FAT32 volume of disk 0 the current drive as the deep
 // lost-volume search records it: its geometry and the folder clusters the
 // search met.
-void SelectFoundVolume(std::uint64_t sectors, const Fat32Layout& l, std::vector<std::uint32_t> folderClusters)
+void SelectFoundVolume(std::uint64_t sectors, const FatLayout& l, std::vector<std::uint32_t> folderClusters,
+                       std::uint8_t fsCode = kFsFat32)
 {
     auto list = std::make_shared<DriveList>();
     DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
@@ -464,10 +472,11 @@ void SelectFoundVolume(std::uint64_t sectors, const Fat32Layout& l, std::vector<
     v.diskId = 0x80;
     v.sectorCount = sectors;
     v.endSector = sectors - 1;
-    v.fsCode = kFsFat32;
+    v.fsCode = fsCode;
     v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
     v.fatSize = l.perFat;
     v.reservedSectors = l.reserved;
+    v.rootDirSectors = static_cast<std::uint16_t>(l.rootSectors);
     v.extraCount = static_cast<std::uint32_t>(folderClusters.size());
     v.extraList = std::move(folderClusters);
     node.volume = v;
@@ -489,7 +498,7 @@ TEST(FatDeepScan, OverwrittenRootComesBackAsRootChainFolder)
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("a.bin"), "::/Letter to Anna.bin"}));
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("b.bin"), "::/TAXES.BIN"}));
     ASSERT_TRUE(Mtools("mmd", image, {"::/Garden plans"}));
-    const Fat32Layout l = LayoutOf(image);
+    const FatLayout l = LayoutOf(image);
     const auto [subOffset, sub] = RootEntry(image, l, "GARDEN~1   ");
     ASSERT_GT(subOffset, 0);
 
@@ -541,7 +550,7 @@ TEST(FatDeepScan, FreeClusterWithEntriesButNoDotsBecomesBrokenFolder)
     }
     copy << QStringLiteral("::/OLD/");
     ASSERT_TRUE(Mtools("mcopy", image, copy));
-    const Fat32Layout l = LayoutOf(image);
+    const FatLayout l = LayoutOf(image);
     const auto [entryOffset, old] = RootEntry(image, l, "OLD        ");
     ASSERT_GT(entryOffset, 0);
     const QByteArray fat = testutil::readFile(image).mid(static_cast<int>(l.reserved * 512), static_cast<int>(l.perFat * 512));
@@ -593,7 +602,7 @@ TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/readme.bin"}));
     const QString jpeg = dir.filePath("sea.jpg");
     ASSERT_TRUE(Tool("convert", {"-size", "200x150", "plasma:fractal", "-seed", "3", jpeg}));
-    const Fat32Layout l = LayoutOf(image);
+    const FatLayout l = LayoutOf(image);
     const std::uint32_t photos = RootEntry(image, l, "PHOTOS     ").second;
     ASSERT_GE(photos, 3u);
     // A picture left in free clusters, and no boot sector: the found
@@ -649,7 +658,7 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("k.bin"), "::/KEPT/kept.bin"}));
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("c.bin"), "::/CUTOFF/inside.bin"}));
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/top.bin"}));
-    const Fat32Layout l = LayoutOf(image);
+    const FatLayout l = LayoutOf(image);
     const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
     ASSERT_GT(cutOffset, 0);
     // The folder's root entry is overwritten by an empty-looking one: no
@@ -676,6 +685,73 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
     for (const Listed& e : listing) {
         EXPECT_FALSE(paths.contains(e.path)) << e.path.toStdString() << " is listed twice\n" << Describe(listing);
         paths.insert(e.path);
+    }
+}
+
+// A FAT12 or FAT16 volume the deep lost-volume search found, scanned
+// ("Scan") and deep scanned: the named tree, the root's files, and the
+// recorded folder clusters no walk reaches (a folder whose root entry is
+// gone), listed by cluster number with their files. The FAT12 volume's FAT
+// is longer than 12 sectors. Nothing is listed twice: the root's files are
+// listed once although the found-volume pass looks at the fixed root again.
+TEST(FatDeepScan, FoundFat12And16VolumesListTheRecordedFoldersNoWalkReaches)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    struct Case {
+        const char* fat;
+        const char* spc;
+        std::uint64_t sectors;
+        std::uint8_t fsCode;
+        bool quick;
+    };
+    const Case cases[] = {
+        {"12", "16", 16384, kFsFat12, true},  {"12", "16", 16384, kFsFat12, false},
+        {"16", "4", 32768, kFsFat16, true},   {"16", "4", 32768, kFsFat16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << (c.quick ? ", scan" : ", deep scan"));
+        QTemporaryDir dir;
+        const QString image = dir.filePath("volume.img");
+        ASSERT_TRUE(Tool("mkfs.fat", {"-F", c.fat, "-s", c.spc, "-C", image, QString::number(c.sectors / 2)}));
+        ASSERT_TRUE(Mtools("mmd", image, {"::/KEPT"}));
+        ASSERT_TRUE(Mtools("mmd", image, {"::/CUTOFF"}));
+        const QByteArray kept = Bytes(9000, 61), cut = Bytes(20000, 62), top = Bytes(12000, 63);
+        ASSERT_TRUE(testutil::writeFile(dir.filePath("k.bin"), kept));
+        ASSERT_TRUE(testutil::writeFile(dir.filePath("c.bin"), cut));
+        ASSERT_TRUE(testutil::writeFile(dir.filePath("t.bin"), top));
+        ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("k.bin"), "::/KEPT/kept.bin"}));
+        ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("c.bin"), "::/CUTOFF/inside.bin"}));
+        ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/top.bin"}));
+        const FatLayout l = LayoutOf(image);
+        ASSERT_NE(l.rootSectors, 0u);
+        const std::uint32_t keptCluster = RootEntry(image, l, "KEPT       ").second;
+        const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
+        ASSERT_GE(cutOffset, 0);
+        ASSERT_GE(keptCluster, 2u);
+        WriteAt(image, l.rootOffset() + static_cast<std::uint64_t>(cutOffset),
+                QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
+
+        DeepScanImage source(image, false);
+        SelectFoundVolume(c.sectors, l, {keptCluster, cutCluster}, c.fsCode);
+        CDosPartition engine;
+        RecordingSink sink;
+        const std::vector<Listed> listing = source.run(engine, sink, c.quick);
+        EXPECT_EQ(engine.FatType, c.fsCode);
+        const Listed* inKept = FindPath(listing, "KEPT/kept.bin");
+        ASSERT_NE(inKept, nullptr) << Describe(listing);
+        EXPECT_EQ(ReadBack(engine, inKept->record), kept);
+        const Listed* inRoot = FindPath(listing, "top.bin");
+        ASSERT_NE(inRoot, nullptr) << Describe(listing);
+        EXPECT_EQ(ReadBack(engine, inRoot->record), top);
+        const Listed* inCut = FindPath(listing, QString::number(cutCluster) + "/inside.bin");
+        ASSERT_NE(inCut, nullptr) << Describe(listing);
+        EXPECT_EQ(ReadBack(engine, inCut->record), cut);
+        QSet<QString> paths;
+        for (const Listed& e : listing) {
+            EXPECT_FALSE(paths.contains(e.path)) << e.path.toStdString() << " is listed twice\n" << Describe(listing);
+            paths.insert(e.path);
+        }
     }
 }
 
@@ -1086,7 +1162,7 @@ TEST(FatDeepScan, TheDataAreaIsReadOnceAndPicturesAreCarvedFromTheLoopsWindow)
     MakeAlbumAndPictures(dir, image, jpeg, png);
     if (::testing::Test::HasFatalFailure())
         return;
-    const Fat32Layout l = LayoutOf(image);
+    const FatLayout l = LayoutOf(image);
     // Pictures in free clusters, away from the starts of the loop's 8 MiB reads.
     struct Picture {
         QByteArray bytes;
@@ -1156,7 +1232,7 @@ namespace {
 // search reads.
 struct ReplayImage {
     QString image;
-    Fat32Layout layout;
+    FatLayout layout;
     std::vector<QByteArray> pictures;
     std::vector<std::uint32_t> pictureClusters;
 };
@@ -1233,7 +1309,7 @@ struct DamagedScan {
 
 // Whether `listing` holds a carved file that starts at `cluster` (carved
 // files are named after their first sector) and reads back as `bytes`.
-bool CarvedAt(CDosPartition& engine, const std::vector<Listed>& listing, const Fat32Layout& layout,
+bool CarvedAt(CDosPartition& engine, const std::vector<Listed>& listing, const FatLayout& layout,
               std::uint32_t cluster, const QByteArray& bytes)
 {
     const QString sector = QStringLiteral("-%1.").arg(layout.clusterOffset(cluster) / 512);
