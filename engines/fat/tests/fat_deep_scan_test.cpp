@@ -637,64 +637,15 @@ TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
     EXPECT_TRUE(carved) << Describe(listing);
 }
 
-// "Scan" of a FAT32 volume the deep lost-volume search found: the named
-// tree from the root, and beside it the folder clusters the search recorded
-// that no walk reaches (here a folder whose root entry is gone), listed by
-// their cluster numbers with their files. Nothing is listed twice.
+// A FAT volume the deep lost-volume search found, scanned ("Scan") and, for
+// FAT12 and FAT16, deep scanned: the named tree from the root, and beside it
+// the folder clusters the search recorded that no walk reaches (here a
+// folder whose root entry is gone), listed by their cluster numbers with
+// their files. The FAT12 volume's FAT is longer than 12 sectors. Nothing is
+// listed twice: the root's files are listed once although the found-volume
+// pass looks at a fixed root again, and a recorded folder the root walk
+// reached is not listed again by its number.
 TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
-{
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QTemporaryDir dir;
-    const QString image = dir.filePath("fat32.img");
-    const std::uint64_t sectors = 73728;
-    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, QString::number(sectors / 2)}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/KEPT"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/CUTOFF"}));
-    const QByteArray kept = Bytes(3000, 51), cut = Bytes(5000, 52), top = Bytes(1200, 53);
-    ASSERT_TRUE(testutil::writeFile(dir.filePath("k.bin"), kept));
-    ASSERT_TRUE(testutil::writeFile(dir.filePath("c.bin"), cut));
-    ASSERT_TRUE(testutil::writeFile(dir.filePath("t.bin"), top));
-    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("k.bin"), "::/KEPT/kept.bin"}));
-    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("c.bin"), "::/CUTOFF/inside.bin"}));
-    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/top.bin"}));
-    const FatLayout l = LayoutOf(image);
-    const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
-    ASSERT_GT(cutOffset, 0);
-    // The folder's root entry is overwritten by an empty-looking one: no
-    // walk from the root reaches it, and it is not a deleted entry either.
-    WriteAt(image, l.clusterOffset(2) + static_cast<std::uint64_t>(cutOffset),
-            QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
-
-    DeepScanImage source(image, false);
-    SelectFoundVolume(sectors, l, {cutCluster});
-
-    CDosPartition engine;
-    RecordingSink sink;
-    const std::vector<Listed> listing = source.run(engine, sink, true);
-    const Listed* inKept = FindPath(listing, "KEPT/kept.bin");
-    ASSERT_NE(inKept, nullptr) << Describe(listing);
-    EXPECT_EQ(ReadBack(engine, inKept->record), kept);
-    const Listed* inRoot = FindPath(listing, "top.bin");
-    ASSERT_NE(inRoot, nullptr) << Describe(listing);
-    EXPECT_EQ(ReadBack(engine, inRoot->record), top);
-    const Listed* inCut = FindPath(listing, QString::number(cutCluster) + "/inside.bin");
-    ASSERT_NE(inCut, nullptr) << Describe(listing);
-    EXPECT_EQ(ReadBack(engine, inCut->record), cut);
-    QSet<QString> paths;
-    for (const Listed& e : listing) {
-        EXPECT_FALSE(paths.contains(e.path)) << e.path.toStdString() << " is listed twice\n" << Describe(listing);
-        paths.insert(e.path);
-    }
-}
-
-// A FAT12 or FAT16 volume the deep lost-volume search found, scanned
-// ("Scan") and deep scanned: the named tree, the root's files, and the
-// recorded folder clusters no walk reaches (a folder whose root entry is
-// gone), listed by cluster number with their files. The FAT12 volume's FAT
-// is longer than 12 sectors. Nothing is listed twice: the root's files are
-// listed once although the found-volume pass looks at the fixed root again.
-TEST(FatDeepScan, FoundFat12And16VolumesListTheRecordedFoldersNoWalkReaches)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
@@ -706,8 +657,8 @@ TEST(FatDeepScan, FoundFat12And16VolumesListTheRecordedFoldersNoWalkReaches)
         bool quick;
     };
     const Case cases[] = {
-        {"12", "16", 16384, kFsFat12, true},  {"12", "16", 16384, kFsFat12, false},
-        {"16", "4", 32768, kFsFat16, true},   {"16", "4", 32768, kFsFat16, false},
+        {"32", "1", 73728, kFsFat32, true},  {"12", "16", 16384, kFsFat12, true}, {"12", "16", 16384, kFsFat12, false},
+        {"16", "4", 32768, kFsFat16, true}, {"16", "4", 32768, kFsFat16, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "FAT" << c.fat << (c.quick ? ", scan" : ", deep scan"));
@@ -724,11 +675,12 @@ TEST(FatDeepScan, FoundFat12And16VolumesListTheRecordedFoldersNoWalkReaches)
         ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("c.bin"), "::/CUTOFF/inside.bin"}));
         ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/top.bin"}));
         const FatLayout l = LayoutOf(image);
-        ASSERT_NE(l.rootSectors, 0u);
         const std::uint32_t keptCluster = RootEntry(image, l, "KEPT       ").second;
         const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
         ASSERT_GE(cutOffset, 0);
         ASSERT_GE(keptCluster, 2u);
+        // The folder's root entry is overwritten by an empty-looking one: no
+        // walk from the root reaches it, and it is not a deleted entry either.
         WriteAt(image, l.rootOffset() + static_cast<std::uint64_t>(cutOffset),
                 QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
 
