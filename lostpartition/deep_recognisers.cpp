@@ -918,10 +918,14 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         if (type == kFat16 && FatTypeForClusterCount(count / c) == kFat12)
             type = kFat12;
 
-        // A found volume already at this start is not reported again.
+        // A found volume already at this start is not reported again, nor
+        // one that a FAT boot sector there gave (in this search or listed
+        // before): that row, read from the boot sector, stays the only one.
         for (const auto& n : m_base.found())
             if (isDeepKind(n->kind) && n->volume && n->volume->fsFamily == kFamilyFat && n->volume->startSector == v)
                 return true;
+        if (m_base.IsVolumeListed(kFat12, v) || m_base.IsVolumeListed(kFat16, v) || m_base.IsVolumeListed(kFat32, v))
+            return true;
 
         std::vector<std::uint32_t> clusters;
         clusters.reserve(std::min(group.size(), limits::kMaxLostGroupClusters));

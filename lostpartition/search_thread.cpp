@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/source_drive.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device.h"
 
 #include <algorithm>
@@ -217,12 +218,11 @@ void ThreadForSearchVolume::QuickSearchLoop()
 {
     GlobalApp& app = GlobalAppInstance();
     const auto stopped = [&] { return app.scan.StopRequested.load(std::memory_order_relaxed) != 0; };
-    std::vector<std::uint8_t> probe;
     const std::uint8_t kind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
     Q_EMIT SetMaxProgressValue(100);
     // ext volumes have no boot sector: their superblock, two sectors in, is
     // taken through the deep search's check (its group descriptors and root
-    // folder must hold together).
+    // folder must hold together) at the places where volumes begin.
     lostpartition::DeepRecognisers::Callbacks callbacks;
     callbacks.stopped = stopped;
     lostpartition::DeepRecognisers ext(*m_recognisers, m_foundCounter, QString(), QString(), std::move(callbacks));
@@ -240,48 +240,58 @@ void ThreadForSearchVolume::QuickSearchLoop()
                 afterFound.insert(end + 1);
         announce(node);
     };
+    const SectorReadFunction readChunk = [this](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
+        return readSource(sector, static_cast<std::uint8_t*>(buffer), bytes / 512);
+    };
 
-    // The source is stepped over in chunks of 8 MiB, as a whole read would
-    // go, but only the sectors around the places where volumes begin are
-    // read and examined (lostpartition::QuickProbeRanges), in order.
+    // The source is read whole, in one pass of 8 MiB reads, and every sector
+    // that ends with 55 AA goes to the boot-sector recognisers; an accepted
+    // volume is passed over by its skip value, counted from the start of
+    // its chunk. ext superblocks are looked for only around the places of
+    // lostpartition::QuickProbeRanges.
+    std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512);
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
         if (!chunkStarts(position))
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
+        // A chunk that cannot be read whole is read sector by sector: only
+        // the sectors that fail go unexamined (zero-filled), and they are
+        // recorded.
+        (void)ReadRetrying(readChunk, position, chunk.data(), count * 512);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> probes =
+            lostpartition::QuickProbeRanges(position, position + count, m_sourceSectors, afterFound);
+        std::size_t probe = 0;
         bool accepted = false;
-        for (const auto& range :
-             lostpartition::QuickProbeRanges(position, position + count, m_sourceSectors, afterFound)) {
-            if (accepted || stopped())
+        for (std::uint32_t i = 0; i < count && !accepted; ++i) {
+            if (i % kStopPollSectors == 0 && stopped())
                 break;
-            const auto length = static_cast<std::uint32_t>(range.second - range.first);
-            probe.resize(std::size_t{length} * 512);
-            // Sectors that cannot be read are passed over, not examined; the
-            // sector entry point records them.
-            if (!readSource(range.first, probe.data(), length))
-                continue;
-            for (std::uint32_t i = 0; i < length && !accepted; ++i) {
-                const std::uint8_t* sector = probe.data() + std::size_t{i} * 512;
-                const std::uint64_t at = range.first + i;
-                if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
-                    ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
-                    // The search goes on inside it, as it did before it knew
-                    // ext volumes; the superblock's copies there are not taken.
-                    name(m_recognisers->lastFound());
-                    continue;
-                }
-                if (sector[510] != 0x55 || sector[511] != 0xAA)
-                    continue;
-                std::uint64_t skip = 0;
-                if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
-                    continue;
+            const std::uint8_t* sector = chunk.data() + std::size_t{i} * 512;
+            const std::uint64_t at = position + i;
+            while (probe < probes.size() && probes[probe].second <= at)
+                ++probe;
+            if (probe < probes.size() && probes[probe].first <= at && sector[56] == 0x53 && sector[57] == 0xEF &&
+                at >= 2 && ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
+                // The search goes on inside it, as it did before it knew
+                // ext volumes; the superblock's copies there are not taken.
                 name(m_recognisers->lastFound());
-                // From the start of this chunk: what lies between it and the
-                // boot sector was examined already and holds nothing new.
-                position += std::max<std::uint64_t>(skip, 1);
-                accepted = true;
+                // The place right after it may lie in this chunk.
+                probes = lostpartition::QuickProbeRanges(at + 1, position + count, m_sourceSectors, afterFound);
+                probe = 0;
+                continue;
             }
+            if (sector[510] != 0x55 || sector[511] != 0xAA)
+                continue;
+            std::uint64_t skip = 0;
+            if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
+                continue;
+            name(m_recognisers->lastFound());
+            // From the start of this chunk, the rest of which is not looked
+            // at: a volume found in its middle has the tail read again, where
+            // its NTFS backup boot sector is known as the listed volume's.
+            position += std::max<std::uint64_t>(skip, 1);
+            accepted = true;
         }
         if (!accepted)
             position += count;

@@ -33,8 +33,7 @@ class SourceReader;
 class ThreadForSearchVolume : public QThread {
     Q_OBJECT
 public:
-    // Sectors stepped over at a time (8 MiB): the deep search reads them
-    // whole, the quick search only the sectors of its probes among them.
+    // Sectors read at a time (8 MiB), by both searches.
     static constexpr std::uint32_t kChunkSectors = 16384;
 
     explicit ThreadForSearchVolume(QObject* parent = nullptr);
@@ -42,8 +41,9 @@ public:
 
     // Starts a search of the current source: with `imageSource` the image
     // file GlobalApp::drives.ImageFilePath, otherwise the disk of
-    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search (boot
-    // sectors and ext superblocks at the places where volumes begin, see
+    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search (every
+    // sector that ends with 55 AA tried as a boot sector, found volumes
+    // passed over; ext superblocks at the places where volumes begin, see
     // lostpartition::QuickProbeRanges), mode 1 the deep search (every sector
     // examined once: boot sectors, $MFT records, FAT directory clusters and
     // ext superblocks). Returns false, and sets

@@ -98,13 +98,12 @@ private:
     std::uint32_t m_nextId = 0;
 };
 
-// The places where the quick search looks for a volume's start: every 1 MiB
+// The places where the quick search looks for an ext volume's start (whose
+// superblock, unlike a boot sector, is not marked by 55 AA): every 1 MiB
 // boundary (2048 sectors), every cylinder of the 255-head, 63-sector
 // geometry and the track after it, the source's end, and the places in
 // `afterFound` (right after volumes found before). Around each place P it
-// examines sectors P - 1 (the NTFS backup boot sector at the end of the
-// volume in front) to P + 12 (the boot sector at P, the ext superblock at
-// P + 2, the FAT32 backup at P + 6, the exFAT backup at P + 12).
+// looks at sectors P - 1 to P + 12 (the ext superblock at P + 2 among them).
 inline constexpr std::uint64_t kQuickAlignSectors = 2048;
 inline constexpr std::uint64_t kQuickCylinderSectors = 255 * 63;
 inline constexpr std::uint64_t kQuickTrackSectors = 63;

@@ -1,16 +1,22 @@
-// Times the lost-volume quick search (boot sectors and ext superblocks at the
-// places where volumes begin) against TestDisk's quick search (Analyse) on
-// the same images: the 2 GiB disk image of the search's tests (FAT32, NTFS,
-// ext4 and exFAT volumes, MBR zeroed), an 8 GiB sparse image holding the
-// same volumes, and the 512 MiB disk of three ext4 volumes alone. For each
-// it prints both times (best of three, warm cache) and their ratio, the
-// bytes our search read, and the volumes each side found side by side by
-// start sector and size; then dd reading the image whole (8 MiB blocks),
-// what a search that read every sector would at best cost.
+// Times the lost-volume quick search (the whole source read in one pass of
+// 8 MiB reads, every sector that ends with 55 AA tried as a boot sector,
+// found volumes passed over) against dd reading the image whole (8 MiB
+// blocks) and TestDisk's quick search (Analyse), in the same run, on:
+// a 2 GiB disk written whole (no holes; random data between its volumes)
+// holding FAT32, FAT16, exFAT and NTFS volumes made by their tools at odd
+// sectors (lostpartition/tests/fixtures/make_odd_start_images.sh); the 2 GiB
+// disk image of the search's tests (FAT32, NTFS, ext4 and exFAT volumes, MBR
+// zeroed), an 8 GiB sparse image holding the same volumes, and the 512 MiB
+// disk of three ext4 volumes alone. For each it prints the three times (best
+// of three; for the disk written whole also with the image's pages dropped
+// from the cache before every run, as read from the disk), the bytes our
+// search read, its rate over the image as a share of dd's (aim: at least
+// 85 %) and over the bytes it read, and the volumes each side found side by
+// side by start sector and size.
 //
 // Usage: bench_lost_quick WORKDIR
 //   WORKDIR receives lost.img and lost-ext.img (made by lostpartition/tests/
-//   fixtures/make_lost_images.sh) and lost-8g.img.
+//   fixtures/make_lost_images.sh), lost-8g.img and odd.img.
 #include "lostpartition/search_thread.h"
 
 #include "bench/common/bench_tools.h"
@@ -23,6 +29,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -66,17 +73,30 @@ std::map<std::uint64_t, Volume> testdiskVolumes(const QString& log)
     return out;
 }
 
-// Prints the figures of one image; true when the aim is met (every volume
-// TestDisk lists found at its start, in at most twice its time).
-bool benchImage(const QString& image)
+// The best of three runs of `once`; with `cold` the image's cached pages are
+// dropped before each run.
+double bestOfThree(const QString& image, bool cold, const std::function<bool()>& once)
 {
-    const double mib = static_cast<double>(QFileInfo(image).size()) / (1024.0 * 1024.0);
+    return bench::bestOfThreeSeconds([&] {
+        if (cold)
+            bench::dropCache(image);
+        return once();
+    });
+}
+
+// Prints the figures of one image, warm or cold; true when the aim is met
+// (every volume TestDisk lists found at its start, and the image searched at
+// least at 85 % of dd's rate).
+bool benchImage(const QString& image, bool cold)
+{
+    const double bytes = static_cast<double>(QFileInfo(image).size());
+    const double mib = bytes / (1024.0 * 1024.0);
     lostpartition::SearchTarget target;
     target.imageSource = true;
     target.imagePath = image;
     std::map<std::uint64_t, Volume> ours;
     std::uint64_t bytesRead = 0;
-    const double oursSeconds = bench::bestOfThreeSeconds([&] {
+    const double oursSeconds = bestOfThree(image, cold, [&] {
         ThreadForSearchVolume search;
         const std::uint64_t before = bench::processBytesRead();
         if (!search.SearchHere(0, target, nullptr))
@@ -91,33 +111,43 @@ bool benchImage(const QString& image)
         std::fprintf(stderr, "the search failed on %s\n", qPrintable(image));
         return false;
     }
-    std::printf("%s (%.0f MiB)\n", qPrintable(QFileInfo(image).fileName()), mib);
-    std::printf("  quick search:          %8.4f s, %zu volumes, %.2f MiB read (%.3f %% of the image)\n", oursSeconds,
-                ours.size(), static_cast<double>(bytesRead) / (1024.0 * 1024.0),
-                100.0 * static_cast<double>(bytesRead) / (mib * 1024.0 * 1024.0));
+    std::printf("%s (%.0f MiB), %s cache\n", qPrintable(QFileInfo(image).fileName()), mib,
+                cold ? "cold (pages dropped before each run)" : "warm");
+    const double readMib = static_cast<double>(bytesRead) / (1024.0 * 1024.0);
+    std::printf("  quick search:          %8.4f s, %zu volumes, %.2f MiB read (%.1f %% of the image), %.0f MiB/s read\n",
+                oursSeconds, ours.size(), readMib, 100.0 * readMib / mib, readMib / oursSeconds);
+
+    const double dd = bestOfThree(image, cold, [&] {
+        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+                                                     QStringLiteral("bs=8M"), QStringLiteral("status=none")});
+    });
+    double share = -1;
+    if (dd > 0) {
+        share = dd / oursSeconds;
+        std::printf("  dd bs=8M of the image: %8.4f s, %.0f MiB/s\n", dd, mib / dd);
+        std::printf("  our time / dd's: %.3f, our rate over the image / dd's: %.1f %% (aim: at least 85 %%); "
+                    "over the bytes it read: %.1f %%\n",
+                    oursSeconds / dd, 100.0 * share, 100.0 * (readMib / oursSeconds) / (mib / dd));
+    }
 
     int listedCount = 0;
-    double peerSeconds = -1;
     const QString peerDir = QFileInfo(image).absolutePath() + QStringLiteral("/testdisk-") + QFileInfo(image).baseName();
-    for (int i = 0; i < 3; ++i) {
-        const double s = bench::timeTestdiskQuickSearch(image, peerDir, &listedCount);
-        if (s > 0 && (peerSeconds < 0 || s < peerSeconds))
-            peerSeconds = s;
-    }
-    bool met = false;
+    const double peerSeconds = bestOfThree(image, cold, [&] {
+        return bench::timeTestdiskQuickSearch(image, peerDir, &listedCount) > 0;
+    });
+    bool everyOne = true;
     if (peerSeconds < 0) {
         std::printf("  testdisk quick search: not run (testdisk missing or failed)\n");
     } else {
         const std::map<std::uint64_t, Volume> theirs = testdiskVolumes(QDir(peerDir).filePath(QStringLiteral("testdisk.log")));
-        std::printf("  testdisk quick search: %8.4f s, %zu volumes\n", peerSeconds, theirs.size());
-        std::printf("  our time / testdisk's: %.2f\n", oursSeconds / peerSeconds);
+        std::printf("  testdisk quick search: %8.4f s, %zu volumes; our time / testdisk's: %.2f\n", peerSeconds,
+                    theirs.size(), oursSeconds / peerSeconds);
         std::printf("  %12s  %-22s %12s  %-8s %12s\n", "start", "testdisk", "sectors", "ours", "sectors");
         std::map<std::uint64_t, bool> starts;
         for (const auto& [start, v] : theirs)
             starts[start] = true;
         for (const auto& [start, v] : ours)
             starts[start] = true;
-        bool everyOne = true;
         for (const auto& [start, unused] : starts) {
             const auto t = theirs.find(start);
             const auto o = ours.find(start);
@@ -135,17 +165,10 @@ bool benchImage(const QString& image)
                         o != ours.end() ? qPrintable(o->second.type) : "-",
                         o != ours.end() ? qPrintable(QString::number(o->second.sectors)) : "-", qPrintable(note));
         }
-        met = everyOne && oursSeconds <= 2 * peerSeconds;
-        std::printf("  aim (every volume testdisk lists, at its start, in at most 2x its time): %s\n",
-                    met ? "met" : "NOT met");
     }
-
-    const double dd = bench::bestOfThreeSeconds([&] {
-        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
-                                                     QStringLiteral("bs=8M"), QStringLiteral("status=none")});
-    });
-    if (dd > 0)
-        std::printf("  dd bs=8M of the whole image: %.4f s (our time / dd's %.3f)\n", dd, oursSeconds / dd);
+    const bool met = everyOne && share >= 0.85;
+    std::printf("  aim (every volume testdisk lists, at its start; the image searched at 85 %% of dd's rate or more): %s\n",
+                met ? "met" : "NOT met");
     return met;
 }
 
@@ -174,10 +197,17 @@ int main(int argc, char** argv)
         std::fputs("cannot make the 8 GiB image\n", stderr);
         return 1;
     }
+    const QString odd = work.filePath(QStringLiteral("odd.img"));
+    const QString oddScript = QStringLiteral(QDR_LOST_FIXTURES "/make_odd_start_images.sh");
+    if (!bench::runTool(QStringLiteral("bash"), {oddScript, work.path(), QStringLiteral("2048"), QStringLiteral("filled")})) {
+        std::fputs("cannot make the odd-start disk\n", stderr);
+        return 1;
+    }
     platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
-    bool met = true;
+    bool met = benchImage(odd, true);
+    met = benchImage(odd, false) && met;
     for (const QString& image : {small, large, work.filePath(QStringLiteral("lost-ext.img"))})
-        met = benchImage(image) && met;
+        met = benchImage(image, false) && met;
     std::printf("every image: %s\n", met ? "met" : "NOT met");
     return 0;
 }

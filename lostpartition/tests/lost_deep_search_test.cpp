@@ -157,20 +157,21 @@ protected:
     }
 };
 
-// The whole image: the boot sectors give "Std Vol" volumes, the ext
-// superblock one more, and the FAT32 folders a group named with the
-// counter's value at that point ("Adv Vol 4" after "Std Vol 4"). The $MFT
-// record adds nothing (its volume is listed) and the ext superblock copies
-// are not reported again.
-TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImage)
+// The whole image (an MBR disk with sector 0 zeroed): the boot sectors give
+// "Std Vol" volumes and the ext superblock one more. Each volume is listed
+// once: the FAT32 folders make a group at the start of the FAT32 volume
+// that its boot sector gave, whose row stays the only one; the $MFT record
+// adds nothing (its volume is listed) and the ext superblock copies are not
+// reported again.
+TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImageOnce)
 {
     const Fixture& f = images();
     const SearchRun run = deepSearch(f.image);
     EXPECT_EQ(run.init, 1);
     EXPECT_EQ(run.finish, 1);
     EXPECT_TRUE(run.texts.contains(QStringLiteral("Verifying volumes 1")));
-    ASSERT_EQ(run.found.size(), 5u) << run.names.join(u',').toStdString();
-    EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3", "Std Vol 4", "Adv Vol 4"}));
+    ASSERT_EQ(run.found.size(), 4u) << run.names.join(u',').toStdString();
+    EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3", "Std Vol 4"}));
     struct Expected {
         QString type;
         std::uint8_t kind;
@@ -180,9 +181,8 @@ TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImage)
     const Expected expected[] = {
         {"FAT32", kImageLostVolumeQuick, kFamilyFat, "vfat"}, {"NTFS", kImageLostVolumeQuick, kFamilyNtfs, "ntfs"},
         {"ext4", kImageLostVolumeDeep, kFamilyExt, "ext4"},    {"exFAT", kImageLostVolumeQuick, kFamilyExFat, "exfat"},
-        {"FAT32", kImageLostVolumeDeep, kFamilyFat, "vfat"},
     };
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].type.toStdString() + " " + std::to_string(i));
         const DriveListNode& n = run.found[i];
         EXPECT_EQ(n.kind, expected[i].kind);
@@ -205,17 +205,26 @@ TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImage)
     EXPECT_GT(ext.freeSpace, 0u);
     EXPECT_LT(ext.freeSpace, ext.totalBytes);
 
-    // Both FAT copies hold up: one reading, of the volume mkfs.fat made.
-    const VolumeRecord& fat = *run.found[4].volume;
+    // The FAT32 row is the boot sector's: mkfs.fat's size (rounded down to
+    // whole tracks), not the one the folders imply.
+    const VolumeRecord& fat = *run.found[0].volume;
     EXPECT_EQ(fat.fsName, QStringLiteral("FAT32"));
-    EXPECT_EQ(fat.fsCode, kFsFat32);
-    EXPECT_EQ(fat.reservedSectors, 32u);
-    EXPECT_EQ(fat.rootDirSectors, 0u);
-    EXPECT_EQ(fat.sectorsPerCluster, 1u);
-    EXPECT_EQ(fat.endSector, fat.startSector + fat.sectorCount - 1);
-    EXPECT_GE(fat.extraCount, 5u);
-    EXPECT_EQ(fat.extraList.size(), fat.extraCount);
-    EXPECT_EQ(run.found[4].volume->rootPath, QStringLiteral("Adv Vol 4"));
+    EXPECT_LE(fat.sectorCount, volume(QStringLiteral("FAT32")).count);
+    EXPECT_GT(fat.sectorCount, volume(QStringLiteral("FAT32")).count - 64);
+    EXPECT_EQ(fat.extraCount, 0u);
+
+    // Searched again with these rows installed, the folders add no row
+    // beside the listed one either.
+    auto listed = std::make_shared<DriveList>();
+    for (const DriveListNode& n : run.found) {
+        DriveListNode& copy = listed->append(n.kind, n.id);
+        copy.volume = n.volume;
+        copy.imagePath = n.imagePath;
+    }
+    ThreadForSearchVolume again;
+    const SearchRun second = lostfixture::search(again, imageTarget(f.image), listed, kDeep);
+    EXPECT_EQ(second.finish, 1);
+    EXPECT_TRUE(second.found.empty()) << second.names.join(u',').toStdString();
 }
 
 // Boot sectors gone: NTFS comes from its $MFT record, ext from its
@@ -247,6 +256,15 @@ TEST_F(LostDeepSearch, FindsVolumesWhoseBootSectorsAreGone)
     EXPECT_EQ(fat.startSector, volume(QStringLiteral("FAT32")).start);
     EXPECT_EQ(fat.fsName, QStringLiteral("FAT32"));
     EXPECT_LE(fat.sectorCount, volume(QStringLiteral("FAT32")).count + 1024);
+    // Both FAT copies hold up: one reading, of the volume mkfs.fat made.
+    EXPECT_EQ(fat.fsCode, kFsFat32);
+    EXPECT_EQ(fat.reservedSectors, 32u);
+    EXPECT_EQ(fat.rootDirSectors, 0u);
+    EXPECT_EQ(fat.sectorsPerCluster, 1u);
+    EXPECT_EQ(fat.endSector, fat.startSector + fat.sectorCount - 1);
+    EXPECT_GE(fat.extraCount, 5u);
+    EXPECT_EQ(fat.extraList.size(), fat.extraCount);
+    EXPECT_EQ(fat.rootPath, QStringLiteral("Adv Vol 2"));
 }
 
 // The first FAT zeroed too: the walk back meets the second copy only, so the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -175,12 +176,133 @@ TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
     }
 }
 
+// The disk of fixtures/make_odd_start_images.sh (4 GiB, sparse, sector 0
+// zeroed): volumes made by mkfs.fat, mkfs.exfat and mkntfs at odd sectors,
+// away from every place where volumes usually begin, some of them with a
+// hidden-sector field that names another place.
+struct OddStartDisk {
+    QString image;
+    std::vector<LayoutEntry> layout;
+    std::vector<std::uint64_t> hidden;   // each volume's hidden-sector field
+    bool skipped = false;
+    QString failure;
+};
+
+const OddStartDisk& oddStartDisk()
+{
+    static const OddStartDisk disk = [] {
+        OddStartDisk out;
+        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("odd-start-images"));
+        QByteArray log;
+        const int rc = testutil::runFixtureScript(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_odd_start_images.sh"),
+                                                  dir, {}, &log);
+        if (rc != 0) {
+            out.skipped = testutil::fixtureSkipped(rc);
+            out.failure = QString::fromUtf8(log);
+            return out;
+        }
+        out.image = QDir(dir).filePath(QStringLiteral("odd.img"));
+        for (const QByteArray& line : testutil::readFile(QDir(dir).filePath(QStringLiteral("odd.layout"))).split('\n')) {
+            const auto parts = line.split(' ');
+            if (parts.size() != 4)
+                continue;
+            out.layout.push_back({parts[0].toULongLong(), parts[1].toULongLong(), QString::fromUtf8(parts[2])});
+            out.hidden.push_back(parts[3].toULongLong());
+        }
+        return out;
+    }();
+    return disk;
+}
+
+// Every volume of the odd-start disk is found at its start, once, with its
+// file system, whether its boot sector says where it starts or not, as a
+// disk and as an image, and with the main boot sectors of the exFAT volume
+// and of an NTFS one zeroed (found through their backups, 12 sectors on and
+// at the volume's end); the source is read once, in order, in 8 MiB reads
+// (a chunk is read again only after a volume was found in it).
+TEST_F(LostQuickSearch, FindsEveryVolumeAtAnOddSectorOnce)
+{
+    const OddStartDisk& disk = oddStartDisk();
+    if (disk.skipped)
+        GTEST_SKIP() << "fixture tools missing: " << disk.failure.toStdString();
+    ASSERT_TRUE(disk.failure.isEmpty()) << disk.failure.toStdString();
+    ASSERT_EQ(disk.layout.size(), 6u);
+    std::size_t saysAnother = 0;
+    for (std::size_t i = 0; i < disk.layout.size(); ++i) {
+        const std::uint64_t start = disk.layout[i].start;
+        EXPECT_NE(start % 2, 0u);
+        EXPECT_GT(start % lostpartition::kQuickAlignSectors, 1u);
+        EXPECT_LT(start % lostpartition::kQuickAlignSectors, lostpartition::kQuickAlignSectors - 12);
+        EXPECT_GT(start % lostpartition::kQuickCylinderSectors, lostpartition::kQuickTrackSectors + 1);
+        EXPECT_LT(start % lostpartition::kQuickCylinderSectors, lostpartition::kQuickCylinderSectors - 12);
+        saysAnother += disk.layout[i].type == QStringLiteral("exFAT") || disk.hidden[i] != start ? 1 : 0;
+    }
+    EXPECT_GE(saysAnother, 3u);
+    EXPECT_LT(saysAnother, disk.layout.size());
+    const std::uint64_t size = static_cast<std::uint64_t>(QFileInfo(disk.image).size());
+
+    QTemporaryDir dir;
+    const QString withBackups = dir.filePath(QStringLiteral("backups.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), disk.image, withBackups}), 0);
+    for (std::size_t i = 0; i < disk.layout.size(); ++i)
+        if (disk.layout[i].type == QStringLiteral("exFAT") || disk.hidden[i] == 63)
+            zeroSector(withBackups, disk.layout[i].start);
+
+    enum class Source { Disk, Image, ImageWithBackupsOnly };
+    for (const Source source : {Source::Disk, Source::Image, Source::ImageWithBackupsOnly}) {
+        const bool asImage = source != Source::Disk;
+        const QString image = source == Source::ImageWithBackupsOnly ? withBackups : disk.image;
+        SCOPED_TRACE(source == Source::Disk    ? "disk source"
+                     : source == Source::Image ? "image source"
+                                               : "main boot sectors zeroed");
+        std::mutex readsLock;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> chunkReads;
+        failingReads().path = image;
+        failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+            const std::lock_guard<std::mutex> lock(readsLock);
+            if (bytes == std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512 || offset + bytes == size)
+                chunkReads.emplace_back(offset, bytes);
+        };
+        ThreadForSearchVolume thread;
+        const SearchRun run = search(thread, asImage ? imageTarget(image) : diskTarget(image));
+        failingReads().onReadRange = nullptr;
+        EXPECT_EQ(run.finish, 1);
+        ASSERT_EQ(run.found.size(), disk.layout.size()) << run.names.join(u',').toStdString();
+        for (std::size_t i = 0; i < disk.layout.size(); ++i) {
+            const LayoutEntry& made = disk.layout[i];
+            SCOPED_TRACE(made.type.toStdString() + " at " + std::to_string(made.start));
+            const VolumeRecord& v = *run.found[i].volume;
+            EXPECT_EQ(v.startSector, made.start);
+            EXPECT_EQ(v.fsName, made.type == QStringLiteral("FAT16") ? QStringLiteral("FAT") : made.type);
+            EXPECT_EQ(run.found[i].kind, asImage ? kImageLostVolumeQuick : kLostVolumeQuick);
+            // mkntfs keeps the last sector for the backup boot sector.
+            EXPECT_EQ(v.sectorCount, made.type == QStringLiteral("NTFS") ? made.count - 1 : made.count);
+        }
+
+        ASSERT_FALSE(chunkReads.empty());
+        std::uint64_t chunkBytes = 0;
+        for (std::size_t i = 0; i < chunkReads.size(); ++i) {
+            chunkBytes += chunkReads[i].second;
+            if (i > 0)
+                EXPECT_GT(chunkReads[i].first, chunkReads[i - 1].first) << "read " << i;
+        }
+        EXPECT_EQ(chunkReads.front().first, 0u);
+        EXPECT_EQ(chunkReads.back().first + chunkReads.back().second, size);
+        // Passed over: most of each volume. Read again: at most a chunk
+        // for each volume found.
+        const std::uint64_t chunk = std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512;
+        EXPECT_LE(chunkBytes, size + disk.layout.size() * chunk);
+        EXPECT_GE(chunkBytes, size - disk.layout.size() * disk.layout[0].count * 512);
+    }
+}
+
 // Three ext4 volumes alone on a disk, with no partition table and no sector
 // that ends in 55 AA anywhere (mke2fs made): one at a 1 MiB boundary, one
 // right after it at no boundary, one at a cylinder of the 255-head,
 // 63-sector geometry. Each is found where it was put, with its size, as a
-// disk and as an image, and the search reads a small share of the disk.
-TEST_F(LostQuickSearch, FindsExtVolumesWhereVolumesBeginReadingLittle)
+// disk and as an image, and the search reads the disk once (nothing is
+// passed over) and little besides.
+TEST_F(LostQuickSearch, FindsExtVolumesWhereVolumesBegin)
 {
     const Fixture& f = lostImages();
     const QString image = QDir(f.dir).filePath(QStringLiteral("lost-ext.img"));
@@ -218,10 +340,9 @@ TEST_F(LostQuickSearch, FindsExtVolumesWhereVolumesBeginReadingLittle)
             EXPECT_EQ(v.fsFamily, kFamilyExt);
             EXPECT_EQ(run.found[i].kind, asImage ? kImageLostVolumeQuick : kLostVolumeQuick);
         }
-        // The places probed and what the ext check reads of each volume,
-        // not the disk.
-        EXPECT_GT(bytes.load(), 0u);
-        EXPECT_LT(bytes.load(), size / 100) << bytes.load() << " bytes read of " << size;
+        // The disk, and what the ext check reads of each volume.
+        EXPECT_GE(bytes.load(), size);
+        EXPECT_LT(bytes.load(), size + size / 100) << bytes.load() << " bytes read of " << size;
     }
 }
 
@@ -263,16 +384,17 @@ TEST_F(LostQuickSearch, ATruncatedImageEndsCleanly)
     EXPECT_EQ(thread.sourceSectors(), ntfs.start + 204800);
 }
 
-// A chunk that cannot be read is passed over and only that one: the NTFS
-// boot sector lies in it, so NTFS comes from its backup; the rest is found.
-TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
+// A chunk that cannot be read whole is read sector by sector, and only the
+// sector that fails is passed over: it holds the NTFS boot sector, so NTFS
+// comes from its backup; the rest is found.
+TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsSector)
 {
     const Fixture& f = lostImages();
     const LayoutEntry& ntfs = volume(QStringLiteral("NTFS"));
-    const std::uint64_t badByte = (ntfs.start + 1) * 512;
+    const std::uint64_t badByte = ntfs.start * 512;
     std::atomic<bool> chunkFailed{false};
     failingReads().path = f.image;
-    failingReads().failSectors(ntfs.start + 1);
+    failingReads().failSectors(ntfs.start);
     failingReads().onRead = [&](std::uint64_t offset) {
         if (offset <= badByte && badByte - offset < std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512)
             chunkFailed = true;
@@ -284,18 +406,23 @@ TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
     EXPECT_EQ(run.found[0].volume->fsName, QStringLiteral("FAT32"));
     EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
     EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
+    EXPECT_EQ(run.found[1].volume->sectorCount, ntfs.count - 1);
+    const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].start, ntfs.start);
+    EXPECT_EQ(ranges[0].length, 1u);
     EXPECT_EQ(run.found[2].volume->fsName, QStringLiteral("EXTx"));
     EXPECT_EQ(run.found[3].volume->fsName, QStringLiteral("exFAT"));
 }
 
-// Sectors around a probed place that cannot be read are not passed over
-// without a word: the search's record holds them, with the reason, and only
-// them; the volumes around them are found.
-TEST_F(LostQuickSearch, AnUnreadableProbeIsRecordedWithItsReason)
+// A sector that cannot be read is not passed over without a word: the
+// search's record holds it, with the reason, and only it; the volumes around
+// it are found.
+TEST_F(LostQuickSearch, AnUnreadableSectorIsRecordedWithItsReason)
 {
     const Fixture& f = lostImages();
-    // A 1 MiB boundary inside the ext volume, which the quick search probes
-    // on its way through, far from every boot sector.
+    // Near a 1 MiB boundary inside the ext volume, which the quick search
+    // reads on its way through, far from every boot sector.
     const std::uint64_t place = volume(QStringLiteral("ext4")).start + 3 * ThreadForSearchVolume::kChunkSectors;
     ASSERT_EQ(place % lostpartition::kQuickAlignSectors, 0u);
     const std::uint64_t bad = place + 5;
@@ -306,8 +433,8 @@ TEST_F(LostQuickSearch, AnUnreadableProbeIsRecordedWithItsReason)
     EXPECT_EQ(run.found.size(), 4u);
     const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0].start, place - lostpartition::kQuickProbeBefore);
-    EXPECT_EQ(ranges[0].length, lostpartition::kQuickProbeBefore + lostpartition::kQuickProbeAfter);
+    EXPECT_EQ(ranges[0].start, bad);
+    EXPECT_EQ(ranges[0].length, 1u);
     EXPECT_EQ(ranges[0].reason, platform::ReadError::Io);
 
     // The next search starts a record of its own.

@@ -838,11 +838,10 @@ TEST_F(DeviceRefreshTest, AnArrivalWhileThePageIsOpenAddsTheDisk)
     makePage();
 }
 
-// A real search of a disk image with a sector it cannot read just after the
-// 1 MiB boundary that starts its third 8 MiB step, where the quick search
-// looks for a volume: when it ends, the page says how much of the disk it
-// could not search.
-TEST_F(LostPartitionSearchTest, AnUnreadableProbeIsSaidWhenTheSearchEnds)
+// A real search of a disk image with a sector it cannot read in its third
+// 8 MiB step: when it ends, the page says how much of the disk it could not
+// search.
+TEST_F(LostPartitionSearchTest, AnUnreadableSectorIsSaidWhenTheSearchEnds)
 {
     GlobalApp& app = GlobalAppInstance();
     QTemporaryDir tmp;
@@ -870,16 +869,15 @@ TEST_F(LostPartitionSearchTest, AnUnreadableProbeIsSaidWhenTheSearchEnds)
     page->searchThread.wait();
     test_support::failingReads() = {};
 
-    // The step's part of the sectors read around that boundary (the sector
-    // before it belongs to the step in front, which read it).
+    // That sector alone: the rest of its step is read sector by sector.
     const std::vector<UnreadableRange> ranges = page->searchThread.unreadable()->ranges();
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0].start, 2 * ThreadForSearchVolume::kChunkSectors);
-    EXPECT_EQ(ranges[0].length, lostpartition::kQuickProbeAfter);
+    EXPECT_EQ(ranges[0].start, 2 * ThreadForSearchVolume::kChunkSectors + 7);
+    EXPECT_EQ(ranges[0].length, 1u);
     ASSERT_EQ(notices.size(), 1) << notices.join(u'|').toStdString();
     EXPECT_EQ(notices[0], QStringLiteral("Parts of the disk could not be read (%1); volumes that lie there may be "
                                          "missing from the list.")
-                              .arg(FormatByteSize(lostpartition::kQuickProbeAfter * 512)));
+                              .arg(FormatByteSize(512)));
 }
 
 // Renders of the page during and after a search at the three scales, in
