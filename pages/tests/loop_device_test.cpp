@@ -346,9 +346,11 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
         QCoreApplication::processEvents();
         detach();
         source->fire(platform::DeviceChange::Arrival);
-        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ScanButton->isEnabled(); }, 20000));
+        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ConnectedDriveList->isEnabled(); }, 20000));
         EXPECT_EQ(buttonOf(volumeNames[0]), nullptr);
         EXPECT_EQ(buttonOf(volumeNames[1]), nullptr);
+        // The chosen volume went with it: nothing chosen, no Scan.
+        EXPECT_FALSE(page.ScanButton->isEnabled());
     }
     splash.reset();
     QWaitClass::options() = savedOptions;
