@@ -79,9 +79,9 @@ protected:
         return path;
     }
 
-    // Attaches `image` (on `device` when given and free); the loop device, or
-    // empty when none could be attached.
-    QString attach(const QString& image, const QString& device = {})
+    // Attaches `image` on `device` when given and free, else (`orAnyFree`) on
+    // any free one; the loop device, or empty when none could be attached.
+    QString attach(const QString& image, const QString& device = {}, bool orAnyFree = true)
     {
         QByteArray out;
         if (!device.isEmpty() &&
@@ -89,6 +89,8 @@ protected:
             loops << device;
             return device;
         }
+        if (!orAnyFree)
+            return {};
         if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &out) != 0)
             return {};
         loops << QString::fromUtf8(out.trimmed());
@@ -210,7 +212,13 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         EXPECT_EQ(app.drives.CurrentDrive->volume->rootPath, QFileInfo(loopB).fileName());
 
         // ---- A arrives before B, C goes: B stays chosen, and Scan scans it ----
-        const QString loopA = attach(imageA, first);
+        QString loopA = attach(imageA, first, false);
+        // Another program may have taken that device meanwhile: any free one
+        // numbered below B's will do.
+        for (unsigned n = 0; loopA.isEmpty() && n < minorOf(loopB); ++n)
+            loopA = attach(imageA, QStringLiteral("/dev/loop%1").arg(n), false);
+        if (loopA.isEmpty())
+            loopA = attach(imageA);
         ASSERT_FALSE(loopA.isEmpty());
         detach(loopC);
         QElapsedTimer seen;
@@ -349,7 +357,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
         ASSERT_TRUE(location->isVisible());
         const std::uint64_t freeBefore = freeNow();
         ASSERT_FALSE(sizeLine().isEmpty()) << "no button for " << name.toStdString();
-        EXPECT_EQ(sizeLine(), expected(freeBefore));
+        EXPECT_EQ(sizeLine().toStdString(), expected(freeBefore).toStdString());
         location->BackButton->click();
         ASSERT_TRUE(home.isVisible());
 
@@ -365,7 +373,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
-        EXPECT_EQ(sizeLine(), expected(freeAfter));
+        EXPECT_EQ(sizeLine().toStdString(), expected(freeAfter).toStdString());
         delete location;   // the page of the run; the next test makes its own
     }
     EXPECT_EQ(app.pages.DriveListInstance, nullptr);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QListWidget>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
