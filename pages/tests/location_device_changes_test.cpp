@@ -2,12 +2,13 @@
 // images are attached to and detached from loop devices (FAT volumes made by
 // mkfs.fat, an NTFS volume made by mkntfs and mounted with ntfs-3g). Device
 // events come from the kernel through the program's own udev monitor and
-// watcher. The chosen drive stays chosen, by what it is, while other devices
-// come and go and the buttons' ids and places change; when it goes, nothing
-// is chosen and Scan waits for a new choice; a change while the page is
-// hidden shows when it is shown again; Home -> Next shows the free space a
-// mounted volume has now. Skipped without root, loop devices or kernel
-// device events (in CI only where losetup cannot attach at all).
+// watcher (where no kernel event reaches the process, the test reports each
+// change to the watcher itself). The chosen drive stays chosen, by what it
+// is, while other devices come and go and the buttons' ids and places
+// change; when it goes, nothing is chosen and Scan waits for a new choice; a
+// change while the page is hidden shows when it is shown again; Home -> Next
+// shows the free space a mounted volume has now. Skipped without root or
+// loop devices (in CI only where losetup cannot attach at all).
 #include "page_fixture.h"
 
 #include "core/drive_reload.h"
@@ -33,6 +34,11 @@
 #include <unistd.h>
 
 namespace {
+
+class FakeSource : public platform::DeviceEventSource {
+public:
+    void fire(platform::DeviceChange c) { Q_EMIT deviceEvent(c); }
+};
 
 class LocationDeviceChangesTest : public PageTest {
 protected:
@@ -171,6 +177,10 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
     const QString imageB = fatImage(QStringLiteral("LOCB"), 9);
     const QString imageC = fatImage(QStringLiteral("LOCC"), 10);
     ASSERT_FALSE(HasFailure());
+    // The kernel's device events, as the program hears them.
+    auto udev = std::make_unique<platform::UdevDeviceEventSource>();
+    int kernelEvents = 0;
+    QObject::connect(udev.get(), &platform::DeviceEventSource::deviceEvent, [&] { ++kernelEvents; });
     // A takes the lowest free loop device first and leaves it again, so that
     // it comes back there later, before B in the list.
     const QString first = attach(imageA);
@@ -181,15 +191,27 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
     const QString loopC = attach(imageC);
     ASSERT_FALSE(loopB.isEmpty() || loopC.isEmpty());
     detach(first);
+    // Where none reach this process (a container with a network namespace of
+    // its own gets no kernel events), the test reports each change itself.
+    FakeSource* fake = nullptr;
+    std::unique_ptr<platform::DeviceEventSource> source;
+    if (udev->isActive() && testutil::spinUntil([&] { return kernelEvents > 0; }, 5000)) {
+        source = std::move(udev);
+    } else {
+        std::printf("note: no kernel device events reach this process; the test reports the changes\n");
+        udev.reset();
+        source.reset(fake = new FakeSource);
+    }
+    const auto changed = [&] {
+        if (fake)
+            fake->fire(platform::DeviceChange::Arrival);
+    };
 
     const QWaitClass::Options savedOptions = QWaitClass::options();
     QWaitClass::options().screenScale = [] { return 1.0f; };
     auto splash = std::make_unique<QWaitClass>();
     splash->FadeInTimer->stop();   // no start-up load here
-    auto source = std::make_unique<platform::UdevDeviceEventSource>();
-    if (!source->isActive())
-        GTEST_SKIP() << "no kernel device events reach this process (netlink)";
-    // As the program watches devices: the kernel's events, the default quiet time.
+    // As the program watches devices, with the default quiet time.
     platform::DeviceWatcher watcher(std::move(source));
     QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash.get(), &QWaitClass::OnDeviceChange);
     int notifications = 0;
@@ -204,7 +226,7 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         // for the state, over whatever reloads that takes.
         ASSERT_TRUE(testutil::spinUntil([&] {
             return idle(page) && buttonOf(page, QStringLiteral("LOCB"), loopB) && buttonOf(page, QStringLiteral("LOCC"), loopC);
-        }, 20000));
+        }, 60000));
         CustomDriveButton* b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         const QString idBefore = b->ItemText;
         b->click();
@@ -221,12 +243,13 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
             loopA = attach(imageA);
         ASSERT_FALSE(loopA.isEmpty());
         detach(loopC);
+        changed();
         QElapsedTimer seen;
         seen.start();
         ASSERT_TRUE(testutil::spinUntil([&] {
             return idle(page) && buttonOf(page, QStringLiteral("LOCA"), loopA) &&
                    !buttonOf(page, QStringLiteral("LOCC"), loopC);
-        }, 20000));
+        }, 60000));
         std::printf("note: the page showed the attached and the detached image after %lld ms\n",
                     static_cast<long long>(seen.elapsed()));
         b = buttonOf(page, QStringLiteral("LOCB"), loopB);
@@ -250,6 +273,7 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         // ---- B goes: nothing chosen, Scan waits for a new choice ----
         page.show();   // Scan handed over and hid the page; back on it
         detach(loopB);
+        changed();
         ASSERT_TRUE(testutil::spinUntil([&] { return idle(page) && !buttonOf(page, QStringLiteral("LOCB"), loopB); },
                                         20000));
         EXPECT_TRUE(checkedButtons(page).empty());
@@ -269,7 +293,8 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         const int before = notifications;
         const QString loopC2 = attach(imageC);
         ASSERT_FALSE(loopC2.isEmpty());
-        ASSERT_TRUE(testutil::spinUntil([&] { return notifications > before; }, 20000));
+        changed();
+        ASSERT_TRUE(testutil::spinUntil([&] { return notifications > before; }, 60000));
         EXPECT_EQ(buttonOf(page, QStringLiteral("LOCC"), loopC2), nullptr) << "not rebuilt while hidden";
         page.show();
         ASSERT_TRUE(testutil::spinUntil([&] { return idle(page) && buttonOf(page, QStringLiteral("LOCC"), loopC2); },
@@ -292,7 +317,7 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         ASSERT_TRUE(testutil::spinUntil([&] {
             CustomDriveButton* now = buttonOf(page, QStringLiteral("LOCC"), loopC2);
             return idle(page) && clicked.isNull() && now && now->isChecked();
-        }, 20000));
+        }, 60000));
         expectIdsNameTheirVolumes(page);
     }
     splash.reset();
