@@ -67,6 +67,10 @@ public:
     QString ItemText;
     std::uint8_t IsOptical = 0;
     std::uint64_t DiscSize = 0;
+    // What the button shows, independent of its place and its id: the same
+    // device gives the same key in every list built while it stays attached.
+    // The page keeps and finds the user's choice by it.
+    QString DeviceKey;
 
 Q_SIGNALS:
     void OnMouseLeave();

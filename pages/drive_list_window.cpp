@@ -7,6 +7,7 @@
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/block_device.h"
+#include "platform/device_watcher.h"
 #include "platform/elevation.h"
 #include "platform/settings_store.h"
 #include "results/store/file_type_groups.h"
@@ -31,10 +32,13 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <optional>
 
 namespace {
@@ -116,6 +120,54 @@ int driveAreaWidth()
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
+}
+
+// A block device by its kernel name ("sdb1", "loop3"): its device number,
+// and for a loop device or a partition of one the image file behind it;
+// empty when the system has no such device.
+QString blockDeviceIdentity(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    const QString sys = QStringLiteral("/sys/class/block/") + name;
+    QFile dev(sys + QStringLiteral("/dev"));
+    if (!dev.open(QIODevice::ReadOnly))
+        return {};
+    QString id = QString::fromLatin1(dev.readAll().trimmed());
+    const QString disk = QFileInfo::exists(sys + QStringLiteral("/partition"))
+                             ? QFileInfo(QFileInfo(sys).canonicalFilePath()).dir().dirName()
+                             : name;
+    QFile backing(QStringLiteral("/sys/class/block/") + disk + QStringLiteral("/loop/backing_file"));
+    if (backing.open(QIODevice::ReadOnly))
+        id += QLatin1Char('|') + QString::fromUtf8(backing.readAll().trimmed());
+    return id;
+}
+
+// What a volume is, whatever its place in the list and its id: a mounted
+// one by its mount point and the device number of the file system there, an
+// unmounted one by its device (device number, and a loop device's image
+// file). Taken from the volume's own name, not from the disk its record
+// points to: a list built while devices came and went may point a volume at
+// another disk than the one it lies on until the next reload.
+QString volumeDeviceKey(const DriveListNode& node)
+{
+    const VolumeRecord& v = *node.volume;
+    if (v.rootPath.startsWith(QLatin1Char('/'))) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(v.rootPath).constData(), &st) != 0)
+            return QStringLiteral("mount:") + v.rootPath;
+        return QStringLiteral("mount:%1:%2:").arg(major(st.st_dev)).arg(minor(st.st_dev)) + v.rootPath;
+    }
+    const QString id = blockDeviceIdentity(v.rootPath);
+    if (!id.isEmpty())
+        return QStringLiteral("device:") + id;
+    return QStringLiteral("name:") + v.rootPath + QLatin1Char('|') + v.label;
+}
+
+// A CD/DVD drive by its device node and the size of the disc it holds.
+QString opticalDeviceKey(const pages::OpticalDrive& drive)
+{
+    return QStringLiteral("optical:") + drive.devicePath + QLatin1Char('|') + QString::number(drive.mediumSize);
 }
 
 // The node's 32-byte size text: at most 31 bytes, cut on a character
@@ -212,6 +264,7 @@ DriveListWindow::DriveListWindow(QWidget* parent) : PageFrame(kLocationSpec, par
     if (QCoreApplication* core = QCoreApplication::instance())
         connect(core, &QCoreApplication::aboutToQuit, this, [this] { DriveReloadWorker.wait(); });
 
+    m_deviceChangesSeen = platform::deviceChangeCount();
     finishFrame();
 }
 
@@ -561,6 +614,12 @@ std::vector<PictureTileButton*> DriveListWindow::locationButtons() const
 
 void DriveListWindow::BuildDriveButtons()
 {
+    // The drive chosen now, found again below by what it is: the new list
+    // may hold it at another place and under another id.
+    QString chosenKey;
+    for (CustomDriveButton* b : driveButtons())
+        if (b->isChecked())
+            chosenKey = b->DeviceKey;
     ConnectedDriveList->clear();   // deletes the items and their buttons
 
     const QString sheet = ui::tileStyleSheet(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout.png"),
@@ -602,6 +661,7 @@ void DriveListWindow::BuildDriveButtons()
         CustomDriveButton* button = addButton(25);
         button->ItemText = QString::number(node->id);
         button->IsOptical = 0;
+        button->DeviceKey = volumeDeviceKey(*node);
 
         // Free space comes with the list: measured on the reload thread (in
         // bytes for volumes, in 512-byte sectors for ext and Mac volumes).
@@ -631,6 +691,7 @@ void DriveListWindow::BuildDriveButtons()
         button->ItemText = QString::number(drive.number);
         button->IsOptical = 1;
         button->DiscSize = drive.mediumSize;
+        button->DeviceKey = opticalDeviceKey(drive);
         ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_DVD.png"));
         button->NameLabel->setFont(nameFont);
         button->NameLabel->setFullText(name);
@@ -638,7 +699,57 @@ void DriveListWindow::BuildDriveButtons()
         button->SizeLabel->setFullText(drivebutton::sizeLine(0, drive.mediumSize));
         button->UsageBarLabel->setUsage(0, drivebutton::kRemovableBar);
     }
+    m_buttonsList = list;
+    if (!chosenKey.isEmpty() && !takeChoiceAgain(chosenKey)) {
+        m_choiceLost = true;
+        updateScanEnabled();
+    }
     updateDriveNotice();
+}
+
+bool DriveListWindow::takeChoiceAgain(const QString& key)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const bool scanning = app.scan.ScanInProgress.load(std::memory_order_acquire) != 0;
+    const std::vector<CustomDriveButton*> buttons = driveButtons();
+    const auto again =
+        std::find_if(buttons.begin(), buttons.end(), [&](const CustomDriveButton* b) { return b->DeviceKey == key; });
+    if (again == buttons.end()) {
+        // Gone: nothing a running scan reads is touched.
+        if (!scanning) {
+            app.drives.setCurrentDrive(nullptr, nullptr);
+            app.drives.OpticalSource = 0;
+            dropOpticalSource();
+        }
+        return false;
+    }
+    CustomDriveButton* button = *again;
+    button->setChecked(true);
+    if (scanning)
+        return true;
+    if (button->IsOptical) {
+        // The new collector's drive becomes the source, its device opened
+        // again.
+        const std::vector<pages::OpticalDrive> drives = pages::opticalDrives();
+        const auto drive = std::find_if(drives.begin(), drives.end(),
+                                        [&](const pages::OpticalDrive& d) { return opticalDeviceKey(d) == key; });
+        if (drive != drives.end() && pages::selectOpticalSource(*drive))
+            return true;
+        button->setChecked(false);
+        app.drives.OpticalSource = 0;
+        return false;
+    }
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (isDriveButtonKind(node->kind) && node->volume && volumeDeviceKey(*node) == key) {
+            app.drives.OpticalSource = 0;
+            dropOpticalSource();
+            takeVolume(node);
+            return true;
+        }
+    }
+    button->setChecked(false);
+    return false;
 }
 
 void DriveListWindow::updateDriveNotice()
@@ -794,6 +905,8 @@ void DriveListWindow::takeChosenLocation(const QString& folder)
 
 void DriveListWindow::selectLocation(PictureTileButton* button)
 {
+    m_choiceLost = false;
+    updateScanEnabled();
     UncheckDriveButtons();
     for (PictureTileButton* other : locationButtons())
         if (other != button)
@@ -852,49 +965,67 @@ void DriveListWindow::OnButtonItemClicked(QString id)
     app.drives.OpticalSource = 0;
     dropOpticalSource();
     const std::vector<CustomDriveButton*> buttons = driveButtons();
-    const uint clicked = id.trimmed().toUInt();
+    auto* clicked = qobject_cast<CustomDriveButton*>(sender());
+    if (std::find(buttons.begin(), buttons.end(), clicked) == buttons.end()) {
+        const auto byId = std::find_if(buttons.begin(), buttons.end(),
+                                       [&](const CustomDriveButton* b) { return b->ItemText == id.trimmed(); });
+        clicked = byId == buttons.end() ? nullptr : *byId;
+    }
     for (CustomDriveButton* b : buttons)
-        if (b->ItemText.toUInt() != clicked)
+        if (b != clicked)
             b->setChecked(false);
     app.drives.setCurrentDrive(nullptr, nullptr);
+    if (!clicked || !clicked->isChecked())
+        return;
+    m_choiceLost = false;
+    updateScanEnabled();
 
-    for (CustomDriveButton* b : buttons) {
-        if (!b->isChecked())
-            continue;
-        if (b->IsOptical) {
-            dropOpticalSource();
-            const std::vector<pages::OpticalDrive> drives = pages::opticalDrives();
-            const auto match = std::find_if(drives.begin(), drives.end(), [&](const pages::OpticalDrive& d) {
-                return d.number == static_cast<int>(clicked) && d.mediumSize == b->DiscSize;
-            });
-            if (match == drives.end()) {
-                // Another disc than the one the button shows: no source.
-                b->setChecked(false);
-                services().notice(tr("The disc in the drive has changed. Choose the drive again."));
-            } else if (!selectOpticalDrive(*match)) {
-                b->setChecked(false);
-            }
-            continue;
+    if (clicked->IsOptical) {
+        const std::vector<pages::OpticalDrive> drives = pages::opticalDrives();
+        const auto match = std::find_if(drives.begin(), drives.end(), [&](const pages::OpticalDrive& d) {
+            return opticalDeviceKey(d) == clicked->DeviceKey;
+        });
+        if (match == drives.end()) {
+            // Another disc than the one the button shows: no source.
+            clicked->setChecked(false);
+            services().notice(tr("The disc in the drive has changed. Choose the drive again."));
+        } else if (!selectOpticalDrive(*match)) {
+            clicked->setChecked(false);
         }
-        if (b->ItemText.toUInt() != clicked)
-            continue;
-        const std::shared_ptr<DriveList> list = app.drives.list;
-        for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-            if (node->id != clicked || !isDriveButtonKind(node->kind) || !node->volume)
-                continue;
-            app.drives.setCurrentDrive(list, node);
-            // A volume of no decided family goes to the row that scans
-            // volumes without a recognised file system.
-            const engines::EngineRow* raw =
-                engines::familyDecided(node->volume->fsFamily) ? nullptr : engines::rowForUnrecognised();
-            if (raw)
-                node->volume->fsFamily = raw->family;
-            if (DeepScanArea)
-                DeepScanArea->show();
-            break;
-        }
-        break;
+        return;
     }
+    // The volume the button shows, looked up by what it is in the list as it
+    // is now: buttons built from a list that another page has replaced since
+    // still choose their own volume, or none when it is gone.
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    DriveListNode* chosen = nullptr;
+    for (DriveListNode* node = list ? list->head() : nullptr; node && !chosen; node = node->next)
+        if (isDriveButtonKind(node->kind) && node->volume && volumeDeviceKey(*node) == clicked->DeviceKey)
+            chosen = node;
+    if (list != m_buttonsList) {
+        // Built again once this click is over (the rebuild deletes the
+        // clicked button); the choice is kept by its key.
+        QMetaObject::invokeMethod(this, [this] { BuildDriveButtons(); }, Qt::QueuedConnection);
+    }
+    if (!chosen) {
+        clicked->setChecked(false);
+        return;
+    }
+    takeVolume(chosen);
+}
+
+void DriveListWindow::takeVolume(DriveListNode* node)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(app.drives.list, node);
+    // A volume of no decided family goes to the row that scans volumes
+    // without a recognised file system.
+    const engines::EngineRow* raw =
+        engines::familyDecided(node->volume->fsFamily) ? nullptr : engines::rowForUnrecognised();
+    if (raw)
+        node->volume->fsFamily = raw->family;
+    if (DeepScanArea)
+        DeepScanArea->show();
 }
 
 DriveListNode* DriveListWindow::volumeOfPath(const QString& path, QString* unscannableFs)
@@ -1096,16 +1227,36 @@ bool DriveListWindow::refreshFreeSpace(DriveList* list)
 void DriveListWindow::setDriveChoiceEnabled(bool enabled)
 {
     ConnectedDriveList->setEnabled(enabled);
-    ScanButton->setEnabled(enabled);
+    updateScanEnabled();
+}
+
+void DriveListWindow::updateScanEnabled()
+{
+    ScanButton->setEnabled(!m_reloading && !m_choiceLost);
 }
 
 void DriveListWindow::OnDriveRefresh()
 {
     // The buttons show the list being replaced: no choice and no Scan until
     // the new one is in.
+    m_deviceChangesSeen = platform::deviceChangeCount();
     m_reloading = true;
     setDriveChoiceEnabled(false);
     DriveReloadWorker.Refresh();
+}
+
+void DriveListWindow::showEvent(QShowEvent* e)
+{
+    PageFrame::showEvent(e);
+    if (e->spontaneous() || m_reloading)
+        return;
+    // Device changes reach the page only while it is shown: one seen while
+    // it was hidden reloads the list now. A list another page reloaded
+    // meanwhile only needs the buttons built from it.
+    if (platform::deviceChangeCount() != m_deviceChangesSeen)
+        OnDriveRefresh();
+    else if (m_buttonsList != GlobalAppInstance().drives.list)
+        BuildDriveButtons();
 }
 
 void DriveListWindow::OnDriveRefreshingStart() {}
@@ -1113,8 +1264,11 @@ void DriveListWindow::OnDriveRefreshingStart() {}
 void DriveListWindow::OnDriveRefreshingEnd()
 {
     GlobalApp& app = GlobalAppInstance();
-    // The buttons come back unchecked, so the source they chose goes too.
-    if (!app.scan.ScanInProgress.load(std::memory_order_acquire)) {
+    const std::vector<CustomDriveButton*> buttons = driveButtons();
+    const bool driveChosen = std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
+    // Without a drive chosen on the page, no source of an old list stays;
+    // a chosen one is found again in the new list by the rebuild.
+    if (!driveChosen && !app.scan.ScanInProgress.load(std::memory_order_acquire)) {
         app.drives.setCurrentDrive(nullptr, nullptr);
         app.drives.OpticalSource = 0;
         dropOpticalSource();

@@ -10,9 +10,13 @@
 //
 // The drive buttons are rebuilt from the drive list whenever a reload ends
 // (device changes while the page is visible), when the home page hands over
-// and after a language change. A reload builds a new list on the reload
-// thread (free space included) and swaps it in on the GUI thread; while it
-// runs, the drive buttons and Scan are disabled.
+// and after a language change; on showing, when devices changed while the
+// page was hidden (a reload) or another page replaced the list (a rebuild).
+// A reload builds a new list on the reload thread (free space included) and
+// swaps it in on the GUI thread; while it runs, the drive buttons and Scan
+// are disabled. A rebuild keeps the chosen drive by what it is (its device,
+// not its place or id); when it is gone, nothing is chosen and Scan stays
+// disabled until the user chooses again.
 #pragma once
 
 #include "pages/page_frame.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CustomDriveButton;
@@ -34,6 +39,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class DriveList;
 struct DriveListNode;
 
 namespace pages {
@@ -81,8 +87,10 @@ public:
     QFrame* DeepScanArea = nullptr;
     QGridLayout* DeepScanLayout = nullptr;
 
-    // Rebuilds every drive button, unchecked, from the current drive list and
-    // the CD/DVD drives with a medium.
+    // Rebuilds every drive button from the current drive list and the CD/DVD
+    // drives with a medium. The drive chosen before stays chosen (and the
+    // scan's source) when the new list still has it; otherwise nothing is
+    // chosen and Scan is disabled until the user chooses again.
     void BuildDriveButtons();
     void UncheckDriveButtons();
     // Unchecks every location and drive button and drops the CD/DVD source.
@@ -142,6 +150,7 @@ public Q_SLOTS:
     void OnRestartAsAdministrator();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     QString pageWindowTitle() const override;
     void connectPageSignals() override;
     void retranslatePage() override;
@@ -170,10 +179,24 @@ private:
     bool selectOpticalDrive(const pages::OpticalDrive& drive);
     void dropOpticalSource();
     void setDriveChoiceEnabled(bool enabled);
+    // Scan: not while a reload runs, nor after the chosen drive went away
+    // until the user chose again.
+    void updateScanEnabled();
+    // `key` chosen again after a rebuild: its button checked and its drive
+    // the source; false when no button shows it any more.
+    bool takeChoiceAgain(const QString& key);
+    // The volume `node` of the current list as the scan's source.
+    void takeVolume(DriveListNode* node);
     void updateDriveNotice();
     void watchHandover();
 
     bool m_reloading = false;
+    // The chosen drive was gone after a rebuild; cleared by the next choice.
+    bool m_choiceLost = false;
+    // The list the buttons were built from.
+    std::shared_ptr<DriveList> m_buttonsList;
+    // platform::deviceChangeCount() when the last reload started.
+    quint64 m_deviceChangesSeen = 0;
     QTimer* m_handoverTimer = nullptr;
     QElapsedTimer m_handoverElapsed;
     static constexpr qint64 kHandoverGiveUpMs = 5 * 60 * 1000;

@@ -458,13 +458,15 @@ void MainWindow::OnNextButonClicked()
     if (!location)
         return;
     // The location page opens with its deep-scan switch off and hidden and
-    // with freshly built, unchecked drive buttons; its location buttons keep
-    // the last visit's choice.
+    // with freshly built drive buttons that show the free space the mounted
+    // volumes have now; the last visit's choice stays (a drive while it is
+    // still there).
     if (location->DeepScanArea) {
         location->OnSetSliderInit();
         location->OnSetSliderImage();
         location->HideDeepScanFrame();
     }
+    DriveListWindow::refreshFreeSpace(GlobalAppInstance().drives.list.get());
     location->OnDriveRefreshingEnd();
     handOverTo(location);
 }

@@ -2,9 +2,21 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <atomic>
 #include <libudev.h>
 
 namespace platform {
+
+namespace {
+
+std::atomic<quint64> g_deviceChanges{0};
+
+} // namespace
+
+quint64 deviceChangeCount()
+{
+    return g_deviceChanges.load(std::memory_order_acquire);
+}
 
 bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change, const QByteArray& sysName)
 {
@@ -110,6 +122,7 @@ void DeviceWatcher::onEvent(DeviceChange change)
 void DeviceWatcher::flush()
 {
     m_inBurst = false;
+    g_deviceChanges.fetch_add(1, std::memory_order_acq_rel);
     Q_EMIT devicesChanged(m_last);
 }
 

@@ -62,6 +62,12 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
+// How many notifications the process's watchers have sent so far. A page
+// that hears of device changes only while it is shown compares it on showing
+// with the count of its last reload, and reloads when devices changed while
+// it was hidden.
+quint64 deviceChangeCount();
+
 class DeviceWatcher final : public QObject {
     Q_OBJECT
 public:

@@ -543,7 +543,7 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
         images->removePhysicalDisk(1);
         for (int i = 0; i < 4; ++i)
             source->fire(platform::DeviceChange::Removal);
-        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ScanButton->isEnabled(); }));
+        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ConnectedDriveList->isEnabled(); }));
         testutil::spinFor(200);
         EXPECT_EQ(builds.load(), 1);
         EXPECT_EQ(loads, 1);
@@ -552,6 +552,11 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
         for (CustomDriveButton* b : buttons)
             EXPECT_FALSE(b->isChecked());
         EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive, nullptr);
+        // The chosen drive is gone: Scan waits for a new choice.
+        EXPECT_FALSE(page.ScanButton->isEnabled());
+        page.DesktopButton->click();
+        EXPECT_TRUE(page.ScanButton->isEnabled());
+        page.DesktopButton->click();
         page.ScanButton->click();
         EXPECT_EQ(notices, QStringList{QStringLiteral("Choose the location before clicking the 'Scan' button.")});
 

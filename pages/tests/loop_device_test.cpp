@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QListWidget>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -346,9 +347,11 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
         QCoreApplication::processEvents();
         detach();
         source->fire(platform::DeviceChange::Arrival);
-        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ScanButton->isEnabled(); }, 20000));
+        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ConnectedDriveList->isEnabled(); }, 20000));
         EXPECT_EQ(buttonOf(volumeNames[0]), nullptr);
         EXPECT_EQ(buttonOf(volumeNames[1]), nullptr);
+        // The chosen volume went with it: nothing chosen, no Scan.
+        EXPECT_FALSE(page.ScanButton->isEnabled());
     }
     splash.reset();
     QWaitClass::options() = savedOptions;
