@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -137,6 +138,7 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         if (colon > 0) {
             f.major = dev.left(colon).toUInt();
             f.minor = dev.mid(colon + 1).toUInt();
+            f.info.deviceNumber = makedev(f.major, f.minor);
         }
         f.info.name = name;
         f.info.devicePath = m_dev + QLatin1Char('/') + name;
