@@ -300,8 +300,10 @@ TEST_F(DeviceChoiceTest, EachListKeepsTheChosenDiskByItsDevice)
                                      {QStringLiteral("-n"), QString::number(2 << 20), target, image}, &log),
                        0)
                  << log.constData();
+             // Back to the page, which lists the devices again.
+             w->BackButton->click();
+             ASSERT_TRUE(testutil::spinUntil([&] { return create->isVisible() && !create->refreshing(); }, 60000));
              delete w;
-             create->show();
          },
          [&] {
              create->OnDriveRefresh();
@@ -478,11 +480,12 @@ TEST_F(DeviceChoiceTest, AFileChooserOpenDuringARebuildImagesTheDiskItWasOpenedF
                             &log),
               0)
         << log.constData();
+    w->BackButton->click();
+    ASSERT_TRUE(testutil::spinUntil([&] { return page.isVisible() && !page.refreshing(); }, 60000));
     delete w;
     EXPECT_TRUE(messages.empty());
 
     // Asked again, and the disk goes while the chooser is open.
-    page.show();
     chooseChosen();
     page.startImagingButton->click();
     ASSERT_TRUE(answer);
