@@ -99,6 +99,16 @@ QTreeWidgetItem* rowWithIdentity(QTreeWidget* tree, const QString& identity,
     return nullptr;
 }
 
+// Clicks the row of the drive-list node with this identity, as the user does.
+template <typename Page>
+void clickRowOf(Page& page, QTreeWidget* tree, const QString& identity, void (Page::*clicked)(QTreeWidgetItem*, int))
+{
+    QTreeWidgetItem* row = rowWithIdentity(tree, identity, rowIdentity);
+    ASSERT_NE(row, nullptr);
+    tree->setCurrentItem(row);
+    (page.*clicked)(row, 0);
+}
+
 QString selectedIdentity(QTreeWidget* tree, const std::function<QString(const QTreeWidgetItem*)>& identityOf)
 {
     const QList<QTreeWidgetItem*> rows = tree->selectedItems();
@@ -234,10 +244,7 @@ TEST_F(DeviceChoiceTest, EachListKeepsTheChosenDiskByItsDevice)
              lost->show();
          },
          [&](const QString& identity) {
-             QTreeWidgetItem* row = rowWithIdentity(lost->diskTree, identity, rowIdentity);
-             ASSERT_NE(row, nullptr);
-             lost->diskTree->setCurrentItem(row);
-             lost->GetDiskForSearch(row, 0);
+             clickRowOf(*lost, lost->diskTree, identity, &SearchLostPartition::GetDiskForSearch);
          },
          [&] {
              const QString row = selectedIdentity(lost->diskTree, rowIdentity);
@@ -273,10 +280,7 @@ TEST_F(DeviceChoiceTest, EachListKeepsTheChosenDiskByItsDevice)
              create->show();
          },
          [&](const QString& identity) {
-             QTreeWidgetItem* row = rowWithIdentity(create->diskTree, identity, rowIdentity);
-             ASSERT_NE(row, nullptr);
-             create->diskTree->setCurrentItem(row);
-             create->GetDiskForCreateImage(row, 0);
+             clickRowOf(*create, create->diskTree, identity, &CreateImage::GetDiskForCreateImage);
          },
          [&] {
              const QString row = selectedIdentity(create->diskTree, rowIdentity);
@@ -451,12 +455,7 @@ TEST_F(DeviceChoiceTest, AFileChooserOpenDuringARebuildImagesTheDiskItWasOpenedF
     page.FillDriveTree();
     page.show();
     const QString chosen = diskIdentityOf(loop("chosen").image);
-    const auto chooseChosen = [&] {
-        QTreeWidgetItem* row = rowWithIdentity(page.diskTree, chosen, rowIdentity);
-        ASSERT_NE(row, nullptr);
-        page.diskTree->setCurrentItem(row);
-        page.GetDiskForCreateImage(row, 0);
-    };
+    const auto chooseChosen = [&] { clickRowOf(page, page.diskTree, chosen, &CreateImage::GetDiskForCreateImage); };
     const auto rebuild = [&] {
         page.OnDriveRefresh();
         ASSERT_TRUE(testutil::spinUntil([&] { return !page.refreshing(); }, 60000));
