@@ -8,6 +8,7 @@
 #include "core/sector_access.h"
 #include "core/size_text.h"
 #include "platform/block_device.h"
+#include "platform/block_device_providers.h"
 #include "platform/volume_enumeration.h"
 
 #include <QFileInfo>
@@ -91,6 +92,10 @@ public:
         m_list = build.list.get();
 
         const std::vector<platform::PhysicalDiskInfo> disks = m_devices.physicalDisks();
+        // Reads by the numbers of this list go to the disks it lists, also
+        // after a disk attached before one of them has renumbered the rest.
+        if (auto* linuxDevices = dynamic_cast<platform::LinuxBlockDeviceProvider*>(&m_devices))
+            linuxDevices->pinDiskNumbers(disks);
         for (const platform::PhysicalDiskInfo& d : disks) {
             if (d.media == platform::MediaType::Fixed)
                 ++build.fixedDiskCount;

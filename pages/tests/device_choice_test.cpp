@@ -156,7 +156,7 @@ protected:
         }
         settings = std::make_unique<ScopedSettings>(QByteArray());
         ASSERT_TRUE(tmp.isValid());
-        for (const char* name : {"chosen", "before", "after", "partner"}) {
+        for (const char* name : {"chosen", "before", "after", "partner", "early"}) {
             Loop loop;
             loop.image = tmp.filePath(QStringLiteral("%1.img").arg(QLatin1String(name)));
             // Each image holds its own bytes, so a copy tells which one was read.
@@ -434,8 +434,9 @@ TEST_F(DeviceChoiceTest, EachListKeepsTheChosenDiskByItsDevice)
 }
 
 // The file chooser of Start Imaging stays open while the list is rebuilt:
-// its answer images the disk chosen when it opened, under its new number;
-// when that disk has gone, the answer makes no file and says why.
+// its answer images the disk chosen when it opened, under its new number
+// (also when another disk came before it since the rebuild); when that disk
+// has gone, the answer makes no file and says why.
 TEST_F(DeviceChoiceTest, AFileChooserOpenDuringARebuildImagesTheDiskItWasOpenedFor)
 {
     attach("chosen", 224, 240);
@@ -467,6 +468,9 @@ TEST_F(DeviceChoiceTest, AFileChooserOpenDuringARebuildImagesTheDiskItWasOpenedF
     attach("before", 192, 224);
     detach(loop("after"));
     rebuild();
+    // One more disk comes before it, and the run starts before the list is
+    // rebuilt: the run still reads the disk the list numbered so.
+    attach("early", 160, 192);
     const QString first = tmp.filePath(QStringLiteral("first.img"));
     std::exchange(answer, {})(first);
     CreatingImageWindow* w = page.lastImagingWindow();
