@@ -399,19 +399,20 @@ TEST_F(DeviceChoiceTest, EachListKeepsTheChosenDiskByItsDevice)
         ASSERT_TRUE(page.startEnabled());
 
         // A disk sorting before the chosen one comes, one after it goes: the
-        // list numbers the chosen disk anew, and the old number names another.
-        const std::uint8_t oldNumber = [&] {
-            std::uint8_t n = 0;
-            app.drives.list->forEach([&](const DriveListNode& node) {
-                if (node.disk && SourceIdentity(*app.drives.list, node) == chosen)
-                    n = node.disk->driveNumber;
-            });
-            return n;
-        }();
+        // list numbers the chosen disk anew (the new one takes a number below
+        // it, which other disks coming and going may not change).
         attach("before", 192, 224);
         detach(loop("after"));
         page.rebuild();
-        EXPECT_NE(identityOfDiskNumber(oldNumber - 0x80), chosen);
+        const auto numberOf = [&](const QString& identity) {
+            int n = -1;
+            app.drives.list->forEach([&](const DriveListNode& node) {
+                if (node.disk && SourceIdentity(*app.drives.list, node) == identity)
+                    n = node.disk->driveNumber;
+            });
+            return n;
+        };
+        EXPECT_LT(numberOf(diskIdentityOf(loop("before").image)), numberOf(chosen));
         EXPECT_EQ(page.chosen(), chosen);
         EXPECT_TRUE(page.startEnabled());
         page.expectStartActsOn(chosen);
