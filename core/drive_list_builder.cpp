@@ -8,6 +8,7 @@
 #include "core/sector_access.h"
 #include "core/size_text.h"
 #include "platform/block_device.h"
+#include "platform/block_device_providers.h"
 #include "platform/volume_enumeration.h"
 
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <cstring>
 #include <optional>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace {
@@ -90,6 +92,10 @@ public:
         m_list = build.list.get();
 
         const std::vector<platform::PhysicalDiskInfo> disks = m_devices.physicalDisks();
+        // Reads by the numbers of this list go to the disks it lists, also
+        // after a disk attached before one of them has renumbered the rest.
+        if (auto* linuxDevices = dynamic_cast<platform::LinuxBlockDeviceProvider*>(&m_devices))
+            linuxDevices->pinDiskNumbers(disks);
         for (const platform::PhysicalDiskInfo& d : disks) {
             if (d.media == platform::MediaType::Fixed)
                 ++build.fixedDiskCount;
@@ -216,14 +222,31 @@ private:
         return it == m_diskInfo.constEnd() ? QString() : deviceName(*it);
     }
 
+    // The image file behind a loop device, as it was attached.
+    static QString backingFileOf(const platform::PhysicalDiskInfo& d)
+    {
+        QString file = d.backingFile;
+        // The kernel marks an image file removed since as " (deleted)".
+        file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        return file;
+    }
+
     static QString deviceName(const platform::PhysicalDiskInfo& d)
     {
         if (d.backingFile.isEmpty())
             return d.name;
-        QString file = d.backingFile;
-        // The kernel marks an image file removed since as " (deleted)".
-        file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        return d.name + QStringLiteral(" (") + QFileInfo(file).fileName() + QLatin1Char(')');
+        return d.name + QStringLiteral(" (") + QFileInfo(backingFileOf(d)).fileName() + QLatin1Char(')');
+    }
+
+    // A loop device goes by its image file (the same image attached again
+    // is the same disk, another image on the same loop device is not).
+    static QString deviceIdentity(const platform::PhysicalDiskInfo& d)
+    {
+        if (!d.backingFile.isEmpty())
+            return QStringLiteral("file:") + backingFileOf(d);
+        if (d.deviceNumber != 0)
+            return QStringLiteral("dev:%1:%2").arg(major(d.deviceNumber)).arg(minor(d.deviceNumber));
+        return d.devicePath.isEmpty() ? QString() : QStringLiteral("file:") + d.devicePath;
     }
 
     // A volume by its label, else by its file system and its disk.
@@ -272,6 +295,7 @@ private:
             }
             r.volumeLetters = volumesOnDisk(d.number);
             r.deviceName = deviceName(d);
+            r.deviceIdentity = deviceIdentity(d);
             const QString model = r.identity ? QString::fromLocal8Bit(r.identity->model).trimmed() : QString();
             m_diskTitles.push_back({driveNumber, model.isEmpty() ? r.deviceName : model});
             node.disk = std::move(r);

@@ -112,6 +112,11 @@ struct DiskRecord {
     // Not part of the layout: the device the disk is ("sdb"), for a loop
     // device followed by its image file's name ("loop3 (stick.img)").
     QString deviceName;
+    // Not part of the layout: which device the disk is, the same in every
+    // list built while it stays attached (a rebuild numbers the disks anew):
+    // "file:" and the image file of a loop device (or of an image standing in
+    // for a disk), else "dev:" and the device number. Empty when unknown.
+    QString deviceIdentity;
 
     bool operator==(const DiskRecord&) const = default;
     QByteArray encode() const;

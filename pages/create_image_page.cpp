@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "core/sector_range.h"
 #include "core/size_text.h"
+#include "core/source_identity.h"
 #include "pages/creating_image_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
@@ -29,7 +30,9 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -572,12 +575,56 @@ bool CreateImage::CheckImagingTarget(const QString& path, const DriveListNode* n
     return true;
 }
 
+QString CreateImage::chosenSourceIdentity() const
+{
+    const GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    if (!node || app.drives.sectorRange.sourceId == -1)
+        return {};
+    // A disc entry by the drive (or image) that holds the disc.
+    if (node->kind == kOpticalDrive)
+        return node->imagePath.isEmpty() ? QString() : QStringLiteral("disc ") + node->imagePath;
+    return app.drives.currentDriveList ? SourceIdentity(*app.drives.currentDriveList, *node) : QString();
+}
+
+bool CreateImage::chooseSourceByIdentity(const QString& identity)
+{
+    if (identity.isEmpty())
+        return false;
+    const GlobalApp& app = GlobalAppInstance();
+    for (QTreeWidgetItemIterator it(diskTree); *it; ++it) {
+        bool ok = false;
+        const int id = (*it)->text(1).toInt(&ok);
+        if (!ok || id < 0 || id > 0xFFFF)
+            continue;
+        const auto key = static_cast<std::uint16_t>(id);
+        QString rowIdentity;
+        if (key >= kDiscIdBase && m_discs) {
+            const DriveListNode* disc = m_discs->findById(key);
+            rowIdentity = disc && !disc->imagePath.isEmpty() ? QStringLiteral("disc ") + disc->imagePath : QString();
+        } else if (app.drives.list) {
+            const DriveListNode* n = app.drives.list->findById(key);
+            rowIdentity = n ? SourceIdentity(*app.drives.list, *n) : QString();
+        }
+        if (rowIdentity != identity)
+            continue;
+        diskTree->setCurrentItem(*it);
+        (*it)->setSelected(true);
+        GetDiskForCreateImage(*it, 0);
+        return GlobalAppInstance().drives.CurrentDrive != nullptr;
+    }
+    return false;
+}
+
 void CreateImage::OnStartImaging()
 {
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
     if (!node || m_refreshing || app.scan.ScanInProgress.load())
         return;
+    // The image is made of the source chosen now, also when the list is
+    // rebuilt while the file chooser is open.
+    m_imagingSource = chosenSourceIdentity();
     const QDateTime when = now ? now() : QDateTime::currentDateTime();
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
@@ -603,14 +650,18 @@ void CreateImage::OnStartImaging()
 void CreateImage::imageTo(QString path)
 {
     GlobalApp& app = GlobalAppInstance();
-    // The source, a drive-list rebuild or a scan may have changed while the
-    // chooser was open: the source is taken as it is now.
-    const DriveListNode* node = app.drives.CurrentDrive;
-    if (!node || m_refreshing || app.scan.ScanInProgress.load())
-        return;
     path = path.trimmed();
-    if (QFileInfo(path).fileName().isEmpty())
+    if (QFileInfo(path).fileName().isEmpty() || app.scan.ScanInProgress.load())
         return;
+    // Answered while the list is rebuilt: the answer waits for the new list.
+    if (m_refreshing) {
+        m_pendingTarget = path;
+        m_pendingReplace = false;
+        return;
+    }
+    if (!takeImagingSource())
+        return;
+    const DriveListNode* node = app.drives.CurrentDrive;
     path = WithImageSuffix(path);
     if (path.size() > kImagePathMaxChars) {
         message(tr("Exceeded limit of file name or file location."),
@@ -636,9 +687,17 @@ void CreateImage::imageTo(QString path)
         }
         auto* dlg = new ExtendedMessageDlg(this);
         writeMessage(dlg->textEdit, tr("The image file already exists."), tr("Do you wish to replace it?"), 1);
-        askYesNo(dlg, {}, [page = QPointer<CreateImage>(this), path](bool yes) {
-            if (page && yes)
+        askYesNo(dlg, {}, [page = QPointer<CreateImage>(this), path, source = chosenSourceIdentity()](bool yes) {
+            if (!page || !yes)
+                return;
+            // The list may have been rebuilt while the question was open.
+            page->m_imagingSource = source;
+            if (page->m_refreshing) {
+                page->m_pendingTarget = path;
+                page->m_pendingReplace = true;
+            } else if (page->takeImagingSource()) {
                 page->startImaging(path, true);
+            }
         });
         return;
     }
@@ -679,10 +738,9 @@ void CreateImage::OnDriveRefresh()
     GlobalApp& app = GlobalAppInstance();
     if (app.scan.ScanInProgress.load())
         return;
-    const DriveListNode* chosen = app.drives.CurrentDrive;
     if (!m_refreshing) {
-        m_idBeforeRefresh = chosen && app.drives.sectorRange.sourceId != -1 ? chosen->id : -1;
-        m_kindBeforeRefresh = chosen ? chosen->kind : 0;
+        m_sourceBeforeRefresh = chosenSourceIdentity();
+        m_rangeBeforeRefresh = app.drives.sectorRange;
     }
     // From here until the new list is shown no click reaches the list.
     m_refreshing = true;
@@ -701,21 +759,44 @@ void CreateImage::OnDriveRefreshingEnd()
     if (driveListLoader.refreshPending())
         return;
     m_refreshing = false;
-    // The source chosen before, when the new list still holds it.
-    const std::int32_t id = m_idBeforeRefresh;
-    m_idBeforeRefresh = -1;
-    if (id < 0)
-        return;
-    for (QTreeWidgetItemIterator it(diskTree); *it; ++it) {
-        if ((*it)->text(1).isEmpty() || (*it)->text(1).toInt() != id)
-            continue;
-        const DriveListNode* n = app.drives.list ? app.drives.list->findById(static_cast<std::uint16_t>(id)) : nullptr;
-        if (!n || n->kind != m_kindBeforeRefresh)
-            break;
-        diskTree->setCurrentItem(*it);
-        GetDiskForCreateImage(*it, 0);
-        break;
+    // The source chosen before stays chosen, with the run chosen in it,
+    // while it is attached: found by what device it is, never by its row or
+    // id, which the new list may give another device. When it has gone
+    // nothing is chosen and Start Imaging waits for the user's choice.
+    const QString identity = std::exchange(m_sourceBeforeRefresh, QString());
+    if (chooseSourceByIdentity(identity)) {
+        SectorRange& range = app.drives.sectorRange;
+        const SectorRange before = m_rangeBeforeRefresh;
+        if (before.availableStart == range.availableStart && before.availableEnd == range.availableEnd) {
+            const std::int32_t id = range.sourceId;
+            range = before;
+            range.sourceId = id;
+        }
+    } else {
+        diskTree->clearSelection();
+        diskTree->setCurrentItem(nullptr);
     }
+    // A question answered during the rebuild goes on now.
+    if (m_pendingTarget.isEmpty())
+        return;
+    const QString target = std::exchange(m_pendingTarget, QString());
+    if (!m_pendingReplace)
+        imageTo(target);
+    else if (takeImagingSource())
+        startImaging(target, true);
+}
+
+bool CreateImage::takeImagingSource()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const QString wanted = std::exchange(m_imagingSource, QString());
+    if (wanted.isEmpty() || chosenSourceIdentity() == wanted || chooseSourceByIdentity(wanted))
+        return app.drives.CurrentDrive != nullptr;
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    setButtonsEnabled(false);
+    diskTree->clearSelection();
+    message({}, tr("The drive chosen for imaging is no longer attached. No image was made."), 2);
+    return false;
 }
 
 void CreateImage::leavePage()

@@ -20,6 +20,7 @@
 // One instance lives for the whole run, created with the other pages.
 #pragma once
 
+#include "core/sector_range.h"
 #include "pages/creating_image_window.h"
 #include "pages/imaging_frame.h"
 #include "pages/optical_drives.h"
@@ -153,6 +154,14 @@ private:
     void setButtonsEnabled(bool enabled);
     void leavePage();
     void message(const QString& heading, const QString& text, int lines);
+    // What device the chosen source is; empty when none is chosen.
+    QString chosenSourceIdentity() const;
+    // Chooses the row of the source with this identity as a click would;
+    // false when the tree holds none.
+    bool chooseSourceByIdentity(const QString& identity);
+    // Makes the source Start Imaging was clicked for the chosen one again;
+    // when it has gone, says so and leaves nothing chosen (false).
+    bool takeImagingSource();
     // Makes the disc entries anew and their rows under `groupRow`.
     void fillDiscEntries(QTreeWidgetItem* groupRow, const std::vector<pages::OpticalDrive>& discs);
 
@@ -162,8 +171,14 @@ private:
     QGridLayout* m_bottomGrid = nullptr;
     bool m_refreshing = false;
     std::shared_ptr<DriveList> m_discs;
-    // The source chosen before a rebuild, chosen again after it.
-    std::int32_t m_idBeforeRefresh = -1;
-    std::uint8_t m_kindBeforeRefresh = 0;
+    // The source chosen before a rebuild (its SourceIdentity, "disc" and
+    // the device for a disc) and its run, chosen again after it.
+    QString m_sourceBeforeRefresh;
+    SectorRange m_rangeBeforeRefresh;
+    // The source Start Imaging was clicked for, while the file chooser is
+    // open, and an answer given during a rebuild of the list.
+    QString m_imagingSource;
+    QString m_pendingTarget;
+    bool m_pendingReplace = false;
     QPointer<CreatingImageWindow> m_lastWindow;
 };

@@ -249,6 +249,9 @@ private:
     void onSearchBegins();
     void onSearchEnds(bool deep);
     void addFoundRow(const DriveListNode& node, const QString& name);
+    // Lists the found partitions only while the source they were found on
+    // is the chosen one.
+    void showResultsOf(int sourceId);
     void beginSourceList(int headingKind);
     void addSourceRow(const QString& title, const QString& id, const QString& make, const QString& type,
                       const QString& size, int number, int kindCode, int virtualCode, bool external);
@@ -286,6 +289,12 @@ private:
     // The Stop question while it is open.
     QPointer<ExtendedMessageDlg> m_stopQuestion;
     bool m_refreshing = false;
+    // The disk chosen when a rebuild of the list began (SourceIdentity).
+    QString m_sourceBeforeRefresh;
+    // The source whose search the found-partition rows show (-1: none since
+    // the start state), and whether its deep search has run.
+    int m_resultsSource = -1;
+    bool m_deepSearched = false;
     LeaveTo m_leaveAfterRefresh = LeaveTo::Nowhere;
     // The close being handled while its questions are answered within it
     // (null once closeEvent returned: a later decision closes the page).

@@ -196,6 +196,8 @@ void SearchLostPartition::ResetSearchPage()
     app.scan.LostPartitionScanSaved = 0;
     app.scan.LostPartitionResultsLoaded = 0;
     m_unreadable = std::make_shared<UnreadableRanges>();
+    m_resultsSource = -1;
+    m_deepSearched = false;
 }
 
 void SearchLostPartition::GetDiskForSearch(QTreeWidgetItem* item, int)
@@ -214,6 +216,7 @@ void SearchLostPartition::GetDiskForSearch(QTreeWidgetItem* item, int)
         app.drives.LostPartitionDisk = id;
         app.drives.setCurrentDrive(app.drives.list, node);
         setSearchEnabled(true);
+        showResultsOf(id);
         return;
     }
     // The chosen source again: it becomes current again in place of a chosen
@@ -223,6 +226,25 @@ void SearchLostPartition::GetDiskForSearch(QTreeWidgetItem* item, int)
         if (DriveListNode* node = findNode(app.drives.LostPartitionDisk, isSourceKind))
             app.drives.setCurrentDrive(app.drives.list, node);
     }
+}
+
+void SearchLostPartition::showResultsOf(int sourceId)
+{
+    // Before any search there is nothing to show or offer.
+    if (m_resultsSource < 0)
+        return;
+    // The found partitions are those of the source searched last: listed
+    // while that source is the chosen one, out of sight (and out of reach of
+    // Scan and Deep Scan) while another one is.
+    const bool own = sourceId == m_resultsSource;
+    for (int i = 0; i < foundVolumeTree->topLevelItemCount(); ++i)
+        foundVolumeTree->topLevelItem(i)->setHidden(!own);
+    if (!own) {
+        foundVolumeTree->clearSelection();
+        scanButton->setEnabled(false);
+    }
+    deepScanHintLabel->setVisible(own && !m_deepSearched);
+    setDeepScanEnabled(own && !m_deepSearched);
 }
 
 void SearchLostPartition::OnQuickSearchLostVolume()
@@ -258,8 +280,11 @@ void SearchLostPartition::startSearch(std::uint8_t mode)
         return;
     if (imageSource && !source->imagePath.isEmpty())
         app.drives.ImageFilePath = source->imagePath;
-    if (mode == 0)
+    if (mode == 0) {
         foundVolumeTree->clear();
+        m_resultsSource = source->id;
+        m_deepSearched = false;
+    }
     setLeavingControlsEnabled(false);
     const bool started = searchStarter ? searchStarter(mode, static_cast<std::uint8_t>(imageSource))
                                        : searchThread.StartSearch(mode, static_cast<std::uint8_t>(imageSource));
@@ -311,6 +336,7 @@ void SearchLostPartition::onSearchEnds(bool deep)
     stopButton->hide();
     setSearchEnabled(false);
     // The deep search is offered once, after a quick search.
+    m_deepSearched = m_deepSearched || deep;
     deepScanHintLabel->setVisible(!deep);
     setDeepScanEnabled(!deep);
     deepScanIconLabel->show();

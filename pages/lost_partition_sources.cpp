@@ -3,6 +3,7 @@
 #include "pages/lost_partition_page.h"
 
 #include "core/global_app.h"
+#include "core/source_identity.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 #include "widgets/wait_dialogs.h"
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <utility>
 
 namespace {
 
@@ -236,6 +238,21 @@ void SearchLostPartition::OnDriveRefresh()
     // The watcher does not ask during a search; refused here as well.
     if (searchRunning())
         return;
+    // Disk images and the rebuilt RAID disk are no block devices: nothing in
+    // their list changes when a device comes or goes, and a rebuild would
+    // drop them (and the reading of the image or array) with the old list.
+    if (imageSource || pageHeadingKind != 1)
+        return;
+    // The disk chosen before is looked for again by what device it is: the
+    // rebuilt list may number the disks differently.
+    if (!m_refreshing) {
+        const GlobalApp& app = GlobalAppInstance();
+        const DriveListNode* chosen =
+            app.drives.list && app.drives.LostPartitionDisk >= 0
+                ? app.drives.list->findById(static_cast<std::uint16_t>(app.drives.LostPartitionDisk))
+                : nullptr;
+        m_sourceBeforeRefresh = chosen ? SourceIdentity(*app.drives.list, *chosen) : QString();
+    }
     // From here until the new list is shown no click reaches the list.
     m_refreshing = true;
     ReloadDriveList(driveListLoader);
@@ -264,6 +281,28 @@ void SearchLostPartition::OnDriveRefreshingEnd()
     if (!app.scan.ScanInProgress.load())
         app.drives.setCurrentDrive(nullptr, nullptr);
     app.drives.LostPartitionDisk = -1;
-    if (!driveListLoader.refreshPending())
-        m_refreshing = false;
+    if (driveListLoader.refreshPending())
+        return;
+    m_refreshing = false;
+    // The disk chosen before stays chosen while it is attached; when it has
+    // gone nothing is chosen and Search waits for the user's choice.
+    const QString identity = std::exchange(m_sourceBeforeRefresh, QString());
+    const DriveListNode* again =
+        app.drives.list ? FindSourceByIdentity(*app.drives.list, identity, [](std::uint8_t kind) {
+            return kind == kFixedDisk || kind == kRemovableDisk;
+        })
+                        : nullptr;
+    diskTree->clearSelection();
+    diskTree->setCurrentItem(nullptr);
+    if (!again)
+        return;
+    for (int i = 0; i < diskTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = diskTree->topLevelItem(i);
+        if (row->text(1) == QString::number(again->id)) {
+            diskTree->setCurrentItem(row);
+            row->setSelected(true);
+            GetDiskForSearch(row, 0);
+            break;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "pages/raid_build_dialog.h"
 
 #include "core/global_app.h"
+#include "core/source_identity.h"
 #include "pages/lost_partition_page.h"
 #include "pages/raid_process_dialog.h"
 #include "widgets/dialog_parts.h"
@@ -8,6 +9,7 @@
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/thread_load.h"
 #include "widgets/tool_strip.h"
 
 #include <QCheckBox>
@@ -72,18 +74,28 @@ std::vector<RaidTickEntry> ticks(const QTreeWidget* tree)
     return out;
 }
 
-// "Model (Serial)", "(Serial)", "Model (Untitled Disk)", or "--" without a
-// record.
-QString makeText(const DiskRecord& disk)
+bool isListedDisk(std::uint8_t kind)
 {
-    if (!disk.identity)
-        return QStringLiteral("--");
-    const QString model = QString::fromLatin1(disk.identity->model).trimmed();
-    QString serial = QString::fromLatin1(disk.identity->serial).trimmed();
-    if (serial.isEmpty())
-        serial = QCoreApplication::translate("RAIDBuildDialog", "Untitled Disk");
-    return model.isEmpty() ? QLatin1Char('(') + serial + QLatin1Char(')')
-                           : model + QStringLiteral(" (") + serial + QLatin1Char(')');
+    return kind == kFixedDisk || kind == kRemovableDisk;
+}
+
+// The disk with drive number 0x80 + n of the list, null when none.
+const DriveListNode* diskNode(const DriveList& list, int n)
+{
+    const DriveListNode* found = nullptr;
+    list.forEach([&](const DriveListNode& node) {
+        if (!found && node.disk && isListedDisk(node.kind) && static_cast<int>(node.disk->driveNumber) - 0x80 == n)
+            found = &node;
+    });
+    return found;
+}
+
+// A disk goes by the name the location and lost-partition pages give it:
+// its model (and serial), else its device and a loop device's image file.
+QString makeText(const DriveListNode& node)
+{
+    return SearchLostPartition::DiskSourceTitle(node,
+                                                QCoreApplication::translate("RAIDBuildDialog", "Untitled Disk"));
 }
 
 } // namespace
@@ -411,6 +423,8 @@ void RAIDBuildDialog::connectSignals()
     connect(DownButton, &QPushButton::clicked, this, &RAIDBuildDialog::OnDownDisk);
     connect(AddSectorButton, &QPushButton::clicked, this, &RAIDBuildDialog::OnAddSector);
     connect(closeButton, &QPushButton::clicked, this, &RAIDBuildDialog::OnClose);
+    // The page below rebuilds the drive list when devices come or go.
+    connect(&DriveListInstalled::instance(), &DriveListInstalled::installed, this, &RAIDBuildDialog::followDriveList);
 }
 
 void RAIDBuildDialog::setListHeaders()
@@ -498,15 +512,64 @@ void RAIDBuildDialog::FillSourceDiskList(int level)
     for (const RaidMemberRow& row : RaidMemberDisks(*list)) {
         if (!offered(row.disk))
             continue;
-        QString make = QStringLiteral("--");
-        list->forEach([&](const DriveListNode& node) {
-            if (node.disk && static_cast<int>(node.disk->driveNumber) - 0x80 == row.disk &&
-                (node.kind == kFixedDisk || node.kind == kRemovableDisk))
-                make = makeText(*node.disk);
-        });
-        SourceDiskTreeWidget->addTopLevelItem(makeDiskItem(tr("Disk") + QLatin1Char(' ') + QString::number(row.disk),
-                                                           make, QString::number(row.sectorCount), row.disk, 4));
+        const DriveListNode* node = diskNode(*list, row.disk);
+        QTreeWidgetItem* item = makeDiskItem(diskNumberText(row.disk), node ? makeText(*node) : QStringLiteral("--"),
+                                             QString::number(row.sectorCount), row.disk, 4);
+        item->setData(0, kIdentityRole, node ? SourceIdentity(*list, *node) : QString());
+        SourceDiskTreeWidget->addTopLevelItem(item);
     }
+}
+
+QString RAIDBuildDialog::diskNumberText(int disk)
+{
+    return tr("Disk") + QLatin1Char(' ') + QString::number(disk);
+}
+
+void RAIDBuildDialog::followDriveList()
+{
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    if (!list)
+        return;
+    // The members go by what device they are: renumbered as the new list
+    // numbers them; a member that has gone leaves the order, and Build RAID
+    // waits until the user has made the order again.
+    bool memberGone = false;
+    for (int i = DiskOrderDiskTreeWidget->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = DiskOrderDiskTreeWidget->topLevelItem(i);
+        const QString identity = item->data(0, kIdentityRole).toString();
+        if (item->data(0, kDiskRole).toInt() < 0)
+            continue;
+        const DriveListNode* node = FindSourceByIdentity(*list, identity, isListedDisk);
+        if (!node || !node->disk) {
+            delete item;
+            memberGone = true;
+            continue;
+        }
+        const int disk = static_cast<int>(node->disk->driveNumber) - 0x80;
+        item->setData(0, kDiskRole, disk);
+        item->setText(0, diskNumberText(disk));
+        item->setText(2, makeText(*node));
+        item->setText(3, QString::number(node->disk->totalSectors));
+    }
+    // The disk chosen in the list of disks stays chosen while it is attached.
+    const QList<QTreeWidgetItem*> chosen = SourceDiskTreeWidget->selectedItems();
+    const QString chosenIdentity = chosen.isEmpty() ? QString() : chosen.first()->data(0, kIdentityRole).toString();
+    const int chosenPlaceholder = chosen.isEmpty() ? 0 : std::min(chosen.first()->data(0, kDiskRole).toInt(), 0);
+    FillSourceDiskList(raidLevel);
+    for (int i = 0; i < SourceDiskTreeWidget->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = SourceDiskTreeWidget->topLevelItem(i);
+        const bool same = chosenPlaceholder < 0 ? item->data(0, kDiskRole).toInt() == chosenPlaceholder
+                                                : !chosenIdentity.isEmpty() &&
+                                                      item->data(0, kIdentityRole).toString() == chosenIdentity;
+        if (same) {
+            SourceDiskTreeWidget->setCurrentItem(item);
+            item->setSelected(true);
+            break;
+        }
+    }
+    if (memberGone)
+        BuildRaidButton->setEnabled(false);
+    RefreshParityMap();
 }
 
 void RAIDBuildDialog::FillRaidChoices()
@@ -564,10 +627,12 @@ void RAIDBuildDialog::OnAddDrive()
     if (chosen.isEmpty())
         return;
     QTreeWidgetItem* from = chosen.first();
-    DiskOrderDiskTreeWidget->addTopLevelItem(makeDiskItem(from->text(0), from->text(2), from->text(3),
-                                                          from->data(0, kDiskRole).toInt(), 5));
+    QTreeWidgetItem* to = makeDiskItem(from->text(0), from->text(2), from->text(3), from->data(0, kDiskRole).toInt(), 5);
+    to->setData(0, kIdentityRole, from->data(0, kIdentityRole));
+    DiskOrderDiskTreeWidget->addTopLevelItem(to);
     delete from;
     SourceDiskTreeWidget->clearSelection();
+    BuildRaidButton->setEnabled(true);
     RefreshParityMap();
 }
 
@@ -577,10 +642,12 @@ void RAIDBuildDialog::OnRemoveDrive()
     if (chosen.isEmpty())
         return;
     QTreeWidgetItem* from = chosen.first();
-    SourceDiskTreeWidget->addTopLevelItem(makeDiskItem(from->text(0), from->text(2), from->text(3),
-                                                       from->data(0, kDiskRole).toInt(), 4));
+    QTreeWidgetItem* to = makeDiskItem(from->text(0), from->text(2), from->text(3), from->data(0, kDiskRole).toInt(), 4);
+    to->setData(0, kIdentityRole, from->data(0, kIdentityRole));
+    SourceDiskTreeWidget->addTopLevelItem(to);
     delete from;
     DiskOrderDiskTreeWidget->clearSelection();
+    BuildRaidButton->setEnabled(true);
     RefreshParityMap();
 }
 
@@ -615,9 +682,11 @@ void RAIDBuildDialog::moveMember(int step)
         a->setText(c, b->text(c));
         b->setText(c, t);
     }
-    const QVariant disk = a->data(0, kDiskRole);
-    a->setData(0, kDiskRole, b->data(0, kDiskRole));
-    b->setData(0, kDiskRole, disk);
+    for (int role : {kDiskRole, kIdentityRole}) {
+        const QVariant value = a->data(0, role);
+        a->setData(0, role, b->data(0, role));
+        b->setData(0, role, value);
+    }
     list->clearSelection();
     b->setSelected(true);
     list->setCurrentItem(b);

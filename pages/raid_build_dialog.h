@@ -53,6 +53,10 @@ public:
     // Item data role of column 0 in both lists: the disk number, -1 / -2 for
     // the placeholders.
     static constexpr int kDiskRole = Qt::UserRole;
+    // Item data role of column 0 in both lists: what device the disk is
+    // (SourceIdentity), empty for the placeholders. A rebuilt drive list
+    // may number the disks anew; the entries follow their devices.
+    static constexpr int kIdentityRole = Qt::UserRole + 1;
 
     explicit RAIDBuildDialog(QWidget* parent = nullptr);
     ~RAIDBuildDialog() override;
@@ -151,6 +155,9 @@ public Q_SLOTS:
     void OnDownDisk();
     void OnAddSector();
     void OnClose();
+    // A new drive list was installed: the member order and the list of
+    // disks follow their devices (renumbered, or gone).
+    void followDriveList();
 
 protected:
     void retranslateForm() override;
@@ -169,6 +176,7 @@ private:
     QTreeWidgetItem* makeDiskItem(const QString& number, const QString& make, const QString& sectors,
                                   std::int32_t disk, int columns) const;
     void notify(const QString& text, int lines);
+    static QString diskNumberText(int disk);
 
     std::unique_ptr<RaidParameterBuilder> m_builder;
     std::unique_ptr<RAIDProcessDialog> m_process;

@@ -73,6 +73,7 @@ struct PhysicalDiskInfo {
     std::uint64_t sizeBytes = 0;
     QString backingFile;       // the image file behind a loop device; empty for other disks
     bool accessDenied = false; // the device exists but this process may not read it
+    std::uint64_t deviceNumber = 0;   // the device's dev_t; 0 for an image file standing in for a disk
 };
 
 // A volume the system shows: a partition of a physical disk, a disk that is

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -137,6 +140,7 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         if (colon > 0) {
             f.major = dev.left(colon).toUInt();
             f.minor = dev.mid(colon + 1).toUInt();
+            f.info.deviceNumber = makedev(f.major, f.minor);
         }
         f.info.name = name;
         f.info.devicePath = m_dev + QLatin1Char('/') + name;
@@ -172,12 +176,31 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
             *error = ReadError::NotOpen;
         return nullptr;
     }
-    for (const PhysicalDiskInfo& disk : physicalDisks())
-        if (disk.number == number)
+    std::optional<PhysicalDiskInfo> pinned;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const PhysicalDiskInfo& disk : m_pinned)
+            if (disk.number == number)
+                pinned = disk;
+    }
+    // The kernel marks an image file removed since as " (deleted)".
+    const auto imageFile = [](QString file) { return file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$"))); };
+    for (const PhysicalDiskInfo& disk : physicalDisks()) {
+        const bool wanted = pinned ? disk.name == pinned->name && disk.deviceNumber == pinned->deviceNumber &&
+                                         imageFile(disk.backingFile) == imageFile(pinned->backingFile)
+                                   : disk.number == number;
+        if (wanted)
             return openPath(disk.devicePath, error);
+    }
     if (error)
         *error = ReadError::NotOpen;
     return nullptr;
+}
+
+void LinuxBlockDeviceProvider::pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks)
+{
+    std::lock_guard lock(m_mutex);
+    m_pinned = disks;
 }
 
 // ---- image-backed ----------------------------------------------------------

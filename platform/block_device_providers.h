@@ -52,7 +52,15 @@ public:
     void setMountInfoPath(const QString& path) { m_mountInfo = path; }
     void setUdevDataRoot(const QString& path) { m_udevData = path; }
 
+    // The numbers of the drive list being built (its builder pins them): a
+    // disk is opened by the number that list gave it while the same device
+    // (device number and image file) is attached, and not at all once it
+    // has gone, also when another disk has since taken its place in device
+    // order. A number the list did not give goes by the current order.
+    void pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks);
+
 private:
+    std::vector<PhysicalDiskInfo> m_pinned;   // under m_mutex
     QString m_sysfs;
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");

@@ -42,6 +42,13 @@ void QThreadLoad::installBuiltList(DriveListBuild build)
 {
     InstallReloadedDriveList(GlobalAppInstance(), std::move(build));
     Q_EMIT OnLoading();
+    Q_EMIT DriveListInstalled::instance().installed();
+}
+
+DriveListInstalled& DriveListInstalled::instance()
+{
+    static DriveListInstalled notifier;
+    return notifier;
 }
 
 void QThreadLoad::onFinished()

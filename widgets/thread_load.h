@@ -50,6 +50,18 @@ private:
     bool m_pending = false;   // GUI thread only
 };
 
+// Tells the windows that list disks without a reload of their own (the RAID
+// build dialog, open over the location page) that a page's reload installed
+// a new drive list, on the GUI thread, after that page heard OnLoading().
+class DriveListInstalled : public QObject {
+    Q_OBJECT
+public:
+    static DriveListInstalled& instance();
+
+Q_SIGNALS:
+    void installed();
+};
+
 // Leaves image and RAID reading at once (no sector is read from an image
 // or an array after this returns) and rebuilds the drive list from the live
 // devices through `loader`. The new list is installed, and the current drive

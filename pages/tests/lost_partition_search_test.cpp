@@ -367,6 +367,65 @@ TEST_F(LostPartitionSearchTest, ClicksDuringASearchChangeNothing)
     EXPECT_TRUE(page->searchButton->isEnabled());
 }
 
+// The found-partition list shows what the search of the chosen source
+// found: choosing another disk takes the rows (and Deep Scan and Scan) out
+// of reach, choosing the searched disk again brings them back, and the
+// other disk's own search lists only its partitions.
+TEST_F(LostPartitionSearchTest, TheFoundListShowsOnlyTheChosenSourcesResults)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const auto shownRows = [&] {
+        QStringList shown;
+        for (int i = 0; i < page->foundVolumeTree->topLevelItemCount(); ++i)
+            if (!page->foundVolumeTree->topLevelItem(i)->isHidden())
+                shown << page->foundVolumeTree->topLevelItem(i)->text(0);
+        return shown;
+    };
+    clickSource(1);
+    page->searchButton->click();
+    replaySearch();
+    ASSERT_EQ(shownRows(), (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3"}));
+    page->foundVolumeTree->topLevelItem(1)->setSelected(true);
+    page->GetLostVolumeForRecovery(page->foundVolumeTree->topLevelItem(1), 0);
+    ASSERT_TRUE(page->scanButton->isEnabled());
+
+    struct Step {
+        int source;
+        QStringList shown;
+        bool deep, scan, search;
+    };
+    const Step steps[] = {
+        {0, {}, false, false, true},
+        {1, {"Std Vol 1", "Std Vol 2", "Std Vol 3"}, true, false, true},
+        {2, {}, false, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.source);
+        clickSource(step.source);
+        EXPECT_EQ(shownRows(), step.shown);
+        EXPECT_EQ(page->deepScanButton->isEnabled(), step.deep);
+        EXPECT_EQ(page->deepScanHintLabel->isVisibleTo(page.get()), step.deep);
+        EXPECT_EQ(page->scanButton->isEnabled(), step.scan);
+        EXPECT_EQ(page->searchButton->isEnabled(), step.search);
+        // Scan takes no partition of another disk.
+        page->OnScan();
+        EXPECT_EQ(app.drives.CurrentDrive->id, step.source);
+    }
+
+    // The other disk's search: its own rows only.
+    found.resize(1);
+    page->searchButton->click();
+    replaySearch();
+    EXPECT_EQ(shownRows(), QStringList{"Std Vol 1"});
+    EXPECT_EQ(page->foundVolumeTree->topLevelItemCount(), 1);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(app.drives.LostPartitionDisk, 2);
+    // Back on the first disk nothing of the second disk's search is listed.
+    clickSource(1);
+    EXPECT_EQ(shownRows(), QStringList{});
+    EXPECT_FALSE(page->deepScanButton->isEnabled());
+}
+
 TEST_F(LostPartitionSearchTest, AYesToStopCountsOnlyWhileTheSearchRuns)
 {
     struct Case {

@@ -195,7 +195,7 @@ TEST_F(RaidBuildTest, SourceListsPerLevelWithPlaceholdersAndMakeTexts)
         std::vector<int> disks;
     };
     const QStringList diskNumbers = {"Disk 4", "Disk 9", "Disk 6", "Disk 2"};
-    const QStringList makes = {"WDC WD10EZEX (WD-123)", "--", "(Untitled Disk)", "ST1000 (Untitled Disk)"};
+    const QStringList makes = {"WDC WD10EZEX (WD-123)", "(Untitled Disk)", "(Untitled Disk)", "ST1000 (Untitled Disk)"};
     const QStringList sectors = {"20000", "30000", "25000", "40000"};
     const Case cases[] = {
         {1, QStringList{"Missing or"} + diskNumbers, QStringList{"Corrupt/Bad RAID Disk"} + makes,

@@ -2850,6 +2850,10 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <translation>Nicht genügend Speicherplatz verfügbar</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>Das für das Abbild gewählte Laufwerk ist nicht mehr angeschlossen. Es wurde kein Abbild erstellt.</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>Speicherort für das Medienabbild</translation>
         </message>

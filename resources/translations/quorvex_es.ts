@@ -2850,6 +2850,10 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
             <translation>No hay suficiente espacio disponible</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>La unidad elegida para la imagen ya no está conectada. No se ha creado ninguna imagen.</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>Creando la imagen del medio para guardarla</translation>
         </message>

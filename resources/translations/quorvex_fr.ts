@@ -2850,6 +2850,10 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <translation>Espace disponible insuffisant</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>Le lecteur choisi pour l'image n'est plus connecté. Aucune image n'a été créée.</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>Enregistrer l'image du support</translation>
         </message>

@@ -2850,6 +2850,10 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <translation>Spazio disponibile insufficiente</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>L'unità scelta per l'immagine non è più collegata. Non è stata creata alcuna immagine.</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>Posizione in cui salvare l'immagine del supporto</translation>
         </message>

@@ -2850,6 +2850,10 @@ Try again by providing different set of parameters.</source>
             <translation>空き容量が不足しています</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>イメージ作成用に選択したドライブはもう接続されていません。イメージは作成されませんでした。</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>保存するメディアイメージを作成中</translation>
         </message>

@@ -2850,6 +2850,10 @@ Try again by providing different set of parameters.</source>
             <translation>可用空间不足</translation>
         </message>
         <message>
+            <source>The drive chosen for imaging is no longer attached. No image was made.</source>
+            <translation>为创建映像选择的驱动器已不再连接。未创建映像。</translation>
+        </message>
+        <message>
             <source>Creating Media Image to Save</source>
             <translation>正在创建要保存的介质映像</translation>
         </message>
