@@ -124,7 +124,14 @@ bool LinuxFileSys::OpenVolume()
     if (!m_volume.ReadExtSuperblock(hooks))
         return false;
     m_volume.ComputeGeometry();
-    return m_volume.ReadGroupDescriptors() != 0;
+    if (m_volume.ReadGroupDescriptors() == 0)
+        return false;
+    // A source cut short: the volume's missing end is unreadable, and the
+    // files whose data lie there say so.
+    NoteSourceEndsEarly(m_volume.SourceSectorCount(),
+                        m_volume.source().startSector + m_volume.blockCount() * m_volume.sectorsPerBlock(),
+                        m_volume.PastEndReason());
+    return true;
 }
 
 void LinuxFileSys::QuickScan()
@@ -622,20 +629,9 @@ FileDataStatus LinuxFileSys::StreamFoundFile(FoundEntryRecord& entry, const Data
     case FileUnits::Kind::Units:
         break;
     }
-    status.found = true;
-    unit_walk::Hooks hooks;
-    hooks.read = [this](std::uint64_t s, std::uint32_t n, void* b) { return m_volume.ReadSectors(s, n, b); };
-    hooks.write = write;
-    hooks.unreadable = [&status](std::uint64_t) {
-        ++status.failedReads;
-        return true;
-    };
-    const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, entry.size, hooks);
-    status.bytes = walked.written;
-    status.failedBytes = walked.unreadableSectors * 512;
-    status.missingRuns = walked.shortOfCount;
-    status.aborted = walked.ended;
-    return status;
+    return unit_walk::Stream(units.runs, units.sectorsPerUnit, entry.size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) { return m_volume.ReadSectors(s, n, b); },
+                             write);
 }
 
 // ---- saved scans --------------------------------------------------------------------------
