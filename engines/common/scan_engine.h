@@ -34,6 +34,7 @@
 #pragma once
 
 #include "engines/common/found_entry.h"
+#include "platform/block_device.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -229,6 +230,13 @@ protected:
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
     void FlagRootPartlyUnreadable();
+    // The volume's file system reaches to `volumeEnd`, its source only to
+    // `sourceEnd` (sectors as the source numbers them, exclusive; 0: not
+    // known): the missing part goes to the scan's record of unreadable
+    // ranges with `reason`, and from then on (until the counters are
+    // cleared as a new scan clears them) ReportEntry flags partly
+    // unreadable every file whose units (GetFileUnits) reach into it.
+    void NoteSourceEndsEarly(std::uint64_t sourceEnd, std::uint64_t volumeEnd, platform::ReadError reason);
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
     // and resets the progress display. A critical phase (one that searches
@@ -260,6 +268,10 @@ private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
     bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
+    // Where NoteSourceEndsEarly found the source to end (UINT64_MAX: the
+    // source holds the whole volume).
+    std::uint64_t m_sourceEnd = UINT64_MAX;
+    bool reachesPastSourceEnd(const FoundEntryRecord& record);
     // The deep scan a quick scan turned into keeps that flag through the
     // first clearing of the counters at its own start.
     bool m_carryRootFlag = false;

@@ -156,3 +156,8 @@ std::uint64_t SourceVolume::SourceSectorCount()
     }
     return sectors;
 }
+
+platform::ReadError SourceVolume::PastEndReason() const
+{
+    return ImageSource ? platform::ReadError::Truncated : platform::ReadError::BeyondEnd;
+}

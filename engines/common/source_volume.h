@@ -81,6 +81,9 @@ public:
     [[nodiscard]] bool ReadSourceAttempts(std::uint64_t sector, void* buffer, std::uint32_t count, int attempts);
     // The source's size in sectors; 0 when it is not known.
     std::uint64_t SourceSectorCount();
+    // What a read past the source's end gives: a truncated image file, or
+    // a device that ends there.
+    platform::ReadError PastEndReason() const;
     // The image file of SourceName (null when it cannot be opened).
     platform::BlockSourcePtr imageSource();
     // Closes the image file (readers still holding it keep it open).

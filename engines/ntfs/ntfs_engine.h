@@ -290,6 +290,10 @@ private:
     bool m_locationOnly = false;
 
     bool acceptBootSector(const std::uint8_t* sector);
+    // Compares the volume's size in its boot sector with the source's: a
+    // source cut short leaves the rest unreadable (ScanEngine's
+    // NoteSourceEndsEarly).
+    void noteSourceEnd();
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
                      std::uint64_t& sectors);
 

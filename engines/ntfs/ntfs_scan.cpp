@@ -13,9 +13,12 @@
 #include "core/global_app.h"
 #include "core/disk_identity.h"
 #include "core/recovery_extensions.h"
+#include "core/unreadable_ranges.h"
 #include "engines/common/saved_source.h"
 
 #include <QFileInfo>
+#include <array>
+#include <cstring>
 
 #include <unordered_map>
 
@@ -45,6 +48,7 @@ void NTFileSys::QuickScan()
     }
     m_reportedFolders.clear();
     LostFoldersCreated = 0;
+    noteSourceEnd();
     if (scan.LocationMode >= 1 && scan.LocationMode <= 3) {
         if (LoadMftRunList())
             ScanFolderLocation();
@@ -65,6 +69,19 @@ void NTFileSys::QuickScan()
         sink()->FlushPending();
     if (scan.FoundEntryCount.load() == 0 && !StopRequested())
         SwitchToDeepScan();
+}
+
+void NTFileSys::noteSourceEnd()
+{
+    std::array<std::uint8_t, 512> boot{};
+    {
+        const UnreadableRangeScope quiet(nullptr);
+        if (!readAbsoluteCounted(VolumeStartSector, boot.data(), 512) || std::memcmp(boot.data() + 3, "NTFS", 4) != 0)
+            return;
+    }
+    const std::uint64_t total = bytes::le64(boot.data() + 0x28);
+    if (total <= UINT64_MAX - VolumeStartSector)
+        NoteSourceEndsEarly(SourceSectorCount(), VolumeStartSector + total, PastEndReason());
 }
 
 bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
