@@ -143,12 +143,14 @@ void ScanEngine::ClearFoundCounters(bool keepRootFlag)
         m_sourceEnd = UINT64_MAX;
 }
 
-void ScanEngine::NoteSourceEndsEarly(std::uint64_t sourceEnd, std::uint64_t volumeEnd, platform::ReadError reason)
+bool ScanEngine::NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeEnd)
 {
-    if (sourceEnd == 0 || sourceEnd >= volumeEnd)
-        return;
-    RecordUnreadable(sourceEnd, volumeEnd - sourceEnd, reason);
-    m_sourceEnd = std::min(m_sourceEnd, sourceEnd);
+    const std::optional<SourceVolume::MissingEnd> missing = source.MissingVolumeEnd(volumeEnd);
+    if (!missing)
+        return false;
+    RecordUnreadable(missing->start, volumeEnd - missing->start, missing->reason);
+    m_sourceEnd = std::min(m_sourceEnd, missing->start);
+    return true;
 }
 
 bool ScanEngine::reachesPastSourceEnd(const FoundEntryRecord& record)

@@ -34,7 +34,7 @@
 #pragma once
 
 #include "engines/common/found_entry.h"
-#include "platform/block_device.h"
+#include "engines/common/source_volume.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -230,13 +230,14 @@ protected:
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
     void FlagRootPartlyUnreadable();
-    // The volume's file system reaches to `volumeEnd`, its source only to
-    // `sourceEnd` (sectors as the source numbers them, exclusive; 0: not
-    // known): the missing part goes to the scan's record of unreadable
-    // ranges with `reason`, and from then on (until the counters are
-    // cleared as a new scan clears them) ReportEntry flags partly
-    // unreadable every file whose units (GetFileUnits) reach into it.
-    void NoteSourceEndsEarly(std::uint64_t sourceEnd, std::uint64_t volumeEnd, platform::ReadError reason);
+    // The volume's file system reaches to `volumeEnd` (sectors as `source`
+    // numbers them, exclusive); when the source ends before it, the missing
+    // part goes to the scan's record of unreadable ranges with the reason a
+    // read there gives, and from then on (until the counters are cleared as
+    // a new scan clears them) ReportEntry flags partly unreadable every file
+    // whose units (GetFileUnits) reach into it. True when the source ends
+    // early.
+    bool NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeEnd);
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
     // and resets the progress display. A critical phase (one that searches

@@ -1184,8 +1184,7 @@ void CexFAT::QuickScan()
     }
     // A source cut short: the volume's missing end is unreadable, and the
     // entries that lie there say so.
-    NoteSourceEndsEarly(SourceSectorCount(), (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount,
-                        PastEndReason());
+    NoteSourceEndsEarly(*this, (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount);
     PrepareFat();
     const GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;

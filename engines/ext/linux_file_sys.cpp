@@ -127,10 +127,10 @@ bool LinuxFileSys::OpenVolume()
     if (m_volume.ReadGroupDescriptors() == 0)
         return false;
     // A source cut short: the volume's missing end is unreadable, and the
-    // files whose data lie there say so.
-    NoteSourceEndsEarly(m_volume.SourceSectorCount(),
-                        m_volume.source().startSector + m_volume.blockCount() * m_volume.sectorsPerBlock(),
-                        m_volume.PastEndReason());
+    // files whose data lie there say so (their maps may name blocks past
+    // the source's end).
+    m_volume.MapPastSourceEnd(NoteSourceEndsEarly(
+        m_volume, m_volume.source().startSector + m_volume.blockCount() * m_volume.sectorsPerBlock()));
     return true;
 }
 
@@ -171,8 +171,13 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
     m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
     const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
-    if (block >= volumeBlocks)
+    if (block >= volumeBlocks) {
+        // Past a source that ends before the volume: unreadable (the range
+        // is recorded already), not out of bounds.
+        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount())
+            ++m_unreadableDirBlocks;
         return false;
+    }
     const std::uint32_t spb = m_volume.sectorsPerBlock();
     if (run && run->blockCount > 1 && block >= run->startBlock && block - run->startBlock < run->blockCount) {
         if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
@@ -393,6 +398,8 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
     stack.push_back({inode, std::move(entries), 0});
     depth = 1;
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
+    // A cut source holds less than the file system: its own size counts.
+    const std::uint64_t fileSystemBytes = m_volume.blockCount() * m_volume.blockBytes();
     bool reported = false;
     // Filled again for every entry: the child's inode, its name, and the
     // listing of a folder read before it is reported.
@@ -448,7 +455,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 continue;
         } else {
             record.attributes = kAttrFile;
-            if (record.size >= volumeBytes)
+            if (record.size >= volumeBytes && record.size >= fileSystemBytes)
                 continue;
         }
         // A folder's entries are read before it is reported, so that one

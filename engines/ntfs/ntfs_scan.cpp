@@ -81,7 +81,7 @@ void NTFileSys::noteSourceEnd()
     }
     const std::uint64_t total = bytes::le64(boot.data() + 0x28);
     if (total <= UINT64_MAX - VolumeStartSector)
-        NoteSourceEndsEarly(SourceSectorCount(), VolumeStartSector + total, PastEndReason());
+        NoteSourceEndsEarly(*this, VolumeStartSector + total);
 }
 
 bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
