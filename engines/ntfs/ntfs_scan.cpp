@@ -73,6 +73,7 @@ void NTFileSys::QuickScan()
 
 void NTFileSys::noteSourceEnd()
 {
+    m_fileSystemSectors = 0;
     std::array<std::uint8_t, 512> boot{};
     {
         const UnreadableRangeScope quiet(nullptr);
@@ -80,8 +81,8 @@ void NTFileSys::noteSourceEnd()
             return;
     }
     const std::uint64_t total = bytes::le64(boot.data() + 0x28);
-    if (total <= UINT64_MAX - VolumeStartSector)
-        NoteSourceEndsEarly(*this, VolumeStartSector + total);
+    if (total <= UINT64_MAX - VolumeStartSector && NoteSourceEndsEarly(*this, VolumeStartSector + total))
+        m_fileSystemSectors = total;
 }
 
 bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
@@ -122,16 +123,17 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     entry.attributes = kAttrFile;
     // The file's length (end of file); the allocation totals stand in when
     // the record does not say it.
-    std::uint64_t size = ntfs::GetDataLength(rec, VolumeSectorCount);
+    const std::uint64_t bound = sizeBoundSectors();
+    std::uint64_t size = ntfs::GetDataLength(rec, bound);
     if (size == 0 && !loc.inRecord()) {
         ntfs::DataAttributeNote note;
-        size = ntfs::GetDataSize(rec, false, VolumeSectorCount, &note);
+        size = ntfs::GetDataSize(rec, false, bound, &note);
         if (size == 0 && hasList)
             size = GetAttributeListDataSize(rec, 0);
         else if (size == 0 && note.runListOffset != 0)
             size = GetRunListDataSize(rec, static_cast<std::uint16_t>(note.attributeOffset + note.runListOffset));
     }
-    if (size >= VolumeSectorCount * 512)
+    if (size >= bound * 512)
         return false;
     entry.size = size;
     return true;
@@ -280,7 +282,7 @@ void NTFileSys::BuildResultTree()
     for (std::size_t i = 0; i < m_folderNodes.size(); ++i)
         folderByRecord.emplace(m_folderNodes[i].record, i);   // the first node of a record wins
 
-    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
     for (const FileNode& f : m_fileNodes) {
         if (StopRequested())
             break;

@@ -51,6 +51,15 @@ Probe probe(const QStringList& args)
     return p;
 }
 
+// A file of zeros of the given size in the test's folder.
+QString emptyImage(const QTemporaryDir& dir, const QString& name, qint64 bytes)
+{
+    const QString image = dir.filePath(name);
+    QFile f(image);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
+    return image;
+}
+
 const std::uint8_t* u8(const QByteArray& b) { return reinterpret_cast<const std::uint8_t*>(b.constData()); }
 
 // A volume image and the sectors to fail in it.
@@ -72,15 +81,6 @@ protected:
         testutil::writeFile(root + QStringLiteral("/readme.txt"), QByteArray(3000, 'r'));
         testutil::writeFile(root + QStringLiteral("/docs/a.txt"), QByteArray(9000, 'a'));
         return root;
-    }
-
-    // A file of zeros of the given size in the test's folder.
-    QString emptyImage(const QString& name, qint64 bytes)
-    {
-        const QString image = dir.filePath(name);
-        QFile f(image);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
-        return image;
     }
 
     // FAT12/16/32 with mkfs.fat and mtools; the root folder's first sector fails.
@@ -125,7 +125,7 @@ protected:
     // mount); the root folder's first sector fails.
     Volume exfat()
     {
-        const QString image = emptyImage(QStringLiteral("exfat.img"), 64ll << 20);
+        const QString image = emptyImage(dir, QStringLiteral("exfat.img"), 64ll << 20);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {image}, &out), 0) << out.constData();
         const QByteArray boot = testutil::readFile(image).left(512);
@@ -138,7 +138,7 @@ protected:
     // NTFS with mkntfs and ntfscp; the root folder's record (5) fails.
     Volume ntfs()
     {
-        const QString image = emptyImage(QStringLiteral("ntfs.img"), 32ll << 20);
+        const QString image = emptyImage(dir, QStringLiteral("ntfs.img"), 32ll << 20);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), image}, &out), 0)
             << out.constData();
@@ -261,14 +261,6 @@ protected:
         return root;
     }
 
-    QString emptyImage(const QString& name, qint64 bytes)
-    {
-        const QString image = dir.filePath(name);
-        QFile f(image);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
-        return image;
-    }
-
     // The image with the files in its root; empty when it could not be made
     // (the failure is reported).
     QString make(const QString& kind, const std::vector<File>& files)
@@ -292,7 +284,7 @@ protected:
                     return {};
                 }
         } else if (kind == QLatin1String("exfat")) {
-            emptyImage(kind + QStringLiteral(".img"), 24ll << 20);
+            emptyImage(dir, kind + QStringLiteral(".img"), 24ll << 20);
             if (testutil::run(QStringLiteral("mkfs.exfat"), {image}, &out) != 0) {
                 ADD_FAILURE() << out.constData();
                 return {};
@@ -426,13 +418,15 @@ TEST_F(ScanprobeFileData, OneBadSectorInALargeFileCostsOnlyThatSector)
 
 // An image cut inside its volume: the scan lists the missing end as one
 // range of the truncated image, and flags the files whose data lie past the
-// cut (partly or wholly) partly unreadable, the others not.
+// cut (partly or wholly) partly unreadable, the others not, also a file
+// larger than what is left of the image (large.bin, on exFAT and ext4).
 TEST_F(ScanprobeFileData, ACutImageListsItsMissingEndAndFlagsTheFilesThatLieThere)
 {
     QDR_REQUIRE_VOLUME_TOOLS();
     std::vector<File> files;
     for (int i = 0; i < 6; ++i)
         files.push_back({QStringLiteral("f%1.bin").arg(i), content(QStringLiteral("f%1").arg(i), 300000 + i * 1000)});
+    files.push_back({QStringLiteral("large.bin"), content(QStringLiteral("large"), 9 << 20)});
     for (const char* kind : {"exfat", "ntfs", "ext4"}) {
         SCOPED_TRACE(kind);
         const QString image = make(QLatin1String(kind), files);
