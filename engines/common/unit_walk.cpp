@@ -32,9 +32,11 @@ Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std:
         result.shortOfCount = true;
         return result;
     }
-    // Units read and written together; a group never exceeds the transfer cap.
+    // Units read and written together; a group never exceeds the transfer
+    // cap, nor (so that a small file holds no large buffer) the file.
     const std::uint64_t groupUnits = std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>(hooks.runBytes, limits::kMaxTransferBytes) / unitBytes);
+        1, std::min<std::uint64_t>(std::min<std::uint64_t>(hooks.runBytes, limits::kMaxTransferBytes) / unitBytes,
+                                   (byteCount + unitBytes - 1) / unitBytes));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(groupUnits) * unitBytes);
     std::uint64_t unitIndex = 0;
     // One unit at buffer's start: read (with the sector retry) and written.
