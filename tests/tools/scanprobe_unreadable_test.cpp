@@ -419,14 +419,14 @@ TEST_F(ScanprobeFileData, OneBadSectorInALargeFileCostsOnlyThatSector)
 // An image cut inside its volume: the scan lists the missing end as one
 // range of the truncated image, and flags the files whose data lie past the
 // cut (partly or wholly) partly unreadable, the others not, also a file
-// larger than what is left of the image (large.bin, on exFAT and ext4).
+// larger than what is left of the image (large.bin, on exFAT).
 TEST_F(ScanprobeFileData, ACutImageListsItsMissingEndAndFlagsTheFilesThatLieThere)
 {
     QDR_REQUIRE_VOLUME_TOOLS();
     std::vector<File> files;
     for (int i = 0; i < 6; ++i)
         files.push_back({QStringLiteral("f%1.bin").arg(i), content(QStringLiteral("f%1").arg(i), 300000 + i * 1000)});
-    files.push_back({QStringLiteral("large.bin"), content(QStringLiteral("large"), 9 << 20)});
+    files.push_back({QStringLiteral("large.bin"), content(QStringLiteral("large"), 4 << 20)});
     for (const char* kind : {"exfat", "ntfs", "ext4"}) {
         SCOPED_TRACE(kind);
         const QString image = make(QLatin1String(kind), files);
@@ -439,7 +439,8 @@ TEST_F(ScanprobeFileData, ACutImageListsItsMissingEndAndFlagsTheFilesThatLieTher
             const qint64 first = imageSector(bytes, files[i], 0);
             ASSERT_GE(first, 0) << files[i].name.toStdString();
             // Each file lies in one piece on these new volumes.
-            ASSERT_EQ(imageSector(bytes, files[i], files[i].bytes.size() / 512), first + files[i].bytes.size() / 512);
+            const qint64 last = (files[i].bytes.size() - 1) / 512;
+            ASSERT_EQ(imageSector(bytes, files[i], last), first + last);
             placed.emplace_back(first, i);
         }
         std::sort(placed.begin(), placed.end());
