@@ -432,18 +432,32 @@ FileDataStatus NtfsVolumeReader::StreamFileData(FoundEntryRecord& entry, const S
         }
     };
     // Reads `bytes` at a volume sector into `into` in large pieces. A piece
-    // that fails is read again cluster by cluster, so that one bad sector
-    // costs one cluster of zeros, not a whole piece; what still fails is
-    // counted.
+    // that fails is read again cluster by cluster and a cluster that fails
+    // sector by sector, so that one bad sector costs that sector's zeros,
+    // not a whole piece; what still fails is counted (a cluster with bad
+    // sectors as one failed read) and recorded, the tries before it not.
+    auto quietRead = [&](std::uint64_t sector, std::uint8_t* into, std::uint32_t bytes) {
+        const UnreadableRangeScope quiet(nullptr);
+        return ReadSectors(sector, into, bytes);
+    };
     auto readInto = [&](std::uint64_t sector, std::uint8_t* into, std::uint64_t bytes) {
         while (bytes > 0) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
-            if (!ReadSectors(sector, into, n)) {
+            if (!quietRead(sector, into, n)) {
                 for (std::uint32_t done = 0; done < n;) {
                     const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, clusterBytes));
-                    if (!ReadSectors(sector + done / 512, into + done, part)) {
-                        ++st.failedReads;
-                        st.failedBytes += part;
+                    if (!quietRead(sector + done / 512, into + done, part)) {
+                        std::uint32_t bad = 0;
+                        for (std::uint32_t at = 0; at < part; at += 512) {
+                            if (ReadSectors(sector + (done + at) / 512, into + done + at, 512))
+                                continue;
+                            std::memset(into + done + at, 0, 512);
+                            ++bad;
+                        }
+                        if (bad) {
+                            ++st.failedReads;
+                            st.failedBytes += std::uint64_t{bad} * 512;
+                        }
                     }
                     done += part;
                 }

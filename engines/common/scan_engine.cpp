@@ -1,6 +1,7 @@
 #include "engines/common/scan_engine.h"
 
 #include "core/global_app.h"
+#include "core/unreadable_ranges.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,10 +133,52 @@ void ScanEngine::ClearFoundCounters(bool keepRootFlag)
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
     // A root already known to be partly unreadable stays so, counted once.
-    const bool root = (keepRootFlag || m_carryRootFlag) && m_rootUnreadable;
+    const bool sameScan = keepRootFlag || m_carryRootFlag;
+    const bool root = sameScan && m_rootUnreadable;
     m_carryRootFlag = false;
     scan.PartlyUnreadableCount = root ? 1 : 0;
     m_rootUnreadable = root;
+    // So does a source found to end early.
+    if (!sameScan)
+        m_sourceEnd = UINT64_MAX;
+}
+
+bool ScanEngine::NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeEnd)
+{
+    const std::optional<SourceVolume::MissingEnd> missing = source.MissingVolumeEnd(volumeEnd);
+    if (!missing)
+        return false;
+    RecordUnreadable(missing->start, volumeEnd - missing->start, missing->reason);
+    m_sourceEnd = std::min(m_sourceEnd, missing->start);
+    return true;
+}
+
+bool ScanEngine::reachesPastSourceEnd(const FoundEntryRecord& record)
+{
+    if (m_sourceEnd == UINT64_MAX || record.isFolder() || record.size == 0)
+        return false;
+    FoundEntryRecord copy = record;
+    const FileUnits units = GetFileUnits(copy, false);
+    if (units.kind != FileUnits::Kind::Units || units.sectorsPerUnit == 0)
+        return false;
+    // Only the units that hold the file's bytes count. Units that end
+    // before the file's do at the source's end when the engine cut them
+    // there.
+    const std::uint64_t unitBytes = std::uint64_t{units.sectorsPerUnit} * 512;
+    std::uint64_t left = (record.size + unitBytes - 1) / unitBytes;
+    std::uint64_t lastEnd = 0;
+    for (const UnitRun& run : units.runs) {
+        if (left == 0)
+            break;
+        const std::uint64_t n = std::min(run.units, left);
+        left -= n;
+        if (run.sparse)
+            continue;
+        lastEnd = units.sectorBase + run.firstSector + n * units.sectorsPerUnit;
+        if (lastEnd > m_sourceEnd)
+            return true;
+    }
+    return left > 0 && lastEnd == m_sourceEnd;
 }
 
 void ScanEngine::FlagRootPartlyUnreadable()
@@ -181,6 +224,8 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
         ++scan.FoundFileCount;
         scan.FoundBytes += record.size;
     }
+    if (!(record.flags & kEntryPartlyUnreadable) && reachesPastSourceEnd(record))
+        record.flags |= kEntryPartlyUnreadable;
     if (record.flags & kEntryPartlyUnreadable)
         ++scan.PartlyUnreadableCount;
     if (m_sink)

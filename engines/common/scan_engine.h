@@ -34,6 +34,7 @@
 #pragma once
 
 #include "engines/common/found_entry.h"
+#include "engines/common/source_volume.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -229,6 +230,14 @@ protected:
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
     void FlagRootPartlyUnreadable();
+    // The volume's file system reaches to `volumeEnd` (sectors as `source`
+    // numbers them, exclusive); when the source ends before it, the missing
+    // part goes to the scan's record of unreadable ranges with the reason a
+    // read there gives, and from then on (until the counters are cleared as
+    // a new scan clears them) ReportEntry flags partly unreadable every file
+    // whose units (GetFileUnits) reach into it. True when the source ends
+    // early.
+    bool NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeEnd);
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
     // and resets the progress display. A critical phase (one that searches
@@ -260,6 +269,10 @@ private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
     bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
+    // Where NoteSourceEndsEarly found the source to end (UINT64_MAX: the
+    // source holds the whole volume).
+    std::uint64_t m_sourceEnd = UINT64_MAX;
+    bool reachesPastSourceEnd(const FoundEntryRecord& record);
     // The deep scan a quick scan turned into keeps that flag through the
     // first clearing of the counters at its own start.
     bool m_carryRootFlag = false;

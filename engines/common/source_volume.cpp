@@ -156,3 +156,23 @@ std::uint64_t SourceVolume::SourceSectorCount()
     }
     return sectors;
 }
+
+std::optional<SourceVolume::MissingEnd> SourceVolume::MissingVolumeEnd(std::uint64_t volumeEnd)
+{
+    const std::uint64_t sourceEnd = SourceSectorCount();
+    if (sourceEnd == 0 || sourceEnd >= volumeEnd)
+        return std::nullopt;
+    // The reason is the one the source gives for its first missing sector.
+    UnreadableRanges probe;
+    std::uint8_t sector[kSectorBytes];
+    {
+        const UnreadableRangeScope scope(&probe);
+        if (ReadSourceSectors(sourceEnd, sector, 1))
+            return std::nullopt;
+    }
+    MissingEnd missing;
+    missing.start = sourceEnd;
+    if (!probe.empty())
+        missing.reason = probe.ranges().front().reason;
+    return missing;
+}

@@ -33,6 +33,7 @@
 #include <QString>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class SourceVolume {
@@ -81,6 +82,16 @@ public:
     [[nodiscard]] bool ReadSourceAttempts(std::uint64_t sector, void* buffer, std::uint32_t count, int attempts);
     // The source's size in sectors; 0 when it is not known.
     std::uint64_t SourceSectorCount();
+    // Where the source ends when it ends before `volumeEnd` (sectors as the
+    // source numbers them, exclusive): the first sector it lacks, as a read
+    // of it confirms, and the reason that read gave (a truncated image, a
+    // device that ends there). Nothing when the source holds the volume or
+    // its size is not known.
+    struct MissingEnd {
+        std::uint64_t start = 0;
+        platform::ReadError reason = platform::ReadError::BeyondEnd;
+    };
+    std::optional<MissingEnd> MissingVolumeEnd(std::uint64_t volumeEnd);
     // The image file of SourceName (null when it cannot be opened).
     platform::BlockSourcePtr imageSource();
     // Closes the image file (readers still holding it keep it open).

@@ -1,6 +1,7 @@
 #include "engines/common/unit_walk.h"
 
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,14 @@ namespace unit_walk {
 
 namespace {
 constexpr std::size_t kSector = 512;
+
+// A whole read that is tried again in parts when it fails: its failure goes
+// to no record, only the parts that fail on their own do.
+bool tryWhole(const Hooks& hooks, std::uint64_t sector, std::uint32_t count, void* buffer)
+{
+    const UnreadableRangeScope quiet(nullptr);
+    return hooks.read(sector, count, buffer);
+}
 }
 
 Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std::uint64_t byteCount,
@@ -23,9 +32,11 @@ Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std:
         result.shortOfCount = true;
         return result;
     }
-    // Units read and written together; a group never exceeds the transfer cap.
+    // Units read and written together; a group never exceeds the transfer
+    // cap, nor (so that a small file holds no large buffer) the file.
     const std::uint64_t groupUnits = std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>(hooks.runBytes, limits::kMaxTransferBytes) / unitBytes);
+        1, std::min<std::uint64_t>(std::min<std::uint64_t>(hooks.runBytes, limits::kMaxTransferBytes) / unitBytes,
+                                   (byteCount + unitBytes - 1) / unitBytes));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(groupUnits) * unitBytes);
     std::uint64_t unitIndex = 0;
     // One unit at buffer's start: read (with the sector retry) and written.
@@ -33,7 +44,7 @@ Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std:
     auto oneUnit = [&](const UnitRun& run, std::uint64_t sector) {
         if (run.sparse) {
             std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(unitBytes), 0);
-        } else if (!hooks.read(sector, sectorsPerUnit, buffer.data())) {
+        } else if (!tryWhole(hooks, sector, sectorsPerUnit, buffer.data())) {
             // Sectors past the byte count are read but not counted.
             const std::uint64_t inFile = (std::min<std::uint64_t>(remaining, unitBytes) + kSector - 1) / kSector;
             std::uint64_t bad = 0;
@@ -77,7 +88,7 @@ Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std:
                 const auto sectors = static_cast<std::uint32_t>(group * sectorsPerUnit);
                 if (run.sparse)
                     std::fill(buffer.begin(), buffer.end(), 0);
-                if (run.sparse || hooks.read(sector, sectors, buffer.data())) {
+                if (run.sparse || tryWhole(hooks, sector, sectors, buffer.data())) {
                     const std::size_t piece =
                         static_cast<std::size_t>(std::min<std::uint64_t>(remaining, group * unitBytes));
                     if (!hooks.write(buffer.data(), piece)) {
@@ -109,6 +120,29 @@ Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std:
     }
     result.shortOfCount = remaining > 0;
     return result;
+}
+
+FileDataStatus Stream(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std::uint64_t byteCount,
+                      const std::function<bool(std::uint64_t sector, std::uint32_t count, void* buffer)>& read,
+                      const ScanEngine::DataWriter& write, const std::function<bool()>& stop)
+{
+    FileDataStatus status;
+    status.found = true;
+    Hooks hooks;
+    hooks.read = read;
+    hooks.write = write;
+    hooks.unreadable = [&status](std::uint64_t) {
+        ++status.failedReads;
+        return true;
+    };
+    hooks.stop = stop;
+    hooks.runBytes = kStreamRunBytes;
+    const Result walked = Walk(runs, sectorsPerUnit, byteCount, hooks);
+    status.bytes = walked.written;
+    status.failedBytes = walked.unreadableSectors * kSector;
+    status.missingRuns = walked.shortOfCount;
+    status.aborted = walked.ended;
+    return status;
 }
 
 } // namespace unit_walk

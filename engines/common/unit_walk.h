@@ -7,6 +7,12 @@
 // one call of up to that many bytes and written as one piece. When a call fails the unit is read again one 512-byte sector at a
 // time; a sector that still fails is zeros in the output, never bytes of an
 // earlier unit, and is counted. The last unit is cut to the byte count.
+// Only the sectors that fail on their own go to the thread's record of
+// unreadable ranges, not the whole reads that were tried again.
+//
+// Stream is the same walk for an engine's StreamFoundFile, so that a bad
+// sector costs the streamed file (the test tools' extraction, carved and
+// streamed saving) that sector and not the whole run it was read with.
 #pragma once
 
 #include "engines/common/scan_engine.h"
@@ -49,5 +55,16 @@ struct Result {
 // sparse runs give zeros).
 Result Walk(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std::uint64_t byteCount,
             const Hooks& hooks);
+
+// The bytes of a streamed file read in one call of large runs.
+inline constexpr std::size_t kStreamRunBytes = 8u * 1024 * 1024;
+
+// Walks the runs with `read` into `write` in reads of up to `runBytes`, as a
+// FileDataStatus tells it: found, every unit that kept unreadable sectors a
+// failed read, those sectors (zeros) the failed bytes, the runs ending
+// before the count missing runs, a writer's refusal or `stop` an abort.
+FileDataStatus Stream(const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, std::uint64_t byteCount,
+                      const std::function<bool(std::uint64_t sector, std::uint32_t count, void* buffer)>& read,
+                      const ScanEngine::DataWriter& write, const std::function<bool()>& stop = {});
 
 } // namespace unit_walk

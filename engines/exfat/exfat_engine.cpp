@@ -7,6 +7,7 @@
 #include "core/limits.h"
 #include "core/recovery_extensions.h"
 #include "core/unreadable_ranges.h"
+#include "engines/common/unit_walk.h"
 #include "platform/block_device.h"
 #include "platform/process_launcher.h"
 
@@ -27,8 +28,6 @@ namespace {
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFFu;
 // Sectors read per request while the FAT is verified and copied.
 constexpr std::uint32_t kFatBlockSectors = 2048;
-// Bytes read per request while file data is streamed.
-constexpr std::uint32_t kDataBlockBytes = 8u * 1024 * 1024;
 // The eight cluster-map bytes of one bitmap byte (bit 0 first).
 constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitBytes = [] {
     std::array<std::array<std::uint8_t, 8>, 256> table{};
@@ -262,6 +261,7 @@ void CexFAT::Init()
     FatFolderSectorsPerCluster = 1;
     FatFoldersCreated = false;
     AttachedSectorCount = 0;
+    ClustersPastSource = 0;
     FallbackGeometry = false;
 
     ClearFoundCounters();
@@ -395,7 +395,9 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
         const std::uint64_t inside = AttachedSectorCount > ClusterHeapOffset
                                          ? (AttachedSectorCount - ClusterHeapOffset + SectorsPerCluster - 1) / SectorsPerCluster
                                          : 0;
-        ClusterCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(inside, 1));
+        const std::uint32_t kept = static_cast<std::uint32_t>(std::max<std::uint64_t>(inside, 1));
+        ClustersPastSource = ClusterCount - kept;
+        ClusterCount = kept;
     }
     return true;
 }
@@ -880,10 +882,19 @@ bool CexFAT::fileWanted(const FoundEntryRecord& record, const QString& name, boo
     return HasRecoveryExtension(name, app.store.RecoveryExtensionList);
 }
 
+void CexFAT::flagPastSource(FoundEntryRecord& record) const
+{
+    const std::uint64_t last = static_cast<std::uint64_t>(ClusterCount) + 1;
+    if (ClustersPastSource != 0 && record.originRef == 0 && record.startLocation > last &&
+        record.startLocation <= last + ClustersPastSource && (record.isFolder() || record.size != 0))
+        record.flags |= kEntryPartlyUnreadable;
+}
+
 void CexFAT::reportFile(FoundEntryRecord& record, const QString& name)
 {
     if (filtered())
         FlushPendingFolders();
+    flagPastSource(record);
     ReportEntry(record, name, ClusterCount);
     countCarvedBytesOnce(record);
 }
@@ -900,6 +911,7 @@ void CexFAT::countCarvedBytesOnce(const FoundEntryRecord& record)
 
 void CexFAT::reportFolder(FoundEntryRecord& record, const QString& name)
 {
+    flagPastSource(record);
     ReportEntry(record, name, ClusterCount);
 }
 
@@ -1170,6 +1182,9 @@ void CexFAT::QuickScan()
             SwitchToDeepScan();
         return;
     }
+    // A source cut short: the volume's missing end is unreadable, and the
+    // entries that lie there say so.
+    NoteSourceEndsEarly(*this, (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount);
     PrepareFat();
     const GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
@@ -1258,37 +1273,13 @@ FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter
         GetFileClusters(static_cast<std::uint32_t>(entry.startLocation), size, contiguous);
     if (clusters.empty())
         return status;
-    status.found = true;
-    const std::uint64_t clusterBytes = ClusterBytes();
-    const std::uint32_t perRead = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        std::max<std::uint64_t>(1, kDataBlockBytes / clusterBytes), clusters.size()));
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(perRead * clusterBytes));
-    std::uint64_t remaining = size;
-    std::size_t i = 0;
-    while (i < clusters.size() && remaining > 0) {
-        // A run of consecutive clusters, read in one request.
-        std::size_t n = 1;
-        while (i + n < clusters.size() && n < perRead && clusters[i + n] == clusters[i] + n &&
-               n * clusterBytes < remaining)
-            ++n;
-        const std::uint64_t runBytes = n * clusterBytes;
-        const std::size_t want = static_cast<std::size_t>(std::min(runBytes, remaining));
-        const std::uint32_t sectors = static_cast<std::uint32_t>((want + 511) / 512);
-        if (!readVolume(ClusterToSector(clusters[i]), sectors, buffer.data())) {
-            ++status.failedReads;
-            status.failedBytes += want;
-        }
-        if (!write(buffer.data(), want)) {
-            status.aborted = true;
-            status.bytes += want;
-            return status;
-        }
-        status.bytes += want;
-        remaining -= want;
-        i += n;
-    }
-    status.missingRuns = remaining > 0;
-    return status;
+    // Consecutive clusters are read together; a run that fails is read
+    // again cluster by cluster and sector by sector.
+    FileUnits units;
+    for (std::uint32_t c : clusters)
+        units.append(ClusterToSector(c), 1);
+    return unit_walk::Stream(units.runs, SectorsPerCluster, size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) { return readVolume(s, n, b); }, write);
 }
 
 FileDataStatus CexFAT::streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write)
@@ -1304,24 +1295,6 @@ FileDataStatus CexFAT::streamFromOrigin(FoundEntryRecord& entry, const DataWrite
     const std::uint64_t sectors = (entry.size + 511) / 512;
     if (first + sectors > VolumeSectorCount)
         return status;
-    status.found = true;
-    std::vector<std::uint8_t> buffer(kDataBlockBytes);
-    std::uint64_t remaining = entry.size;
-    std::uint64_t at = first;
-    while (remaining > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
-        const std::uint32_t count = static_cast<std::uint32_t>((want + 511) / 512);
-        if (!readVolume(at, count, buffer.data())) {
-            ++status.failedReads;
-            status.failedBytes += want;
-        }
-        status.bytes += want;
-        if (!write(buffer.data(), want)) {
-            status.aborted = true;
-            return status;
-        }
-        remaining -= want;
-        at += count;
-    }
-    return status;
+    return unit_walk::Stream({UnitRun{first, sectors, false}}, 1, entry.size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) { return readVolume(s, n, b); }, write);
 }

@@ -330,6 +330,9 @@ public:
     // The volume's size as the drive list gives it (the fallback geometry
     // covers it when no boot sector is left).
     std::uint64_t AttachedSectorCount = 0;
+    // Clusters the boot sector names past the source's end (the source is
+    // cut short): ClusterCount leaves them out.
+    std::uint32_t ClustersPastSource = 0;
     bool FallbackGeometry = false;
 
     // Geometry (512-byte sectors; the volume's sectors count from its start).
@@ -358,6 +361,8 @@ private:
     struct WalkFrame;
 
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
+    // Flags an entry that starts in a cluster past the source's end.
+    void flagPastSource(FoundEntryRecord& record) const;
     // Data of an NTFS record listed by the deep scan, read through an NTFS
     // reader over the collected record table with the voted cluster size.
     FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);

@@ -28,6 +28,7 @@ bool stopAsked(const ExtSearchHooks& hooks)
 void ExtVolume::Clear()
 {
     Source = {};
+    MapsPastSourceEnd = false;
     DriveNumber = 0;
     InodesPerSector = 0;
     InodeSize = 0;
@@ -792,7 +793,7 @@ void ExtVolume::walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level
 ExtFileMap ExtVolume::BuildRunList(const ext::Inode& inode)
 {
     MapWalk walk;
-    walk.blocks = volumeBlocks();
+    walk.blocks = MapsPastSourceEnd ? BlockCount : volumeBlocks();
     if (SectorsPerBlock == 0 || inode.bytes.size() < ext::kInodeBaseBytes)
         return {};
     if (inode.flags() & ext::kFlagExtents) {

@@ -200,6 +200,11 @@ public:
     const ExtSource& source() const { return Source; }
     // Blocks that lie on the volume (the file system's and the source's bound).
     std::uint64_t volumeBlocks() const;
+    // The source ends before the volume (a cut image): a file's map may
+    // name blocks up to the superblock's block count, past the source's
+    // end, which then read as unreadable instead of ending the map.
+    void MapPastSourceEnd(bool on) { MapsPastSourceEnd = on; }
+    bool mapsPastSourceEnd() const { return MapsPastSourceEnd; }
 
 private:
     struct MapWalk;
@@ -256,6 +261,7 @@ private:
     std::uint64_t FoundSuperblockSector = 0;   // absolute; 0 unless the search found it
     std::uint64_t SuperblockSector = 0;        // absolute sector the superblock was taken from
     std::uint64_t BlockCount = 0;
+    bool MapsPastSourceEnd = false;
     std::vector<ExtGroupLocation> GroupList;
     std::array<std::uint8_t, ext::kSuperblockCopyBytes> Superblock{};
     // From the superblock's second half: the groups that hold its copies

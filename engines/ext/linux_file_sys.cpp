@@ -124,7 +124,14 @@ bool LinuxFileSys::OpenVolume()
     if (!m_volume.ReadExtSuperblock(hooks))
         return false;
     m_volume.ComputeGeometry();
-    return m_volume.ReadGroupDescriptors() != 0;
+    if (m_volume.ReadGroupDescriptors() == 0)
+        return false;
+    // A source cut short: the volume's missing end is unreadable, and the
+    // files whose data lie there say so (their maps may name blocks past
+    // the source's end).
+    m_volume.MapPastSourceEnd(NoteSourceEndsEarly(
+        m_volume, m_volume.source().startSector + m_volume.blockCount() * m_volume.sectorsPerBlock()));
+    return true;
 }
 
 void LinuxFileSys::QuickScan()
@@ -164,8 +171,13 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
     m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
     const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
-    if (block >= volumeBlocks)
+    if (block >= volumeBlocks) {
+        // Past a source that ends before the volume: unreadable (the range
+        // is recorded already), not out of bounds.
+        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount())
+            ++m_unreadableDirBlocks;
         return false;
+    }
     const std::uint32_t spb = m_volume.sectorsPerBlock();
     if (run && run->blockCount > 1 && block >= run->startBlock && block - run->startBlock < run->blockCount) {
         if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
@@ -386,6 +398,8 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
     stack.push_back({inode, std::move(entries), 0});
     depth = 1;
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
+    // A cut source holds less than the file system: its own size counts.
+    const std::uint64_t fileSystemBytes = m_volume.blockCount() * m_volume.blockBytes();
     bool reported = false;
     // Filled again for every entry: the child's inode, its name, and the
     // listing of a folder read before it is reported.
@@ -441,7 +455,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 continue;
         } else {
             record.attributes = kAttrFile;
-            if (record.size >= volumeBytes)
+            if (record.size >= volumeBytes && record.size >= fileSystemBytes)
                 continue;
         }
         // A folder's entries are read before it is reported, so that one
@@ -622,20 +636,9 @@ FileDataStatus LinuxFileSys::StreamFoundFile(FoundEntryRecord& entry, const Data
     case FileUnits::Kind::Units:
         break;
     }
-    status.found = true;
-    unit_walk::Hooks hooks;
-    hooks.read = [this](std::uint64_t s, std::uint32_t n, void* b) { return m_volume.ReadSectors(s, n, b); };
-    hooks.write = write;
-    hooks.unreadable = [&status](std::uint64_t) {
-        ++status.failedReads;
-        return true;
-    };
-    const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, entry.size, hooks);
-    status.bytes = walked.written;
-    status.failedBytes = walked.unreadableSectors * 512;
-    status.missingRuns = walked.shortOfCount;
-    status.aborted = walked.ended;
-    return status;
+    return unit_walk::Stream(units.runs, units.sectorsPerUnit, entry.size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) { return m_volume.ReadSectors(s, n, b); },
+                             write);
 }
 
 // ---- saved scans --------------------------------------------------------------------------

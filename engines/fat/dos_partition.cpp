@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/unreadable_ranges.h"
+#include "engines/common/unit_walk.h"
 #include "platform/block_device.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::uint32_t kFatPieceSectors = 64;               // 32 KiB pieces for whole-copy reads
 constexpr std::uint64_t kLargeFileBytes = 20ull * 1024 * 1024;
-constexpr std::size_t kFileReadChunk = 8u * 1024 * 1024;
 
 bool kindHasFoundGeometry(std::uint8_t kind) { return kind == kLostVolumeDeep || kind == kReaderVolume19; }
 
@@ -480,40 +480,21 @@ FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const Da
     if (record.isFolder() || !SectorsPerCluster || record.startLocation < 2 || record.startLocation > 0xFFFFFFFFull)
         return status;
     status.found = true;
-    std::uint64_t remaining = record.size;
-    if (remaining == 0)
+    if (record.size == 0)
         return status;
     const std::vector<std::uint32_t> clusters =
         GetFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size,
                         record.isDeleted() || (record.flags & kEntryCarved));
-    const std::uint32_t clusterBytes = static_cast<std::uint32_t>(SectorsPerCluster) * fat::kSector;
-    const std::uint64_t fileClusters = (remaining + clusterBytes - 1) / clusterBytes;
-    const std::size_t chunkClusters = static_cast<std::size_t>(
-        std::min<std::uint64_t>(fileClusters, std::max<std::size_t>(1, kFileReadChunk / clusterBytes)));
-    std::vector<std::uint8_t> buffer(chunkClusters * clusterBytes);
-
-    // Consecutive clusters are read together, up to one chunk at a time.
-    std::size_t i = 0;
-    while (i < clusters.size() && remaining > 0) {
-        std::size_t run = 1;
-        while (i + run < clusters.size() && run < chunkClusters && clusters[i + run] == clusters[i] + run)
-            ++run;
-        const std::uint64_t want = std::min<std::uint64_t>(static_cast<std::uint64_t>(run) * clusterBytes, remaining);
-        const int sectors = static_cast<int>((want + fat::kSector - 1) / fat::kSector);
-        if (!ReadSectors(ClusterToSector(clusters[i]), sectors, buffer.data())) {
-            ++status.failedReads;
-            status.failedBytes += want;
-        }
-        if (!write(buffer.data(), static_cast<std::size_t>(want))) {
-            status.aborted = true;
-            return status;
-        }
-        status.bytes += want;
-        remaining -= want;
-        i += run;
-    }
-    status.missingRuns = remaining > 0;
-    return status;
+    // Consecutive clusters are read together; a run that fails is read
+    // again cluster by cluster and sector by sector.
+    FileUnits units;
+    for (std::uint32_t c : clusters)
+        units.append(ClusterToSector(c), 1);
+    return unit_walk::Stream(units.runs, SectorsPerCluster, record.size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) {
+                                 return ReadSectors(s, static_cast<int>(n), b);
+                             },
+                             write);
 }
 
 void CDosPartition::BuildClusterMap()

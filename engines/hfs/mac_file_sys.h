@@ -344,10 +344,6 @@ public:
     hfs::ExtentList BuildHfsResourceForkExtents(const FoundEntryRecord& entry, ForkLookup lookup);
     // The resource fork's logical size (0 without a fork block).
     static std::uint64_t ResourceForkSize(const FoundEntryRecord& entry);
-    // `byteCount` bytes from `sectorOffset` sectors into allocation block
-    // `block`; false (and zeros) unless every byte was read.
-    [[nodiscard]] bool ReadHfsBlocks(std::uint32_t block, std::uint64_t sectorOffset, std::uint32_t byteCount,
-                                     void* buffer);
     // The fork walker the saver and the preview share: both forks of a
     // catalog file as StreamRecoveredFile describes, with the overflow
     // lookup given.

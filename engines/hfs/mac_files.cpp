@@ -6,6 +6,7 @@
 #include "carving/raw_data_report.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "engines/common/unit_walk.h"
 
 #include <algorithm>
 #include <optional>
@@ -106,10 +107,6 @@ void MacFileSys::AddRawDataEntry()
 
 namespace {
 
-// Sectors read at a time inside one allocation block (blocks may be larger
-// than the buffer a reader should hold).
-constexpr std::uint32_t kPieceSectors = 2048;
-
 // A fork's runs: the record's own extents while they are needed, then the
 // overflow tree's.
 hfs::ExtentList forkRuns(MacFileSys& fs, const FoundEntryRecord& entry, int fork, std::uint64_t size,
@@ -171,52 +168,37 @@ std::uint64_t MacFileSys::ResourceForkSize(const FoundEntryRecord& entry)
     return entry.hfsForkBlock ? hfs::ForkResourceSize(*entry.hfsForkBlock) : 0;
 }
 
-bool MacFileSys::ReadHfsBlocks(std::uint32_t block, std::uint64_t sectorOffset, std::uint32_t byteCount, void* buffer)
-{
-    const std::uint32_t sectors = (byteCount + kSector - 1) / kSector;
-    if (sectors == 0)
-        return true;
-    return ReadAbsoluteSectors(BlockSector(block) + sectorOffset, sectors, buffer);
-}
-
 FileDataStatus MacFileSys::StreamForks(const FoundEntryRecord& entry, std::uint64_t byteCount, ForkLookup lookup,
                                        const DataWriter& write, const UnreadableSector& unreadable)
 {
     FileDataStatus status;
     if (entry.isFolder() || SectorsPerBlock == 0)
         return status;
-    const std::uint32_t pieceSectors = std::min(SectorsPerBlock, kPieceSectors);
-    std::vector<std::uint8_t> buffer(std::size_t{pieceSectors} * kSector);
-    // Copies `remaining` bytes along `runs`; false when the copy was ended.
+    // Copies `remaining` bytes along `runs` through the shared unit walk:
+    // blocks read together in large reads, a failed read again block by
+    // block and sector by sector, each block with sectors that stay
+    // unreadable told by its first such sector. False when the copy was
+    // ended.
     const auto copy = [&](const hfs::ExtentList& runs, std::uint64_t& remaining) {
-        for (const hfs::BlockExtent& run : runs) {
-            for (std::uint64_t i = 0; i < run.blockCount && remaining > 0; ++i) {
-                const std::uint64_t block = std::uint64_t{run.startBlock} + i;
-                for (std::uint32_t at = 0; at < SectorsPerBlock && remaining > 0; at += pieceSectors) {
-                    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                        {std::uint64_t{std::min(pieceSectors, SectorsPerBlock - at)} * kSector, remaining}));
-                    std::fill(buffer.begin(), buffer.end(), 0);
-                    const bool read = block <= 0xFFFFFFFFu &&
-                                      ReadHfsBlocks(static_cast<std::uint32_t>(block), at, n, buffer.data());
-                    if (!read) {
-                        // The cleared buffer's zeros stand for the piece.
-                        ++status.failedReads;
-                        status.failedBytes += n;
-                        if (unreadable && !unreadable(BlockSector(static_cast<std::uint32_t>(block)) + at)) {
-                            status.aborted = true;
-                            return false;
-                        }
-                    }
-                    if (!write(buffer.data(), n)) {
-                        status.aborted = true;
-                        return false;
-                    }
-                    status.bytes += n;
-                    remaining -= n;
-                }
-            }
-        }
-        return true;
+        std::vector<UnitRun> units;
+        units.reserve(runs.size());
+        for (const hfs::BlockExtent& run : runs)
+            units.push_back({BlockSector(run.startBlock), run.blockCount, false});
+        unit_walk::Hooks hooks;
+        hooks.read = [this](std::uint64_t s, std::uint32_t n, void* b) { return ReadAbsoluteSectors(s, n, b); };
+        hooks.write = write;
+        hooks.unreadable = [&](std::uint64_t sector) {
+            ++status.failedReads;
+            return !unreadable || unreadable(sector);
+        };
+        hooks.runBytes = unit_walk::kStreamRunBytes;
+        const unit_walk::Result walked = unit_walk::Walk(units, SectorsPerBlock, remaining, hooks);
+        status.bytes += walked.written;
+        status.failedBytes += walked.unreadableSectors * kSector;
+        remaining -= walked.written;
+        if (walked.ended)
+            status.aborted = true;
+        return !walked.ended;
     };
     const std::uint64_t wanted = std::min(byteCount, entry.size);
     if (entry.size > 0) {

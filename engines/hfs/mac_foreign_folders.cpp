@@ -11,6 +11,7 @@
 
 #include "core/limits.h"
 #include "engines/common/fat_format.h"
+#include "engines/common/unit_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,6 @@ namespace {
 constexpr std::uint32_t kSector = 512;
 // The most directory bytes one walk takes from its buffer.
 constexpr std::size_t kMaxWalkBytes = 32768;
-// Sector-run reads of a FAT file, in sectors.
-constexpr std::uint32_t kRunSectors = 2048;
 
 } // namespace
 
@@ -287,30 +286,7 @@ bool MacFileSys::IsForeignEntry(const FoundEntryRecord& entry)
 
 FileDataStatus MacFileSys::streamSectorRun(std::uint64_t firstSector, std::uint64_t size, const DataWriter& write)
 {
-    FileDataStatus status;
-    status.found = true;
-    std::vector<std::uint8_t> buffer(std::size_t{kRunSectors} * kSector);
-    std::uint64_t left = size;
-    for (std::uint64_t sector = firstSector; left > 0;) {
-        if (StopRequested()) {
-            status.aborted = true;
-            return status;
-        }
-        const std::uint64_t sectors = std::min<std::uint64_t>(kRunSectors, (left + kSector - 1) / kSector);
-        const std::uint64_t bytes = std::min<std::uint64_t>(sectors * kSector, left);
-        if (!ReadAbsoluteSectors(sector, static_cast<std::uint32_t>(sectors), buffer.data())) {
-            // The cleared buffer's zeros stand for what could not be read.
-            std::fill(buffer.begin(), buffer.end(), 0);
-            ++status.failedReads;
-            status.failedBytes += bytes;
-        }
-        if (!write(buffer.data(), static_cast<std::size_t>(bytes))) {
-            status.aborted = true;
-            return status;
-        }
-        status.bytes += bytes;
-        left -= bytes;
-        sector += sectors;
-    }
-    return status;
+    return unit_walk::Stream({UnitRun{firstSector, (size + kSector - 1) / kSector, false}}, 1, size,
+                             [this](std::uint64_t s, std::uint32_t n, void* b) { return ReadAbsoluteSectors(s, n, b); },
+                             write, [] { return StopRequested(); });
 }

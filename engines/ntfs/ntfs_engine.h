@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -288,8 +289,17 @@ private:
     // searched for deleted entries) and whether the scan is limited.
     std::unordered_set<std::uint32_t> m_locationAncestors;
     bool m_locationOnly = false;
+    // The volume's sectors as its boot sector gives them when the source
+    // ends before them (noteSourceEnd), else 0: files up to that size are
+    // listed, their missing data flagged.
+    std::uint64_t m_fileSystemSectors = 0;
+    std::uint64_t sizeBoundSectors() const { return std::max(VolumeSectorCount, m_fileSystemSectors); }
 
     bool acceptBootSector(const std::uint8_t* sector);
+    // Compares the volume's size in its boot sector with the source's: a
+    // source cut short leaves the rest unreadable (ScanEngine's
+    // NoteSourceEndsEarly).
+    void noteSourceEnd();
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
                      std::uint64_t& sectors);
 

@@ -13,9 +13,12 @@
 #include "core/global_app.h"
 #include "core/disk_identity.h"
 #include "core/recovery_extensions.h"
+#include "core/unreadable_ranges.h"
 #include "engines/common/saved_source.h"
 
 #include <QFileInfo>
+#include <array>
+#include <cstring>
 
 #include <unordered_map>
 
@@ -45,6 +48,7 @@ void NTFileSys::QuickScan()
     }
     m_reportedFolders.clear();
     LostFoldersCreated = 0;
+    noteSourceEnd();
     if (scan.LocationMode >= 1 && scan.LocationMode <= 3) {
         if (LoadMftRunList())
             ScanFolderLocation();
@@ -65,6 +69,20 @@ void NTFileSys::QuickScan()
         sink()->FlushPending();
     if (scan.FoundEntryCount.load() == 0 && !StopRequested())
         SwitchToDeepScan();
+}
+
+void NTFileSys::noteSourceEnd()
+{
+    m_fileSystemSectors = 0;
+    std::array<std::uint8_t, 512> boot{};
+    {
+        const UnreadableRangeScope quiet(nullptr);
+        if (!readAbsoluteCounted(VolumeStartSector, boot.data(), 512) || std::memcmp(boot.data() + 3, "NTFS", 4) != 0)
+            return;
+    }
+    const std::uint64_t total = bytes::le64(boot.data() + 0x28);
+    if (total <= UINT64_MAX - VolumeStartSector && NoteSourceEndsEarly(*this, VolumeStartSector + total))
+        m_fileSystemSectors = total;
 }
 
 bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
@@ -105,16 +123,17 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     entry.attributes = kAttrFile;
     // The file's length (end of file); the allocation totals stand in when
     // the record does not say it.
-    std::uint64_t size = ntfs::GetDataLength(rec, VolumeSectorCount);
+    const std::uint64_t bound = sizeBoundSectors();
+    std::uint64_t size = ntfs::GetDataLength(rec, bound);
     if (size == 0 && !loc.inRecord()) {
         ntfs::DataAttributeNote note;
-        size = ntfs::GetDataSize(rec, false, VolumeSectorCount, &note);
+        size = ntfs::GetDataSize(rec, false, bound, &note);
         if (size == 0 && hasList)
             size = GetAttributeListDataSize(rec, 0);
         else if (size == 0 && note.runListOffset != 0)
             size = GetRunListDataSize(rec, static_cast<std::uint16_t>(note.attributeOffset + note.runListOffset));
     }
-    if (size >= VolumeSectorCount * 512)
+    if (size >= bound * 512)
         return false;
     entry.size = size;
     return true;
@@ -263,7 +282,7 @@ void NTFileSys::BuildResultTree()
     for (std::size_t i = 0; i < m_folderNodes.size(); ++i)
         folderByRecord.emplace(m_folderNodes[i].record, i);   // the first node of a record wins
 
-    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
     for (const FileNode& f : m_fileNodes) {
         if (StopRequested())
             break;

@@ -3,6 +3,8 @@
 // runs, pacing and the hooks that end a walk.
 #include "engines/common/unit_walk.h"
 
+#include "core/unreadable_ranges.h"
+
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -182,5 +184,65 @@ TEST_F(UnitWalk, RunsOfUnitsAreReadAndWrittenTogether)
         EXPECT_EQ(r.unreadableSectors, c.unreadable);
         EXPECT_EQ(volume.reads, c.reads);
         EXPECT_EQ(writes, c.writes);
+    }
+}
+
+// The walk a StreamFoundFile reads with: large reads, a failed one again in
+// parts. Only the sectors that fail on their own reach the record of
+// unreadable ranges (the reader records every failure, as the sector entry
+// point does), and the status counts them.
+TEST_F(UnitWalk, StreamRecordsAndCountsOnlyTheSectorsThatFailOnTheirOwn)
+{
+    const std::vector<UnitRun> runs{{4, 3}, {20, 6}};
+    const QByteArray all = sectors(4, 12, volume.bytes) + sectors(20, 24, volume.bytes);
+    auto read = [this](std::uint64_t s, std::uint32_t n, void* b) {
+        if (volume.read(s, n, b))
+            return true;
+        RecordUnreadable(s, n);
+        return false;
+    };
+    auto write = [this](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+        return true;
+    };
+    const struct {
+        std::set<std::uint64_t> bad;
+        std::uint64_t count;
+        std::uint32_t failedReads;
+    } cases[] = {
+        {{}, 9 * 2048 - 7, 0},
+        {{25}, 9 * 2048 - 7, 1},
+        {{5, 41, 42}, 9 * 2048, 2},
+        // Past the byte count: read, neither counted nor written.
+        {{43}, 8 * 2048 + 512, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        out.clear();
+        volume.bad = c.bad;
+        UnreadableRanges record;
+        FileDataStatus status;
+        {
+            const UnreadableRangeScope scope(&record);
+            status = unit_walk::Stream(runs, 4, c.count, read, write);
+        }
+        QByteArray expected = all.left(static_cast<qsizetype>(c.count));
+        std::uint64_t inFile = 0;
+        UnreadableRanges bad;
+        for (std::uint64_t b : c.bad) {
+            bad.add(b, 1);
+            const std::uint64_t at = (b < 20 ? b - 4 : 12 + b - 20) * 512;
+            if (at < c.count) {
+                ++inFile;
+                expected.replace(static_cast<qsizetype>(at), 512, QByteArray(512, '\0'));
+            }
+        }
+        EXPECT_EQ(out, expected.left(static_cast<qsizetype>(c.count)));
+        EXPECT_TRUE(status.found);
+        EXPECT_EQ(status.bytes, c.count);
+        EXPECT_EQ(status.failedReads, c.failedReads);
+        EXPECT_EQ(status.failedBytes, inFile * 512);
+        EXPECT_EQ(status.complete(), c.bad.empty() || inFile == 0);
+        EXPECT_EQ(record.ranges(), bad.ranges());
     }
 }
