@@ -5,6 +5,7 @@
 // about its catalogue, and a deep scan with the catalogue loaded from the
 // installed folder, the way the program loads it at start-up, carves a file
 // whose folder entry is gone.
+#include "carving/tests/carve_test_support.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -111,20 +112,15 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
+    // A page deleted from a FAT16 volume whose root folder was wiped after:
+    // only its contents tell what it was.
     const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QString page = tmp.filePath(QStringLiteral("PAGE.HTM"));
-    const QByteArray html = "<!DOCTYPE html>\r\n<html><head><title>Installed</title></head>\r\n<body><p>" +
+    const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed</title>"
+                            "</head>\r\n<body><p>" +
                             QByteArray(3000, 'w') + "</p></body></html>\r\n";
-    ASSERT_TRUE(testutil::writeFile(page, html));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), volume, QStringLiteral("8192")}, &log), 0)
-        << log.constData();
-    ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), volume, page, QStringLiteral("::/PAGE.HTM")},
-                            &log),
-              0)
-        << log.constData();
-    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), volume, QStringLiteral("::/PAGE.HTM")}, &log), 0)
-        << log.constData();
+    const QString failed = carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
+                                                         {{QStringLiteral("PAGE.HTM"), html}});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     // The shipped catalogue from the installed folder, and no user's copy,
     // as the program reads them at start-up.
@@ -137,7 +133,8 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
                             &listing),
               0)
         << listing.constData();
-    EXPECT_TRUE(listing.contains("\tRaw Data/HTML/")) << listing.constData();
+    EXPECT_TRUE(listing.contains("F\t0\t" + QByteArray::number(html.size()) + "\tRaw Data/HTML/Installed"))
+        << listing.constData();
 }
 
 } // namespace
