@@ -156,12 +156,16 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
     });
     std::vector<PhysicalDiskInfo> disks;
+    QHash<int, QString> listed;
     for (auto& f : found) {
         if (static_cast<int>(disks.size()) >= kMaxPhysicalDisks)
             break;
         f.info.number = static_cast<int>(disks.size());
+        listed.insert(f.info.number, f.info.devicePath);
         disks.push_back(std::move(f.info));
     }
+    std::lock_guard lock(m_mutex);
+    m_listed = std::move(listed);
     return disks;
 }
 
@@ -172,12 +176,25 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
             *error = ReadError::NotOpen;
         return nullptr;
     }
-    for (const PhysicalDiskInfo& disk : physicalDisks())
-        if (disk.number == number)
-            return openPath(disk.devicePath, error);
-    if (error)
-        *error = ReadError::NotOpen;
-    return nullptr;
+    // The device the drive list was built from, not whatever device holds
+    // the number now: a scan reads the disk the user chose.
+    std::optional<QHash<int, QString>> listed;
+    {
+        std::lock_guard lock(m_mutex);
+        listed = m_listed;
+    }
+    if (!listed) {
+        (void)physicalDisks();
+        std::lock_guard lock(m_mutex);
+        listed = m_listed;
+    }
+    const QString path = listed ? listed->value(number) : QString();
+    if (path.isEmpty()) {
+        if (error)
+            *error = ReadError::NotOpen;
+        return nullptr;
+    }
+    return openPath(path, error);
 }
 
 // ---- image-backed ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <array>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -29,7 +30,10 @@ protected:
 // <sysfs>/block, numbered 0.. in device-number order, followed by the loop
 // devices that have a backing file (disk images attached with losetup);
 // loop devices without one, ram, zram, optical (sr), floppy, nbd,
-// device-mapper and md nodes are not physical disks.
+// device-mapper and md nodes are not physical disks. A number keeps naming
+// the device it named in the last listing: a loop device attached or
+// detached since (by another program) renumbers nothing until the disks are
+// listed again.
 class LinuxBlockDeviceProvider final : public CachingProviderBase {
 public:
     explicit LinuxBlockDeviceProvider(QString sysfsRoot = QStringLiteral("/sys"),
@@ -57,6 +61,9 @@ private:
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
     QString m_udevData = QStringLiteral("/run/udev/data");
+    // The device path of each number in the last listing (under m_mutex);
+    // none before the first.
+    std::optional<QHash<int, QString>> m_listed;
 };
 
 // Tests: image files stand in for physical disks and volume slots.
