@@ -169,6 +169,27 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
     return disks;
 }
 
+QHash<int, QString> LinuxBlockDeviceProvider::lastListing()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_listed)
+            return *m_listed;
+    }
+    (void)physicalDisks();
+    std::lock_guard lock(m_mutex);
+    return m_listed.value_or(QHash<int, QString>{});
+}
+
+int LinuxBlockDeviceProvider::listedNumberOf(const QString& devicePath)
+{
+    const QHash<int, QString> listed = lastListing();
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        if (it.value() == devicePath)
+            return it.key();
+    return -1;
+}
+
 BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError* error)
 {
     if (number < 0 || number >= kMaxPhysicalDisks) {
@@ -178,17 +199,7 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
     }
     // The device the drive list was built from, not whatever device holds
     // the number now: a scan reads the disk the user chose.
-    std::optional<QHash<int, QString>> listed;
-    {
-        std::lock_guard lock(m_mutex);
-        listed = m_listed;
-    }
-    if (!listed) {
-        (void)physicalDisks();
-        std::lock_guard lock(m_mutex);
-        listed = m_listed;
-    }
-    const QString path = listed ? listed->value(number) : QString();
+    const QString path = lastListing().value(number);
     if (path.isEmpty()) {
         if (error)
             *error = ReadError::NotOpen;

@@ -61,6 +61,11 @@ private:
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
     QString m_udevData = QStringLiteral("/run/udev/data");
+    // The number of `devicePath` in the last listing (made now when there
+    // was none), -1 when it has none.
+    int listedNumberOf(const QString& devicePath);
+    // The last listing, made now when there was none.
+    QHash<int, QString> lastListing();
     // The device path of each number in the last listing (under m_mutex);
     // none before the first.
     std::optional<QHash<int, QString>> m_listed;
