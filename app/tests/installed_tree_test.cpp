@@ -6,6 +6,7 @@
 // installed folder, the way the program loads it at start-up, carves a file
 // whose folder entry is gone.
 #include "carving/tests/carve_test_support.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -45,10 +46,7 @@ protected:
         ASSERT_TRUE(root->isValid());
         ASSERT_TRUE(installFailure.isEmpty()) << installFailure.constData();
         ASSERT_TRUE(tmp.isValid());
-        for (const char* sub : {"run", "home", "config", "data"})
-            ASSERT_TRUE(QDir().mkpath(tmp.filePath(QLatin1String(sub))));
-        QFile::setPermissions(tmp.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("data"))));
         program = root->path() + QStringLiteral(QDR_INSTALLED_PROGRAM);
         folder = QFileInfo(program).absolutePath();
     }
@@ -81,18 +79,9 @@ TEST_F(InstalledTree, TheInstalledProgramStartsWithItsCatalogue)
         << log.constData();
     const QString product = tmp.filePath(QStringLiteral("product.conf"));
     ASSERT_TRUE(testutil::writeFile(product, "[General]\nLanguageType=1\n"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    QProcessEnvironment env = testutil::programEnvironment(tmp.path(), product, disk);
     // No copy of the user's own: the shipped catalogue is the one read.
     env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QDR_PRODUCT_SETTINGS"), product);
-    env.insert(QStringLiteral("QDR_TEST_IMAGE_DISKS"), disk);
-    env.insert(QStringLiteral("QDR_TEST_TRACE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QDR_TEST_FAST_SPLASH"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QDR_TEST_DISMISS_MESSAGES"), QStringLiteral("1"));
     env.insert(QStringLiteral("QDR_TEST_QUIT_AFTER_MS"), QStringLiteral("100"));
     QProcess p;
     p.setProcessEnvironment(env);
