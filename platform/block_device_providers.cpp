@@ -160,13 +160,45 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
     });
     std::vector<PhysicalDiskInfo> disks;
+    QHash<int, QString> listed;
     for (auto& f : found) {
         if (static_cast<int>(disks.size()) >= kMaxPhysicalDisks)
             break;
         f.info.number = static_cast<int>(disks.size());
+        listed.insert(f.info.number, f.info.devicePath);
         disks.push_back(std::move(f.info));
     }
+    std::lock_guard lock(m_mutex);
+    m_listed = std::move(listed);
     return disks;
+}
+
+QHash<int, QString> LinuxBlockDeviceProvider::lastListing()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // The drive list's own numbers where it pinned them.
+        if (!m_pinned.empty()) {
+            QHash<int, QString> pinned;
+            for (const PhysicalDiskInfo& disk : m_pinned)
+                pinned.insert(disk.number, disk.devicePath);
+            return pinned;
+        }
+        if (m_listed)
+            return *m_listed;
+    }
+    (void)physicalDisks();
+    std::lock_guard lock(m_mutex);
+    return m_listed.value_or(QHash<int, QString>{});
+}
+
+int LinuxBlockDeviceProvider::listedNumberOf(const QString& devicePath)
+{
+    const QHash<int, QString> listed = lastListing();
+    for (auto it = listed.constBegin(); it != listed.constEnd(); ++it)
+        if (it.value() == devicePath)
+            return it.key();
+    return -1;
 }
 
 BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError* error)
@@ -183,18 +215,28 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
             if (disk.number == number)
                 pinned = disk;
     }
-    // The kernel marks an image file removed since as " (deleted)".
-    const auto imageFile = [](QString file) { return file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$"))); };
-    for (const PhysicalDiskInfo& disk : physicalDisks()) {
-        const bool wanted = pinned ? disk.name == pinned->name && disk.deviceNumber == pinned->deviceNumber &&
-                                         imageFile(disk.backingFile) == imageFile(pinned->backingFile)
-                                   : disk.number == number;
-        if (wanted)
-            return openPath(disk.devicePath, error);
+    if (pinned) {
+        // The kernel marks an image file removed since as " (deleted)".
+        const auto imageFile = [](QString file) {
+            return file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        };
+        for (const PhysicalDiskInfo& disk : physicalDisks())
+            if (disk.name == pinned->name && disk.deviceNumber == pinned->deviceNumber &&
+                imageFile(disk.backingFile) == imageFile(pinned->backingFile))
+                return openPath(disk.devicePath, error);
+        if (error)
+            *error = ReadError::NotOpen;
+        return nullptr;
     }
-    if (error)
-        *error = ReadError::NotOpen;
-    return nullptr;
+    // The device the last listing gave the number, not whatever device holds
+    // it now: a scan reads the disk the user chose.
+    const QString path = lastListing().value(number);
+    if (path.isEmpty()) {
+        if (error)
+            *error = ReadError::NotOpen;
+        return nullptr;
+    }
+    return openPath(path, error);
 }
 
 void LinuxBlockDeviceProvider::pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks)

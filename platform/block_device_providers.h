@@ -6,6 +6,7 @@
 #include <QHash>
 #include <array>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -29,7 +30,10 @@ protected:
 // <sysfs>/block, numbered 0.. in device-number order, followed by the loop
 // devices that have a backing file (disk images attached with losetup);
 // loop devices without one, ram, zram, optical (sr), floppy, nbd,
-// device-mapper and md nodes are not physical disks.
+// device-mapper and md nodes are not physical disks. A number keeps naming
+// the device it named in the last listing: a loop device attached or
+// detached since (by another program) renumbers nothing until the disks are
+// listed again.
 class LinuxBlockDeviceProvider final : public CachingProviderBase {
 public:
     explicit LinuxBlockDeviceProvider(QString sysfsRoot = QStringLiteral("/sys"),
@@ -56,7 +60,8 @@ public:
     // disk is opened by the number that list gave it while the same device
     // (device number and image file) is attached, and not at all once it
     // has gone, also when another disk has since taken its place in device
-    // order. A number the list did not give goes by the current order.
+    // order. Without pinned numbers a number names the device of the last
+    // listing.
     void pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks);
 
 private:
@@ -65,6 +70,15 @@ private:
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
     QString m_udevData = QStringLiteral("/run/udev/data");
+    // The number of `devicePath` in the last listing (made now when there
+    // was none), -1 when it has none.
+    int listedNumberOf(const QString& devicePath);
+    // The pinned numbers, else the last listing (made now when there was
+    // none).
+    QHash<int, QString> lastListing();
+    // The device path of each number in the last listing (under m_mutex);
+    // none before the first.
+    std::optional<QHash<int, QString>> m_listed;
 };
 
 // Tests: image files stand in for physical disks and volume slots.

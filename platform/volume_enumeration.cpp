@@ -436,9 +436,8 @@ std::optional<PathVolume> LinuxBlockDeviceProvider::volumeOfPath(const QString& 
     } else {
         v.wholeDisk = true;
     }
-    for (const PhysicalDiskInfo& disk : physicalDisks())
-        if (disk.name == diskName)
-            v.diskNumber = disk.number;
+    // The number the drive list knows the disk by: the last listing's.
+    v.diskNumber = listedNumberOf(m_dev + QLatin1Char('/') + diskName);
     if (v.diskNumber < 0)
         v.wholeDisk = false;
     return v;

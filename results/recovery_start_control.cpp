@@ -10,6 +10,8 @@
 #include "saving/saving_thread.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +36,7 @@ constexpr const char* kNothingSelected = QT_TRANSLATE_NOOP("ScanResults", "No fi
 constexpr const char* kSelectToRecover = QT_TRANSLATE_NOOP("ScanResults",
     "Select files/folders in the scan result, that you wish to recover.");
 constexpr const char* kNotEnoughSpace = QT_TRANSLATE_NOOP("ScanResults", "Not Enough Space Available");
+constexpr const char* kFolderMissing = QT_TRANSLATE_NOOP("ScanResults", "The folder \"%1\" does not exist.");
 constexpr const char* kSameOptical = QT_TRANSLATE_NOOP("ScanResults",
     "Source and destination CD/DVD are same. Please select another location as destination.");
 constexpr const char* kNotSavedCompletely =
@@ -209,6 +212,12 @@ bool RecoveryStart::opticalDestinationFree(const QString& destination)
 
 bool RecoveryStart::enoughSpace(const QString& destination, qint64 required)
 {
+    // A folder that is not there has no free space to measure: the user is
+    // told that it is missing, not that it is full.
+    if (!QFileInfo(destination).isDir()) {
+        actions_.notice({}, resultsText(kFolderMissing).arg(QDir::toNativeSeparators(destination)), 1);
+        return false;
+    }
     if (actions_.freeBytes(destination) < required) {
         actions_.notice({}, resultsText(kNotEnoughSpace), 1);
         return false;

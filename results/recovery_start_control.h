@@ -93,7 +93,8 @@ public:
     void requestDestination(std::function<void(const QString& destination)> chosen);
 
     // True when `destination` may take `required` bytes recovered from
-    // `source`: not on the scanned storage, and enough free space.
+    // `source`: not on the scanned storage, an existing folder, and enough
+    // free space.
     bool destinationUsable(const QString& destination, DriveListNode* source, qint64 required);
     // The same for a CD or DVD source (the current drive).
     bool opticalDestinationUsable(const QString& destination, qint64 required);

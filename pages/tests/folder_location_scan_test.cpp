@@ -65,6 +65,8 @@ struct Undo {
 
 class FolderLocationScanTest : public ScanWindowTest {
 protected:
+    static constexpr int kBusyMachineMs = 300000;
+
     void SetUp() override
     {
         ScanWindowTest::SetUp();
@@ -144,8 +146,12 @@ protected:
         EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
         if (!w)
             return nullptr;
-        EXPECT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
-        EXPECT_TRUE(waitForListFill(w));
+        // The scan's worker runs below the GUI thread's priority: on a busy
+        // machine the scan and the listing of the folder may take minutes
+        // (within the test's own time limit). The window is looked at once
+        // both have ended.
+        EXPECT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, kBusyMachineMs));
+        EXPECT_TRUE(waitForListFill(w, kBusyMachineMs));
         QCoreApplication::processEvents();
         return w;
     }

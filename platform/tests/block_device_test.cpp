@@ -137,6 +137,36 @@ TEST(LinuxProvider, EnumeratesWholeDisksFromSysfsInDeviceOrder)
     EXPECT_EQ(error, ReadError::NotOpen);
 }
 
+// A disk keeps its number until the disks are listed again: a device that
+// appears before it in device order (a loop device another program attaches)
+// does not make the number open another device.
+TEST(LinuxProvider, ANumberOpensTheDeviceOfTheLastListing)
+{
+    QTemporaryDir root;
+    const auto addBlock = [&](const char* name, const char* dev) {
+        const QString base = root.filePath(QStringLiteral("sys/block/") + QLatin1String(name));
+        QDir().mkpath(base);
+        testutil::writeFile(base + QStringLiteral("/dev"), QByteArray(dev) + '\n');
+        testutil::writeFile(base + QStringLiteral("/removable"), "0\n");
+        testutil::writeFile(base + QStringLiteral("/size"), "1\n");
+        testutil::writeFile(root.filePath(QStringLiteral("dev/") + QLatin1String(name)), QByteArray(512, name[2]));
+    };
+    QDir().mkpath(root.filePath(QStringLiteral("dev")));
+    addBlock("sdb", "8:16");
+    LinuxBlockDeviceProvider provider(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev")));
+    ASSERT_EQ(provider.physicalDisks().size(), 1u);
+    addBlock("sda", "8:0");
+    BlockSourcePtr first = provider.openPhysicalDisk(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->path(), root.filePath(QStringLiteral("dev/sdb")));
+    EXPECT_FALSE(provider.openPhysicalDisk(1)) << "the new device has no number before a listing";
+    // Listed again: the numbers follow device order.
+    provider.invalidate();
+    ASSERT_EQ(provider.physicalDisks().size(), 2u);
+    EXPECT_EQ(provider.openPhysicalDisk(0)->path(), root.filePath(QStringLiteral("dev/sda")));
+    EXPECT_EQ(provider.openPhysicalDisk(1)->path(), root.filePath(QStringLiteral("dev/sdb")));
+}
+
 // As root with loop devices: a block device reads the same bytes as its file.
 TEST(LinuxProvider, LoopDeviceReadsLikeItsBackingFile)
 {

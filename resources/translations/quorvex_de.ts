@@ -1343,6 +1343,10 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
             <translation>Nicht genügend Speicherplatz verfügbar</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>Der Ordner „%1“ existiert nicht.</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>Diese Dateien und Ordner konnten nicht vollständig gespeichert werden:</translation>
         </message>

@@ -1343,6 +1343,10 @@ Detenga el proceso actual para salir.</translation>
             <translation>No hay suficiente espacio disponible</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>La carpeta "%1" no existe.</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>Estos archivos y carpetas no se pudieron guardar por completo:</translation>
         </message>

@@ -1343,6 +1343,10 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
             <translation>Espace disponible insuffisant</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>Le dossier « %1 » n'existe pas.</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>Ces fichiers et dossiers n'ont pas pu être enregistrés entièrement :</translation>
         </message>

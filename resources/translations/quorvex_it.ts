@@ -1343,6 +1343,10 @@ Interrompa il processo in corso per uscire.</translation>
             <translation>Spazio disponibile insufficiente</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>La cartella "%1" non esiste.</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>Non è stato possibile salvare completamente questi file e cartelle:</translation>
         </message>

@@ -1343,6 +1343,10 @@ Please halt the current process to Exit.</source>
             <translation>空き容量が不足しています</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>フォルダー "%1" が存在しません。</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>次のファイルとフォルダーは完全には保存できませんでした:</translation>
         </message>

@@ -1343,6 +1343,10 @@ Please halt the current process to Exit.</source>
             <translation>可用空间不足</translation>
         </message>
         <message>
+            <source>The folder "%1" does not exist.</source>
+            <translation>文件夹“%1”不存在。</translation>
+        </message>
+        <message>
             <source>These files and folders could not be saved completely:</source>
             <translation>以下文件和文件夹未能完整保存：</translation>
         </message>

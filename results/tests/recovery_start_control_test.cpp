@@ -111,6 +111,7 @@ protected:
         QFile f(image);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
         destination = dir.filePath(QStringLiteral("recovered"));
+        ASSERT_TRUE(QDir().mkpath(destination));
         list = std::make_shared<DriveList>();
         node = &list->append(kImageVolume, 257);
         node->volume.emplace();
@@ -293,6 +294,28 @@ TEST_F(RecoveryStartControlTest, NeedsFreeSpaceForTheMarkedBytes)
         EXPECT_TRUE(start.start(nullptr));
         EXPECT_EQ(window.requests.size(), 1u);
     }
+}
+
+// A folder that is not there is named as missing, not as full, however much
+// room its place has, for a disk and a CD/DVD source alike; made, it is taken.
+TEST_F(RecoveryStartControlTest, AFolderThatIsNotThereIsNamedAsMissing)
+{
+    const QString missing = dir.filePath(QStringLiteral("not/there"));
+    for (const int optical : {0, 1}) {
+        SCOPED_TRACE(optical);
+        app.drives.OpticalSource = optical;
+        window.notices.clear();
+        window.requests.clear();
+        window.destination = missing;
+        EXPECT_FALSE(start.start(nullptr));
+        EXPECT_EQ(window.notices, QStringList{QStringLiteral("The folder \"%1\" does not exist.").arg(missing)});
+        EXPECT_TRUE(window.requests.empty());
+    }
+    ASSERT_TRUE(QDir().mkpath(missing));
+    window.notices.clear();
+    EXPECT_TRUE(start.start(nullptr));
+    EXPECT_TRUE(window.notices.isEmpty()) << window.notices.join(u'|').toStdString();
+    EXPECT_EQ(window.requests.size(), 1u);
 }
 
 TEST_F(RecoveryStartControlTest, HandsTheRequestAndTheCheckedIdsToTheSavingThread)

@@ -2,6 +2,7 @@
 // it shows the splash, builds the drive list and opens the main window once;
 // a second start gives way with exit code 0 after its message (in the chosen
 // language); after the first copy is killed with SIGKILL a new start succeeds.
+#include "tests/support/program_environment.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -21,30 +22,13 @@ namespace {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        for (const char* sub : {"run", "home", "config"})
-            ASSERT_TRUE(QDir().mkpath(tmp.filePath(QLatin1String(sub))));
-        QFile::setPermissions(tmp.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
 
     QProcessEnvironment environment(const QString& disks, int languageType) const
     {
         const QString product = tmp.filePath(QStringLiteral("product.conf"));
         testutil::writeFile(product, QStringLiteral("[General]\nLanguageType=%1\n").arg(languageType).toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("QDR_PRODUCT_SETTINGS"), product);
-        env.insert(QStringLiteral("QDR_TEST_IMAGE_DISKS"), disks);
-        env.insert(QStringLiteral("QDR_TEST_TRACE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QDR_TEST_FAST_SPLASH"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QDR_TEST_DISMISS_MESSAGES"), QStringLiteral("1"));
-        return env;
+        return testutil::programEnvironment(tmp.path(), product, disks);
     }
 
     // A small FAT image: one disk with one volume.

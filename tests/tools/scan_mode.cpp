@@ -432,10 +432,21 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
                           static_cast<qint64>(n);
             return !writeFailed;
         });
+        // What is still buffered reaches the file at its flush and close: a
+        // full destination shows there, after every write was taken.
+        if (!writeFailed && !out.flush())
+            writeFailed = true;
         out.close();
+        if (out.error() != QFileDevice::NoError)
+            writeFailed = true;
+        // A file not written whole is not left behind to pass for a copy.
+        if (writeFailed)
+            QFile::remove(target);
         if (!st.complete() || writeFailed) {
             std::fprintf(stderr, "scanprobe: %s: %s (%u failed reads, %u bad units)\n", qPrintable(path),
-                         writeFailed ? "write failed" : "data not read completely", st.failedReads, st.badUnits);
+                         writeFailed ? qPrintable(QStringLiteral("write failed: ") + out.errorString())
+                                     : "data not read completely",
+                         st.failedReads, st.badUnits);
             rc = 1;
         }
     }

@@ -1,5 +1,6 @@
 // scanprobe's scan mode on NTFS volumes: the printed entries and the files
 // it extracts through the engine.
+#include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
 #include <QCryptographicHash>
@@ -87,6 +88,75 @@ TEST_F(ScanprobeScan, ExtractsFilesThroughTheEngine)
         ++files;
     }
     EXPECT_EQ(files, 5);
+}
+
+// A destination that fills up: every file that did not fit is named, none of
+// them is left behind (also not one whose bytes all went into the write
+// buffer and failed only when it was flushed on its close), and what is
+// left is whole. On a small tmpfs with room for some of the files, and on
+// one filled up before the extraction.
+TEST_F(ScanprobeScan, AFullDestinationLeavesOnlyWholeFilesAndFails)
+{
+    QDR_REQUIRE_MOUNTS();
+    struct Manifested {
+        QString path;
+        QByteArray sha256;
+    };
+    std::vector<Manifested> manifest;
+    for (const QString& line :
+         QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/compressed_sparse.manifest")))
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        manifest.push_back({f[0], f[2].toLatin1()});
+    }
+    ASSERT_EQ(manifest.size(), 5u);
+    const QString image = packedVolume();
+    const struct Case {
+        const char* name;
+        bool filledFirst;
+        int leastMissing;
+    } cases[] = {{"room for some files", false, 1}, {"filled before", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::Mount small(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=256k"), QStringLiteral("tmpfs")},
+                              dir.filePath(QStringLiteral("small-%1").arg(c.filledFirst)));
+        ASSERT_TRUE(small.ok()) << small.output().constData();
+        const QString out = small.path() + QStringLiteral("/out");
+        for (const Manifested& m : manifest)
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(QDir(out).filePath(m.path)).absolutePath()));
+        if (c.filledFirst) {
+            QFile filler(small.path() + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        QByteArray log;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--extract"), out, image}, &log), 1)
+            << log.constData();
+        // Every listed file is there whole, or named as not written and gone.
+        int missing = 0;
+        for (const QString& line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() != 5 || f[0] != QLatin1String("F"))
+                continue;
+            SCOPED_TRACE(f[3].toStdString());
+            const QString target = QDir(out).filePath(f[3]);
+            if (!QFileInfo::exists(target)) {
+                ++missing;
+                EXPECT_TRUE(log.contains("scanprobe: " + f[3].toUtf8() + ": write failed")) << log.constData();
+                continue;
+            }
+            const QByteArray data = testutil::readFile(target);
+            EXPECT_EQ(data.size(), f[2].toLongLong());
+            for (const Manifested& m : manifest)
+                if (m.path == f[3])
+                    EXPECT_EQ(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(), m.sha256);
+        }
+        EXPECT_GE(missing, c.leastMissing);
+    }
 }
 
 TEST_F(ScanprobeScan, ListsWhatFlsListsOnAFreshVolume)
