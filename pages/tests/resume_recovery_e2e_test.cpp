@@ -170,11 +170,17 @@ protected:
     ScanResults* scanImage(const QString& image)
     {
         EXPECT_NE(SelectImageVolume(GlobalAppInstance().drives, image, 2048), nullptr);
+        return scanCurrent();
+    }
+    // A scan of the current drive in a fresh window, to its end.
+    ScanResults* scanCurrent()
+    {
         ScanResults* w = newWindow();
         w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
             notices << (heading.isEmpty() ? text : heading);
         };
-        QObject::connect(&w->workerOf(kFamilyExFat), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        for (std::uint8_t family : {kFamilyExFat, kFamilyExt, kFamilyHfsPlus})
+            QObject::connect(&w->workerOf(family), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
         w->show();
         w->StartSourceScan();
         finish(w);
@@ -635,21 +641,6 @@ protected:
         return makeExtMbrDisk(path(name), volume);
     }
 
-    // A scan of the current drive in a fresh window, to its end.
-    ScanResults* scanCurrent()
-    {
-        ScanResults* w = newWindow();
-        w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
-            notices << (heading.isEmpty() ? text : heading);
-        };
-        for (std::uint8_t family : {kFamilyExFat, kFamilyExt, kFamilyHfsPlus})
-            QObject::connect(&w->workerOf(family), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
-        w->show();
-        w->StartSourceScan();
-        finish(w);
-        closeCompletionDialog(w);
-        return w;
-    }
 
     QStringList loops;
 };
