@@ -595,27 +595,33 @@ protected:
     }
 
     // The drive list of the machine rebuilt; the volume on the loop device of
-    // `image` made the current drive. Its disk's number in `disk`.
-    DriveListNode* chooseLoopVolume(const QString& image, std::uint8_t* disk = nullptr)
+    // `image` made the current drive. The list is built again until it
+    // shows the volume (the kernel lists a device a moment after the
+    // attach, and other loop devices coming and going renumber the disks).
+    DriveListNode* chooseLoopVolume(const QString& image)
     {
         GlobalApp& app = GlobalAppInstance();
-        InstallReloadedDriveList(app, BuildReloadedDriveList());
         const QString file = QFileInfo(image).canonicalFilePath();
-        std::optional<std::uint8_t> number;
-        app.drives.list->forEach([&](const DriveListNode& n) {
-            if (n.disk && (n.kind == kFixedDisk || n.kind == kRemovableDisk) && n.disk->imageFile == file)
-                number = n.disk->driveNumber;
-        });
-        EXPECT_TRUE(number) << "no disk of " << file.toStdString();
         DriveListNode* chosen = nullptr;
-        app.drives.list->forEach([&](const DriveListNode& n) {
-            if (!chosen && number && n.volume && !n.disk && n.volume->diskId == *number)
-                chosen = const_cast<DriveListNode*>(&n);
-        });
-        EXPECT_NE(chosen, nullptr) << "no volume on disk " << int(number.value_or(0));
+        testutil::spinUntil(
+            [&] {
+                if (chosen)
+                    return true;
+                InstallReloadedDriveList(app, BuildReloadedDriveList());
+                std::optional<std::uint8_t> number;
+                app.drives.list->forEach([&](const DriveListNode& n) {
+                    if (n.disk && (n.kind == kFixedDisk || n.kind == kRemovableDisk) && n.disk->imageFile == file)
+                        number = n.disk->driveNumber;
+                });
+                app.drives.list->forEach([&](const DriveListNode& n) {
+                    if (!chosen && number && n.volume && !n.disk && n.volume->diskId == *number)
+                        chosen = const_cast<DriveListNode*>(&n);
+                });
+                return chosen != nullptr;
+            },
+            20000);
+        EXPECT_NE(chosen, nullptr) << "no volume on the loop device of " << file.toStdString();
         app.drives.setCurrentDrive(app.drives.list, chosen);
-        if (disk && number)
-            *disk = *number;
         return chosen;
     }
 
@@ -641,6 +647,17 @@ protected:
         return makeExtMbrDisk(path(name), volume);
     }
 
+
+    // The window closes as when the program ends, its engines and their
+    // devices released; the fresh window in its place.
+    ScanResults* closeScanWindow(ScanResults* w)
+    {
+        w->ReleaseScanEngines();
+        w->hide();
+        RecreateScanResultsPage(&page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return GlobalAppInstance().pages.ResultWindow.get();
+    }
 
     QStringList loops;
 };
@@ -676,28 +693,26 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
         ASSERT_EQ(QFileInfo(image).size(), QFileInfo(filler).size());
 
         const QString first = attach(image);
-        std::uint8_t scannedDisk = 0;
-        ASSERT_NE(chooseLoopVolume(image, &scannedDisk), nullptr);
+        ASSERT_NE(chooseLoopVolume(image), nullptr);
         ScanResults* scanned = scanCurrent();
         const Shown before = shownBy(scanned);
         if (family.filesByContent)
             ASSERT_GE(before.files, files.size());
         const QString file = saveScan(scanned, tag + QStringLiteral("-loop.DAT"));
-        scanned->hide();
+        ScanResults* blank = closeScanWindow(scanned);
 
         detach(first);
         attach(filler);
-        attach(image);
-        std::uint8_t disk = 0;
-        ASSERT_NE(chooseLoopVolume(image, &disk), nullptr);
-        EXPECT_NE(disk, scannedDisk) << "attached again under another number";
+        const QString again = attach(image);
+        EXPECT_NE(again, first) << "attached again under another loop number";
+        ASSERT_NE(chooseLoopVolume(image), nullptr);
         GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
 
         hints.clear();
         ResumeRecovery& p = makePanel();
         ASSERT_GE(rowOf(p, file), 0);
         resume(p, file);
-        ScanResults* w = resumedWindow(scanned);
+        ScanResults* w = resumedWindow(blank);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
         EXPECT_FALSE(linkOf(w)->worker().sourceLost());
@@ -707,7 +722,7 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
             recoverEverything(w, target);
             expectRecovered(target, files);
         }
-        w->hide();
+        closeScanWindow(w);
         m_host.reset();
         for (const QString& loop : QStringList(loops))
             detach(loop);
@@ -727,6 +742,7 @@ TEST_F(LoopResumeTest, WithTheImageDetachedTheHintNamesTheImageToAttach)
     const QString caption = GlobalAppInstance().drives.CurrentDrive->volume->label;
     ScanResults* scanned = scanCurrent();
     const QString file = saveScan(scanned, QStringLiteral("gone.DAT"));
+    closeScanWindow(scanned);
     detach(loop);
 
     ResumeRecovery& p = makePanel();
