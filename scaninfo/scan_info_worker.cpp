@@ -400,8 +400,21 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     // The source's identity goes into the header fields that name it (an
     // image file a loop device reads, by its path and size); the header
     // block holds nothing after them.
-    FillSavedScanIdentity(file.header, *list, current);
+    // The disk is looked for in the list that holds the scanned node; a
+    // disk that is an image file but is in no list is asked of the system.
+    const std::shared_ptr<DriveList> currentList = app.drives.currentDriveList;
+    FillSavedScanIdentity(file.header, currentList ? *currentList : *list, current);
     file.header.SourceImage.reset();
+    ScanInfoHeader& h = file.header;
+    const bool imageNode = current->kind >= kImageFixedDisk && current->kind <= kImageInnerVolume;
+    if (h.SourcePath.isEmpty() && h.DiskModel.isEmpty() && h.DiskSerial.isEmpty() && !imageNode && current->volume &&
+        current->volume->diskId != current->volume->letterIndex) {
+        if (const std::optional<ImageDisk> disk = ImageDiskOf(current->volume->diskId);
+            disk && static_cast<std::size_t>(disk->file.size()) < kSourcePathUnits) {
+            h.SourcePath = disk->file;
+            h.DiskSectors = static_cast<std::uint32_t>(disk->sectors);
+        }
+    }
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
     file.source.Kind = kSavedScan;
