@@ -9,6 +9,7 @@
 #include "core/size_text.h"
 #include "platform/block_device.h"
 #include "platform/block_device_providers.h"
+#include "platform/disk_identity_fallback.h"
 #include "platform/volume_enumeration.h"
 
 #include <QFileInfo>
@@ -77,6 +78,32 @@ struct SlotVolume {
     platform::VolumeInfo info;
     QString fsName;
 };
+
+} // namespace
+
+QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_t* sector1)
+{
+    if (std::memcmp(sector1, "EFI PART", 8) == 0) {
+        const std::uint8_t* g = sector1 + 56;
+        bool zero = true;
+        for (int i = 0; i < 16; ++i)
+            zero = zero && g[i] == 0;
+        if (!zero) {
+            QByteArray tail = QByteArray(reinterpret_cast<const char*>(g + 10), 6).toHex();
+            return QByteArray("GPT ") +
+                   QByteArray::number(bytes::le32(g), 16).rightJustified(8, '0') + '-' +
+                   QByteArray::number(bytes::le16(g + 4), 16).rightJustified(4, '0') + '-' +
+                   QByteArray::number(bytes::le16(g + 6), 16).rightJustified(4, '0') + '-' +
+                   QByteArray(reinterpret_cast<const char*>(g + 8), 2).toHex() + '-' + tail;
+        }
+    }
+    const std::uint32_t signature = bytes::le32(sector0 + 440);
+    if (sector0[510] == 0x55 && sector0[511] == 0xAA && signature != 0)
+        return QByteArray("MBR ") + QByteArray::number(signature, 16).rightJustified(8, '0');
+    return {};
+}
+
+namespace {
 
 class Builder {
 public:
@@ -296,6 +323,10 @@ private:
             r.volumeLetters = volumesOnDisk(d.number);
             r.deviceName = deviceName(d);
             r.deviceIdentity = deviceIdentity(d);
+            r.imageFile = imageFileOf(d);
+            if (kind == kFixedDisk && r.imageFile.isEmpty() && r.identity && r.identity->model.trimmed().isEmpty() &&
+                r.identity->serial.trimmed().isEmpty())
+                r.stableId = stableIdOf(d, driveNumber);
             const QString model = r.identity ? QString::fromLocal8Bit(r.identity->model).trimmed() : QString();
             m_diskTitles.push_back({driveNumber, model.isEmpty() ? r.deviceName : model});
             node.disk = std::move(r);
@@ -303,6 +334,28 @@ private:
                 m_firstRemovable = &node;
             m_diskNodes.push_back(driveNumber);
         }
+    }
+
+    // The image file a disk is: a loop device's backing file (none when
+    // the kernel marks it deleted), or the file the image provider reads.
+    static QString imageFileOf(const platform::PhysicalDiskInfo& d)
+    {
+        if (!d.backingFile.isEmpty())
+            return d.backingFile.endsWith(QLatin1String(" (deleted)")) ? QString() : d.backingFile;
+        return QFileInfo(d.devicePath).isFile() ? d.devicePath : QString();
+    }
+
+    // What tells a disk without model and serial apart: its world wide
+    // name, else its GPT disk GUID or its MBR disk signature.
+    QByteArray stableIdOf(const platform::PhysicalDiskInfo& d, DriveId driveNumber)
+    {
+        QByteArray id = platform::diskWorldWideName(d.devicePath, QStringLiteral("/sys"), d.name);
+        if (id.isEmpty()) {
+            std::array<std::uint8_t, 1024> head{};
+            if (m_reader.read(driveNumber, 0, head.data(), 1024))
+                id = PartitionTableIdentity(head.data(), head.data() + 512);
+        }
+        return id.left(40);
     }
 
     // "Drive: " and the device name of every slot volume on the disk.

@@ -41,5 +41,11 @@ public:
 // Makes `build` the current drive list and its disk counts the current ones.
 void InstallDriveList(DriveListState& drives, DriveListBuild build);
 
+// The identity of a disk's partition table from its first two sectors:
+// "GPT " and the disk GUID of a GPT header in `sector1`, else "MBR " and
+// the eight hex digits of a non-zero disk signature of the MBR in
+// `sector0`; empty for neither.
+QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_t* sector1);
+
 // Physical disks numbered from this on get no node of their own.
 constexpr int kListedPhysicalDisks = 24;

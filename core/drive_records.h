@@ -117,6 +117,15 @@ struct DiskRecord {
     // "file:" and the image file of a loop device (or of an image standing in
     // for a disk), else "dev:" and the device number. Empty when unknown.
     QString deviceIdentity;
+    // Not part of the layout: the image file the disk is (a loop device's
+    // backing file, or the file the image provider reads); empty for other
+    // disks and for a loop device whose file was deleted since.
+    QString imageFile;
+    // Not part of the layout: what tells a fixed disk that names no model
+    // and no serial apart from others: its world wide name ("wwn-0x...")
+    // or its partition table's identity ("GPT <disk GUID>", "MBR <disk
+    // signature>"); at most 40 characters, empty when it has none of them.
+    QByteArray stableId;
 
     bool operator==(const DiskRecord&) const = default;
     QByteArray encode() const;

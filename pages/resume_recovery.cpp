@@ -341,7 +341,9 @@ void ResumeRecovery::LoadSavedScanList()
     const auto listRing = [&](const QString& ring, int kind) {
         for (const QString& path : pages::savedScanRingPaths(ring)) {
             // Exact comparison: a path in another letter case is another file.
-            if (path.isEmpty() || ListedScanPaths.contains(path) || !QFileInfo::exists(path) || !checkFile(path, kind))
+            // A row removed stays away until Reset or a language switch.
+            if (path.isEmpty() || ListedScanPaths.contains(path) || m_removedPaths.contains(path) ||
+                !QFileInfo::exists(path) || !checkFile(path, kind))
                 continue;
             QTreeWidgetItem* row = appendRow(path, kind);
             if (first) {
@@ -557,8 +559,10 @@ void ResumeRecovery::OnRemove()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
     QList<QTreeWidgetItem*> selected = list->selectedItems();
-    if (!selected.isEmpty())
+    if (!selected.isEmpty()) {
+        m_removedPaths.insert(selected.first()->text(4));
         delete list->takeTopLevelItem(list->indexOfTopLevelItem(selected.first()));
+    }
     selected = list->selectedItems();
     if (list->topLevelItemCount() > 0 && !selected.isEmpty()) {
         OnSaveScanClicked(selected.first(), 0);
@@ -570,6 +574,7 @@ void ResumeRecovery::OnRemove()
 
 void ResumeRecovery::OnDefault()
 {
+    m_removedPaths.clear();
     LoadSavedScanList();
 }
 
@@ -597,7 +602,7 @@ void ResumeRecovery::OnContinue()
     ResumePending = false;
     if (ChosenScanKind == kScanInfoRow) {
         if (!CheckScanInfoFile(ChosenScanPath)) {
-            OnNotValidFile();
+            showScanFileProblem(ChosenScanPath, scaninfo::checkSavedScanFile(ChosenScanPath));
             return;
         }
         ResumePending = true;
@@ -612,8 +617,9 @@ void ResumeRecovery::OnContinue()
         ListRefreshThread.afterBuild = [this, path, untitled](const DriveListBuild& build) {
             const scaninfo::SavedSourceProbe probe = scaninfo::probeSavedScanSource(path, build.list.get(), untitled);
             m_probeReadable = probe.readable;
+            m_probeCheck = probe.check;
             m_probeFound = probe.found;
-            m_probeHint = probe.hint;
+            m_probeHint = SourceHint(probe, untitled);
         };
         keepSource();
         m_refreshing = true;
@@ -693,17 +699,20 @@ void ResumeRecovery::OnRefreshedShow()
                                recoveryCategoryLists());
     app.drives.OpticalSource = 0;
     if (!m_probeReadable) {
-        // The file went or changed while the drives were checked.
+        // The file went, changed or proved damaged while the drives were
+        // checked. The list stays as the user left it.
         restoreKeptSource();
-        finishRefresh();
         ResumePending = false;
-        OnNotValidFile();
+        finishRefresh(false);
+        reselectChosenRow();
+        showScanFileProblem(ChosenScanPath, m_probeCheck);
         return;
     }
     if (!m_probeFound) {
         restoreKeptSource();
-        finishRefresh();
         ResumePending = false;
+        finishRefresh(false);
+        reselectChosenRow();
         EmitHintOfDrive(m_probeHint);
         return;
     }
@@ -749,7 +758,64 @@ void ResumeRecovery::replaceResultWindow()
     connect(window, &ScanResults::OnGoResultBack, this, &ResumeRecovery::OnThisPage);
 }
 
-void ResumeRecovery::finishRefresh()
+void ResumeRecovery::reselectChosenRow()
+{
+    QTreeWidget* list = form.m_pSavedScanTreeWidget;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        if (row->text(4) != ChosenScanPath)
+            continue;
+        list->setCurrentItem(row);
+        row->setSelected(true);
+        OnSaveScanClicked(row, 0);
+        return;
+    }
+}
+
+QString ResumeRecovery::SourceHint(const scaninfo::SavedSourceProbe& probe, const QString& untitledDisk)
+{
+    // An image opened as such, or a scan that names no volume: the image
+    // path or the disk's model and serial, as the engines name them.
+    if (probe.imageNode || probe.caption.isEmpty())
+        return probe.hint;
+    if (!probe.imageFile.isEmpty())
+        return trPanel("%1, image file %2 (attach it again as a loop device)").arg(probe.caption, probe.imageFile);
+    const QString untitled = QLatin1Char('(') + untitledDisk + QLatin1Char(')');
+    return probe.hint.isEmpty() || probe.hint == untitled ? probe.caption : probe.caption + QStringLiteral(", ") + probe.hint;
+}
+
+void ResumeRecovery::showScanFileProblem(const QString& path, const scaninfo::SavedScanFileCheck& check)
+{
+    using scaninfo::SavedScanProblem;
+    QString reason;
+    switch (check.problem) {
+    case SavedScanProblem::None:
+        OnNotValidFile();
+        return;
+    case SavedScanProblem::CannotRead:
+        reason = trPanel("it cannot be read (%1).").arg(check.detail);
+        break;
+    case SavedScanProblem::NotScanFile:
+        reason = trPanel("it is not a scan information file of Quorvex Data Recovery.");
+        break;
+    case SavedScanProblem::Truncated:
+        reason = trPanel("it is cut short: the file ends inside its header.");
+        break;
+    case SavedScanProblem::OtherVersion:
+        reason = trPanel("it was written by another version of Quorvex Data Recovery.");
+        break;
+    case SavedScanProblem::Damaged:
+        reason = trPanel("its contents are damaged or cut short.");
+        break;
+    }
+    const QString text = trPanel("The scan information file %1 cannot be resumed: %2").arg(path, reason);
+    if (showMessage)
+        showMessage(text);
+    else
+        ShowSmallMessage(text, 2);
+}
+
+void ResumeRecovery::finishRefresh(bool reloadList)
 {
     m_refreshing = false;
     for (QPushButton* b : {form.ResumeRecoveryButton, form.AddButton, form.RemoveButton, form.DefaultButton})
@@ -763,7 +829,7 @@ void ResumeRecovery::finishRefresh()
     setListBaseAlpha(list, 255);
     list->setAlternatingRowColors(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (!ResumePending)
+    if (!ResumePending && reloadList)
         LoadSavedScanList();
 }
 
@@ -787,7 +853,8 @@ void ResumeRecovery::ConnectEngineHints()
 
 void ResumeRecovery::OnHintForConnectDrive(QString strHint)
 {
-    finishRefresh();
+    // The list keeps the row the user chose.
+    finishRefresh(false);
     auto* dialog = new ExtendedMediumMessageDlg(this);
     QTextEdit* text = dialog->textEdit;
     text->clear();
@@ -868,6 +935,7 @@ void ResumeRecovery::changeEvent(QEvent* e)
         form.retranslateUi(this);
         ResumeRecoveryGeometry = geometryForLanguage();
         applyGeometry();
+        m_removedPaths.clear();
         LoadSavedScanList();
     }
     QWidget::changeEvent(e);

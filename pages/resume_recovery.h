@@ -18,8 +18,10 @@
 // HintOfDrive; EmitHintOfDrive may be called from any thread.
 #pragma once
 
+#include "scaninfo/saved_scan_probe.h"
 #include "widgets/thread_load.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -108,6 +110,10 @@ public:
     // GlobalApp::ui.HiddenPageFlags) and shows the first remembered again.
     static void HideVisiblePages();
     static void ShowHiddenPage();
+    // What the refusal of a resume names: the saved volume's caption, and
+    // for a source that lay in an image file behind a loop device the
+    // image file to attach again; an image opened as such by its path.
+    static QString SourceHint(const scaninfo::SavedSourceProbe& probe, const QString& untitledDisk);
 
     Ui::ResumeRecoverySettingsWdgt form;
     QThreadLoad ListRefreshThread;
@@ -156,13 +162,21 @@ private:
     void LoadSavedScanList();
     QTreeWidgetItem* appendRow(const QString& path, int kind);
     void fillInformation(int kind);
-    void finishRefresh();
+    // Ends a refresh; `reloadList` reloads the list from the settings
+    // (not after a refused resume, which keeps the row the user chose).
+    void finishRefresh(bool reloadList = true);
+    void reselectChosenRow();
+    // Names the file and why it cannot be resumed.
+    void showScanFileProblem(const QString& path, const scaninfo::SavedScanFileCheck& check);
     void applyGeometry();
     void applyStyleSheets();
     void replaceResultWindow();
     void leaveForResume();
     void resumeLostVolumeScan();
 
+    // Rows removed since the last Reset or language switch: a reload of the
+    // list leaves them out (the settings keep them).
+    QSet<QString> m_removedPaths;
     // From OnRefreshingList to the end of the refresh: row clicks are ignored.
     bool m_refreshing = false;
     // The source chosen before a resume's refresh (its node kept alive with
@@ -180,6 +194,7 @@ private:
     KeptSource m_keptSource;
     // Written on ListRefreshThread with the new list, read at OnLoading().
     bool m_probeReadable = false;
+    scaninfo::SavedScanFileCheck m_probeCheck;
     bool m_probeFound = false;
     QString m_probeHint;
 };

@@ -147,4 +147,25 @@ DiskIdentityStrings fallbackDiskIdentity(const QString& devicePath, const QStrin
     return ids;
 }
 
+QByteArray diskWorldWideName(const QString& devicePath, const QString& sysfsRoot, const QString& blockName)
+{
+    struct stat st {};
+    const QByteArray path = devicePath.toLocal8Bit();
+    if (!path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISBLK(st.st_mode)) {
+        std::unique_ptr<udev, UdevDeleter> context(udev_new());
+        std::unique_ptr<udev_device, UdevDeleter> device(
+            context ? udev_device_new_from_devnum(context.get(), 'b', st.st_rdev) : nullptr);
+        for (const char* name : {"ID_WWN_WITH_EXTENSION", "ID_WWN"}) {
+            const char* value = device ? udev_device_get_property_value(device.get(), name) : nullptr;
+            const QByteArray wwn = value ? cleanText(value) : QByteArray();
+            if (!wwn.isEmpty())
+                return "wwn-" + wwn;
+        }
+    }
+    if (blockName.isEmpty() || blockName.contains(QLatin1Char('/')) || blockName.startsWith(QLatin1Char('.')))
+        return {};
+    const QString block = sysfsRoot + QStringLiteral("/class/block/") + blockName;
+    return firstNonEmpty({block + QStringLiteral("/wwid"), block + QStringLiteral("/device/wwid")});
+}
+
 } // namespace platform

@@ -39,4 +39,10 @@ DiskIdentityStrings sysfsDiskIdentity(const QString& sysfsRoot, const QString& b
 // udev first, then sysfs for whatever udev left empty.
 DiskIdentityStrings fallbackDiskIdentity(const QString& devicePath, const QString& sysfsRoot);
 
+// The world wide name of a disk as its /dev/disk/by-id link names it
+// ("wwn-0x5000c500a1b2c3d4"): udev's ID_WWN_WITH_EXTENSION or ID_WWN, else
+// the sysfs wwid of block device `blockName` ("eui.0025388b91b1e2a1").
+// Empty when the disk has none.
+QByteArray diskWorldWideName(const QString& devicePath, const QString& sysfsRoot, const QString& blockName);
+
 } // namespace platform

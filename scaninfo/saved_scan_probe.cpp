@@ -5,8 +5,11 @@
 #include "core/drive_records.h"
 #include "engines/common/saved_source.h"
 #include "engines/registry/engine_table.h"
+#include "scaninfo/source_image.h"
 
 #include <QFile>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,13 +41,87 @@ std::optional<SavedScanHead> readSavedScanHead(const QString& path)
     return SavedScanHead{*header, *source, *kind};
 }
 
+SavedScanFileCheck checkSavedScanFile(const QString& path)
+{
+    using platform::RegularFileBytes;
+    SavedScanFileCheck check;
+    const RegularFileBytes read =
+        platform::readRegularFile(path, platform::FilePart::Head, static_cast<qint64>(kBodyOffset));
+    if (read.failure == RegularFileBytes::Failure::NotRegular) {
+        check.problem = SavedScanProblem::NotScanFile;
+        return check;
+    }
+    if (read.failure == RegularFileBytes::Failure::Size) {
+        // Shorter than the two leading blocks: cut short when what there is
+        // begins as our file does.
+        const RegularFileBytes whole =
+            platform::readRegularFile(path, platform::FilePart::Whole, static_cast<qint64>(kBodyOffset));
+        const QByteArray& b = whole.bytes;
+        const bool ours = b.size() >= header_offset::kBanner + header_offset::kBannerSize &&
+                          b.mid(header_offset::kBanner, header_offset::kBannerSize) ==
+                              QByteArray(kBanner, static_cast<qsizetype>(sizeof kBanner));
+        check.problem = ours ? SavedScanProblem::Truncated : SavedScanProblem::NotScanFile;
+        return check;
+    }
+    if (!read.ok()) {
+        check.problem = SavedScanProblem::CannotRead;
+        check.detail = read.error;
+        return check;
+    }
+    const QByteArray& blocks = read.bytes;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(blocks.constData());
+    if (std::memcmp(p + header_offset::kBanner, kBanner, sizeof kBanner) != 0 ||
+        std::memcmp(p + header_offset::kCopyright, kCopyright, sizeof kCopyright) != 0) {
+        check.problem = SavedScanProblem::NotScanFile;
+        return check;
+    }
+    if (p[kKindFileOffset] != kSavedScan || p[header_offset::kMarker] != 1 ||
+        !engines::rowForFamily(p[header_offset::kFileSystemKind])) {
+        check.problem = SavedScanProblem::OtherVersion;
+        return check;
+    }
+
+    // The whole file, as the load reads it.
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        check.problem = SavedScanProblem::CannotRead;
+        check.detail = in.errorString();
+        return check;
+    }
+    const qint64 size = in.size();
+    uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const QByteArray data =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
+    std::size_t at = 0;
+    const ScanInfoReadResult frame = readScanInfoFrame(data, &at);
+    if (!frame.file) {
+        check.problem = SavedScanProblem::Damaged;
+        return check;
+    }
+    SavedEntry entry;
+    EntryRead next = EntryRead::Ok;
+    while ((next = readSavedEntry(data, at, entry)) == EntryRead::Ok) {
+    }
+    if (next == EntryRead::Damaged || !readScanInfoBlocks(data, at))
+        check.problem = SavedScanProblem::Damaged;
+    return check;
+}
+
 SavedSourceProbe probeSavedScanSource(const QString& path, const DriveList* list, const QString& untitledDisk)
 {
     SavedSourceProbe probe;
-    const std::optional<SavedScanHead> head = readSavedScanHead(path);
-    if (!head || head->kind != kSavedScan)
+    probe.check = checkSavedScanFile(path);
+    if (probe.check.problem != SavedScanProblem::None)
         return probe;
+    const std::optional<SavedScanHead> head = readSavedScanHead(path);
+    if (!head || head->kind != kSavedScan) {
+        probe.check.problem = SavedScanProblem::CannotRead;
+        return probe;
+    }
     probe.readable = true;
+    probe.caption = head->source.SourceName;
+    probe.imageFile = head->header.SourcePath;
+    probe.imageNode = head->header.NodeKind >= kImageFixedDisk && head->header.NodeKind <= kImageInnerVolume;
     // The header as the engines' restores read it: re-encoded from the
     // decoded values, so only what the reader accepted is looked at.
     const QByteArray header = head->header.encode();
@@ -54,6 +131,13 @@ SavedSourceProbe probeSavedScanSource(const QString& path, const DriveList* list
         MatchSavedScanSource(header, head->header.SourcePath, untitledDisk, list, rule);
     probe.found = lookup.found;
     probe.hint = lookup.hint;
+    // A file of an earlier version keeps the image file of a loop device in
+    // the rest of its header block instead.
+    if (const std::optional<SourceImageIdentity>& image = head->header.SourceImage; image && !probe.imageNode) {
+        probe.imageFile = image->path;
+        probe.found = DiskOfImage(*image).has_value();
+        probe.hint = probe.found ? QString() : image->path;
+    }
     return probe;
 }
 

@@ -29,10 +29,36 @@ ScanInfoSourceBlock& InitScanInfoSourceBlock(ScanInfoSourceBlock& block);
 // Nothing when it cannot be opened or read or is not such a file.
 std::optional<SavedScanHead> readSavedScanHead(const QString& path);
 
+// Why a scan-information file cannot be resumed.
+enum class SavedScanProblem : std::uint8_t {
+    None,
+    CannotRead,     // it cannot be opened or read (detail: the system's reason)
+    NotScanFile,    // no scan-information file of this program (or no plain file)
+    Truncated,      // shorter than its header and source blocks
+    OtherVersion,   // our banner, but a kind, marker or family this version does not know
+    Damaged,        // its tables or entries run past its end or do not fit together
+};
+
+struct SavedScanFileCheck {
+    SavedScanProblem problem = SavedScanProblem::None;
+    QString detail;
+};
+
+// Reads a saved scan (kind 11) whole, as a load would, and says what keeps
+// it from being resumed; nothing is loaded.
+SavedScanFileCheck checkSavedScanFile(const QString& path);
+
 struct SavedSourceProbe {
-    bool readable = false;   // the file's blocks were read and decoded
+    bool readable = false;   // the file was read whole and decoded
+    SavedScanFileCheck check;
     bool found = false;      // its source is there (image file or disk)
     QString hint;            // when not found: the image path or the disk's model (serial)
+    // What the saved scan names its source: the scanned volume's caption
+    // (the source name of its source block), and the image file the
+    // source lay in (an image opened as such, or one a loop device read).
+    QString caption;
+    QString imageFile;
+    bool imageNode = false;  // the scanned node was inside an image opened as such
 };
 
 // Looks for the source of the saved scan `path` in `list` (an image file by

@@ -9,7 +9,8 @@ void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const D
     header.DiskSerial.clear();
     header.DiskFirmware.clear();
     header.DiskSectors = 0;
-    list.forEach([&header](const DriveListNode& node) {
+    const DiskRecord* disk = nullptr;
+    list.forEach([&header, &disk](const DriveListNode& node) {
         if (!node.disk || node.disk->driveNumber != header.DriveNumber)
             return;
         if (node.kind == kFixedDisk) {
@@ -18,11 +19,33 @@ void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const D
             header.DiskSerial = identity.serial.left(20);
             header.DiskFirmware = identity.firmware.left(8);
             header.DiskSectors = identity.lbaSectors;
+            disk = &*node.disk;
         } else if (node.kind == kRemovableDisk || node.kind == kOpticalDrive) {
             header.DiskSectors = static_cast<std::uint32_t>(node.disk->totalSectors);
+            disk = node.kind == kRemovableDisk ? &*node.disk : nullptr;
         }
     });
     header.NodeKind = current ? current->kind : 0;
+    const bool imageNode = header.NodeKind >= kImageFixedDisk && header.NodeKind <= kImageInnerVolume;
+    if (disk && !imageNode) {
+        // What names the disk on this system where it tells no model and
+        // serial: the image file a loop device reads (in the source path,
+        // the image file's place) with its size, or the disk's world wide
+        // name or partition-table identity (in the model's place) with its
+        // size.
+        const std::uint32_t sectors = static_cast<std::uint32_t>(disk->totalSectors);
+        if (!disk->imageFile.isEmpty() && static_cast<std::size_t>(disk->imageFile.size()) < kSourcePathUnits &&
+            header.SourcePath.isEmpty()) {
+            header.SourcePath = disk->imageFile;
+            header.DiskSectors = sectors;
+        } else if (!disk->stableId.isEmpty() && header.DiskModel.trimmed().isEmpty() &&
+                   header.DiskSerial.trimmed().isEmpty()) {
+            header.DiskModel = disk->stableId.left(40);
+            header.DiskSectors = sectors;
+        } else if (header.DiskSectors == 0) {
+            header.DiskSectors = sectors;
+        }
+    }
     const bool throughLetter = current && current->volume && current->volume->diskId == current->volume->letterIndex;
     const bool noDisk = current && (current->kind == kImageVolume || current->kind == kImageRemovableDisk ||
                                     current->kind == kImageLostVolumeQuick || current->kind == kImageLostVolumeDeep);

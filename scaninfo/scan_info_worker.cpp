@@ -397,8 +397,24 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     ScanInfoFile file;
     if (!captureState(*engine, file, error))
         return false;
-    FillSavedScanIdentity(file.header, *list, current);
-    file.header.SourceImage = SourceImageOf(*current);
+    // The source's identity goes into the header fields that name it (an
+    // image file a loop device reads, by its path and size); the header
+    // block holds nothing after them.
+    // The disk is looked for in the list that holds the scanned node; a
+    // disk that is an image file but is in no list is asked of the system.
+    const std::shared_ptr<DriveList> currentList = app.drives.currentDriveList;
+    FillSavedScanIdentity(file.header, currentList ? *currentList : *list, current);
+    file.header.SourceImage.reset();
+    ScanInfoHeader& h = file.header;
+    const bool imageNode = current->kind >= kImageFixedDisk && current->kind <= kImageInnerVolume;
+    if (h.SourcePath.isEmpty() && h.DiskModel.isEmpty() && h.DiskSerial.isEmpty() && !imageNode && current->volume &&
+        current->volume->diskId != current->volume->letterIndex) {
+        if (const std::optional<ImageDisk> disk = ImageDiskOf(current->volume->diskId);
+            disk && static_cast<std::size_t>(disk->file.size()) < kSourcePathUnits) {
+            h.SourcePath = disk->file;
+            h.DiskSectors = static_cast<std::uint32_t>(disk->sectors);
+        }
+    }
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
     file.source.Kind = kSavedScan;
@@ -709,9 +725,10 @@ void ThreadForSavingScanInfo::countStep()
     Q_EMIT SetStatusMsg(false);
 }
 
-void ThreadForSavingScanInfo::startResult(int scannerCode, std::uint32_t progressMax)
+void ThreadForSavingScanInfo::startResult(const FoundEntryRecord& root, int scannerCode, std::uint32_t progressMax)
 {
-    // The saved root: the result's root is made anew.
+    // The saved root: the result's root is made anew, partly unreadable
+    // again when it was.
     ScanState& scan = GlobalAppInstance().scan;
     ++scan.FoundFolderCount;
     scan.FoundEntryCount = 1;
@@ -720,26 +737,37 @@ void ThreadForSavingScanInfo::startResult(int scannerCode, std::uint32_t progres
     Q_EMIT SetProgressValue(1);
     if (m_store)
         m_store->CreateResultRoot(scannerCode);
+    if (countUnreadable(root) && m_store)
+        m_store->FlagResultRoot(kEntryPartlyUnreadable);
     Q_EMIT SetStatusMsg(false);
+}
+
+bool ThreadForSavingScanInfo::countUnreadable(const FoundEntryRecord& record)
+{
+    // Counted as the scan counted it: every file and folder it flagged.
+    if (!(record.flags & kEntryPartlyUnreadable))
+        return false;
+    ++GlobalAppInstance().scan.PartlyUnreadableCount;
+    return true;
 }
 
 void ThreadForSavingScanInfo::feedEntry(const SavedEntry& entry, int scannerCode, std::uint32_t progressMax)
 {
     ScanState& scan = GlobalAppInstance().scan;
     if (scan.FoundEntryCount.load() == 0) {
-        startResult(scannerCode, progressMax);
+        startResult(entry.record, scannerCode, progressMax);
     } else {
         ++scan.FoundEntryCount;
         FoundEntryRecord record = entry.record;
         if (record.attributes & kAttrFolder) {
             ++scan.FoundFolderCount;
+            countUnreadable(record);
             if (m_store)
                 m_store->AddFoundEntry(record, entry.name, scannerCode);
         } else if (record.attributes != 0) {
             scan.FoundBytes += record.size;
             ++scan.FoundFileCount;
-            if (record.flags & kEntryPartlyUnreadable)
-                ++scan.PartlyUnreadableCount;
+            countUnreadable(record);
             if (m_store)
                 m_store->AddFoundEntry(record, entry.name, scannerCode);
         }
@@ -753,7 +781,7 @@ void ThreadForSavingScanInfo::feedWaitingEntry(SavedEntry& entry, const engines:
     ScanState& scan = GlobalAppInstance().scan;
     FoundEntryRecord& record = entry.record;
     if (scan.FoundEntryCount.load() == 0) {
-        startResult(row.scannerCode, progressMax);
+        startResult(record, row.scannerCode, progressMax);
         FolderLinks.insert(record.id, true);
         FolderLinks.insert(row.rootId, true);
         if (row.rootChildParent)
@@ -777,6 +805,7 @@ void ThreadForSavingScanInfo::feedWaitingEntry(SavedEntry& entry, const engines:
         if (record.attributes != 0) {
             scan.FoundBytes += record.size;
             ++scan.FoundFileCount;
+            countUnreadable(record);
             if (m_store)
                 m_store->AddFoundEntry(record, entry.name, row.scannerCode);
         }
@@ -786,6 +815,7 @@ void ThreadForSavingScanInfo::feedWaitingEntry(SavedEntry& entry, const engines:
 
 void ThreadForSavingScanInfo::addPlacedFolder(SavedEntry& entry)
 {
+    countUnreadable(entry.record);
     // The store counts a folder it takes in, as in a scan.
     if (m_store) {
         m_store->AddFolderEntry(entry.record, entry.name);

@@ -135,7 +135,9 @@ private:
     static std::shared_ptr<DriveList> restoredDriveList(const scaninfo::ScanInfoFile& file,
                                                         const DriveList* live, DriveListNode** current);
     // The first record of the stream, the saved root: the result's root.
-    void startResult(int scannerCode, std::uint32_t progressMax);
+    void startResult(const FoundEntryRecord& root, int scannerCode, std::uint32_t progressMax);
+    // Counts a partly unreadable entry; true when it is one.
+    static bool countUnreadable(const FoundEntryRecord& record);
     // Feeds one saved entry to the store in the order of the file.
     void feedEntry(const scaninfo::SavedEntry& entry, int scannerCode, std::uint32_t progressMax);
     // For a row whose saved folders may come before their parents

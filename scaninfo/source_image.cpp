@@ -41,23 +41,35 @@ std::optional<SourceImageIdentity> ImageFileIdentity(const QString& path)
     return id;
 }
 
-QString ImageFileOfDisk(std::uint8_t driveNumber)
+std::optional<ImageDisk> ImageDiskOf(std::uint8_t driveNumber)
 {
     if (driveNumber < 0x80)
-        return {};
+        return std::nullopt;
     const int number = driveNumber - 0x80;
     for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
         if (disk.number != number)
             continue;
+        QString file;
         if (!disk.backingFile.isEmpty()) {
             // The kernel marks a backing file removed since as " (deleted)":
             // a file of that name now would be another file.
             static const QRegularExpression deleted(QStringLiteral(" \\(deleted\\)$"));
-            return deleted.match(disk.backingFile).hasMatch() ? QString() : disk.backingFile;
+            if (!deleted.match(disk.backingFile).hasMatch())
+                file = disk.backingFile;
+        } else if (QFileInfo(disk.devicePath).isFile()) {
+            file = disk.devicePath;
         }
-        return QFileInfo(disk.devicePath).isFile() ? disk.devicePath : QString();
+        if (file.isEmpty())
+            return std::nullopt;
+        return ImageDisk{file, disk.sizeBytes / 512};
     }
-    return {};
+    return std::nullopt;
+}
+
+QString ImageFileOfDisk(std::uint8_t driveNumber)
+{
+    const std::optional<ImageDisk> disk = ImageDiskOf(driveNumber);
+    return disk ? disk->file : QString();
 }
 
 std::optional<SourceImageIdentity> SourceImageOf(const DriveListNode& node)

@@ -20,6 +20,15 @@ namespace scaninfo {
 // regular file or cannot be read.
 std::optional<SourceImageIdentity> ImageFileIdentity(const QString& path);
 
+// The image file physical disk `driveNumber` (0x80 + n) is, with the disk's
+// size in sectors (a loop device may show only part of its file); nothing
+// for other disks and for a loop device whose file was deleted.
+struct ImageDisk {
+    QString file;
+    std::uint64_t sectors = 0;
+};
+std::optional<ImageDisk> ImageDiskOf(std::uint8_t driveNumber);
+
 // The image file physical disk `driveNumber` (0x80 + n) is, when it is one:
 // the backing file of a loop device, or the file the image provider reads;
 // empty for other disks and for a loop device whose file was deleted.

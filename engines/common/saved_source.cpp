@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 // A fixed-length text field: up to its first NUL, trailing blanks left out.
@@ -63,33 +65,71 @@ SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const Q
         return result;
     }
 
-    const QByteArray model = trimmedRight(saved.model);
-    const QByteArray serial = trimmedRight(saved.serial);
     const std::uint32_t identityValue = saved.identityValue;
-    const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
-    const DriveListNode* match = nullptr;
-    for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
-        if (!list || match)
-            break;
-        list->forEach([&](const DriveListNode& node) {
-            if (match || node.kind != wanted || !node.disk)
+    const auto sameSize = [identityValue](const DiskRecord& disk) {
+        // The header keeps the low 32 bits of the sector count.
+        return static_cast<std::uint32_t>(disk.totalSectors) == identityValue;
+    };
+    const auto disks = [list](const auto& visit) {
+        for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
+            if (!list)
                 return;
-            const DiskRecord& disk = *node.disk;
-            const QByteArray diskModel = disk.identity ? trimmedRight(disk.identity->model.trimmed()) : QByteArray();
-            const QByteArray diskSerial = disk.identity ? trimmedRight(disk.identity->serial.trimmed()) : QByteArray();
-            const bool diskTexts = !diskModel.isEmpty() || !diskSerial.isEmpty();
-            // The header keeps the low 32 bits of the sector count.
-            const bool sameSize = static_cast<std::uint32_t>(disk.totalSectors) == identityValue;
-            bool same = false;
-            if (savedTexts)
-                same = diskTexts && diskModel == model && diskSerial == serial &&
-                       (wanted != kRemovableDisk || matchRule != SavedSourceMatch::RemovableAlsoBySize || sameSize);
-            else if (wanted == kRemovableDisk)
-                same = !diskTexts && sameSize;
-            if (same)
+            list->forEach([&](const DriveListNode& node) {
+                if (node.kind == wanted && node.disk)
+                    visit(node, *node.disk);
+            });
+        }
+    };
+    const DriveListNode* match = nullptr;
+
+    // A disk that was an image file (a loop device attached to it) is
+    // that file again, of the same size, under whatever number it has now.
+    if (!saved.imagePath.isEmpty()) {
+        disks([&](const DriveListNode& node, const DiskRecord& disk) {
+            if (!match && disk.imageFile == saved.imagePath && (identityValue == 0 || sameSize(disk)))
                 match = &node;
         });
+        if (match) {
+            result.found = true;
+            result.matchedDrive = match->disk->driveNumber;
+            return result;
+        }
+        result.hint = saved.imagePath;
+        return result;
     }
+
+    const QByteArray model = trimmedRight(saved.model);
+    const QByteArray serial = trimmedRight(saved.serial);
+    const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
+    // Fixed disks that tell nothing of themselves and are of the saved size.
+    std::vector<const DriveListNode*> bareOfSize;
+    disks([&](const DriveListNode& node, const DiskRecord& disk) {
+        if (match)
+            return;
+        const QByteArray diskModel = disk.identity ? trimmedRight(disk.identity->model.trimmed()) : QByteArray();
+        const QByteArray diskSerial = disk.identity ? trimmedRight(disk.identity->serial.trimmed()) : QByteArray();
+        const bool diskTexts = !diskModel.isEmpty() || !diskSerial.isEmpty();
+        const bool removable = node.kind == kRemovableDisk;
+        // A disk without model and serial is named by its world wide name
+        // or partition-table identity, and must be of the saved size.
+        const QByteArray stableId = trimmedRight(disk.stableId);
+        bool same = false;
+        if (savedTexts && diskTexts)
+            same = diskModel == model && diskSerial == serial &&
+                   (!removable || matchRule != SavedSourceMatch::RemovableAlsoBySize || sameSize(disk));
+        else if (savedTexts)
+            same = !stableId.isEmpty() && serial.isEmpty() && stableId == model && sameSize(disk);
+        else if (removable)
+            same = !diskTexts && sameSize(disk);
+        else if (!diskTexts && stableId.isEmpty() && disk.imageFile.isEmpty() && identityValue != 0 && sameSize(disk))
+            bareOfSize.push_back(&node);
+        if (same)
+            match = &node;
+    });
+    // Without any identity a fixed disk is taken by its size only when no
+    // other disk of that size could be meant.
+    if (!match && bareOfSize.size() == 1)
+        match = bareOfSize.front();
     if (match) {
         result.found = true;
         result.matchedDrive = match->disk->driveNumber;

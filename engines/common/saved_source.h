@@ -53,9 +53,14 @@ struct SavedSourceIdentity {
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
 // header's drive byte becomes the matched drive's number. An optical drive and a
-// header whose no-search flag is set are taken as they are. A disk is the
-// saved one when its model and serial are the saved ones; only when neither
-// side has identity texts is a removable disk taken by its size. Sets the
+// header whose no-search flag is set are taken as they are. A disk that was an
+// image file (a loop device; the header keeps the file in the source path) is
+// the disk that is that file again, of the saved size. Otherwise a disk is the
+// saved one when its model and serial are the saved ones, or, for a disk that
+// names neither, when its world wide name or partition-table identity
+// (DiskRecord::stableId, kept in the model's place) and size are the saved
+// ones; without any identity a removable disk is taken by its size, and a
+// fixed disk only when it is the one disk of that size. Sets the
 // engine-started flag unless an image is missing. `untitledDisk` is the
 // translated "Untitled Disk". With SavedSourceMatch::RemovableAlsoBySize a
 // removable disk must also have the sector count the header keeps (the low

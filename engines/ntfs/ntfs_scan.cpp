@@ -394,6 +394,7 @@ bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
     if (!found && !identityOf) {
         SavedSourceIdentity source;
         source.drive = saved.driveNumber;
+        source.imagePath = saved.imagePath;
         source.model = saved.model;
         source.serial = saved.serial;
         source.identityValue = saved.diskSectors;

@@ -6,12 +6,16 @@
 // lost-volume file saved by the lost-partition page shows its volumes on
 // that page again; scan files whose image was moved name that image, and a
 // results window opened before still recovers its files; a load whose NTFS
-// engine misses its image tells the page.
+// engine misses its image tells the page. As root, scans of FAT32, NTFS,
+// exFAT and ext4 volumes of images attached with losetup -fP resume after
+// the image was attached again under another number, and name the image to
+// attach when it is not.
 //
 // Modal dialogs are closed by a timer that lives only as long as one case.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
+#include "core/drive_reload.h"
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "pages/lost_partition_page.h"
@@ -19,6 +23,7 @@
 #include "pages/resume_recovery.h"
 #include "pages/tests/lost_image_fixture.h"
 #include "pages/tests/resume_panel_host.h"
+#include "platform/block_device_providers.h"
 #include "results/scan_info_window.h"
 #include "scaninfo/scan_info_worker.h"
 
@@ -27,6 +32,11 @@
 #include <QDirIterator>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -160,11 +170,17 @@ protected:
     ScanResults* scanImage(const QString& image)
     {
         EXPECT_NE(SelectImageVolume(GlobalAppInstance().drives, image, 2048), nullptr);
+        return scanCurrent();
+    }
+    // A scan of the current drive in a fresh window, to its end.
+    ScanResults* scanCurrent()
+    {
         ScanResults* w = newWindow();
         w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
             notices << (heading.isEmpty() ? text : heading);
         };
-        QObject::connect(&w->workerOf(kFamilyExFat), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        for (std::uint8_t family : {kFamilyExFat, kFamilyExt, kFamilyHfsPlus})
+            QObject::connect(&w->workerOf(family), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
         w->show();
         w->StartSourceScan();
         finish(w);
@@ -520,4 +536,226 @@ TEST_F(MovedImageTest, ALoadThatMissesItsImageTellsThePageOnce)
     ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(hints.isEmpty());
+}
+
+namespace {
+
+// As root, a disk image attached the way GNOME Disks and udisksctl attach
+// one (losetup -fP): its volume chosen from the machine's rebuilt drive
+// list as the location page chooses it, scanned, saved; the image detached
+// and, after another image of the same size took its loop device, attached
+// again under another number; resumed from the page and recovered.
+class LoopResumeTest : public ResumeEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        ResumeEndToEndTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "attaching a disk image to a loop device needs root";
+        QDR_REQUIRE_TOOL("losetup");
+        QByteArray free;
+        if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f")}, &free) != 0) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << "no loop device: " << free.constData();
+            GTEST_SKIP() << "no loop device here (container without /dev/loop*?)";
+        }
+        platform::installBlockDeviceProvider(std::make_unique<platform::LinuxBlockDeviceProvider>());
+        engines::createProcessEngines();
+    }
+    void TearDown() override
+    {
+        for (const QString& loop : loops)
+            testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
+        loops.clear();
+        ResumeEndToEndTest::TearDown();
+    }
+
+    QString attach(const QString& image)
+    {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("losetup"),
+                                {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-P"), image}, &out),
+                  0)
+            << out.constData();
+        loops << QString::fromUtf8(out.trimmed());
+        return loops.back();
+    }
+    void detach(const QString& loop)
+    {
+        // Descriptors the program keeps would hold the device until closed.
+        platform::blockDevices().invalidate();
+        EXPECT_EQ(testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}), 0);
+        loops.removeAll(loop);
+        const QString backing =
+            QStringLiteral("/sys/block/%1/loop/backing_file").arg(QFileInfo(loop).fileName());
+        EXPECT_TRUE(testutil::spinUntil([&] { return !QFileInfo::exists(backing); }, 10000))
+            << loop.toStdString() << " stays attached";
+    }
+
+    // The drive list of the machine rebuilt; the volume on the loop device of
+    // `image` made the current drive. The list is built again until it
+    // shows the volume (the kernel lists a device a moment after the
+    // attach, and other loop devices coming and going renumber the disks).
+    DriveListNode* chooseLoopVolume(const QString& image)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        const QString file = QFileInfo(image).canonicalFilePath();
+        DriveListNode* chosen = nullptr;
+        testutil::spinUntil(
+            [&] {
+                if (chosen)
+                    return true;
+                InstallReloadedDriveList(app, BuildReloadedDriveList());
+                std::optional<std::uint8_t> number;
+                app.drives.list->forEach([&](const DriveListNode& n) {
+                    if (n.disk && (n.kind == kFixedDisk || n.kind == kRemovableDisk) && n.disk->imageFile == file)
+                        number = n.disk->driveNumber;
+                });
+                app.drives.list->forEach([&](const DriveListNode& n) {
+                    if (!chosen && number && n.volume && !n.disk && n.volume->diskId == *number)
+                        chosen = const_cast<DriveListNode*>(&n);
+                });
+                return chosen != nullptr;
+            },
+            20000);
+        EXPECT_NE(chosen, nullptr) << "no volume on the loop device of " << file.toStdString();
+        app.drives.setCurrentDrive(app.drives.list, chosen);
+        return chosen;
+    }
+
+    // An ext4 volume made by mke2fs -d from a tree of `files`, in an MBR
+    // disk image whose one Linux partition starts at sector 2048.
+    QString extDisk(const QString& name, const std::map<QString, QByteArray>& files)
+    {
+        const QString tree = path(name + QStringLiteral(".tree"));
+        for (const auto& [rel, content] : files) {
+            const QString file = tree + u'/' + rel;
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+            EXPECT_TRUE(testutil::writeFile(file, content));
+        }
+        const QString volume = path(name + QStringLiteral(".vol"));
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mke2fs"),
+                                {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                 QStringLiteral("-b"), QStringLiteral("4096"), QStringLiteral("-d"), tree, volume,
+                                 QStringLiteral("16M")},
+                                &out),
+                  0)
+            << out.constData();
+        return makeExtMbrDisk(path(name), volume);
+    }
+
+
+    // The window closes as when the program ends, its engines and their
+    // devices released; the fresh window in its place.
+    ScanResults* closeScanWindow(ScanResults* w)
+    {
+        w->ReleaseScanEngines();
+        w->hide();
+        RecreateScanResultsPage(&page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return GlobalAppInstance().pages.ResultWindow.get();
+    }
+
+    QStringList loops;
+};
+
+} // namespace
+
+TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByteIdentical)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mke2fs");
+    struct Family {
+        const char* name;
+        std::function<QString(const QString& name, const std::map<QString, QByteArray>&)> make;
+        bool filesByContent;   // the scan finds the files made (exFAT: an empty volume)
+    } families[] = {
+        {"FAT32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, true},
+        {"NTFS", [this](const QString& n, const auto& f) { return ntfsDisk(n, f); }, true},
+        {"exFAT", [this](const QString& n, const auto&) { return exfatDisk(n); }, false},
+        {"ext4", [this](const QString& n, const auto& f) { return extDisk(n, f); }, true},
+    };
+    for (const Family& family : families) {
+        SCOPED_TRACE(family.name);
+        const QString tag = QString::fromLatin1(family.name).toLower();
+        const std::map<QString, QByteArray> files = someFiles(tag, 6, tag != QLatin1String("ntfs"));
+        const QString image = family.make(tag + QStringLiteral(".img"), files);
+        // Another image of the same size takes the loop device meanwhile.
+        const QString filler =
+            family.make(tag + QStringLiteral("-other.img"), someFiles(tag + QStringLiteral("x"), 3, false));
+        ASSERT_EQ(QFileInfo(image).size(), QFileInfo(filler).size());
+
+        const QString first = attach(image);
+        ASSERT_NE(chooseLoopVolume(image), nullptr);
+        ScanResults* scanned = scanCurrent();
+        const Shown before = shownBy(scanned);
+        if (family.filesByContent)
+            ASSERT_GE(before.files, files.size());
+        const QString file = saveScan(scanned, tag + QStringLiteral("-loop.DAT"));
+        ScanResults* blank = closeScanWindow(scanned);
+
+        detach(first);
+        attach(filler);
+        const QString again = attach(image);
+        EXPECT_NE(again, first) << "attached again under another loop number";
+        ASSERT_NE(chooseLoopVolume(image), nullptr);
+        GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+
+        hints.clear();
+        ResumeRecovery& p = makePanel();
+        ASSERT_GE(rowOf(p, file), 0);
+        resume(p, file);
+        ScanResults* w = resumedWindow(blank);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
+        EXPECT_FALSE(linkOf(w)->worker().sourceLost());
+        EXPECT_EQ(shownBy(w), before);
+        if (family.filesByContent) {
+            const QString target = shm.filePath(tag + QStringLiteral("-recovered"));
+            recoverEverything(w, target);
+            expectRecovered(target, files);
+        }
+        closeScanWindow(w);
+        m_host.reset();
+        for (const QString& loop : QStringList(loops))
+            detach(loop);
+    }
+    // The empty exFAT volume's scan and its resume say that nothing was found.
+    QStringList unexpected = closer->unexpected();
+    unexpected.removeIf([](const QString& t) { return t.contains(QLatin1String("No Data Found")); });
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'|').toStdString();
+}
+
+// The same scan with the image not attached again: the hint names the
+// volume as it was shown and the image file to attach; the page stays.
+TEST_F(LoopResumeTest, WithTheImageDetachedTheHintNamesTheImageToAttach)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = fatDisk(QStringLiteral("gone.img"), someFiles(QStringLiteral("g"), 3));
+    const QString loop = attach(image);
+    ASSERT_NE(chooseLoopVolume(image), nullptr);
+    const QString caption = GlobalAppInstance().drives.CurrentDrive->volume->label;
+    ScanResults* scanned = scanCurrent();
+    const QString file = saveScan(scanned, QStringLiteral("gone.DAT"));
+    closeScanWindow(scanned);
+    detach(loop);
+
+    ResumeRecovery& p = makePanel();
+    resume(p, file);
+    ASSERT_TRUE(waitForRefresh(p));
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_TRUE(hints[0].contains(QStringLiteral("Drive/Media or Image Name : ") + caption)) << hints[0].toStdString();
+    EXPECT_TRUE(hints[0].endsWith(QStringLiteral("image file %1 (attach it again as a loop device)")
+                                      .arg(QFileInfo(image).canonicalFilePath())))
+        << hints[0].toStdString();
+    EXPECT_TRUE(m_host->isVisible());
+    EXPECT_EQ(p.form.m_pSavedScanTreeWidget->selectedItems().value(0)->text(4), file);
 }

@@ -355,7 +355,141 @@ TEST_F(ResumeRecoveryTest, ARowWhoseFileWentIsNotOffered)
     p.OnContinue();
     EXPECT_EQ(builds, 0);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("It is not a valid scan file.")));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The scan information file %1 cannot be resumed: it cannot be read")
+                                           .arg(scan)))
+        << messages[0].toStdString();
+}
+
+// A listed file that cannot be resumed names itself and why; the list, the
+// chosen row and the open results window stay as they were, and no drive
+// list is built for a file whose leading blocks already tell.
+TEST_F(ResumeRecoveryTest, ABadScanFileIsNamedWithTheReason)
+{
+    const QByteArray good = [this] {
+        QFile f(scanFile(QStringLiteral("good.qsi"), QStringLiteral("Volume")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    // A saved scan whose stream holds one entry, then cut inside it.
+    ScanInfoFile withEntry;
+    withEntry.header.FileSystemKind = kFamilyFat;
+    withEntry.header.NodeKind = kImageVolume;
+    withEntry.header.SourcePath = dir.filePath(QStringLiteral("volume.img"));
+    QByteArray cut = encoded(withEntry);
+    FoundEntryRecord root;
+    root.attributes = kAttrFolder;
+    ASSERT_TRUE(appendSavedEntry(cut, root, QStringLiteral("root")));
+    cut.chop(3);
+    QByteArray otherVersion = good;
+    otherVersion[1] = 2;
+    QByteArray otherFamily = good;
+    otherFamily[0] = 9;
+    struct Case {
+        const char* what;
+        QString path;
+        const char* reason;
+        int builds;
+    } cases[] = {
+        {"cut short in its entries", write(QStringLiteral("cut.qsi"), cut), "its contents are damaged or cut short.", 1},
+        {"another marker", write(QStringLiteral("marker.qsi"), otherVersion),
+         "it was written by another version of Quorvex Data Recovery.", 1},
+        {"an unknown file system", write(QStringLiteral("family.qsi"), otherFamily),
+         "it was written by another version of Quorvex Data Recovery.", 1},
+    };
+    QStringList paths;
+    for (const Case& c : cases)
+        paths << c.path;
+    rememberScans(paths);
+    ResumeRecovery& p = makePanel();
+    QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    int expectedBuilds = 0;
+    for (int i = 2; i >= 0; --i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        list->setCurrentItem(list->topLevelItem(i));
+        Q_EMIT list->itemClicked(list->topLevelItem(i), 0);
+        p.OnContinue();
+        waitForRefresh(p);
+        expectedBuilds += c.builds;
+        EXPECT_EQ(builds, expectedBuilds);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QStringLiteral("The scan information file %1 cannot be resumed: %2")
+                                   .arg(c.path, QLatin1String(c.reason)));
+        EXPECT_TRUE(hints.isEmpty());
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().first()->text(4), c.path) << "the chosen row stays chosen";
+        EXPECT_EQ(list->topLevelItemCount(), 3);
+    }
+
+    // Cut inside its header after it was listed: told before any refresh.
+    messages.clear();
+    write(QStringLiteral("cut.qsi"), good.left(3000));
+    list->setCurrentItem(list->topLevelItem(0));
+    p.OnContinue();
+    EXPECT_EQ(builds, expectedBuilds);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("The scan information file %1 cannot be resumed: it is cut short: the file "
+                                          "ends inside its header.")
+                               .arg(cases[0].path));
+}
+
+// A scan of a volume on a loop device whose image is not attached: the hint
+// names the volume as it was shown and the image file to attach again; the
+// row chosen stays chosen, and a row removed before stays away after the
+// list is reloaded, until Reset.
+TEST_F(ResumeRecoveryTest, ARefusedLoopDeviceScanNamesTheImageAndKeepsTheList)
+{
+    const auto loopScan = [this](const QString& name, const QString& caption, const QString& image) {
+        ScanInfoFile f;
+        f.header.FileSystemKind = kFamilyFat;
+        f.header.DriveNumber = 0x81;
+        f.header.NodeKind = kVolume;
+        f.header.SourcePath = image;
+        f.header.DiskSectors = 81920;
+        f.source.DateText = QStringLiteral("3-5-2024 Fri 14:05:09");
+        f.source.SourceName = caption;
+        return write(name, encoded(f));
+    };
+    const QString first = loopScan(QStringLiteral("first.DAT"), QStringLiteral("DATA (loop3)"),
+                                   QStringLiteral("/srv/images/first.img"));
+    const QString second = loopScan(QStringLiteral("second.DAT"), QStringLiteral("LOOPFAT (loop7)"),
+                                    QStringLiteral("/srv/images/stick.img"));
+    const QString third = loopScan(QStringLiteral("third.DAT"), QStringLiteral("NTFS (loop9)"),
+                                   QStringLiteral("/srv/images/third.img"));
+    rememberScans({first, second, third});
+    ResumeRecovery& p = makePanel();
+    QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
+    ASSERT_EQ(rowNames(p), QStringList({"first.DAT", "second.DAT", "third.DAT"}));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    Q_EMIT list->itemClicked(list->topLevelItem(1), 0);
+    p.form.ResumeRecoveryButton->click();
+    waitForRefresh(p);
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_TRUE(hints[0].endsWith(QStringLiteral("Drive/Media or Image Name : LOOPFAT (loop7), image file "
+                                                 "/srv/images/stick.img (attach it again as a loop device)")))
+        << hints[0].toStdString();
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().first()->text(4), second);
+    EXPECT_EQ(p.ChosenScanPath, second);
+    EXPECT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("LOOPFAT (loop7)")));
+
+    // Remove, then a refused resume of another row and the page shown again.
+    p.OnRemove();
+    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
+    list->setCurrentItem(list->topLevelItem(1));
+    p.OnContinue();
+    waitForRefresh(p);
+    ASSERT_EQ(hints.size(), 2);
+    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
+    EXPECT_EQ(list->selectedItems().first()->text(4), third);
+    p.RefreshSavedScanList();
+    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
+    p.form.DefaultButton->click();
+    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "second.DAT", "third.DAT"}));
 }
 
 TEST_F(ResumeRecoveryTest, HintDialogNamesTheMediumOrSaysItWasNotFound)

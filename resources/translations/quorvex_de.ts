@@ -3308,6 +3308,34 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1, Abbilddatei %2 (erneut als Loop-Gerät einbinden)</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>sie kann nicht gelesen werden (%1).</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>sie ist keine Scaninformationsdatei von Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>sie ist unvollständig: die Datei endet in ihrem Kopf.</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>sie wurde von einer anderen Version von Quorvex Data Recovery geschrieben.</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>ihr Inhalt ist beschädigt oder unvollständig.</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>Die Scaninformationsdatei %1 kann nicht fortgesetzt werden: %2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

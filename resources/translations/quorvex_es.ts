@@ -3308,6 +3308,34 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1, archivo de imagen %2 (vuelva a conectarlo como dispositivo loop)</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>no se puede leer (%1).</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>no es un archivo de información de análisis de Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>está truncado: el archivo termina dentro de su cabecera.</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>fue escrito por otra versión de Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>su contenido está dañado o truncado.</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>El archivo de información de análisis %1 no se puede reanudar: %2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

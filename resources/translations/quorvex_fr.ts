@@ -3308,6 +3308,34 @@ Réessayez avec un autre jeu de paramètres.</translation>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1, fichier image %2 (à rattacher comme périphérique loop)</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>il ne peut pas être lu (%1).</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>ce n'est pas un fichier d'informations d'analyse de Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>il est tronqué : le fichier se termine dans son en-tête.</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>il a été écrit par une autre version de Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>son contenu est endommagé ou tronqué.</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>Le fichier d'informations d'analyse %1 ne peut pas être repris : %2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

@@ -3308,6 +3308,34 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1, file immagine %2 (da collegare di nuovo come dispositivo loop)</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>non può essere letto (%1).</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>non è un file di informazioni di scansione di Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>è troncato: il file termina all'interno della sua intestazione.</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>è stato scritto da un'altra versione di Quorvex Data Recovery.</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>il suo contenuto è danneggiato o troncato.</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>Il file di informazioni di scansione %1 non può essere ripreso: %2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

@@ -3308,6 +3308,34 @@ Try again by providing different set of parameters.</source>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1、イメージファイル %2 (ループデバイスとして再接続してください)</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>読み取れません (%1)。</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>Quorvex Data Recovery のスキャン情報ファイルではありません。</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>途中で切れています: ファイルがヘッダーの途中で終わっています。</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>別のバージョンの Quorvex Data Recovery で書き込まれました。</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>内容が破損しているか、途中で切れています。</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>スキャン情報ファイル %1 を再開できません: %2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

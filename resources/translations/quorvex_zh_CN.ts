@@ -3308,6 +3308,34 @@ Try again by providing different set of parameters.</source>
     <context>
         <name>ResumeRecovery</name>
         <message>
+            <source>%1, image file %2 (attach it again as a loop device)</source>
+            <translation>%1，映像文件 %2（请重新作为 loop 设备挂接）</translation>
+        </message>
+        <message>
+            <source>it cannot be read (%1).</source>
+            <translation>无法读取（%1）。</translation>
+        </message>
+        <message>
+            <source>it is not a scan information file of Quorvex Data Recovery.</source>
+            <translation>它不是 Quorvex Data Recovery 的扫描信息文件。</translation>
+        </message>
+        <message>
+            <source>it is cut short: the file ends inside its header.</source>
+            <translation>文件不完整：文件在其头部内结束。</translation>
+        </message>
+        <message>
+            <source>it was written by another version of Quorvex Data Recovery.</source>
+            <translation>它由其他版本的 Quorvex Data Recovery 写入。</translation>
+        </message>
+        <message>
+            <source>its contents are damaged or cut short.</source>
+            <translation>其内容已损坏或不完整。</translation>
+        </message>
+        <message>
+            <source>The scan information file %1 cannot be resumed: %2</source>
+            <translation>无法恢复扫描信息文件 %1：%2</translation>
+        </message>
+        <message>
             <source> GB</source>
             <translation> GB</translation>
         </message>

@@ -4,9 +4,15 @@
 #include "scaninfo/saved_scan_probe.h"
 
 #include "core/global_app.h"
+#include "engines/common/saved_source.h"
+#include "scaninfo/engine_restore.h"
+#include "scaninfo/scan_info_fill.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +199,111 @@ TEST(SavedSourceProbe, ExtComparesARemovableDiskBySize)
     const auto otherSize = listWithDisk(kRemovableDisk, "Model X", "S123", 8192, 0x81);
     EXPECT_TRUE(probeSavedScanSource(path, sameSize.get(), QStringLiteral("Untitled Disk")).found);
     EXPECT_FALSE(probeSavedScanSource(path, otherSize.get(), QStringLiteral("Untitled Disk")).found);
+}
+
+// A disk of a list for the identity cases: model and serial, the image
+// file of a loop device, or an identity that stands for a missing model.
+DriveListNode& addBareDisk(DriveList& list, std::uint8_t number, std::uint64_t sectors, const QString& imageFile = {},
+                           const QByteArray& stableId = {}, const QByteArray& model = {})
+{
+    DriveListNode& n = list.append(kFixedDisk, number);
+    n.disk = DiskRecord{};
+    n.disk->driveNumber = number;
+    n.disk->totalSectors = sectors;
+    DiskIdentityRecord identity;
+    identity.model = model;
+    identity.serial = model.isEmpty() ? QByteArray() : "S-" + model;
+    n.disk->identity = identity;
+    n.disk->imageFile = imageFile;
+    n.disk->stableId = stableId;
+    return n;
+}
+
+// A scan saved with the identity the header fields give the disk on the
+// list of the day of the scan is found again on the list of another day,
+// under whatever number the disk has then, by the same look the engines'
+// restores make; it is not taken for another disk.
+TEST(SavedSourceProbe, DisksWithoutModelAndSerialAreFoundByWhatNamesThem)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("fat32 stick.img"));
+    const QByteArray gpt = "GPT 01234567-89ab-cdef-0123-456789abcdef";
+    struct Case {
+        const char* what;
+        std::function<void(DriveList&)> savedDay;   // the scanned disk is 0x81
+        std::function<void(DriveList&)> today;
+        std::optional<std::uint8_t> want;            // the matched disk, nothing when not found
+        QString hint;
+    } cases[] = {
+        {"loop device attached again under another number",
+         [&](DriveList& l) { addBareDisk(l, 0x81, 4096, image); },
+         [&](DriveList& l) {
+             addBareDisk(l, 0x80, 8192, {}, {}, "System");
+             addBareDisk(l, 0x81, 4096, dir.filePath("another.img"));
+             addBareDisk(l, 0x84, 4096, image);
+         },
+         0x84, {}},
+        {"loop device of another image only", [&](DriveList& l) { addBareDisk(l, 0x81, 4096, image); },
+         [&](DriveList& l) { addBareDisk(l, 0x81, 4096, dir.filePath("another.img")); }, std::nullopt, image},
+        {"the image grew since", [&](DriveList& l) { addBareDisk(l, 0x81, 4096, image); },
+         [&](DriveList& l) { addBareDisk(l, 0x82, 8192, image); }, std::nullopt, image},
+        {"disk by its GPT identity", [&](DriveList& l) { addBareDisk(l, 0x81, 4096, {}, gpt); },
+         [&](DriveList& l) {
+             addBareDisk(l, 0x80, 4096, {}, "MBR 0a0b0c0d");
+             addBareDisk(l, 0x83, 4096, {}, gpt);
+         },
+         0x83, {}},
+        {"a clone of another size", [&](DriveList& l) { addBareDisk(l, 0x81, 4096, {}, gpt); },
+         [&](DriveList& l) { addBareDisk(l, 0x83, 8192, {}, gpt); }, std::nullopt,
+         QString::fromLatin1(gpt) + QStringLiteral(" (Untitled Disk)")},
+        {"no identity at all: the one disk of its size", [&](DriveList& l) { addBareDisk(l, 0x81, 4096); },
+         [&](DriveList& l) {
+             addBareDisk(l, 0x80, 8192);
+             addBareDisk(l, 0x82, 4096);
+         },
+         0x82, {}},
+        {"no identity at all: two disks of its size", [&](DriveList& l) { addBareDisk(l, 0x81, 4096); },
+         [&](DriveList& l) {
+             addBareDisk(l, 0x80, 4096);
+             addBareDisk(l, 0x82, 4096);
+         },
+         std::nullopt, QStringLiteral("(Untitled Disk)")},
+        {"model and serial as before", [&](DriveList& l) { addBareDisk(l, 0x81, 4096, {}, {}, "Model X"); },
+         [&](DriveList& l) {
+             addBareDisk(l, 0x80, 4096);
+             addBareDisk(l, 0x85, 4096, {}, {}, "Model X");
+         },
+         0x85, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveList saved;
+        c.savedDay(saved);
+        DriveListNode& vol = saved.append(kVolume, 257);
+        vol.volume = VolumeRecord{};
+        vol.volume->diskId = 0x81;
+        vol.volume->letterIndex = 3;
+        ScanInfoFile f = savedScan(kVolume, {});
+        f.header.DriveNumber = 0x81;
+        FillScanInfoIdentity(f.header, saved, &vol);
+        const QString path = writeFile(dir, QStringLiteral("scan.qsi"), encoded(f));
+        DriveList today;
+        c.today(today);
+
+        const SavedSourceProbe p = probeSavedScanSource(path, &today, QStringLiteral("Untitled Disk"));
+        ASSERT_TRUE(p.readable);
+        EXPECT_EQ(p.found, c.want.has_value());
+        EXPECT_EQ(p.caption, QStringLiteral("Volume (sdb1)"));
+        if (!c.want) {
+            EXPECT_EQ(p.hint, c.hint);
+            continue;
+        }
+        // The engines' own look gives the disk they then read.
+        const SavedSourceLookup lookup =
+            MatchSavedScanSource(savedSourceIdentity(f.header), QStringLiteral("Untitled Disk"), &today);
+        ASSERT_TRUE(lookup.found);
+        EXPECT_EQ(lookup.matchedDrive, c.want);
+    }
 }
 
 } // namespace

@@ -2,7 +2,13 @@
 // lost-volume source block, from drive lists built here.
 #include "scaninfo/scan_info_fill.h"
 
+#include "core/drive_list_builder.h"
 #include "scaninfo/engine_state.h"
+#include "tests/support/test_util.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -156,4 +162,95 @@ TEST(ScanInfoLostVolumes, SourceBlockNamesTheSearchedDisk)
     const ScanInfoSourceBlock t = InitScanInfoSourceBlock(images, when, QLocale(QLocale::English));
     EXPECT_EQ(t.SourceName, QStringLiteral("/srv/stick.img"));
     EXPECT_EQ(t.NodeType, kImageRemovableDisk);
+}
+
+// Where a disk tells no model and serial, the header keeps what names it
+// here: the image file behind a loop device (in the source path) or the
+// disk's world wide name or partition-table identity (in the model), each
+// with the disk's size. A disk with model and serial and a volume inside an
+// image opened as such keep what they kept.
+TEST(ScanInfoIdentity, ADiskWithoutModelAndSerialIsNamedByWhatNamesItHere)
+{
+    struct Row {
+        const char* what;
+        std::uint8_t scannedKind;
+        QString imageFile;
+        QByteArray stableId;
+        QByteArray model;
+        QString sourcePath;      // as the engine's capture left it
+        QString wantPath;
+        QByteArray wantModel;
+        std::uint32_t wantSectors;
+    } rows[] = {
+        {"loop device", kVolume, QStringLiteral("/srv/img/fat.img"), {}, {}, {}, QStringLiteral("/srv/img/fat.img"),
+         {}, 77},
+        {"disk by its partition table", kVolume, {}, "GPT 01234567-89ab-cdef-0123-456789abcdef", {}, {}, {},
+         "GPT 01234567-89ab-cdef-0123-456789abcdef", 77},
+        {"disk by its world wide name", kVolume, {}, "wwn-0x5000c500a1b2c3d4", {}, {}, {}, "wwn-0x5000c500a1b2c3d4", 77},
+        {"disk with model and serial", kVolume, {}, "MBR 0a0b0c0d", "Model", {}, {}, "Model", 4096},
+        {"nothing known", kVolume, {}, {}, {}, {}, {}, {}, 77},
+        {"volume of an image opened as such", kImageVolume, QStringLiteral("/srv/img/other.img"), {}, {},
+         QStringLiteral("/srv/img/opened.img"), QStringLiteral("/srv/img/opened.img"), {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DriveList list;
+        DriveListNode& disk = addDisk(list, kFixedDisk, 1, 0x83, (1ull << 32) + 77, r.model);
+        if (r.model.isEmpty()) {
+            disk.disk->identity = DiskIdentityRecord {};
+        } else {
+            disk.disk->identity->lbaSectors = 4096;
+        }
+        disk.disk->imageFile = r.imageFile;
+        disk.disk->stableId = r.stableId;
+        DriveListNode& vol = addVolume(list, r.scannedKind, 257, 0x83, 2);
+        ScanInfoHeader h;
+        h.DriveNumber = 0x83;
+        h.SourcePath = r.sourcePath;
+        FillScanInfoIdentity(h, list, &vol);
+        EXPECT_EQ(h.SourcePath, r.wantPath);
+        EXPECT_EQ(h.DiskModel, r.wantModel);
+        EXPECT_EQ(h.DiskSectors, r.wantSectors);
+        EXPECT_EQ(h.SkipDiskMatch, r.scannedKind == kImageVolume ? 1 : 0);
+    }
+}
+
+// The partition-table identity a disk without model and serial is named by,
+// from tables sfdisk writes with a chosen disk GUID or disk signature.
+TEST(ScanInfoIdentity, PartitionTableIdentityOfTablesSfdiskWrites)
+{
+    QDR_REQUIRE_TOOL("sfdisk");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* script;
+        QByteArray want;
+    } rows[] = {
+        {"label: gpt\nlabel-id: 01234567-89AB-CDEF-0123-456789ABCDEF\n2048,4096\n",
+         "GPT 01234567-89ab-cdef-0123-456789abcdef"},
+        {"label: dos\nlabel-id: 0x0a0b0c0d\n2048,4096,c\n", "MBR 0a0b0c0d"},
+        {nullptr, {}},   // no table at all
+    };
+    for (const auto& r : rows) {
+        const QString image = dir.filePath(QStringLiteral("disk.img"));
+        QFile::remove(image);
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{8} << 20));
+        f.close();
+        if (r.script) {
+            QProcess sfdisk;
+            sfdisk.start(QStringLiteral("sfdisk"), {QStringLiteral("-q"), image});
+            ASSERT_TRUE(sfdisk.waitForStarted());
+            sfdisk.write(r.script);
+            sfdisk.closeWriteChannel();
+            ASSERT_TRUE(sfdisk.waitForFinished(60000));
+            ASSERT_EQ(sfdisk.exitCode(), 0) << sfdisk.readAllStandardError().constData();
+        }
+        QFile in(image);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray head = in.read(1024);
+        ASSERT_EQ(head.size(), 1024);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
+        EXPECT_EQ(PartitionTableIdentity(p, p + 512), r.want) << (r.script ? r.script : "none");
+    }
 }

@@ -594,6 +594,45 @@ TEST_F(ScanInfoWorkerTest, HfsFoldersBeforeTheirParentsArePlacedOnceAfterTheStre
     EXPECT_EQ(fresh->childrenOf(30).size(), 1u);
 }
 
+// The partly unreadable entries a scan counted, the root, folders and files
+// alike, are counted again by a load, for a family whose folders come in
+// the order of the file and for one whose folders wait for their parents.
+TEST_F(ScanInfoWorkerTest, APartlyUnreadableRootFolderAndFileAreCountedAgain)
+{
+    for (std::uint8_t fam : {std::uint8_t(kFamilyFat), std::uint8_t(kFamilyHfsPlus)}) {
+        SCOPED_TRACE(int(fam));
+        const std::uint8_t fs = fam == kFamilyHfsPlus ? kEntryHfs : kEntryFat;
+        family = fam;
+        ScanInfoFile file;
+        file.header.FileSystemKind = fam;
+        file.header.FoundEntryCount = 5;
+        file.selected = *GlobalAppInstance().drives.CurrentDrive;
+        const std::uint32_t rootId = fam == kFamilyHfsPlus ? 2 : 1;
+        FoundEntryRecord root = folderRecord(rootId, rootId - 1, fs);
+        root.flags |= kEntryPartlyUnreadable;
+        FoundEntryRecord broken = folderRecord(10, rootId, fs);
+        broken.flags |= kEntryPartlyUnreadable;
+        FoundEntryRecord whole = folderRecord(11, rootId, fs);
+        FoundEntryRecord cut = fileRecord(50, 10, 7, fs);
+        cut.flags |= kEntryPartlyUnreadable;
+        FoundEntryRecord fine = fileRecord(51, 11, 9, fs);
+        file.entries = {{root, QStringLiteral("Root")}, {broken, QStringLiteral("broken")},
+                        {whole, QStringLiteral("whole")}, {cut, QStringLiteral("cut.txt")},
+                        {fine, QStringLiteral("fine.txt")}};
+        const QString path = dir.filePath(QStringLiteral("unreadable-%1.DAT").arg(fam));
+        const ScanInfoWriteResult bytes = encodeScanInfo(file);
+        ASSERT_TRUE(bytes.ok()) << bytes.error.toStdString();
+        ASSERT_TRUE(testutil::writeFile(path, bytes.bytes));
+
+        GlobalAppInstance().scan.PartlyUnreadableCount = 99;
+        auto loader = makeWorker(std::make_shared<FoundEntryStore>(GlobalAppInstance()));
+        ASSERT_TRUE(load(*loader, path));
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 3u);
+        EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 2u);
+        resetCounters();
+    }
+}
+
 TEST_F(ScanInfoWorkerTest, ADiskThatNowHasAnotherNumberIsTheOneReadAfterTheLoad)
 {
     // Saved: the scanned volume lies on disk 0x80, model M1 serial S1.
