@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "core/sector_range.h"
 #include "core/size_text.h"
+#include "core/startup_language.h"
 #include "pages/creating_image_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
@@ -513,9 +514,10 @@ QString CreateImage::DefaultImageName(const DriveListNode& node, const QDateTime
         const QString fs = node.volume ? node.volume->fsName.left(32) : QString();
         name += QLatin1Char(' ') + fs + QStringLiteral(", ") + pages::nodeSizeTextOf(node);
     }
-    const QLocale c = QLocale::c();
-    name += QStringLiteral(" ,") + c.toString(when.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
-            c.toString(when.date(), QStringLiteral("ddd MMM d yyyy"));
+    // Day and month names in the program's language.
+    const QLocale locale = languageLocale();
+    name += QStringLiteral(" ,") + locale.toString(when.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+            locale.toString(when.date(), QStringLiteral("ddd MMM d yyyy"));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
     // A mount point or a model text with a slash would make folders.
     name.replace(QLatin1Char('/'), QLatin1Char('-'));

@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "core/source_drive.h"
+#include "core/startup_language.h"
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
@@ -402,7 +403,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
     file.source.Kind = kSavedScan;
-    file.source.DateText = scanInfoDateText(QDateTime::currentDateTime(), QLocale::system());
+    file.source.DateText = scanInfoDateText(QDateTime::currentDateTime(), languageLocale());
     ScanLocation location;
     location.mode = app.scan.LocationMode;
     location.documentsPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
