@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +24,7 @@ RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limi
         return fail(Failure::Open, QCoreApplication::translate("RegularFile", "no file"));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return fail(Failure::Open, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(Failure::Open, qt_error_string(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -49,7 +48,7 @@ RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limi
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QCoreApplication::translate("RegularFile", "short read");
+            const QString why = n < 0 ? qt_error_string(errno) : QCoreApplication::translate("RegularFile", "short read");
             ::close(fd);
             return fail(Failure::Read, why);
         }

@@ -38,9 +38,11 @@ QString trWorker(const char* text)
     return QCoreApplication::translate("ThreadForSavingScanInfo", text);
 }
 
+// The system's reason, in the program's language where Qt's own catalogue
+// has it (a missing file or folder, no permission, a full disk).
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return qt_error_string(error);
 }
 
 // The kinds whose node carries the volume record a save takes its family
