@@ -55,7 +55,8 @@ struct LanguageWidths {
 constexpr LanguageWidths kSearchButtonWidth{55, 55, 94, 60, 55, 56, 55};
 constexpr LanguageWidths kDeepScanButtonWidth{82, 90, 154, 110, 150, 110, 82};
 constexpr LanguageWidths kHeadingHeight{50, 60, 60, 60, 60, 50, 50};
-constexpr LanguageWidths kDiskColumn0{220, 210, 210, 220, 200, 220, 220};
+// German takes 180 so that "Datenträger-Nr." in the last column is not cut off.
+constexpr LanguageWidths kDiskColumn0{220, 180, 210, 220, 200, 220, 220};
 constexpr LanguageWidths kDiskColumn2{100, 115, 115, 100, 115, 100, 100};
 constexpr LanguageWidths kFoundColumn2{70, 90, 70, 70, 70, 70, 70};
 // German takes 90 so that "Dateisystem" is not cut off.
