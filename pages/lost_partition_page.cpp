@@ -58,7 +58,8 @@ constexpr LanguageWidths kHeadingHeight{50, 60, 60, 60, 60, 50, 50};
 // German takes 180 so that "Datenträger-Nr." in the last column is not cut off.
 constexpr LanguageWidths kDiskColumn0{220, 180, 210, 220, 200, 220, 220};
 constexpr LanguageWidths kDiskColumn2{100, 115, 115, 100, 115, 100, 100};
-constexpr LanguageWidths kFoundColumn2{70, 90, 70, 70, 70, 70, 70};
+// German takes 100 so that "Bezeichnung" is not cut off.
+constexpr LanguageWidths kFoundColumn2{70, 100, 70, 70, 70, 70, 70};
 // German takes 90 so that "Dateisystem" is not cut off.
 constexpr LanguageWidths kFoundColumn5{80, 90, 110, 80, 115, 80, 80};
 constexpr LanguageWidths kHintWidth{400, 400, 400, 400, 400, 420, 400};

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -144,7 +145,16 @@ int headingTextRoom(const QHeaderView& header, int section, int width)
     QStyleOptionHeader option;
     Options::of(header, &option, section);
     option.rect = QRect(0, 0, width, header.height());
-    return header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header).width();
+    int room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header).width();
+    // A style sheet that gives the sections sort arrows keeps an arrow's
+    // room (half the section's height) free of text in every section,
+    // sorted or not.
+    QString sheets = qApp ? qApp->styleSheet() : QString();
+    for (const QWidget* w = &header; w; w = w->parentWidget())
+        sheets += w->styleSheet();
+    if (sheets.contains(QLatin1String("QHeaderView::up-arrow")) || sheets.contains(QLatin1String("QHeaderView::down-arrow")))
+        room -= header.height() / 2;
+    return room;
 }
 
 void widenColumnsToHeaders(QTreeWidget* tree)
