@@ -49,6 +49,16 @@ protected:
     static QString goldenPath(const char* name) { return dir_->path() + "/" + name + ".dat"; }
     static QByteArray golden(const char* name) { return testutil::readFile(goldenPath(name)); }
     QString path(const QString& name) const { return tmp.filePath(name); }
+    // A FIFO, and a file one byte larger than any lost-volume file.
+    void makeUnreadable(QString& fifo, QString& large) const
+    {
+        fifo = path(QStringLiteral("fifo"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        large = path(QStringLiteral("large"));
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
+    }
 
     static QTemporaryDir* dir_;
     QTemporaryDir tmp;
@@ -313,14 +323,9 @@ TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
 
 TEST_F(LostVolumeFileTest, OnlyARegularFileOfABoundedSizeIsRead)
 {
-    const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString large = path(QStringLiteral("large"));
-    {
-        QFile f(large);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
-    }
+    QString fifo;
+    QString large;
+    ASSERT_NO_FATAL_FAILURE(makeUnreadable(fifo, large));
     for (const QString& p : {fifo, QStringLiteral("/dev/zero"), tmp.path(), large, path(QStringLiteral("none"))}) {
         SCOPED_TRACE(p.toStdString());
         const LostVolumeReadResult read = readLostVolumeFile(p);
@@ -352,14 +357,9 @@ TEST_F(LostVolumeFileTest, AWriteThatFailsLeavesNothingAndKeepsAnEarlierFile)
 // catalogue.
 TEST_F(LostVolumeFileTest, TheReasonsOfARefusalAreInTheProgramsLanguage)
 {
-    const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString large = path(QStringLiteral("large"));
-    {
-        QFile f(large);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
-    }
+    QString fifo;
+    QString large;
+    ASSERT_NO_FATAL_FAILURE(makeUnreadable(fifo, large));
     const QByteArray fat = golden("lost-fat-group");
     const int node = kBody;
     const int volume = kBody + 960;
