@@ -11,6 +11,7 @@
 #include "platform/free_space.h"
 #include "saving/destination_guard.h"
 #include "startup/wait_class.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
@@ -189,6 +190,8 @@ void CreateImage::applyLanguageGeometry()
     diskTree->setColumnWidth(0, ui::scaled(german ? 240 : 220));
     diskTree->setColumnWidth(2, ui::scaled(german ? 125 : 100));
     diskTree->setColumnWidth(3, ui::scaled(german ? 100 : wide ? 120 : 80));
+    // A column is at least as wide as its header text in the language.
+    ui::widenColumnsToHeaders(diskTree);
 }
 
 void CreateImage::retranslateTexts()

@@ -1,6 +1,7 @@
 #include "pages/lost_partition_page.h"
 
 #include "core/global_app.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
 #include "widgets/scaling.h"
@@ -536,6 +537,7 @@ void SearchLostPartition::ApplyLanguageGeometry()
     setColumnWidth(foundVolumeTree, 5, languageValue(kFoundColumn5));
     SetDeepScanButtonSize();
     deepScanHintLabel->setFixedSize(ui::scaled(languageValue(kHintWidth)), ui::scaled(36));
+    ui::widenColumnsToHeaders(foundVolumeTree);
 }
 
 void SearchLostPartition::ShowSearchIcon()
@@ -576,6 +578,8 @@ void SearchLostPartition::retranslateHeaders()
     found->setText(4, QStringLiteral("  ") + tr("Size"));
     found->setText(5, QStringLiteral("  ") + tr("File System"));
     found->setText(6, QStringLiteral("  ") + tr("Start Sector"));
+    // A column is at least as wide as its header text in the language.
+    ui::widenColumnsToHeaders(foundVolumeTree);
 }
 
 void SearchLostPartition::retranslatePage()

@@ -779,7 +779,7 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
         </message>
         <message>
             <source>Disk</source>
-            <translation>Datenträger</translation>
+            <translation>Platte</translation>
         </message>
         <message>
             <source>KB</source>

@@ -3203,7 +3203,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>N.º de disco</translation>
+            <translation>N.º disco</translation>
         </message>
         <message>
             <source>Select Volume to Recover Data</source>

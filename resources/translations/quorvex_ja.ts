@@ -3203,7 +3203,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>ディスク番号</translation>
+            <translation>番号</translation>
         </message>
         <message>
             <source>Select Volume to Recover Data</source>
