@@ -66,8 +66,9 @@ const char* imageTypeText(std::uint8_t kind);
 bool hasImageSuffix(const QString& path);
 
 // "2026/12/14 Mon 09:05:03": year/month/day without leading zeros, the
-// locale's short weekday name, and the time with two digits per field.
-QString FormatImageCreationText(const QDateTime& when, const QLocale& locale = QLocale::system());
+// locale's short weekday name (the program's language: languageLocale()),
+// and the time with two digits per field.
+QString FormatImageCreationText(const QDateTime& when, const QLocale& locale);
 
 struct ImageTrailer {
     std::uint8_t kind = 0;

@@ -64,6 +64,28 @@ void setLanguageFlags(UiState& ui, int languageType)
         ui.UiLanguage[std::size_t(languageType - 1)] = 1;   // flags DE FR IT ES JA CN
 }
 
+QLocale languageLocale(const UiState& ui)
+{
+    // Flag index (DE FR IT ES JA CN) and locale, in the order the windows
+    // test the flags.
+    static const struct {
+        std::size_t flag;
+        QLocale::Language language;
+        QLocale::Territory territory;
+    } kLocales[] = {{0, QLocale::German, QLocale::Germany},   {1, QLocale::French, QLocale::France},
+                    {2, QLocale::Italian, QLocale::Italy},    {3, QLocale::Spanish, QLocale::Spain},
+                    {5, QLocale::Chinese, QLocale::China},    {4, QLocale::Japanese, QLocale::Japan}};
+    for (const auto& l : kLocales)
+        if (ui.UiLanguage[l.flag])
+            return QLocale(l.language, l.territory);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QLocale languageLocale()
+{
+    return languageLocale(GlobalAppInstance().ui);
+}
+
 int loadStartupTranslations(UiState& ui, const QString& appDir, int languageType)
 {
     const auto& langs = startupLanguages();

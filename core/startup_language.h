@@ -4,6 +4,7 @@
 // translator pairs of GlobalApp, and the chosen language's pair is installed.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -37,6 +38,14 @@ void setLanguageFlags(UiState& ui, int languageType);
 // empty translator is not installed. Returns the number of translators
 // installed.
 int loadStartupTranslations(UiState& ui, const QString& appDir, int languageType);
+
+// The locale of the language the flags of `ui` choose (the first flag set in
+// the order the windows test them: German, French, Italian, Spanish,
+// Chinese, Japanese; else English): dates shown or saved in that language
+// take their day and month names from it.
+QLocale languageLocale(const UiState& ui);
+// The locale of the running program's language.
+QLocale languageLocale();
 
 // Removes every translator of ui.Translators from the application.
 void removeStartupTranslations(UiState& ui);

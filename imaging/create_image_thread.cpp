@@ -5,6 +5,7 @@
 #include "core/image_trailer.h"
 #include "core/sector_access.h"
 #include "core/sector_range.h"
+#include "core/startup_language.h"
 #include "imaging/image_output.h"
 #include "saving/output_folder.h"
 
@@ -369,7 +370,7 @@ bool QCreateImageThread::WriteImageTrailer(DriveListNode* source)
     if (!m_output || !source)
         return false;
     const ImageTrailer trailer = BuildImageTrailer(*source, m_rangeStart, m_rangeStart + m_recordedCount,
-                                                   FormatImageCreationText(QDateTime::currentDateTime()));
+                                                   FormatImageCreationText(QDateTime::currentDateTime(), languageLocale()));
     const QByteArray bytes = trailer.encode();
     const std::uint64_t dataEnd = m_output->size();
     if (m_output->append(bytes.constData(), static_cast<std::size_t>(bytes.size())))

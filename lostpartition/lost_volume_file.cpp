@@ -6,6 +6,7 @@
 #include "engines/common/fat_format.h"
 #include "scaninfo/scan_info_fill.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -84,7 +85,7 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
 {
     const auto kind = scaninfo::recogniseScanInfo(bytes);
     if (!kind || *kind != scaninfo::kLostVolumes)
-        return {std::nullopt, QStringLiteral("not a lost-volume file")};
+        return {std::nullopt, QCoreApplication::translate("LostVolumeFile", "not a lost-volume file")};
     scaninfo::ScanInfoReadResult read = scaninfo::readScanInfo(bytes);
     if (!read.file)
         return {std::nullopt, read.error};
@@ -97,9 +98,9 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
         // The reader takes found volumes only; anything else would enter the
         // drive list without a record a scan can use.
         if (!isLostVolumeKind(from.kind) || !from.volume)
-            return {std::nullopt, QStringLiteral("a stored node is not a found volume")};
+            return {std::nullopt, QCoreApplication::translate("LostVolumeFile", "a stored node is not a found volume")};
         if (!fatGeometryAcceptable(from.kind, *from.volume))
-            return {std::nullopt, QStringLiteral("a stored FAT volume has an impossible geometry")};
+            return {std::nullopt, QCoreApplication::translate("LostVolumeFile", "a stored FAT volume has an impossible geometry")};
         DriveListNode node;
         node.kind = from.kind;
         node.id = from.id;
@@ -107,7 +108,7 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
         if (from.kind == kImageLostVolumeQuick || from.kind == kImageLostVolumeDeep) {
             // A later scan opens this path: only a regular file is taken.
             if (!scaninfo::acceptSavedImagePath(from.imagePath))
-                return {std::nullopt, QStringLiteral("the disk image %1 is not a regular file").arg(from.imagePath)};
+                return {std::nullopt, QCoreApplication::translate("LostVolumeFile", "the disk image %1 is not a regular file").arg(from.imagePath)};
             node.imagePath = from.imagePath;
         }
         node.volume = std::move(*stored.node.volume);
@@ -122,7 +123,7 @@ LostVolumeReadResult readLostVolumeFile(const QString& path)
     const platform::RegularFileBytes read =
         platform::readRegularFile(path, platform::FilePart::Whole, limits::kMaxLostVolumeFileBytes);
     if (read.failure == platform::RegularFileBytes::Failure::Size)
-        return {std::nullopt, QStringLiteral("the file is larger than any lost-volume file")};
+        return {std::nullopt, QCoreApplication::translate("LostVolumeFile", "the file is larger than any lost-volume file")};
     if (!read.ok())
         return {std::nullopt, read.error};
     return decodeLostVolumeFile(read.bytes);

@@ -4,6 +4,7 @@
 #include "core/sector_range.h"
 #include "core/size_text.h"
 #include "core/source_identity.h"
+#include "core/startup_language.h"
 #include "pages/creating_image_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
@@ -11,6 +12,7 @@
 #include "platform/free_space.h"
 #include "saving/destination_guard.h"
 #include "startup/wait_class.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
@@ -191,6 +193,8 @@ void CreateImage::applyLanguageGeometry()
     diskTree->setColumnWidth(0, ui::scaled(german ? 240 : 220));
     diskTree->setColumnWidth(2, ui::scaled(german ? 125 : 100));
     diskTree->setColumnWidth(3, ui::scaled(german ? 100 : wide ? 120 : 80));
+    // A column is at least as wide as its header text in the language.
+    ui::widenColumnsToHeaders(diskTree);
 }
 
 void CreateImage::retranslateTexts()
@@ -516,9 +520,10 @@ QString CreateImage::DefaultImageName(const DriveListNode& node, const QDateTime
         const QString fs = node.volume ? node.volume->fsName.left(32) : QString();
         name += QLatin1Char(' ') + fs + QStringLiteral(", ") + pages::nodeSizeTextOf(node);
     }
-    const QLocale c = QLocale::c();
-    name += QStringLiteral(" ,") + c.toString(when.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
-            c.toString(when.date(), QStringLiteral("ddd MMM d yyyy"));
+    // Day and month names in the program's language.
+    const QLocale locale = languageLocale();
+    name += QStringLiteral(" ,") + locale.toString(when.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+            locale.toString(when.date(), QStringLiteral("ddd MMM d yyyy"));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
     // A mount point or a model text with a slash would make folders.
     name.replace(QLatin1Char('/'), QLatin1Char('-'));

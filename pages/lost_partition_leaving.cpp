@@ -6,6 +6,7 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "core/startup_language.h"
 #include "engines/registry/engine_table.h"
 #include "lostpartition/lost_volume_file.h"
 #include "pages/main_window.h"
@@ -146,7 +147,7 @@ SearchLostPartition::SaveOutcome SearchLostPartition::writeLostVolumeScan(const 
     const std::shared_ptr<DriveList> list = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
     // The search's unreadable ranges are kept with the volumes.
     const scaninfo::ScanInfoWriteResult bytes =
-        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale(), m_unreadable.get());
+        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), languageLocale(), m_unreadable.get());
     const QString failure = bytes.ok() ? lostvolume::writeLostVolumeFile(path, bytes.bytes) : bytes.error;
     if (!failure.isEmpty()) {
         // Nothing counts as saved; the page keeps its found volumes.

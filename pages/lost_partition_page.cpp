@@ -1,6 +1,7 @@
 #include "pages/lost_partition_page.h"
 
 #include "core/global_app.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
 #include "widgets/scaling.h"
@@ -55,9 +56,11 @@ struct LanguageWidths {
 constexpr LanguageWidths kSearchButtonWidth{55, 55, 94, 60, 55, 56, 55};
 constexpr LanguageWidths kDeepScanButtonWidth{82, 90, 154, 110, 150, 110, 82};
 constexpr LanguageWidths kHeadingHeight{50, 60, 60, 60, 60, 50, 50};
-constexpr LanguageWidths kDiskColumn0{220, 210, 210, 220, 200, 220, 220};
+// German takes 180 so that "Datenträger-Nr." in the last column is not cut off.
+constexpr LanguageWidths kDiskColumn0{220, 180, 210, 220, 200, 220, 220};
 constexpr LanguageWidths kDiskColumn2{100, 115, 115, 100, 115, 100, 100};
-constexpr LanguageWidths kFoundColumn2{70, 90, 70, 70, 70, 70, 70};
+// German takes 100 so that "Bezeichnung" is not cut off.
+constexpr LanguageWidths kFoundColumn2{70, 100, 70, 70, 70, 70, 70};
 // German takes 90 so that "Dateisystem" is not cut off.
 constexpr LanguageWidths kFoundColumn5{80, 90, 110, 80, 115, 80, 80};
 constexpr LanguageWidths kHintWidth{400, 400, 400, 400, 400, 420, 400};
@@ -534,6 +537,7 @@ void SearchLostPartition::ApplyLanguageGeometry()
     setColumnWidth(foundVolumeTree, 5, languageValue(kFoundColumn5));
     SetDeepScanButtonSize();
     deepScanHintLabel->setFixedSize(ui::scaled(languageValue(kHintWidth)), ui::scaled(36));
+    ui::widenColumnsToHeaders(foundVolumeTree);
 }
 
 void SearchLostPartition::ShowSearchIcon()
@@ -574,6 +578,8 @@ void SearchLostPartition::retranslateHeaders()
     found->setText(4, QStringLiteral("  ") + tr("Size"));
     found->setText(5, QStringLiteral("  ") + tr("File System"));
     found->setText(6, QStringLiteral("  ") + tr("Start Sector"));
+    // A column is at least as wide as its header text in the language.
+    ui::widenColumnsToHeaders(foundVolumeTree);
 }
 
 void SearchLostPartition::retranslatePage()

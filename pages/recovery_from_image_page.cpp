@@ -6,6 +6,7 @@
 #include "core/global_app.h"
 #include "core/image_trailer.h"
 #include "core/sector_range.h"
+#include "core/startup_language.h"
 #include "pages/creating_image_window.h"
 #include "pages/image_partition_rows.h"
 #include "pages/lost_partition_page.h"
@@ -468,7 +469,7 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
         const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
         const QString created = read.status == ImageTrailerStatus::Accepted
                                     ? read.trailer.createdText
-                                    : FormatImageCreationText(QFileInfo(m_selectedImagePath).lastModified());
+                                    : FormatImageCreationText(QFileInfo(m_selectedImagePath).lastModified(), languageLocale());
         pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedImagePath);
         pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + created);
         pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(kImageKindOptical));

@@ -1,9 +1,9 @@
 #include "platform/regular_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,21 +21,22 @@ RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limi
         return out;
     };
     if (path.isEmpty() || limit < 0)
-        return fail(Failure::Open, QStringLiteral("no file"));
+        return fail(Failure::Open, QCoreApplication::translate("RegularFile", "no file"));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return fail(Failure::Open, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(Failure::Open, qt_error_string(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(Failure::NotRegular, QStringLiteral("not a regular file"));
+        return fail(Failure::NotRegular, QCoreApplication::translate("RegularFile", "not a regular file"));
     }
     const qint64 size = st.st_size;
     const bool tooLarge = part == FilePart::Whole && size > limit;
     const bool tooShort = part != FilePart::Whole && size < limit;
     if (tooLarge || tooShort) {
         ::close(fd);
-        return fail(Failure::Size, tooLarge ? QStringLiteral("the file is too large") : QStringLiteral("the file is too short"));
+        return fail(Failure::Size, tooLarge ? QCoreApplication::translate("RegularFile", "the file is too large")
+                                              : QCoreApplication::translate("RegularFile", "the file is too short"));
     }
     const qint64 length = part == FilePart::Whole ? size : limit;
     const qint64 from = part == FilePart::Tail ? size - limit : 0;
@@ -47,7 +48,7 @@ RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limi
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("short read");
+            const QString why = n < 0 ? qt_error_string(errno) : QCoreApplication::translate("RegularFile", "short read");
             ::close(fd);
             return fail(Failure::Read, why);
         }

@@ -19,7 +19,6 @@ HelpPdfDialog::HelpPdfDialog(QWidget* parent)
     : ui::FramelessDialog(parent), helpPdfPath(GlobalAppInstance().ui.HelpPdfPath)
 {
     setObjectName(QStringLiteral("VNHelpDlg"));
-    setWindowTitle(QStringLiteral("Quorvex Data Recovery "));
     frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
     CentralFrame = new QFrame(frame);
@@ -35,7 +34,6 @@ HelpPdfDialog::HelpPdfDialog(QWidget* parent)
     m_pNextButton = new QPushButton(CentralFrame);
     m_pNextButton->setObjectName(QStringLiteral("m_pNextButton"));
     retranslateForm();
-    setWindowTitle(tr("Quorvex Data Recovery"));
     setWindowIcon(QIcon(QStringLiteral(":/images/img_AboutLogo.png")));
     applyLanguageTable();
 
@@ -87,6 +85,7 @@ HelpPdfDialog::~HelpPdfDialog() = default;
 
 void HelpPdfDialog::retranslateForm()
 {
+    setWindowTitle(tr("Quorvex Data Recovery"));
     CloseButton->setText(tr("Close"));
 }
 

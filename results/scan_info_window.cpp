@@ -1,6 +1,7 @@
 #include "results/scan_info_window.h"
 
 #include "core/global_app.h"
+#include "core/startup_language.h"
 #include "platform/settings_store.h"
 #include "results/player_window.h"
 #include "results/scan_results.h"
@@ -100,8 +101,9 @@ ScanInfoWindowLink::~ScanInfoWindowLink()
 
 QString ScanInfoWindowLink::DefaultScanInfoName(const QDateTime& now)
 {
-    const QLocale c = QLocale::c();
-    QString name = trLink("Saved Scan") + QStringLiteral(" ,") + c.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) +
+    // Day and month names in the program's language.
+    const QLocale locale = languageLocale();
+    QString name = trLink("Saved Scan") + QStringLiteral(" ,") + locale.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) +
                    QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss"));
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
     name.remove(QLatin1Char('/'));

@@ -446,7 +446,7 @@ QString checkTables(const ScanInfoHeader& h, const EngineTables& t)
         for (const auto& entry : t.hfsLists[list])
             ok = ok && sized(entry, kHfsListEntrySize[list]);
     }
-    return ok ? QString() : QStringLiteral("the engine tables do not match the header");
+    return ok ? QString() : QCoreApplication::translate("ScanInfo", "the engine tables do not match the header");
 }
 
 void appendTables(QByteArray& out, const ScanInfoHeader& h, const EngineTables& t)
@@ -673,13 +673,13 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
     ScanInfoWriteResult result;
     const bool saved = file.source.Kind == kSavedScan;
     if (!saved && file.source.Kind != kLostVolumes)
-        return {{}, QStringLiteral("unknown scan file kind")};
+        return {{}, QCoreApplication::translate("ScanInfo", "unknown scan file kind")};
     if (static_cast<std::size_t>(file.header.SourcePath.size()) >= kSourcePathUnits)
         return {{}, QCoreApplication::translate("ScanInfo", "The source path is too long to be saved: %1").arg(file.header.SourcePath)};
     if (static_cast<std::size_t>(file.source.SourceName.size()) >= kSourcePathUnits)
         return {{}, QCoreApplication::translate("ScanInfo", "The source name is too long to be saved: %1").arg(file.source.SourceName)};
     if (file.drives.size() > std::numeric_limits<std::uint16_t>::max())
-        return {{}, QStringLiteral("too many drive-list records")};
+        return {{}, QCoreApplication::translate("ScanInfo", "too many drive-list records")};
     ScanInfoHeader header = file.header;
     header.RecordCount = static_cast<std::uint16_t>(file.drives.size());
     QByteArray out = header.encode();
@@ -699,12 +699,12 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
         }
         for (const auto& e : file.entries)
             if (!appendSavedEntry(out, e.record, e.name))
-                return {{}, QStringLiteral("a found entry's name does not fit its record")};
+                return {{}, QCoreApplication::translate("ScanInfo", "a found entry's name does not fit its record")};
         appendUnreadableBlock(out, file.unreadable);
     } else {
         for (const auto& d : file.drives) {
             if (!lostVolumeKind(d.node.kind))
-                return {{}, QStringLiteral("a lost-volume file holds volumes only")};
+                return {{}, QCoreApplication::translate("ScanInfo", "a lost-volume file holds volumes only")};
             out += d.node.encode();
             VolumeRecord v = d.node.volume.value_or(VolumeRecord {});
             const bool extra = d.node.kind == 3 || d.node.kind == 14;
@@ -728,7 +728,7 @@ namespace {
 // Everything but the entry stream; `entriesAt` gets where the stream starts.
 ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
 {
-    const ScanInfoReadResult damaged {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+    const ScanInfoReadResult damaged {std::nullopt, QCoreApplication::translate("ScanInfo", kDamagedScanFile)};
     if (static_cast<std::size_t>(data.size()) < kBodyOffset)
         return damaged;
     ScanInfoFile file;
@@ -797,13 +797,13 @@ ScanInfoReadResult readScanInfo(const QByteArray& data)
         return result;
     Cursor in(data, entriesAt);
     if (!readEntries(in, result.file->entries))
-        return {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+        return {std::nullopt, QCoreApplication::translate("ScanInfo", kDamagedScanFile)};
     // The stream ended at its end or at its first block, which readEntries
     // has checked whole.
     if (!in.atEnd()) {
         const std::optional<UnreadableRanges> ranges = readScanInfoBlocks(data, in.position());
         if (!ranges)
-            return {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+            return {std::nullopt, QCoreApplication::translate("ScanInfo", kDamagedScanFile)};
         result.file->unreadable = *ranges;
     }
     return result;

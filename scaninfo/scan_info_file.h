@@ -177,8 +177,8 @@ struct ScanInfoFile {
     UnreadableRanges unreadable;
 };
 
-// What a read or a write gives when it fails.
-inline constexpr char kDamagedScanFile[] = "damaged scan file";
+// What a read gives when it fails (the source text of its translation).
+inline constexpr char kDamagedScanFile[] = QT_TRANSLATE_NOOP("ScanInfo", "damaged scan file");
 
 struct ScanInfoReadResult {
     std::optional<ScanInfoFile> file;

@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "core/source_drive.h"
+#include "core/startup_language.h"
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
@@ -37,9 +38,11 @@ QString trWorker(const char* text)
     return QCoreApplication::translate("ThreadForSavingScanInfo", text);
 }
 
+// The system's reason, in the program's language where Qt's own catalogue
+// has it (a missing file or folder, no permission, a full disk).
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return qt_error_string(error);
 }
 
 // The kinds whose node carries the volume record a save takes its family
@@ -418,7 +421,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
     file.source.Kind = kSavedScan;
-    file.source.DateText = scanInfoDateText(QDateTime::currentDateTime(), QLocale::system());
+    file.source.DateText = scanInfoDateText(QDateTime::currentDateTime(), languageLocale());
     ScanLocation location;
     location.mode = app.scan.LocationMode;
     location.documentsPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

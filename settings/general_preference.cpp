@@ -156,15 +156,24 @@ void GeneralPreference::applyGeometry(bool all)
                                 {form.m_pToggleSwitchTextLabel, rect(4)},
                                 {form.PreviewCheckBox, rect(5)},
                                 {form.CheckBoxPreviewLabel, rect(6)}});
-        return;
+    } else {
+        const int texts[] = {0, 1, 5, 6};
+        QWidget* widgets[] = {form.PreviewHeadingLabel, form.PreviewDescLabel, form.PreviewCheckBox,
+                              form.CheckBoxPreviewLabel};
+        for (int k = 0; k < 4; ++k) {
+            const ui::Rect96 r = rect(texts[k]);
+            widgets[k]->setFixedSize(ui::scaled(r.w), ui::scaled(r.h));
+            widgets[k]->move(ui::scaled(r.x), ui::scaled(r.y));
+        }
     }
-    const int texts[] = {0, 1, 5, 6};
-    QWidget* widgets[] = {form.PreviewHeadingLabel, form.PreviewDescLabel, form.PreviewCheckBox,
-                          form.CheckBoxPreviewLabel};
-    for (int k = 0; k < 4; ++k) {
-        const ui::Rect96 r = rect(texts[k]);
-        widgets[k]->setFixedSize(ui::scaled(r.w), ui::scaled(r.h));
-        widgets[k]->move(ui::scaled(r.x), ui::scaled(r.y));
+    // The description grows where its lines need more room than the table
+    // gives (a larger font at 120 and 144 DPI); the check box and its text
+    // below it move down as much.
+    const int before = form.PreviewDescLabel->height();
+    if (ui::fitLabelsToText({form.PreviewDescLabel})) {
+        const int grown = form.PreviewDescLabel->height() - before;
+        for (QWidget* w : {static_cast<QWidget*>(form.PreviewCheckBox), static_cast<QWidget*>(form.CheckBoxPreviewLabel)})
+            w->move(w->x(), w->y() + grown);
     }
 }
 

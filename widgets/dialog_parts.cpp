@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <cmath>
@@ -123,14 +125,50 @@ QString checkBoxStyleSheet()
         .arg(set);
 }
 
+QString drawnHeadingText(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+int headingTextRoom(const QHeaderView& header, int section, int width)
+{
+    // The options the header paints the section with.
+    struct Options : QHeaderView {
+        static void of(const QHeaderView& h, QStyleOptionHeader* option, int s)
+        {
+            (h.*(&Options::initStyleOptionForIndex))(option, s);
+        }
+    };
+    QStyleOptionHeader option;
+    Options::of(header, &option, section);
+    option.rect = QRect(0, 0, width, header.height());
+    int room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header).width();
+    // A style sheet that gives the sections sort arrows keeps an arrow's
+    // room (half the section's height) free of text in every section,
+    // sorted or not.
+    QString sheets = qApp ? qApp->styleSheet() : QString();
+    for (const QWidget* w = &header; w; w = w->parentWidget())
+        sheets += w->styleSheet();
+    if (sheets.contains(QLatin1String("QHeaderView::up-arrow")) || sheets.contains(QLatin1String("QHeaderView::down-arrow")))
+        room -= header.height() / 2;
+    return room;
+}
+
 void widenColumnsToHeaders(QTreeWidget* tree)
 {
     const QHeaderView* header = tree->header();
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
     const QTreeWidgetItem* heads = tree->headerItem();
     for (int c = 0; c < tree->columnCount(); ++c) {
-        const int needed = QFontMetrics(heads->font(c)).horizontalAdvance(heads->text(c).trimmed()) + margin;
-        if (!tree->isColumnHidden(c) && tree->columnWidth(c) < needed)
+        if (tree->isColumnHidden(c))
+            continue;
+        const int width = tree->columnWidth(c);
+        // What the section's style takes off its width stays taken off.
+        const int needed = QFontMetrics(heads->font(c)).horizontalAdvance(drawnHeadingText(heads->text(c))) +
+                           (width - headingTextRoom(*header, c, width));
+        if (width < needed)
             tree->setColumnWidth(c, needed);
     }
 }

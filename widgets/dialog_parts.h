@@ -6,8 +6,11 @@
 #include "widgets/frameless.h"
 
 #include <QColor>
+#include <QString>
 #include <QSize>
 #include <initializer_list>
+
+class QHeaderView;
 
 class QCheckBox;
 class QLabel;
@@ -55,6 +58,13 @@ bool fitLabelsToText(std::initializer_list<QLabel*> labels);
 // Widens each shown column of `tree` (never narrows it) to its header text
 // in the header's font for that column, so no language cuts a heading.
 void widenColumnsToHeaders(QTreeWidget* tree);
+
+// A column heading as its section draws it: the blanks in front of it take
+// room too, and a tab is drawn as a blank.
+QString drawnHeadingText(QString text);
+// The width the style leaves the text of `section` of `header` (margins,
+// border and sort arrow off) when the section is `width` pixels wide.
+int headingTextRoom(const QHeaderView& header, int section, int width);
 
 // Check-box indicator pictures of the image set (empty at a scale with no set).
 QString checkBoxStyleSheet();

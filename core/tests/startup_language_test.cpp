@@ -2,6 +2,7 @@
 // are loaded, only the chosen pair is installed, and missing files or
 // folders leave English.
 #include "core/global_app.h"
+#include "core/image_trailer.h"
 #include "core/startup_language.h"
 #include "tests/support/qm_files.h"
 
@@ -114,3 +115,31 @@ TEST(StartupConstants, MainSetsTheStartUpMembers)
 }
 
 } // namespace
+
+// Dates shown or saved in a language name the weekday and the month in that
+// language (the images' creation text here; the scan files' date text and
+// the default names of saved scans and images take the same locale).
+TEST(LanguageLocale, DatesNameTheDayInTheChosenLanguage)
+{
+    const QDateTime friday(QDate(2024, 5, 3), QTime(14, 5, 9));
+    const struct {
+        int type;
+        const char* day;
+        const char* month;
+    } rows[] = {{0, "Fri", "May"}, {1, "Fr.", "Mai"},  {2, "ven.", "mai"}, {3, "ven", "mag"},
+                {4, "vie", "may"}, {5, "金", "5月"}, {6, "周五", "5月"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.type);
+        UiState ui;
+        setLanguageFlags(ui, r.type);
+        const QLocale locale = languageLocale(ui);
+        EXPECT_EQ(FormatImageCreationText(friday, locale), QStringLiteral("2024/5/3 %1 14:05:09").arg(QString::fromUtf8(r.day)));
+        EXPECT_EQ(locale.toString(friday.date(), QStringLiteral("MMM")), QString::fromUtf8(r.month));
+    }
+    // The running program's flags choose it.
+    GlobalApp& app = GlobalAppInstance();
+    const auto flags = app.ui.UiLanguage;
+    setLanguageFlags(app.ui, 1);
+    EXPECT_EQ(languageLocale().language(), QLocale::German);
+    app.ui.UiLanguage = flags;
+}

@@ -1,16 +1,20 @@
 // Lost-volume files: golden files written by scaninfo's make_golden.py from
 // the offset tables load to the expected volumes and are reproduced byte for
 // byte by the writer; crafted and truncated files are refused; the file
-// reader takes regular files only; a failed write leaves nothing behind.
+// reader takes regular files only; a failed write leaves nothing behind;
+// the reader's reasons are given in the program's language.
 #include "lostpartition/lost_volume_file.h"
 
 #include "core/byte_order.h"
 #include "core/limits.h"
+#include "resources/resources.h"
 #include "tests/support/test_util.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,16 @@ protected:
     static QString goldenPath(const char* name) { return dir_->path() + "/" + name + ".dat"; }
     static QByteArray golden(const char* name) { return testutil::readFile(goldenPath(name)); }
     QString path(const QString& name) const { return tmp.filePath(name); }
+    // A FIFO, and a file one byte larger than any lost-volume file.
+    void makeUnreadable(QString& fifo, QString& large) const
+    {
+        fifo = path(QStringLiteral("fifo"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        large = path(QStringLiteral("large"));
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
+    }
 
     static QTemporaryDir* dir_;
     QTemporaryDir tmp;
@@ -309,14 +323,9 @@ TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
 
 TEST_F(LostVolumeFileTest, OnlyARegularFileOfABoundedSizeIsRead)
 {
-    const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString large = path(QStringLiteral("large"));
-    {
-        QFile f(large);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
-    }
+    QString fifo;
+    QString large;
+    ASSERT_NO_FATAL_FAILURE(makeUnreadable(fifo, large));
     for (const QString& p : {fifo, QStringLiteral("/dev/zero"), tmp.path(), large, path(QStringLiteral("none"))}) {
         SCOPED_TRACE(p.toStdString());
         const LostVolumeReadResult read = readLostVolumeFile(p);
@@ -341,6 +350,61 @@ TEST_F(LostVolumeFileTest, AWriteThatFailsLeavesNothingAndKeepsAnEarlierFile)
     EXPECT_TRUE(writeLostVolumeFile(target, golden("lost-empty")).isEmpty());
     EXPECT_EQ(testutil::readFile(target), golden("lost-empty"));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+}
+
+// Why a file is refused reads in the program's language: every reason the
+// reader gives differs from its English text under each compiled-in
+// catalogue.
+TEST_F(LostVolumeFileTest, TheReasonsOfARefusalAreInTheProgramsLanguage)
+{
+    QString fifo;
+    QString large;
+    ASSERT_NO_FATAL_FAILURE(makeUnreadable(fifo, large));
+    const QByteArray fat = golden("lost-fat-group");
+    const int node = kBody;
+    const int volume = kBody + 960;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString p = path(QLatin1String(name));
+        EXPECT_TRUE(testutil::writeFile(p, bytes));
+        return p;
+    };
+    QByteArray savedScan = fat;
+    savedScan[3144] = 11;
+    QByteArray noFat = fat;
+    put32(noFat, volume + 307, 0);
+    QByteArray imageOfFifo = fat;
+    imageOfFifo[node + 7] = static_cast<char>(kImageLostVolumeDeep);
+    putUtf16(imageOfFifo, node + 12, fifo);
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {{"not a lost-volume file", file("saved-scan", savedScan)},
+                 {"damaged", file("truncated", fat.left(kBody + 500))},
+                 {"impossible geometry", file("no-fat", noFat)},
+                 {"image that is not a regular file", file("fifo-image", imageOfFifo)},
+                 {"too large", large},
+                 {"not a regular file", fifo}};
+    QStringList english;
+    for (const auto& c : cases) {
+        const LostVolumeReadResult read = readLostVolumeFile(c.path);
+        ASSERT_FALSE(read.file) << c.what;
+        english << read.error;
+    }
+    english.removeDuplicates();
+    ASSERT_EQ(english.size(), std::size(cases)) << "each case has its own reason";
+    for (const char* code : {"de", "fr", "it", "es", "ja", "zh"}) {
+        QTranslator catalogue;
+        ASSERT_TRUE(catalogue.load(resources::translationFile(QLatin1String(code)))) << code;
+        QCoreApplication::installTranslator(&catalogue);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(code) + ": " + cases[i].what);
+            const QString why = readLostVolumeFile(cases[i].path).error;
+            EXPECT_FALSE(why.isEmpty());
+            // The image's path is the one part that stays.
+            EXPECT_NE(QString(why).remove(fifo), QString(english[qsizetype(i)]).remove(fifo));
+        }
+        QCoreApplication::removeTranslator(&catalogue);
+    }
 }
 
 } // namespace

@@ -747,7 +747,7 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
         </message>
         <message>
             <source>Disk No</source>
-            <translation>Disk Nr.</translation>
+            <translation>Datenträger-Nr.</translation>
         </message>
         <message>
             <source>Disk Make</source>
@@ -779,7 +779,7 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
         </message>
         <message>
             <source>Disk</source>
-            <translation>Disk</translation>
+            <translation>Platte</translation>
         </message>
         <message>
             <source>KB</source>
@@ -2002,7 +2002,7 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>Disk-Nr.</translation>
+            <translation>Datenträger-Nr.</translation>
         </message>
         <message>
             <source>Search</source>
@@ -3465,6 +3465,30 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <source>The source name is too long to be saved: %1</source>
             <translation>Der Name der Quelle ist zu lang, um gespeichert zu werden: %1</translation>
         </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>die Tabellen der Scan-Module passen nicht zum Dateikopf</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>unbekannte Art von Scan-Datei</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>zu viele Einträge in der Laufwerksliste</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>der Name eines gefundenen Eintrags passt nicht in seinen Datensatz</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>eine Datei verlorener Volumes enthält nur Volumes</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>beschädigte Scan-Datei</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>
@@ -4079,6 +4103,52 @@ Ersetzen Sie eine ausgefallene Festplatte durch den Eintrag „Fehlender oder de
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>Dateien und Ordner, die dort gespeichert sind, werden als teilweise nicht lesbar markiert.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>keine Datei verlorener Volumes</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>ein gespeicherter Eintrag ist kein gefundenes Volume</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>ein gespeichertes FAT-Volume hat eine unmögliche Geometrie</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>das Datenträgerabbild %1 ist keine normale Datei</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>die Datei ist größer als jede Datei verlorener Volumes</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>keine Datei</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>keine normale Datei</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>die Datei ist zu groß</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>die Datei ist zu kurz</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>die Datei endete beim Lesen vorzeitig</translation>
         </message>
     </context>
 </TS>

@@ -3211,7 +3211,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>N.º de disco</translation>
+            <translation>N.º disco</translation>
         </message>
         <message>
             <source>Select Volume to Recover Data</source>
@@ -3464,6 +3464,30 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         <message>
             <source>The source name is too long to be saved: %1</source>
             <translation>El nombre del origen es demasiado largo para guardarlo: %1</translation>
+        </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>las tablas de los motores no coinciden con la cabecera</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>tipo de archivo de análisis desconocido</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>demasiadas entradas en la lista de unidades</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>el nombre de una entrada encontrada no cabe en su registro</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>un archivo de volúmenes perdidos solo contiene volúmenes</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>archivo de análisis dañado</translation>
         </message>
     </context>
     <context>
@@ -4079,6 +4103,52 @@ Sustituya la unidad averiada por la entrada 'Disco RAID ausente o dañado/defect
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>Los archivos y carpetas almacenados allí se marcan como parcialmente ilegibles.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>no es un archivo de volúmenes perdidos</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>una entrada guardada no es un volumen encontrado</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>un volumen FAT guardado tiene una geometría imposible</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>la imagen de disco %1 no es un archivo normal</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>el archivo es mayor que cualquier archivo de volúmenes perdidos</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>ningún archivo</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>no es un archivo normal</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>el archivo es demasiado grande</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>el archivo es demasiado corto</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>la lectura terminó antes de tiempo</translation>
         </message>
     </context>
 </TS>

@@ -3465,6 +3465,30 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <source>The source name is too long to be saved: %1</source>
             <translation>Le nom de la source est trop long pour être enregistré : %1</translation>
         </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>les tables des moteurs ne correspondent pas à l'en-tête</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>type de fichier d'analyse inconnu</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>trop d'entrées dans la liste des lecteurs</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>le nom d'une entrée trouvée ne tient pas dans son enregistrement</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>un fichier de volumes perdus ne contient que des volumes</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>fichier d'analyse endommagé</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>
@@ -4079,6 +4103,52 @@ Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommag�
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>Les fichiers et dossiers qui y sont stockés sont marqués comme partiellement illisibles.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>ce n'est pas un fichier de volumes perdus</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>une entrée enregistrée n'est pas un volume trouvé</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>un volume FAT enregistré a une géométrie impossible</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>l'image disque %1 n'est pas un fichier ordinaire</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>le fichier est plus grand que tout fichier de volumes perdus</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>aucun fichier</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>ce n'est pas un fichier ordinaire</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>le fichier est trop grand</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>le fichier est trop court</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>la lecture s'est arrêtée avant la fin</translation>
         </message>
     </context>
 </TS>

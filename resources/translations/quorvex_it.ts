@@ -3465,6 +3465,30 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <source>The source name is too long to be saved: %1</source>
             <translation>Il nome dell'origine è troppo lungo per essere salvato: %1</translation>
         </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>le tabelle dei motori non corrispondono all'intestazione</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>tipo di file di scansione sconosciuto</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>troppe voci nell'elenco delle unità</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>il nome di una voce trovata non entra nel suo record</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>un file di volumi persi contiene solo volumi</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>file di scansione danneggiato</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>
@@ -4079,6 +4103,52 @@ Sostituisca l'unità guasta con la voce 'Mancante o disco RAID danneggiato/guast
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>I file e le cartelle memorizzati lì sono contrassegnati come parzialmente illeggibili.</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>non è un file di volumi persi</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>una voce salvata non è un volume trovato</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>un volume FAT salvato ha una geometria impossibile</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>l'immagine disco %1 non è un file normale</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>il file è più grande di qualsiasi file di volumi persi</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>nessun file</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>non è un file normale</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>il file è troppo grande</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>il file è troppo corto</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>la lettura si è interrotta prima della fine</translation>
         </message>
     </context>
 </TS>

@@ -3211,7 +3211,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>ディスク番号</translation>
+            <translation>番号</translation>
         </message>
         <message>
             <source>Select Volume to Recover Data</source>
@@ -3464,6 +3464,30 @@ Try again by providing different set of parameters.</source>
         <message>
             <source>The source name is too long to be saved: %1</source>
             <translation>ソースの名前が長すぎるため保存できません: %1</translation>
+        </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>エンジンのテーブルがヘッダーと一致しません</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>不明な種類のスキャンファイルです</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>ドライブ一覧の項目が多すぎます</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>見つかった項目の名前がレコードに収まりません</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>失われたボリュームのファイルにはボリュームしか保存できません</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>スキャンファイルが破損しています</translation>
         </message>
     </context>
     <context>
@@ -4079,6 +4103,52 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>そこに保存されているファイルとフォルダーは、一部読み取れないものとしてマークされます。</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>失われたボリュームのファイルではありません</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>保存された項目が見つかったボリュームではありません</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>保存された FAT ボリュームの構造があり得ない値です</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>ディスクイメージ %1 は通常のファイルではありません</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>失われたボリュームのファイルとしては大きすぎます</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>ファイルがありません</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>通常のファイルではありません</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>ファイルが大きすぎます</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>ファイルが短すぎます</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>読み込みが途中で終わりました</translation>
         </message>
     </context>
 </TS>

@@ -3465,6 +3465,30 @@ Try again by providing different set of parameters.</source>
             <source>The source name is too long to be saved: %1</source>
             <translation>源名称过长，无法保存：%1</translation>
         </message>
+        <message>
+            <source>the engine tables do not match the header</source>
+            <translation>引擎表与文件头不匹配</translation>
+        </message>
+        <message>
+            <source>unknown scan file kind</source>
+            <translation>未知的扫描文件类型</translation>
+        </message>
+        <message>
+            <source>too many drive-list records</source>
+            <translation>驱动器列表记录过多</translation>
+        </message>
+        <message>
+            <source>a found entry's name does not fit its record</source>
+            <translation>找到的条目名称超出其记录长度</translation>
+        </message>
+        <message>
+            <source>a lost-volume file holds volumes only</source>
+            <translation>丢失卷文件只能包含卷</translation>
+        </message>
+        <message>
+            <source>damaged scan file</source>
+            <translation>扫描文件已损坏</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>
@@ -4079,6 +4103,52 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>Files and folders stored there are marked as partly unreadable.</source>
             <translation>存储在这些区域的文件和文件夹被标记为部分无法读取。</translation>
+        </message>
+    </context>
+    <context>
+        <name>LostVolumeFile</name>
+        <message>
+            <source>not a lost-volume file</source>
+            <translation>不是丢失卷文件</translation>
+        </message>
+        <message>
+            <source>a stored node is not a found volume</source>
+            <translation>保存的条目不是找到的卷</translation>
+        </message>
+        <message>
+            <source>a stored FAT volume has an impossible geometry</source>
+            <translation>保存的 FAT 卷结构参数不可能成立</translation>
+        </message>
+        <message>
+            <source>the disk image %1 is not a regular file</source>
+            <translation>磁盘映像 %1 不是普通文件</translation>
+        </message>
+        <message>
+            <source>the file is larger than any lost-volume file</source>
+            <translation>文件大于任何丢失卷文件</translation>
+        </message>
+    </context>
+    <context>
+        <name>RegularFile</name>
+        <message>
+            <source>no file</source>
+            <translation>没有文件</translation>
+        </message>
+        <message>
+            <source>not a regular file</source>
+            <translation>不是普通文件</translation>
+        </message>
+        <message>
+            <source>the file is too large</source>
+            <translation>文件太大</translation>
+        </message>
+        <message>
+            <source>the file is too short</source>
+            <translation>文件太短</translation>
+        </message>
+        <message>
+            <source>short read</source>
+            <translation>读取提前结束</translation>
         </message>
     </context>
 </TS>

@@ -11,6 +11,7 @@
 
 #include "core/disk_identity.h"
 #include "core/size_text.h"
+#include "core/startup_language.h"
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "results/scan_info_window.h"
@@ -417,6 +418,13 @@ TEST_F(ScanInfoWindowTest, TheDefaultNameHoldsNoColonOrSlash)
 {
     const QDateTime at(QDate(2024, 5, 3), QTime(14, 5, 9));
     EXPECT_EQ(results::ScanInfoWindowLink::DefaultScanInfoName(at), QStringLiteral("Saved Scan ,Fri May 3 2024 14-05-09"));
+    // In German the day and the month are German (the title comes from the
+    // catalogue, which this test does not install).
+    GlobalApp& app = GlobalAppInstance();
+    const auto flags = app.ui.UiLanguage;
+    setLanguageFlags(app.ui, 1);
+    EXPECT_EQ(results::ScanInfoWindowLink::DefaultScanInfoName(at), QStringLiteral("Saved Scan ,Fr. Mai 3 2024 14-05-09"));
+    app.ui.UiLanguage = flags;
 }
 
 TEST_F(ScanInfoWindowTest, ASaveIntoAFolderThatCannotTakeItIsReportedAndTheResultStays)

@@ -1,10 +1,13 @@
 #pragma once
 // What a render test checks of a window: texts wider than the part of the
 // label, button, check box, radio button, tab or column header that the
-// window shows (a label or heading that shows whole as its hover text
-// excepted), widgets that the window's top or bottom edge cuts through,
-// and drawn frames that any edge of the window cuts through. Each finding is
-// one line naming the widget and the text.
+// window and the widget's parents show (a label or heading that shows whole
+// as its hover text excepted), wrapped and rich-text labels whose lines need
+// more room than the label has, widgets that the window's top or bottom edge
+// cuts through, and drawn frames that any edge of the window cuts through.
+// Each finding is one line naming the widget and the text.
+#include "widgets/dialog_parts.h"
+
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -17,6 +20,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <initializer_list>
@@ -60,52 +64,90 @@ inline QStringList misfits(QWidget& window)
     for (QWidget* w : shownWidgets(window)) {
         // The part of the widget the window shows: a text has that room.
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
-        const QRect shown = r.intersected(area);
-        const int cut = r.width() - shown.width();
-        if (shown.height() < r.height() && shown.height() < w->fontMetrics().height())
+        const QRect onWindow = r.intersected(area);
+        if (onWindow.height() < r.height() && onWindow.height() < w->fontMetrics().height())
             found << name(w, QString()) + QStringLiteral(" lies below or above the window");
+        // A widget draws only inside its parents: what of it lies outside
+        // any of them is cut off as well.
+        QRect shown = onWindow;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+        const int cut = r.width() - shown.width();
+        const int cutHeight = r.height() - shown.height();
         // A drawn frame that the window's edge cuts through.
         if (auto* frame = qobject_cast<QFrame*>(w); frame && !frame->inherits("QLabel") &&
                                                     frame->frameShape() != QFrame::NoFrame && frame->frameWidth() > 0 &&
-                                                    !shown.isEmpty() && shown != r)
+                                                    !onWindow.isEmpty() && onWindow != r)
             found << name(w, QString()) + QStringLiteral(" has its frame cut by the window's edge");
-        // A column header whose text is wider than its section.
+        // A column header whose text is wider than the room its section's
+        // style leaves the text (margins, border and sort arrow off).
         if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
             const QAbstractItemModel* model = header->model();
-            const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int s = 0; model && s < header->count(); ++s) {
                 if (header->isSectionHidden(s) || header->sectionSize(s) <= 0)
                     continue;
-                // A section may carry a font of its own.
-                const QVariant font = model->headerData(s, Qt::Horizontal, Qt::FontRole);
-                const QFontMetrics heads(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
                 // A section the list scrolls past its edge shows whole when
                 // scrolled to, and a stretched last section has what the
                 // others leave: its own width is its room.
-                const int room = header->sectionSize(s);
-                const QString text = model->headerData(s, Qt::Horizontal).toString().trimmed();
+                const int room = ui::headingTextRoom(*header, s, header->sectionSize(s));
+                // A section may carry a font of its own.
+                const QVariant font = model->headerData(s, Qt::Horizontal, Qt::FontRole);
+                const QFontMetrics heads(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
+                const QString text = ui::drawnHeadingText(model->headerData(s, Qt::Horizontal).toString());
                 // A heading that shows whole as its hover text is cut by
                 // design, as the elided labels are.
-                if (model->headerData(s, Qt::Horizontal, Qt::ToolTipRole).toString() == text)
+                if (model->headerData(s, Qt::Horizontal, Qt::ToolTipRole).toString() == text.trimmed())
                     continue;
-                if (!text.isEmpty() && heads.horizontalAdvance(text) + margin > room)
-                    found << name(w, text) + QStringLiteral(" is wider than its column");
+                if (!text.trimmed().isEmpty() && heads.horizontalAdvance(text) > room)
+                    found << name(w, text.trimmed()) + QStringLiteral(" is wider than its column (%1 px of %2)")
+                                                           .arg(heads.horizontalAdvance(text))
+                                                           .arg(room);
             }
         }
         const QFontMetrics fm(w->font());
         if (auto* label = qobject_cast<QLabel*>(w)) {
             const bool rich = label->textFormat() == Qt::RichText ||
                               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-            // Wrapped and rich texts are laid out by the label; heights come
-            // from the layout tables and are looked at in the renders.
-            if (label->text().isEmpty() || label->wordWrap() || rich)
+            if (label->text().isEmpty())
                 continue;
             // A label that draws what fits ending in "..." and shows its
             // whole text as its tooltip is cut by design.
             if (label->inherits("ElidedLabel") && label->toolTip() == label->text())
                 continue;
-            if (fm.horizontalAdvance(label->text()) > label->contentsRect().width() - cut)
-                found << name(w, label->text()) + QStringLiteral(" is wider than its label");
+            const QRect room = label->contentsRect().adjusted(0, 0, -cut, -cutHeight);
+            if (!label->wordWrap() && !rich) {
+                if (fm.horizontalAdvance(label->text()) > room.width())
+                    found << name(w, label->text()) + QStringLiteral(" is wider than its label");
+                continue;
+            }
+            // Wrapped and rich texts: the lines the label lays the text out
+            // in at its width, and no word wider than a line. A line may
+            // reach into the room below its letters (the descent) by less
+            // than a line's height; one more line may not.
+            QSizeF need;
+            QString shownText = label->text();
+            if (rich) {
+                QTextDocument doc;
+                doc.setDocumentMargin(0);
+                doc.setDefaultFont(label->font());
+                QTextOption option = doc.defaultTextOption();
+                option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+                doc.setDefaultTextOption(option);
+                doc.setHtml(label->text());
+                if (label->wordWrap())
+                    doc.setTextWidth(room.width());
+                need = QSizeF(doc.idealWidth(), doc.size().height());
+                shownText = doc.toPlainText().simplified();
+            } else {
+                // As the label draws plain text: broken at word boundaries.
+                need = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                       label->text())
+                           .size();
+            }
+            if (need.width() > room.width() + 1)
+                found << name(w, shownText) + QStringLiteral(" is wider than its label");
+            else if (need.height() > room.height() + fm.descent() + 1)
+                found << name(w, shownText) + QStringLiteral(" needs more lines than its label has");
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             const QString text = drawnText(button->text());
             if (!text.isEmpty() && fm.horizontalAdvance(text) > button->width() - cut)
