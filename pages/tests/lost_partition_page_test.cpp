@@ -45,11 +45,13 @@ TEST_F(LostPartitionPageTest, GeometryAtTheThreeScales)
         QSize window;
         int instruction;
         QSize search, deepScan, hint, scan;
+        // The file-system column is widened to its heading where the
+        // heading needs more than the column's own width.
         int heading, diskColumn0, foundColumn5;
         const char* set;   // the image set in the style sheets, or none
     };
     const Case cases[] = {
-        {1.0f, {880, 620}, 190, {55, 32}, {82, 32}, {400, 36}, {117, 32}, 50, 220, 80, "96-DPI"},
+        {1.0f, {880, 620}, 190, {55, 32}, {82, 32}, {400, 36}, {117, 32}, 50, 220, 82, "96-DPI"},
         {1.25f, {1100, 775}, 237, {68, 40}, {102, 40}, {500, 45}, {146, 40}, 62, 275, 100, "120-DPI"},
         {1.5f, {1320, 930}, 285, {82, 48}, {123, 48}, {600, 54}, {175, 48}, 75, 330, 120, "144-DPI"},
     };
@@ -125,13 +127,13 @@ TEST_F(LostPartitionPageTest, SizesByLanguage)
         int search, deepScan, heading, hint, disk0, disk2, found2, found5;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 55, 82, 50, 400, 220, 100, 70, 80},
-        {{1, 0, 0, 0, 0, 0}, 55, 90, 60, 400, 210, 115, 90, 90},
+        {{0, 0, 0, 0, 0, 0}, 55, 82, 50, 400, 220, 100, 70, 82},
+        {{1, 0, 0, 0, 0, 0}, 55, 90, 60, 400, 180, 115, 100, 90},
         {{0, 1, 0, 0, 0, 0}, 94, 154, 60, 400, 210, 115, 70, 110},
-        {{0, 0, 1, 0, 0, 0}, 60, 110, 60, 400, 220, 100, 70, 80},
+        {{0, 0, 1, 0, 0, 0}, 60, 110, 60, 400, 220, 100, 70, 82},
         {{0, 0, 0, 1, 0, 0}, 55, 150, 60, 400, 200, 115, 70, 115},
-        {{0, 0, 0, 0, 1, 0}, 56, 110, 50, 420, 220, 100, 70, 80},
-        {{0, 0, 0, 0, 0, 1}, 55, 82, 50, 400, 220, 100, 70, 80},
+        {{0, 0, 0, 0, 1, 0}, 56, 110, 50, 420, 220, 100, 70, 82},
+        {{0, 0, 0, 0, 0, 1}, 55, 82, 50, 400, 220, 100, 70, 82},
     };
     SearchLostPartition page;
     for (const Case& c : cases) {
@@ -297,7 +299,7 @@ TEST_F(LostPartitionPageTest, LanguageChangeRetranslatesHeadersAndRows)
     // German sizes follow the language.
     EXPECT_EQ(page.pageHeadingLabel->minimumHeight(), 60);
     EXPECT_EQ(page.deepScanButton->minimumWidth(), 90);
-    EXPECT_EQ(section(page.diskTree, 0), 210);
+    EXPECT_EQ(section(page.diskTree, 0), 180);
 
     GlobalAppInstance().ui.UiLanguage = {};
     setLanguage(ui::Language::English);
