@@ -155,17 +155,21 @@ bool ScanEngine::NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeE
 
 bool ScanEngine::reachesPastSourceEnd(const FoundEntryRecord& record)
 {
-    if (m_sourceEnd == UINT64_MAX || record.isFolder() || record.size == 0)
+    if (!SourceEndsEarly() || record.isFolder() || record.size == 0)
         return false;
     FoundEntryRecord copy = record;
-    const FileUnits units = GetFileUnits(copy, false);
-    if (units.kind != FileUnits::Kind::Units || units.sectorsPerUnit == 0)
+    return UnitsReachPastSourceEnd(GetFileUnits(copy, false), record.size);
+}
+
+bool ScanEngine::UnitsReachPastSourceEnd(const FileUnits& units, std::uint64_t bytes) const
+{
+    if (!SourceEndsEarly() || bytes == 0 || units.kind != FileUnits::Kind::Units || units.sectorsPerUnit == 0)
         return false;
     // Only the units that hold the file's bytes count. Units that end
     // before the file's do at the source's end when the engine cut them
     // there.
     const std::uint64_t unitBytes = std::uint64_t{units.sectorsPerUnit} * 512;
-    std::uint64_t left = (record.size + unitBytes - 1) / unitBytes;
+    std::uint64_t left = (bytes + unitBytes - 1) / unitBytes;
     std::uint64_t lastEnd = 0;
     for (const UnitRun& run : units.runs) {
         if (left == 0)

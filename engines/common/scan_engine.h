@@ -238,6 +238,15 @@ protected:
     // whose units (GetFileUnits) reach into it. True when the source ends
     // early.
     bool NoteSourceEndsEarly(SourceVolume& source, std::uint64_t volumeEnd);
+    // NoteSourceEndsEarly found the source to end before the volume in this
+    // scan.
+    bool SourceEndsEarly() const { return m_sourceEnd != UINT64_MAX; }
+    // The units (as GetFileUnits gives them) that hold the first `bytes`
+    // bytes of a file reach past the source's end, or end at it short of
+    // those bytes (an engine cuts a run there). False while the source
+    // holds the whole volume. Engines whose files are not read through
+    // GetFileUnits flag their entries with it before ReportEntry.
+    bool UnitsReachPastSourceEnd(const FileUnits& units, std::uint64_t bytes) const;
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
     // and resets the progress display. A critical phase (one that searches

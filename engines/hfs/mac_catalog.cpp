@@ -139,6 +139,8 @@ void MacFileSys::QuickScan()
         return;
     if (opened)
         RunCatalogPasses();
+    else
+        noteSourceEnd();   // a catalog past the source's end: its missing end still shows
     if (app.scan.FoundFileCount.load() != 0 || StopRequested())
         return;
     SwitchToDeepScan();
@@ -148,6 +150,9 @@ void MacFileSys::RunCatalogPasses()
 {
     GlobalApp& app = GlobalAppInstance();
     ClearFoundCounters();
+    // A source cut short: the volume's missing end is unreadable, and the
+    // files whose forks lie there say so.
+    noteSourceEnd();
     const bool deep = app.scan.DeepScanFlag != 0;
     BeginPhase(deep ? 3 : 1, deep ? 4 : 2, deep ? 5 : 1);
     GatherCatalog();
@@ -242,7 +247,7 @@ void MacFileSys::GatherCatalog()
             total += nodes;
         }
         // A catalog cannot hold more nodes than the volume has room for.
-        total = std::min<std::uint64_t>(total, VolumeSectorCount / (nodeSize / kSector));
+        total = std::min<std::uint64_t>(total, sizeBoundSectors() / (nodeSize / kSector));
     }
     if (runs.empty())
         return;
@@ -512,7 +517,7 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     }
     std::memcpy(fork.bytes.data() + 32, &resourceSize, sizeof resourceSize);
 
-    if (size / kSector >= VolumeSectorCount)
+    if (size / kSector >= sizeBoundSectors())
         return;
     if ((f.parentId == kPrivateDataFolder && size == 0) || f.parentId == kLostFoldersId)
         return;

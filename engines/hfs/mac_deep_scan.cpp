@@ -285,6 +285,8 @@ void MacFileSys::DeepScan()
     CatalogSectorRuns.clear();
     if (!OpenVolume() || StopRequested())
         return;
+    // Listed also when no catalog leaf is found.
+    noteSourceEnd();
     BeginPhase(1, 4, 6);
     if (IsClassic())
         SearchUnusedBlocksHfs();

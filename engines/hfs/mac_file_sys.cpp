@@ -109,6 +109,7 @@ void MacFileSys::Init()
     SavedScanValues.fill(0);
     NextForeignFolderId = 1000000;
     ExtentsNodeSectors.clear();
+    m_fileSystemSectors = 0;
 }
 
 std::uint64_t MacFileSys::ClassicStartOf(const DriveListNode& node)
@@ -175,6 +176,27 @@ std::uint64_t MacFileSys::listedSectors(const hfs::ExtentList& list) const
     for (const hfs::BlockExtent& e : list)
         blocks += e.blockCount;
     return blocks * SectorsPerBlock;
+}
+
+void MacFileSys::noteSourceEnd()
+{
+    m_fileSystemSectors = 0;
+    if (BlockSize == 0 || SectorsPerBlock == 0)
+        return;
+    // The kept headers are in host order: the HFS+ total blocks at 44, the
+    // classic drNmAlBlks at 18.
+    std::uint64_t end = 0;
+    if (IsClassic()) {
+        std::uint16_t blocks = 0;
+        std::memcpy(&blocks, MasterDirectoryBlock.data() + 18, sizeof blocks);
+        end = BlockSector(0) + std::uint64_t{blocks} * SectorsPerBlock;
+    } else {
+        std::uint32_t blocks = 0;
+        std::memcpy(&blocks, VolumeHeader.data() + 44, sizeof blocks);
+        end = VolumeStartSector + std::uint64_t{blocks} * SectorsPerBlock;
+    }
+    if (end > VolumeStartSector && NoteSourceEndsEarly(*this, end))
+        m_fileSystemSectors = end - VolumeStartSector;
 }
 
 // ---- B-tree addressing -------------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include <QMap>
 #include <QMultiHash>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cstdint>
@@ -599,6 +600,22 @@ private:
                      std::uint32_t root, std::uint32_t first, std::uint32_t last, std::uint32_t nodeSize,
                      std::uint32_t totalNodes);
     std::uint64_t listedSectors(const hfs::ExtentList& list) const;
+    // Compares the volume's end as its header gives it (HFS+: its blocks;
+    // classic HFS: the end of its allocation blocks) with the source's: a
+    // source cut short leaves the rest unreadable (ScanEngine's
+    // NoteSourceEndsEarly), and the files whose forks lie there are flagged
+    // as they are handed to the store (forksReachPastSourceEnd).
+    void noteSourceEnd();
+    // The volume's sectors from VolumeStartSector as its header gives them
+    // when the source ends before them (noteSourceEnd), else 0: files and
+    // catalogs up to that size are taken, their missing data flagged.
+    std::uint64_t m_fileSystemSectors = 0;
+    std::uint64_t sizeBoundSectors() const { return std::max(VolumeSectorCount, m_fileSystemSectors); }
+    // A fork of the catalog file `entry` cannot be read whole from a source
+    // that ends early: the blocks that hold its bytes reach past the
+    // source's end, or its extents end short of its size (the rest of its
+    // map lay in overflow nodes that could not be read).
+    bool forksReachPastSourceEnd(const FoundEntryRecord& entry);
 
     // The next fresh id for a copy; false when the id space is used up.
     bool takeCopyId(std::uint32_t& id);

@@ -163,6 +163,29 @@ hfs::ExtentList MacFileSys::BuildHfsResourceForkExtents(const FoundEntryRecord& 
     return forkRuns(*this, entry, 1, ResourceForkSize(entry), lookup);
 }
 
+bool MacFileSys::forksReachPastSourceEnd(const FoundEntryRecord& entry)
+{
+    if (entry.isFolder() || SectorsPerBlock == 0 || !entry.hfsForkBlock)
+        return false;
+    ForkLookup lookup;
+    lookup.deepScan = GlobalAppInstance().scan.DeepScanFlag != 0;
+    const auto reaches = [&](const hfs::ExtentList& runs, std::uint64_t bytes) {
+        if (bytes == 0)
+            return false;
+        FileUnits units;
+        units.kind = FileUnits::Kind::Units;
+        units.sectorsPerUnit = SectorsPerBlock;
+        std::uint64_t held = 0;
+        for (const hfs::BlockExtent& run : runs) {
+            units.runs.push_back({BlockSector(run.startBlock), run.blockCount, false});
+            held += std::uint64_t{run.blockCount} * SectorsPerBlock * kSector;
+        }
+        return held < bytes || UnitsReachPastSourceEnd(units, bytes);
+    };
+    return reaches(BuildHfsDataForkExtents(entry, lookup), entry.size) ||
+           reaches(BuildHfsResourceForkExtents(entry, lookup), ResourceForkSize(entry));
+}
+
 std::uint64_t MacFileSys::ResourceForkSize(const FoundEntryRecord& entry)
 {
     return entry.hfsForkBlock ? hfs::ForkResourceSize(*entry.hfsForkBlock) : 0;

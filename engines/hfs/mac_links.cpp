@@ -282,11 +282,15 @@ void MacFileSys::ReportGatheredFiles()
     Q_EMIT SetMaxProgressValue(estimate);
     // One name buffer for every file: the store copies the name it is given.
     QString name;
+    const bool sourceCut = SourceEndsEarly();
     // The gathered files are in FileIdSet already; the copies join it here.
     for (std::size_t k = 0; k < GatheredFiles.size(); ++k) {
         GatheredFile& g = GatheredFiles[k];
         if (!g.listed)
             continue;
+        // Links carry their iNode's forks by now.
+        if (sourceCut && !(g.record.flags & kEntryPartlyUnreadable) && forksReachPastSourceEnd(g.record))
+            g.record.flags |= kEntryPartlyUnreadable;
         FileParentIds.append(g.record.parentId);
         if (k >= m_firstFileCopy)
             FileIdSet.insert(g.record.id);

@@ -4,7 +4,7 @@
 // record of NTFS and the root folder block of ext4. A bad sector inside a
 // large file costs the extracted file that sector only (FAT32, exFAT, NTFS,
 // ext4), and an image cut short lists its missing end as unreadable and
-// flags the files that lie there (exFAT, NTFS, ext4).
+// flags the files that lie there (exFAT, NTFS, ext4, HFS+).
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
@@ -311,6 +311,19 @@ protected:
                     ADD_FAILURE() << out.constData();
                     return {};
                 }
+        } else if (kind == QLatin1String("hfsplus")) {
+            // The HFS+ partition of an ISO 9660 + HFS+ hybrid.
+            const QString hybrid = dir.filePath(QStringLiteral("hybrid.iso"));
+            if (testutil::run(QStringLiteral("xorriso"),
+                              {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                               QStringLiteral("-hfsplus"), QStringLiteral("-V"), QStringLiteral("CUT"),
+                               QStringLiteral("-o"), hybrid, root},
+                              &out) != 0 ||
+                testutil::run(QStringLiteral("python3"),
+                              {QStringLiteral(QDR_HFS_FIXTURES "/cut_hfs.py"), hybrid, image}, &out) != 0) {
+                ADD_FAILURE() << out.constData();
+                return {};
+            }
         } else {
             if (testutil::run(QStringLiteral("mke2fs"),
                               {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
@@ -340,6 +353,8 @@ protected:
             return bytes::le64(p + 0x48);
         if (kind == QLatin1String("ntfs"))
             return bytes::le64(p + 0x28);
+        if (kind == QLatin1String("hfsplus"))
+            return std::uint64_t{bytes::be32(p + 1024 + 44)} * bytes::be32(p + 1024 + 40) / 512;
         const std::uint8_t* super = p + 1024;
         return std::uint64_t{bytes::le32(super + 4)} * (1024u << bytes::le32(super + 24)) / 512;
     }
@@ -423,11 +438,13 @@ TEST_F(ScanprobeFileData, OneBadSectorInALargeFileCostsOnlyThatSector)
 TEST_F(ScanprobeFileData, ACutImageListsItsMissingEndAndFlagsTheFilesThatLieThere)
 {
     QDR_REQUIRE_VOLUME_TOOLS();
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("python3");
     std::vector<File> files;
     for (int i = 0; i < 6; ++i)
         files.push_back({QStringLiteral("f%1.bin").arg(i), content(QStringLiteral("f%1").arg(i), 300000 + i * 1000)});
     files.push_back({QStringLiteral("large.bin"), content(QStringLiteral("large"), 4 << 20)});
-    for (const char* kind : {"exfat", "ntfs", "ext4"}) {
+    for (const char* kind : {"exfat", "ntfs", "ext4", "hfsplus"}) {
         SCOPED_TRACE(kind);
         const QString image = make(QLatin1String(kind), files);
         ASSERT_FALSE(image.isEmpty());

@@ -2,7 +2,9 @@
 // scanprobe --fail-sectors: an unreadable extents-overflow header node (the
 // tree is empty) leaves the catalog readable along its own extents; an
 // unreadable catalog leaf costs only its own records, and the folders whose
-// entries it held are listed flagged as partly unreadable.
+// entries it held are listed flagged as partly unreadable. A volume cut
+// inside its catalog or right after its header lists what is left, its
+// missing end as one unreadable range.
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "core/byte_order.h"
@@ -25,6 +27,29 @@ std::map<QString, bool> probe(const QString& image, const QStringList& extra)
         listed[QString::fromUtf8(f[0] + ' ' + f[3])] = f[4] == "1";
     }
     return listed;
+}
+
+struct Listing {
+    std::map<QString, bool> entries;   // as probe() keys them
+    QStringList ranges;                // "start+length reason"
+};
+
+Listing probeWithRanges(const QString& image, const QStringList& extra)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), extra + QStringList{QStringLiteral("--unreadable"), image},
+                            &out),
+              0)
+        << out.constData();
+    Listing l;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 4 && f[0] == "unreadable")
+            l.ranges << QStringLiteral("%1+%2 %3").arg(QString::fromUtf8(f[1]), QString::fromUtf8(f[2]), QString::fromUtf8(f[3]));
+        else if (f.size() >= 5 && (f[0] == "D" || f[0] == "F"))
+            l.entries[QString::fromUtf8(f[0] + ' ' + f[3])] = f[4] == "1";
+    }
+    return l;
 }
 
 QStringList failing(std::uint64_t sector, std::uint64_t count = 1)
@@ -106,4 +131,78 @@ TEST(HfsUnreadable, ALostCatalogLeafFlagsTheFoldersWhoseEntriesItHeld)
     for (const auto& [key, flag] : damaged)
         if (key.startsWith(u'F'))
             EXPECT_FALSE(flag) << qPrintable(key);
+}
+
+// The image cut inside its catalog (half its nodes gone) and right after its
+// volume header (no catalog left), scanned quick and deep: the scan ends
+// normally, lists the missing end as one range of a truncated image, and
+// lists only entries of the whole volume. Of the cut catalog the leaves
+// before the cut are listed: their files flagged (xorriso writes the files'
+// data after its catalog), and every listed folder that lost an entry
+// flagged too.
+TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QMap<QString, QString> v = hfstest::headerValues(f->path("names.img"));
+    const std::uint64_t header = v.value(QStringLiteral("catalogHeaderSector")).toULongLong();
+    const std::uint32_t nodeSize = v.value(QStringLiteral("catalogNodeSize")).toUInt();
+    const std::uint32_t nodes = v.value(QStringLiteral("catalogTotalNodes")).toUInt();
+    const std::uint64_t end =
+        v.value(QStringLiteral("totalBlocks")).toULongLong() * v.value(QStringLiteral("blockSize")).toULongLong() / 512;
+    ASSERT_GE(nodes, 4u);
+    ASSERT_GE(nodeSize, 512u);
+    const std::map<QString, bool> whole = probe(f->path("names.img"), {});
+    ASSERT_EQ(whole.size(), 209u);
+
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        std::uint64_t cut;   // sectors kept
+        bool catalogLeft;
+    } cases[] = {
+        {"inside the catalog", header + std::uint64_t{nodes / 2} * (nodeSize / 512), true},
+        {"after the volume header", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.cut, end);
+        const QString image = dir.filePath(QStringLiteral("cut.img"));
+        QFile::remove(image);
+        ASSERT_TRUE(hfstest::copyFile(f->path("names.img"), image));
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.resize(static_cast<qint64>(c.cut * 512)));
+        }
+        const QString missingEnd = QStringLiteral("%1+%2 truncated").arg(c.cut).arg(end - c.cut);
+        for (const QStringList& options : {QStringList{}, QStringList{QStringLiteral("--deep")}}) {
+            SCOPED_TRACE(options.isEmpty() ? "quick scan" : "deep scan");
+            const Listing cut = probeWithRanges(image, options);
+            EXPECT_TRUE(cut.ranges.contains(missingEnd)) << qPrintable(cut.ranges.join(u'\n'));
+            int files = 0;
+            for (const auto& [key, flag] : cut.entries) {
+                if (!key.startsWith(QLatin1String("F ")))
+                    continue;
+                ++files;
+                EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+                EXPECT_TRUE(flag) << qPrintable(key);
+            }
+            if (!c.catalogLeft) {
+                EXPECT_EQ(files, 0);
+                continue;
+            }
+            EXPECT_GT(files, 0);
+            EXPECT_LT(files, 200);
+            if (!options.isEmpty())
+                continue;   // the deep scan files what it finds under its own folders
+            for (const auto& [key, flag] : whole) {
+                if (cut.entries.count(key))
+                    continue;
+                const QString parent = parentOf(key);
+                if (!parent.isEmpty() && cut.entries.count(parent))
+                    EXPECT_TRUE(cut.entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+            }
+            for (const auto& [key, flag] : cut.entries)
+                EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+        }
+    }
 }
