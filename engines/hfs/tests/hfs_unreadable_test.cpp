@@ -206,3 +206,74 @@ TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
         }
     }
 }
+
+// Cut volumes whose files lie on both sides of the cut: the listing flags
+// exactly the files whose extraction then says they were not read whole,
+// by their data forks or their resource forks alone (the classic volume of
+// MacBinary files cut inside the resource fork of "big", after its data
+// fork), and lists the missing end as one range.
+TEST(HfsUnreadable, ACutVolumeFlagsExactlyTheFilesThatCannotBeReadWhole)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    // The first sector from which the image holds `bytes`, or -1.
+    const auto sectorOf = [](const QByteArray& image, const QByteArray& bytes) {
+        for (qsizetype at = 0; at + bytes.size() <= image.size(); at += 512)
+            if (image.mid(at, bytes.size()) == bytes)
+                return qint64{at / 512};
+        return qint64{-1};
+    };
+    const QByteArray forks = testutil::readFile(f->path("forks.img"));
+    // "big": a data fork of 3,000 bytes and a resource fork of 5,000 (the
+    // other files' forks are shorter).
+    const qint64 bigData = sectorOf(forks, hfstest::dataForkPattern(3000));
+    const qint64 bigResource = sectorOf(forks, hfstest::resourceForkPattern(5000));
+    ASSERT_GE(bigData, 0);
+    ASSERT_GT(bigResource, bigData + 5);
+
+    QTemporaryDir dir;
+    const struct {
+        const char* image;
+        std::uint64_t cut;   // sectors kept
+        const char* flagged; // a file that must be flagged, or null
+    } cases[] = {
+        {"forks.img", static_cast<std::uint64_t>(bigResource) + 2, "big"},
+        {"classic-tree.img", 300, nullptr},
+        {"names.img", 1200, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const QMap<QString, QString> v = hfstest::headerValues(f->path(c.image));
+        const std::uint64_t blocksEnd = v.value(QStringLiteral("firstBlockSector")).toULongLong() +
+                                        v.value(QStringLiteral("totalBlocks")).toULongLong() *
+                                            v.value(QStringLiteral("blockSize")).toULongLong() / 512;
+        ASSERT_LT(c.cut, blocksEnd);
+        const QString image = dir.filePath(QString::fromLatin1(c.image));
+        ASSERT_TRUE(hfstest::copyFile(f->path(c.image), image));
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.resize(static_cast<qint64>(c.cut * 512)));
+        }
+        const QString out = dir.filePath(QStringLiteral("out-") + QString::fromLatin1(c.image));
+        QByteArray text;
+        testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--unreadable"), QStringLiteral("--extract"), out, image},
+                      &text);
+        const QString output = QString::fromUtf8(text);
+        EXPECT_TRUE(output.contains(QStringLiteral("unreadable\t%1\t%2\ttruncated").arg(c.cut).arg(blocksEnd - c.cut)))
+            << qPrintable(output);
+        int flagged = 0;
+        int whole = 0;
+        for (const QString& line : output.split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() != 5 || fields[0] != QLatin1String("F"))
+                continue;
+            SCOPED_TRACE(qPrintable(fields[3]));
+            const bool isFlagged = fields[4] == QLatin1String("1");
+            (isFlagged ? flagged : whole) += 1;
+            EXPECT_EQ(isFlagged, output.contains(QStringLiteral("scanprobe: ") + fields[3] + QStringLiteral(": data not read completely")));
+            if (c.flagged && fields[3] == QLatin1String(c.flagged))
+                EXPECT_TRUE(isFlagged);
+        }
+        EXPECT_GT(flagged, 0);
+        EXPECT_GT(whole, 0);
+    }
+}
