@@ -285,7 +285,8 @@ void MacFileSys::DeepScan()
     CatalogSectorRuns.clear();
     if (!OpenVolume() || StopRequested())
         return;
-    // Listed also when no catalog leaf is found.
+    // A source cut short: its missing end is listed also when the sector
+    // search finds no catalog leaf.
     noteSourceEnd();
     BeginPhase(1, 4, 6);
     if (IsClassic())

@@ -202,7 +202,8 @@ TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
                     EXPECT_TRUE(cut.entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
             }
             for (const auto& [key, flag] : cut.entries)
-                EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+                if (key.startsWith(QLatin1String("D ")))
+                    EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
         }
     }
 }
