@@ -707,21 +707,35 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("mke2fs");
     QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("partx");
     struct Family {
         const char* name;
+        const char* tag;   // names its files
         std::function<QString(const QString& name, const std::map<QString, QByteArray>&)> make;
         bool filesByContent;   // the scan finds the files made (exFAT: an empty volume)
         std::optional<std::uint8_t> volumeFamily;   // the volume to scan, where the disk lists others
+        // The kernel lists the partitions of the disk's Apple partition map
+        // as its own (as kernels built to read such maps do; partx adds them
+        // where the kernel does not).
+        bool kernelListsMap = false;
     } families[] = {
-        {"FAT32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, true, {}},
-        {"NTFS", [this](const QString& n, const auto& f) { return ntfsDisk(n, f); }, true, {}},
-        {"exFAT", [this](const QString& n, const auto&) { return exfatDisk(n); }, false, {}},
-        {"ext4", [this](const QString& n, const auto& f) { return extDisk(n, f); }, true, {}},
-        {"HFS+", [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, true, kFamilyHfsPlus},
+        {"FAT32", "fat32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, true, {}},
+        {"NTFS", "ntfs", [this](const QString& n, const auto& f) { return ntfsDisk(n, f); }, true, {}},
+        {"exFAT", "exfat", [this](const QString& n, const auto&) { return exfatDisk(n); }, false, {}},
+        {"ext4", "ext4", [this](const QString& n, const auto& f) { return extDisk(n, f); }, true, {}},
+        {"HFS+", "hfs", [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, true, kFamilyHfsPlus},
+        {"HFS+, map partitions listed by the kernel", "hfsmap",
+         [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, true, kFamilyHfsPlus, true},
     };
     for (const Family& family : families) {
         SCOPED_TRACE(family.name);
-        const QString tag = QString::fromLatin1(family.name).toLower().remove(u'+');
+        const QString tag = QString::fromLatin1(family.tag);
+        const auto attachDisk = [&](const QString& disk) {
+            const QString loop = attach(disk);
+            if (family.kernelListsMap)
+                EXPECT_EQ(testutil::run(QStringLiteral("partx"), {QStringLiteral("-u"), loop}), 0) << loop.toStdString();
+            return loop;
+        };
         const std::map<QString, QByteArray> files = someFiles(tag, 6, tag != QLatin1String("ntfs"));
         const QString image = family.make(tag + QStringLiteral(".img"), files);
         // Another image of the same size takes the loop device meanwhile.
@@ -729,7 +743,7 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
             family.make(tag + QStringLiteral("-other.img"), someFiles(tag + QStringLiteral("x"), 3, false));
         ASSERT_EQ(QFileInfo(image).size(), QFileInfo(filler).size());
 
-        const QString first = attach(image);
+        const QString first = attachDisk(image);
         ASSERT_NE(chooseLoopVolume(image, family.volumeFamily), nullptr);
         ScanResults* scanned = scanCurrent();
         const Shown before = shownBy(scanned);
@@ -739,8 +753,8 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
         ScanResults* blank = closeScanWindow(scanned);
 
         detach(first);
-        attach(filler);
-        const QString again = attach(image);
+        attachDisk(filler);
+        const QString again = attachDisk(image);
         EXPECT_NE(again, first) << "attached again under another loop number";
         ASSERT_NE(chooseLoopVolume(image, family.volumeFamily), nullptr);
         GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
