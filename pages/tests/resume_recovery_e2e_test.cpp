@@ -784,29 +784,48 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'|').toStdString();
 }
 
-// The same scan with the image not attached again: the hint names the
-// volume as it was shown and the image file to attach; the page stays.
+// The same scans with the image not attached again: the hint names the
+// volume as the location page showed it and the image file to attach; the
+// page stays, its row chosen.
 TEST_F(LoopResumeTest, WithTheImageDetachedTheHintNamesTheImageToAttach)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    const QString image = fatDisk(QStringLiteral("gone.img"), someFiles(QStringLiteral("g"), 3));
-    const QString loop = attach(image);
-    ASSERT_NE(chooseLoopVolume(image), nullptr);
-    const QString caption = GlobalAppInstance().drives.CurrentDrive->volume->label;
-    ScanResults* scanned = scanCurrent();
-    const QString file = saveScan(scanned, QStringLiteral("gone.DAT"));
-    closeScanWindow(scanned);
-    detach(loop);
+    QDR_REQUIRE_TOOL("xorriso");
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& name, const std::map<QString, QByteArray>&)> make;
+        std::optional<std::uint8_t> volumeFamily;
+    } cases[] = {
+        {"FAT32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, {}},
+        {"HFS+", [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, kFamilyHfsPlus},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("gone%1").arg(n++);
+        const QString image = c.make(tag + QStringLiteral(".img"), someFiles(QStringLiteral("g"), 3));
+        const QString loop = attach(image);
+        ASSERT_NE(chooseLoopVolume(image, c.volumeFamily), nullptr);
+        const VolumeRecord& shown = *GlobalAppInstance().drives.CurrentDrive->volume;
+        const QString caption = shown.label + QStringLiteral(" (") + shown.rootPath + u')';
+        ScanResults* scanned = scanCurrent();
+        const QString file = saveScan(scanned, tag + QStringLiteral(".DAT"));
+        closeScanWindow(scanned);
+        detach(loop);
 
-    ResumeRecovery& p = makePanel();
-    resume(p, file);
-    ASSERT_TRUE(waitForRefresh(p));
-    ASSERT_EQ(hints.size(), 1);
-    EXPECT_TRUE(hints[0].contains(QStringLiteral("Drive/Media or Image Name : ") + caption)) << hints[0].toStdString();
-    EXPECT_TRUE(hints[0].endsWith(QStringLiteral("image file %1 (attach it again as a loop device)")
-                                      .arg(QFileInfo(image).canonicalFilePath())))
-        << hints[0].toStdString();
-    EXPECT_TRUE(m_host->isVisible());
-    EXPECT_EQ(p.form.m_pSavedScanTreeWidget->selectedItems().value(0)->text(4), file);
+        hints.clear();
+        ResumeRecovery& p = makePanel();
+        resume(p, file);
+        ASSERT_TRUE(waitForRefresh(p));
+        ASSERT_EQ(hints.size(), 1);
+        EXPECT_TRUE(hints[0].contains(QStringLiteral("Drive/Media or Image Name : ") + caption + u','))
+            << hints[0].toStdString();
+        EXPECT_TRUE(hints[0].endsWith(QStringLiteral("image file %1 (attach it again as a loop device)")
+                                          .arg(QFileInfo(image).canonicalFilePath())))
+            << hints[0].toStdString();
+        EXPECT_TRUE(m_host->isVisible());
+        EXPECT_EQ(p.form.m_pSavedScanTreeWidget->selectedItems().value(0)->text(4), file);
+        m_host.reset();
+    }
 }
