@@ -669,14 +669,7 @@ protected:
     {
         const QString tree = writeTree(name, files);
         const QString disk = path(name);
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
-                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                 QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                                 QStringLiteral("-V"), QStringLiteral("MACDATA"), QStringLiteral("-o"), disk, tree},
-                                &out),
-                  0)
-            << out.constData();
+        testutil::makeHfsHybrid(tree, QStringLiteral("MACDATA"), disk);
         QFile f(disk);
         EXPECT_TRUE(f.size() <= (qint64{8} << 20) && f.resize(qint64{8} << 20)) << f.size();
         return disk;
