@@ -274,15 +274,8 @@ protected:
             testutil::writeFile(hfsTree + u'/' + name, data);
         }
         const QString hfsDisk = path(QStringLiteral("hfs-apm.img"));
-        if (testutil::haveTool(QStringLiteral("xorriso"))) {
-            EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
-                                    {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                     QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                                     QStringLiteral("-V"), QStringLiteral("MACDISK"), QStringLiteral("-o"), hfsDisk, hfsTree},
-                                    &out),
-                      0)
-                << out.constData();
-        }
+        if (testutil::haveTool(QStringLiteral("xorriso")))
+            testutil::makeHfsHybrid(hfsTree, QStringLiteral("MACDISK"), hfsDisk);
 
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, fatImage);

@@ -246,14 +246,7 @@ TEST_F(FolderLocationScanTest, ChooseLocationOnAnHfsPlusFolderOpensTheResultsAtI
     } release{hfs};
     const QString tree = makeTree();
     const QString disk = path(QStringLiteral("hybrid.iso"));
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
-                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                             QStringLiteral("-V"), QStringLiteral("HYBRID"), QStringLiteral("-o"), disk, tree},
-                            &out),
-              0)
-        << out.constData();
+    ASSERT_TRUE(testutil::makeHfsHybrid(tree, QStringLiteral("HYBRID"), disk));
     // The HFS+ partition's start from the map (entries of 512-byte blocks).
     const QByteArray image = testutil::readFile(disk);
     std::uint64_t start = 0;

@@ -7,15 +7,16 @@
 // that page again; scan files whose image was moved name that image, and a
 // results window opened before still recovers its files; a load whose NTFS
 // engine misses its image tells the page. As root, scans of FAT32, NTFS,
-// exFAT and ext4 volumes of images attached with losetup -fP resume after
-// the image was attached again under another number, and name the image to
-// attach when it is not.
+// exFAT, ext4 and HFS+ volumes of images attached with losetup -fP resume
+// after the image was attached again under another number, and name the
+// image to attach when it is not.
 //
 // Modal dialogs are closed by a timer that lives only as long as one case.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
 #include "core/drive_reload.h"
+#include "core/mac_volumes.h"
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "pages/lost_partition_page.h"
@@ -562,6 +563,9 @@ protected:
             GTEST_SKIP() << "no loop device here (container without /dev/loop*?)";
         }
         platform::installBlockDeviceProvider(std::make_unique<platform::LinuxBlockDeviceProvider>());
+        // The machine's listing as the program makes it, with the volumes of
+        // Mac-formatted disks read from the disks themselves.
+        driveReloadHooks().appendMacVolumes = [](DriveList& list) { GetVol().AppendMacVolumes(list); };
         engines::createProcessEngines();
     }
     void TearDown() override
@@ -595,10 +599,11 @@ protected:
     }
 
     // The drive list of the machine rebuilt; the volume on the loop device of
-    // `image` made the current drive. The list is built again until it
-    // shows the volume (the kernel lists a device a moment after the
-    // attach, and other loop devices coming and going renumber the disks).
-    DriveListNode* chooseLoopVolume(const QString& image)
+    // `image` (of `family` when one is given) made the current drive. The
+    // list is built again until it shows the volume (the kernel lists a
+    // device a moment after the attach, and other loop devices coming and
+    // going renumber the disks).
+    DriveListNode* chooseLoopVolume(const QString& image, std::optional<std::uint8_t> family = std::nullopt)
     {
         GlobalApp& app = GlobalAppInstance();
         const QString file = QFileInfo(image).canonicalFilePath();
@@ -614,7 +619,8 @@ protected:
                         number = n.disk->driveNumber;
                 });
                 app.drives.list->forEach([&](const DriveListNode& n) {
-                    if (!chosen && number && n.volume && !n.disk && n.volume->diskId == *number)
+                    if (!chosen && number && n.volume && !n.disk && n.volume->diskId == *number &&
+                        (!family || n.volume->fsFamily == *family))
                         chosen = const_cast<DriveListNode*>(&n);
                 });
                 return chosen != nullptr;
@@ -625,16 +631,25 @@ protected:
         return chosen;
     }
 
-    // An ext4 volume made by mke2fs -d from a tree of `files`, in an MBR
-    // disk image whose one Linux partition starts at sector 2048.
-    QString extDisk(const QString& name, const std::map<QString, QByteArray>& files)
+    // A folder beside the disk image `name` holding `files` (folders made as
+    // needed), the tree a file system is made from.
+    QString writeTree(const QString& name, const std::map<QString, QByteArray>& files)
     {
         const QString tree = path(name + QStringLiteral(".tree"));
+        EXPECT_TRUE(QDir().mkpath(tree));
         for (const auto& [rel, content] : files) {
             const QString file = tree + u'/' + rel;
             EXPECT_TRUE(QDir().mkpath(QFileInfo(file).path()));
             EXPECT_TRUE(testutil::writeFile(file, content));
         }
+        return tree;
+    }
+
+    // An ext4 volume made by mke2fs -d from a tree of `files`, in an MBR
+    // disk image whose one Linux partition starts at sector 2048.
+    QString extDisk(const QString& name, const std::map<QString, QByteArray>& files)
+    {
+        const QString tree = writeTree(name, files);
         const QString volume = path(name + QStringLiteral(".vol"));
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mke2fs"),
@@ -647,6 +662,18 @@ protected:
         return makeExtMbrDisk(path(name), volume);
     }
 
+    // An Apple-partition-map disk whose HFS+ volume holds `files`: an
+    // xorriso hybrid of a tree of them, padded to 8 MiB so that disks of
+    // different contents are of one size.
+    QString hfsDisk(const QString& name, const std::map<QString, QByteArray>& files)
+    {
+        const QString tree = writeTree(name, files);
+        const QString disk = path(name);
+        testutil::makeHfsHybrid(tree, QStringLiteral("MACDATA"), disk);
+        QFile f(disk);
+        EXPECT_TRUE(f.size() <= (qint64{8} << 20) && f.resize(qint64{8} << 20)) << f.size();
+        return disk;
+    }
 
     // The window closes as when the program ends, its engines and their
     // devices released; the fresh window in its place.
@@ -672,19 +699,36 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("mke2fs");
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("partx");
     struct Family {
         const char* name;
+        const char* tag;   // names its files
         std::function<QString(const QString& name, const std::map<QString, QByteArray>&)> make;
         bool filesByContent;   // the scan finds the files made (exFAT: an empty volume)
+        std::optional<std::uint8_t> volumeFamily;   // the volume to scan, where the disk lists others
+        // The kernel lists the partitions of the disk's Apple partition map
+        // as its own (as kernels built to read such maps do; partx adds them
+        // where the kernel does not).
+        bool kernelListsMap = false;
     } families[] = {
-        {"FAT32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, true},
-        {"NTFS", [this](const QString& n, const auto& f) { return ntfsDisk(n, f); }, true},
-        {"exFAT", [this](const QString& n, const auto&) { return exfatDisk(n); }, false},
-        {"ext4", [this](const QString& n, const auto& f) { return extDisk(n, f); }, true},
+        {"FAT32", "fat32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, true, {}},
+        {"NTFS", "ntfs", [this](const QString& n, const auto& f) { return ntfsDisk(n, f); }, true, {}},
+        {"exFAT", "exfat", [this](const QString& n, const auto&) { return exfatDisk(n); }, false, {}},
+        {"ext4", "ext4", [this](const QString& n, const auto& f) { return extDisk(n, f); }, true, {}},
+        {"HFS+", "hfs", [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, true, kFamilyHfsPlus},
+        {"HFS+, map partitions listed by the kernel", "hfsmap",
+         [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, true, kFamilyHfsPlus, true},
     };
     for (const Family& family : families) {
         SCOPED_TRACE(family.name);
-        const QString tag = QString::fromLatin1(family.name).toLower();
+        const QString tag = QString::fromLatin1(family.tag);
+        const auto attachDisk = [&](const QString& disk) {
+            const QString loop = attach(disk);
+            if (family.kernelListsMap)
+                EXPECT_EQ(testutil::run(QStringLiteral("partx"), {QStringLiteral("-u"), loop}), 0) << loop.toStdString();
+            return loop;
+        };
         const std::map<QString, QByteArray> files = someFiles(tag, 6, tag != QLatin1String("ntfs"));
         const QString image = family.make(tag + QStringLiteral(".img"), files);
         // Another image of the same size takes the loop device meanwhile.
@@ -692,8 +736,8 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
             family.make(tag + QStringLiteral("-other.img"), someFiles(tag + QStringLiteral("x"), 3, false));
         ASSERT_EQ(QFileInfo(image).size(), QFileInfo(filler).size());
 
-        const QString first = attach(image);
-        ASSERT_NE(chooseLoopVolume(image), nullptr);
+        const QString first = attachDisk(image);
+        ASSERT_NE(chooseLoopVolume(image, family.volumeFamily), nullptr);
         ScanResults* scanned = scanCurrent();
         const Shown before = shownBy(scanned);
         if (family.filesByContent)
@@ -702,10 +746,10 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
         ScanResults* blank = closeScanWindow(scanned);
 
         detach(first);
-        attach(filler);
-        const QString again = attach(image);
+        attachDisk(filler);
+        const QString again = attachDisk(image);
         EXPECT_NE(again, first) << "attached again under another loop number";
-        ASSERT_NE(chooseLoopVolume(image), nullptr);
+        ASSERT_NE(chooseLoopVolume(image, family.volumeFamily), nullptr);
         GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
 
         hints.clear();
@@ -733,29 +777,48 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'|').toStdString();
 }
 
-// The same scan with the image not attached again: the hint names the
-// volume as it was shown and the image file to attach; the page stays.
+// The same scans with the image not attached again: the hint names the
+// volume as the location page showed it and the image file to attach; the
+// page stays, its row chosen.
 TEST_F(LoopResumeTest, WithTheImageDetachedTheHintNamesTheImageToAttach)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    const QString image = fatDisk(QStringLiteral("gone.img"), someFiles(QStringLiteral("g"), 3));
-    const QString loop = attach(image);
-    ASSERT_NE(chooseLoopVolume(image), nullptr);
-    const QString caption = GlobalAppInstance().drives.CurrentDrive->volume->label;
-    ScanResults* scanned = scanCurrent();
-    const QString file = saveScan(scanned, QStringLiteral("gone.DAT"));
-    closeScanWindow(scanned);
-    detach(loop);
+    QDR_REQUIRE_TOOL("xorriso");
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& name, const std::map<QString, QByteArray>&)> make;
+        std::optional<std::uint8_t> volumeFamily;
+    } cases[] = {
+        {"FAT32", [this](const QString& n, const auto& f) { return fatDisk(n, f); }, {}},
+        {"HFS+", [this](const QString& n, const auto& f) { return hfsDisk(n, f); }, kFamilyHfsPlus},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("gone%1").arg(n++);
+        const QString image = c.make(tag + QStringLiteral(".img"), someFiles(QStringLiteral("g"), 3));
+        const QString loop = attach(image);
+        ASSERT_NE(chooseLoopVolume(image, c.volumeFamily), nullptr);
+        const VolumeRecord& shown = *GlobalAppInstance().drives.CurrentDrive->volume;
+        const QString caption = shown.label + QStringLiteral(" (") + shown.rootPath + u')';
+        ScanResults* scanned = scanCurrent();
+        const QString file = saveScan(scanned, tag + QStringLiteral(".DAT"));
+        closeScanWindow(scanned);
+        detach(loop);
 
-    ResumeRecovery& p = makePanel();
-    resume(p, file);
-    ASSERT_TRUE(waitForRefresh(p));
-    ASSERT_EQ(hints.size(), 1);
-    EXPECT_TRUE(hints[0].contains(QStringLiteral("Drive/Media or Image Name : ") + caption)) << hints[0].toStdString();
-    EXPECT_TRUE(hints[0].endsWith(QStringLiteral("image file %1 (attach it again as a loop device)")
-                                      .arg(QFileInfo(image).canonicalFilePath())))
-        << hints[0].toStdString();
-    EXPECT_TRUE(m_host->isVisible());
-    EXPECT_EQ(p.form.m_pSavedScanTreeWidget->selectedItems().value(0)->text(4), file);
+        hints.clear();
+        ResumeRecovery& p = makePanel();
+        resume(p, file);
+        ASSERT_TRUE(waitForRefresh(p));
+        ASSERT_EQ(hints.size(), 1);
+        EXPECT_TRUE(hints[0].contains(QStringLiteral("Drive/Media or Image Name : ") + caption + u','))
+            << hints[0].toStdString();
+        EXPECT_TRUE(hints[0].endsWith(QStringLiteral("image file %1 (attach it again as a loop device)")
+                                          .arg(QFileInfo(image).canonicalFilePath())))
+            << hints[0].toStdString();
+        EXPECT_TRUE(m_host->isVisible());
+        EXPECT_EQ(p.form.m_pSavedScanTreeWidget->selectedItems().value(0)->text(4), file);
+        m_host.reset();
+    }
 }

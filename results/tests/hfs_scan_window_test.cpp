@@ -39,14 +39,7 @@ protected:
         for (int i = 0; i < 30; ++i)
             testutil::writeFile(tree + QStringLiteral("/Café/f%1.txt").arg(i), QByteArray::number(i));
         const QString disk = path(QStringLiteral("hybrid.iso"));
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
-                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                 QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                                 QStringLiteral("-V"), QStringLiteral("HYBRID"), QStringLiteral("-o"), disk, tree},
-                                &out),
-                  0)
-            << out.constData();
+        testutil::makeHfsHybrid(tree, QStringLiteral("HYBRID"), disk);
         const QByteArray image = testutil::readFile(disk);
         const auto* p = reinterpret_cast<const std::uint8_t*>(image.constData());
         partition = path(QStringLiteral("hfsplus.img"));

@@ -177,6 +177,18 @@ bool waitUntilCaught(qint64 pid, int sig, int timeoutMs)
     return true;
 }
 
+bool makeHfsHybrid(const QString& tree, const QString& label, const QString& image)
+{
+    QByteArray out;
+    const int code = run(QStringLiteral("xorriso"),
+                         {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                          QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                          QStringLiteral("-V"), label, QStringLiteral("-o"), image, tree},
+                         &out);
+    EXPECT_EQ(code, 0) << out.constData();
+    return code == 0;
+}
+
 std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode)
 {
     QByteArray out;

@@ -41,6 +41,11 @@ bool fixtureSkipped(int exitCode);
 int runFixtureScript(const QString& script, const QString& outDir, const QStringList& args = {},
                      QByteArray* output = nullptr, int timeoutMs = 300000);
 
+// Makes `image` with xorriso: an Apple-partition-map disk (512-byte blocks)
+// whose HFS+ volume named `label`, beside an ISO 9660 one, holds the folder
+// `tree`. A test failure with xorriso's output when it fails.
+bool makeHfsHybrid(const QString& tree, const QString& label, const QString& image);
+
 // The volume sectors sleuthkit's istat lists for an inode of an image that
 // is the volume (empty, with a test failure, when istat fails).
 std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode);

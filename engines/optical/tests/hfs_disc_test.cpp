@@ -155,14 +155,7 @@ protected:
             EXPECT_TRUE(testutil::writeFile(tree + u'/' + name, data));
         }
         const QString image = dir.filePath(label + QStringLiteral(".iso"));
-        QByteArray log;
-        EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
-                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                 QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                                 QStringLiteral("-V"), label, QStringLiteral("-o"), image, tree},
-                                &log),
-                  0)
-            << log.constData();
+        testutil::makeHfsHybrid(tree, label, image);
         return testutil::readFile(image);
     }
 
