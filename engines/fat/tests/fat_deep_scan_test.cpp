@@ -531,9 +531,7 @@ TEST(FatDeepScan, EveryMkfsLayoutIsFoundFromFolderClustersAndFatCopies)
         SCOPED_TRACE(testing::Message() << "FAT" << c.fat << ", " << c.spc << " sectors per cluster, " << c.kib << " KiB");
         QTemporaryDir dir;
         const QString image = dir.filePath(QStringLiteral("volume.img"));
-        ASSERT_TRUE(Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-s"),
-                                                      QString::number(c.spc), QStringLiteral("-C"), image,
-                                                      QString::number(c.kib)}));
+        ASSERT_TRUE(MakeFatImage(image, c.fat, c.spc, c.kib));
         ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image,
                            {QStringLiteral("::/Letters"), QStringLiteral("::/Letters/2024"), QStringLiteral("::/Pictures")}));
         const int cluster = c.spc * 512;
