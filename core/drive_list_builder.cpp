@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -252,10 +251,7 @@ private:
     // The image file behind a loop device, as it was attached.
     static QString backingFileOf(const platform::PhysicalDiskInfo& d)
     {
-        QString file = d.backingFile;
-        // The kernel marks an image file removed since as " (deleted)".
-        file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        return file;
+        return platform::loopImageFile(d.backingFile).path;
     }
 
     static QString deviceName(const platform::PhysicalDiskInfo& d)
@@ -340,8 +336,10 @@ private:
     // the kernel marks it deleted), or the file the image provider reads.
     static QString imageFileOf(const platform::PhysicalDiskInfo& d)
     {
-        if (!d.backingFile.isEmpty())
-            return d.backingFile.endsWith(QLatin1String(" (deleted)")) ? QString() : d.backingFile;
+        if (!d.backingFile.isEmpty()) {
+            const platform::LoopImageFile image = platform::loopImageFile(d.backingFile);
+            return image.deleted ? QString() : image.path;
+        }
         return QFileInfo(d.devicePath).isFile() ? d.devicePath : QString();
     }
 

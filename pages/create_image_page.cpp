@@ -564,12 +564,18 @@ bool CreateImage::CheckImagingTarget(const QString& path, const DriveListNode* n
         message({}, text, sources.isEmpty() ? 2 : 3);
         return false;
     }
+    // The folder the image goes to must be there: the saver's refusal.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        message({}, saving::MissingFolderMessage(folder), 1);
+        return false;
+    }
     qint64 freeBytes = 0;
     if (freeBytesOf) {
         freeBytes = freeBytesOf(path);
     } else {
         // Asked of the folder itself: the mount table may not know it.
-        freeBytes = platform::availableBytes(QFileInfo(path).absolutePath());
+        freeBytes = platform::availableBytes(folder);
     }
     // A disc is copied in 2,048-byte sectors.
     const std::uint64_t needed = sectorCount * (node && node->kind == kOpticalDrive ? 2048u : 512u);

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "core/source_identity.h"
 #include "engines/registry/engine_table.h"
 #include "pages/drive_buttons.h"
 #include "pages/optical_drives.h"
@@ -36,9 +37,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <optional>
 
 namespace {
@@ -120,48 +119,6 @@ int driveAreaWidth()
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
-}
-
-// A block device by its kernel name ("sdb1", "loop3"): its device number,
-// and for a loop device or a partition of one the image file behind it;
-// empty when the system has no such device.
-QString blockDeviceIdentity(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return {};
-    const QString sys = QStringLiteral("/sys/class/block/") + name;
-    QFile dev(sys + QStringLiteral("/dev"));
-    if (!dev.open(QIODevice::ReadOnly))
-        return {};
-    QString id = QString::fromLatin1(dev.readAll().trimmed());
-    const QString disk = QFileInfo::exists(sys + QStringLiteral("/partition"))
-                             ? QFileInfo(QFileInfo(sys).canonicalFilePath()).dir().dirName()
-                             : name;
-    QFile backing(QStringLiteral("/sys/class/block/") + disk + QStringLiteral("/loop/backing_file"));
-    if (backing.open(QIODevice::ReadOnly))
-        id += QLatin1Char('|') + QString::fromUtf8(backing.readAll().trimmed());
-    return id;
-}
-
-// What a volume is, whatever its place in the list and its id: a mounted
-// one by its mount point and the device number of the file system there, an
-// unmounted one by its device (device number, and a loop device's image
-// file). Taken from the volume's own name, not from the disk its record
-// points to: a list built while devices came and went may point a volume at
-// another disk than the one it lies on until the next reload.
-QString volumeDeviceKey(const DriveListNode& node)
-{
-    const VolumeRecord& v = *node.volume;
-    if (v.rootPath.startsWith(QLatin1Char('/'))) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(v.rootPath).constData(), &st) != 0)
-            return QStringLiteral("mount:") + v.rootPath;
-        return QStringLiteral("mount:%1:%2:").arg(major(st.st_dev)).arg(minor(st.st_dev)) + v.rootPath;
-    }
-    const QString id = blockDeviceIdentity(v.rootPath);
-    if (!id.isEmpty())
-        return QStringLiteral("device:") + id;
-    return QStringLiteral("name:") + v.rootPath + QLatin1Char('|') + v.label;
 }
 
 // A CD/DVD drive by its device node and the size of the disc it holds.
@@ -661,7 +618,9 @@ void DriveListWindow::BuildDriveButtons()
         CustomDriveButton* button = addButton(25);
         button->ItemText = QString::number(node->id);
         button->IsOptical = 0;
-        button->DeviceKey = volumeDeviceKey(*node);
+        // The volume by what it is, not by its id: the key finds it again in
+        // a list built since.
+        button->DeviceKey = SourceIdentity(*list, *node);
 
         // Free space comes with the list: measured on the reload thread (in
         // bytes for volumes, in 512-byte sectors for ext and Mac volumes).
@@ -740,13 +699,11 @@ bool DriveListWindow::takeChoiceAgain(const QString& key)
         return false;
     }
     const std::shared_ptr<DriveList> list = app.drives.list;
-    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-        if (isDriveButtonKind(node->kind) && node->volume && volumeDeviceKey(*node) == key) {
-            app.drives.OpticalSource = 0;
-            dropOpticalSource();
-            takeVolume(node);
-            return true;
-        }
+    if (DriveListNode* node = list ? FindSourceByIdentity(*list, key, isDriveButtonKind) : nullptr) {
+        app.drives.OpticalSource = 0;
+        dropOpticalSource();
+        takeVolume(node);
+        return true;
     }
     button->setChecked(false);
     return false;
@@ -998,10 +955,7 @@ void DriveListWindow::OnButtonItemClicked(QString id)
     // is now: buttons built from a list that another page has replaced since
     // still choose their own volume, or none when it is gone.
     const std::shared_ptr<DriveList> list = app.drives.list;
-    DriveListNode* chosen = nullptr;
-    for (DriveListNode* node = list ? list->head() : nullptr; node && !chosen; node = node->next)
-        if (isDriveButtonKind(node->kind) && node->volume && volumeDeviceKey(*node) == clicked->DeviceKey)
-            chosen = node;
+    DriveListNode* chosen = list ? FindSourceByIdentity(*list, clicked->DeviceKey, isDriveButtonKind) : nullptr;
     if (list != m_buttonsList) {
         // Built again once this click is over (the rebuild deletes the
         // clicked button); the choice is kept by its key.

@@ -76,6 +76,15 @@ struct PhysicalDiskInfo {
     std::uint64_t deviceNumber = 0;   // the device's dev_t; 0 for an image file standing in for a disk
 };
 
+// The image file behind a loop device, from the backing file sysfs gives:
+// the path it was attached with, and whether the kernel has marked it
+// " (deleted)" since (the file was removed while attached).
+struct LoopImageFile {
+    QString path;
+    bool deleted = false;
+};
+LoopImageFile loopImageFile(const QString& backingFile);
+
 // A volume the system shows: a partition of a physical disk, a disk that is
 // one volume without a partition table, or a device-mapper / md volume.
 struct VolumeInfo {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -11,6 +10,14 @@
 #include <unistd.h>
 
 namespace platform {
+
+LoopImageFile loopImageFile(const QString& backingFile)
+{
+    static const QLatin1String kDeleted(" (deleted)");
+    if (backingFile.endsWith(kDeleted))
+        return {backingFile.chopped(kDeleted.size()), true};
+    return {backingFile, false};
+}
 
 // ---- provider selection ----------------------------------------------------
 
@@ -160,36 +167,34 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
     });
     std::vector<PhysicalDiskInfo> disks;
-    QHash<int, QString> listed;
     for (auto& f : found) {
         if (static_cast<int>(disks.size()) >= kMaxPhysicalDisks)
             break;
         f.info.number = static_cast<int>(disks.size());
-        listed.insert(f.info.number, f.info.devicePath);
         disks.push_back(std::move(f.info));
     }
     std::lock_guard lock(m_mutex);
-    m_listed = std::move(listed);
+    if (!m_numbering || !m_numbering->pinned)
+        m_numbering = Numbering{disks, false};
     return disks;
 }
 
 QHash<int, QString> LinuxBlockDeviceProvider::lastListing()
 {
+    const auto paths = [this] {
+        QHash<int, QString> listed;
+        for (const PhysicalDiskInfo& disk : m_numbering->disks)
+            listed.insert(disk.number, disk.devicePath);
+        return listed;
+    };
     {
         std::lock_guard lock(m_mutex);
-        // The drive list's own numbers where it pinned them.
-        if (!m_pinned.empty()) {
-            QHash<int, QString> pinned;
-            for (const PhysicalDiskInfo& disk : m_pinned)
-                pinned.insert(disk.number, disk.devicePath);
-            return pinned;
-        }
-        if (m_listed)
-            return *m_listed;
+        if (m_numbering)
+            return paths();
     }
     (void)physicalDisks();
     std::lock_guard lock(m_mutex);
-    return m_listed.value_or(QHash<int, QString>{});
+    return m_numbering ? paths() : QHash<int, QString>{};
 }
 
 int LinuxBlockDeviceProvider::listedNumberOf(const QString& devicePath)
@@ -211,18 +216,15 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
     std::optional<PhysicalDiskInfo> pinned;
     {
         std::lock_guard lock(m_mutex);
-        for (const PhysicalDiskInfo& disk : m_pinned)
-            if (disk.number == number)
-                pinned = disk;
+        if (m_numbering && m_numbering->pinned)
+            for (const PhysicalDiskInfo& disk : m_numbering->disks)
+                if (disk.number == number)
+                    pinned = disk;
     }
     if (pinned) {
-        // The kernel marks an image file removed since as " (deleted)".
-        const auto imageFile = [](QString file) {
-            return file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-        };
         for (const PhysicalDiskInfo& disk : physicalDisks())
             if (disk.name == pinned->name && disk.deviceNumber == pinned->deviceNumber &&
-                imageFile(disk.backingFile) == imageFile(pinned->backingFile))
+                loopImageFile(disk.backingFile).path == loopImageFile(pinned->backingFile).path)
                 return openPath(disk.devicePath, error);
         if (error)
             *error = ReadError::NotOpen;
@@ -242,7 +244,8 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
 void LinuxBlockDeviceProvider::pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks)
 {
     std::lock_guard lock(m_mutex);
-    m_pinned = disks;
+    // No disks pin nothing: the listing they came from numbers the reads.
+    m_numbering = Numbering{disks, !disks.empty()};
 }
 
 // ---- image-backed ----------------------------------------------------------

@@ -65,7 +65,6 @@ public:
     void pinDiskNumbers(const std::vector<PhysicalDiskInfo>& disks);
 
 private:
-    std::vector<PhysicalDiskInfo> m_pinned;   // under m_mutex
     QString m_sysfs;
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
@@ -76,9 +75,14 @@ private:
     // The pinned numbers, else the last listing (made now when there was
     // none).
     QHash<int, QString> lastListing();
-    // The device path of each number in the last listing (under m_mutex);
-    // none before the first.
-    std::optional<QHash<int, QString>> m_listed;
+    // What the numbers name (under m_mutex): the disks the drive list
+    // pinned, else those of the last listing, which a listing made while
+    // pins hold does not replace; none before the first listing.
+    struct Numbering {
+        std::vector<PhysicalDiskInfo> disks;
+        bool pinned = false;
+    };
+    std::optional<Numbering> m_numbering;
 };
 
 // Tests: image files stand in for physical disks and volume slots.

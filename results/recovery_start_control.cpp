@@ -36,7 +36,6 @@ constexpr const char* kNothingSelected = QT_TRANSLATE_NOOP("ScanResults", "No fi
 constexpr const char* kSelectToRecover = QT_TRANSLATE_NOOP("ScanResults",
     "Select files/folders in the scan result, that you wish to recover.");
 constexpr const char* kNotEnoughSpace = QT_TRANSLATE_NOOP("ScanResults", "Not Enough Space Available");
-constexpr const char* kFolderMissing = QT_TRANSLATE_NOOP("ScanResults", "The folder \"%1\" does not exist.");
 constexpr const char* kSameOptical = QT_TRANSLATE_NOOP("ScanResults",
     "Source and destination CD/DVD are same. Please select another location as destination.");
 constexpr const char* kNotSavedCompletely =
@@ -215,7 +214,7 @@ bool RecoveryStart::enoughSpace(const QString& destination, qint64 required)
     // A folder that is not there has no free space to measure: the user is
     // told that it is missing, not that it is full.
     if (!QFileInfo(destination).isDir()) {
-        actions_.notice({}, resultsText(kFolderMissing).arg(QDir::toNativeSeparators(destination)), 1);
+        actions_.notice({}, saving::MissingFolderMessage(destination), 1);
         return false;
     }
     if (actions_.freeBytes(destination) < required) {

@@ -296,4 +296,10 @@ QString SourcesLine(const QStringList& sources)
     return QCoreApplication::translate("ScanResults", "Source: %1").arg(shown.join(QStringLiteral(", ")));
 }
 
+QString MissingFolderMessage(const QString& folder)
+{
+    return QCoreApplication::translate("ScanResults", "The folder \"%1\" does not exist.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace saving

@@ -90,4 +90,8 @@ QString SameVolumeMessage(const QStringList& sources = {});
 // without sources. Callers with a refusal text of their own add it.
 QString SourcesLine(const QStringList& sources);
 
+// The refusal of a destination folder that is not there, translated: it has
+// no free space to measure, and is not to be called full.
+QString MissingFolderMessage(const QString& folder);
+
 } // namespace saving

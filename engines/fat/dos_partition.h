@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -173,10 +174,17 @@ public:
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
-    // The reserved sectors of a FAT32 layout whose two FAT copies (each
-    // starting with a media signature, the first within sectors 32-62) end
-    // at `dataStart`; 0 when no such pair is found.
-    std::uint32_t Fat32CopiesEndingAt(std::uint32_t dataStart);
+    // The layout before a data area that starts at `dataStart`, read from
+    // two FAT copies whose first sectors are identical and begin with a
+    // media signature: the first within the first 256 sectors, the second
+    // where the space left after both copies is a fixed root of at most
+    // 4,096 sectors (none on FAT32).
+    struct FatCopies {
+        std::uint32_t reserved = 0;
+        std::uint32_t perFat = 0;
+        std::uint32_t rootSectors = 0;
+    };
+    std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart);
     // Late passes over what nothing claimed.
     void WalkRootLate();
     void ListOrphanChains();

@@ -290,49 +290,72 @@ std::uint32_t CDosPartition::VoteClusterSize()
     return best(all);
 }
 
-std::uint32_t CDosPartition::Fat32CopiesEndingAt(std::uint32_t dataStart)
+std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::uint32_t dataStart)
 {
-    constexpr std::uint32_t kFirst = 32;
-    constexpr std::uint32_t kLast = 62;
-    constexpr std::uint32_t kLeastFat32Sectors = 267;
-    if (dataStart < kFirst + 2 * kLeastFat32Sectors)
-        return 0;
-    std::uint8_t heads[(kLast - kFirst + 1) * fat::kSector];
+    // mkfs.fat reserves 1 or 32 sectors, or one cluster (up to 128) when a
+    // cluster is larger; room is left for more set by hand.
+    constexpr std::uint32_t kReservedReach = 256;
+    // A fixed root holds at most 65,535 entries of 32 bytes.
+    constexpr std::uint32_t kMaxRootSectors = 4096;
+    const std::uint32_t headEnd = std::min(dataStart, kReservedReach + 1);
+    if (headEnd < 3)
+        return std::nullopt;
+    // Unreadable sectors are zeros: no FAT start.
     std::vector<bool> bad;
-    // An unreadable sector is no FAT start.
-    static_cast<void>(ReadSectorsEach(kFirst, kLast - kFirst + 1, heads, bad));
-    std::uint8_t second[fat::kSector];
-    for (std::uint32_t x = kFirst; x <= kLast && !StopRequested(); ++x) {
-        if (!StartsWithMedia(heads + (x - kFirst) * fat::kSector) || (dataStart - x) % 2 != 0)
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(headEnd - 1) * fat::kSector);
+    static_cast<void>(ReadSectorsEach(1, headEnd - 1, head.data(), bad));
+    std::vector<std::uint8_t> window;
+    for (std::uint32_t r = 1; r < headEnd && !StopRequested(); ++r) {
+        const std::uint8_t* first = head.data() + static_cast<std::size_t>(r - 1) * fat::kSector;
+        if (!StartsWithMedia(first))
             continue;
-        const std::uint32_t perFat = (dataStart - x) / 2;
-        if (perFat < kLeastFat32Sectors)
+        // The second copy starts at r + F, with dataStart = r + 2F + root.
+        const std::uint64_t top = (static_cast<std::uint64_t>(dataStart) + r) / 2;
+        const std::uint64_t low = std::max<std::uint64_t>(r + 1ull, top > kMaxRootSectors / 2 ? top - kMaxRootSectors / 2 : 0);
+        if (low > top)
             continue;
-        if (ReadSectors(static_cast<std::uint64_t>(x) + perFat, 1, second) && StartsWithMedia(second))
-            return x;
+        const auto count = static_cast<std::uint32_t>(top - low + 1);
+        window.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
+        static_cast<void>(ReadSectorsEach(low, count, window.data(), bad));
+        // From the smallest root down: only the copy's own first sector
+        // repeats the first copy's.
+        for (std::uint64_t x = top + 1; x-- > low;) {
+            if (std::memcmp(first, window.data() + (x - low) * fat::kSector, fat::kSector) != 0)
+                continue;
+            FatCopies copies;
+            copies.reserved = r;
+            copies.perFat = static_cast<std::uint32_t>(x - r);
+            copies.rootSectors = static_cast<std::uint32_t>(dataStart + r - 2 * x);
+            return copies;
+        }
     }
-    return 0;
+    return std::nullopt;
 }
 
 bool CDosPartition::DeriveGeometryFromSamples()
 {
     SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
-    // A data start beyond the FAT16 range with small clusters is taken only
-    // when two FAT copies end there (a FAT32 volume of small clusters).
-    std::unordered_map<std::uint32_t, std::uint32_t> confirmed;   // data start -> reserved sectors (0: none)
-    const auto fat32CopiesEndAt = [&](std::uint32_t d) {
+    // Two FAT copies that end at a data start settle the layout before it.
+    std::unordered_map<std::uint32_t, std::optional<FatCopies>> confirmed;
+    const auto copiesEndAt = [&](std::uint32_t d) -> const std::optional<FatCopies>& {
         const auto known = confirmed.find(d);
         if (known != confirmed.end())
             return known->second;
-        return confirmed[d] = Fat32CopiesEndingAt(d);
+        return confirmed[d] = FatCopiesEndingAt(d);
     };
+    // A data start beyond the FAT16 range with small clusters, or beyond
+    // 100,000 sectors (a large FAT32 volume), is taken only when two FAT
+    // copies end there.
+    const std::uint64_t farthest = VolumeSectorCount != 0 ? VolumeSectorCount : 100000;
     Tally tally;
     for (const DirClusterSample& s : DirClusterSamples) {
         const std::uint32_t v = s.vote;
         if (v < 1 || s.cluster < 2 || StopRequested())
             continue;
         const std::uint32_t d = s.sector - v * (s.cluster - 2);
-        if (d > 0 && d < 100000 && (d <= 555 || v >= 8 || fat32CopiesEndAt(d) != 0))
+        if (d == 0 || d >= farthest)
+            continue;
+        if ((d < 100000 && (d <= 555 || v >= 8)) || copiesEndAt(d))
             TallyPair(tally, d, v);
     }
     SortTallyByCount(tally);
@@ -350,21 +373,33 @@ bool CDosPartition::DeriveGeometryFromSamples()
             break;
         const auto d = static_cast<std::uint32_t>(t.value);   // tallied from 32-bit values
         const std::uint32_t s = t.tag;
+        if (const std::optional<FatCopies>& copies = copiesEndAt(d)) {
+            // Whatever mkfs.fat padded to the cluster size: the reserved
+            // sectors, the FATs and the fixed root. No fixed root is FAT32;
+            // a fixed-root volume is FAT12 or FAT16 by its cluster count, or
+            // when its size is not known, by the size of its FAT.
+            ReservedSectors = copies->reserved;
+            SectorsPerFat = copies->perFat;
+            RootDirSectors = copies->rootSectors;
+            if (RootDirSectors == 0)
+                FatType = fat::kFat32;
+            else if (sizeKnown && VolumeSectorCount > d)
+                FatType = FatTypeForClusterCount((VolumeSectorCount - d) / s) == fat::kFat12 ? fat::kFat12 : fat::kFat16;
+            else
+                FatType = SectorsPerFat <= 12 ? fat::kFat12 : fat::kFat16;
+            if (!sizeKnown)
+                VolumeSectorCount = static_cast<std::uint64_t>(SectorsPerFat) * fat::kSector * 8 /
+                                    (FatType == fat::kFat32 ? 32 : FatType == fat::kFat16 ? 16 : 12) * s;
+            SectorsPerCluster = static_cast<std::uint8_t>(s);
+            break;
+        }
         if (d < ReservedSectors + RootDirSectors)
             continue;
         const std::uint32_t f = (d - ReservedSectors - RootDirSectors) / 2;
         SectorsPerFat = f;
-        // Two FAT copies that end at the data start settle a FAT32 layout
-        // whatever the size of its FAT.
-        const std::uint32_t copiesReserved = f > 266 ? fat32CopiesEndAt(d) : 0;
-        if (f > 266 && f < 1024 && copiesReserved == 0)
+        if (f > 266 && f < 1024)
             continue;
-        if (copiesReserved != 0) {
-            FatType = fat::kFat32;
-            ReservedSectors = copiesReserved;
-            SectorsPerFat = (d - ReservedSectors) / 2;
-            RootDirSectors = 0;
-        } else if (f >= 1024) {
+        if (f >= 1024) {
             FatType = fat::kFat32;
             ReservedSectors = 32;
             bool found = false;

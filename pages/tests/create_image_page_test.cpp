@@ -407,12 +407,19 @@ TEST_F(CreateImagePageTest, NamesPathsAndTheirLimits)
     p.startImagingButton->click();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, QStringLiteral("Not Enough Space Available"));
+    // A folder that is not there is named as missing, not as full.
+    const QString missing = dir + QStringLiteral("no such folder");
+    nextTarget = missing + QStringLiteral("/volume.img");
+    p.startImagingButton->click();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(missing)));
+    EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(p.lastImagingWindow(), nullptr);
     EXPECT_TRUE(p.isVisible());
     // A cancelled dialog does nothing; the proposal is on no subfolder.
     nextTarget.clear();
     p.startImagingButton->click();
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 3u);
     ASSERT_FALSE(proposals.isEmpty());
     EXPECT_FALSE(QFileInfo(proposals.last()).fileName().contains(QLatin1Char('/')));
 }
@@ -806,6 +813,11 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
     EXPECT_EQ(startAndWait(small + QStringLiteral("/disk")), nullptr);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, QStringLiteral("Not Enough Space Available"));
+    EXPECT_TRUE(p.isVisible());
+    // A folder missing on that file system is not taken for a full one.
+    EXPECT_EQ(startAndWait(small + QStringLiteral("/gone/disk")), nullptr);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, QStringLiteral("The folder \"%1\" does not exist.").arg(small + QStringLiteral("/gone")));
     EXPECT_TRUE(p.isVisible());
 }
 

@@ -424,7 +424,9 @@ struct FatLayout {
 
 FatLayout LayoutOf(const QString& image)
 {
-    const QByteArray boot = testutil::readFile(image).left(512);
+    // The boot sector alone: the image may be gigabytes.
+    QFile f(image);
+    const QByteArray boot = f.open(QIODevice::ReadOnly) ? f.read(512) : QByteArray(512, '\0');
     if (U16At(boot, 22) != 0)
         return {U16At(boot, 14), U16At(boot, 22), static_cast<std::uint8_t>(boot[13]), U16At(boot, 17) * 32 / 512};
     return {U16At(boot, 14), U32At(boot, 36), static_cast<std::uint8_t>(boot[13]), 0};
@@ -484,6 +486,97 @@ void SelectFoundVolume(std::uint64_t sectors, const FatLayout& l, std::vector<st
 }
 
 } // namespace
+
+// mkfs.fat pads what lies before the data area to the cluster size: the
+// reserved sectors (32 or more on FAT32, as many as a cluster on FAT12/16
+// of 4 or more sectors per cluster), the FATs and the fixed root. With the
+// boot sector (and FAT32's backup) gone, the deep scan finds the layout
+// from the folders' "." entries and the two FAT copies, whatever the FAT
+// type and the cluster size, and reads every file back byte for byte.
+// mtools writes to a FAT32 volume only when it has 65,525 clusters or more,
+// which takes 4 GiB and more at 32 and 64 KiB clusters: of those volumes the
+// image keeps the first 32 MiB, which hold the layout and every file (a
+// disk image cut short, as one of a failing disk often is).
+TEST(FatDeepScan, EveryMkfsLayoutIsFoundFromFolderClustersAndFatCopies)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    struct Case {
+        const char* fat;
+        int spc;
+        int kib;
+        std::uint8_t type;
+        qint64 keptKib = 0;   // of the image, when it is cut
+    };
+    const Case cases[] = {
+        {"12", 1, 2048, fat::kFat12},
+        {"12", 4, 8192, fat::kFat12},
+        {"12", 16, 8192, fat::kFat12},
+        {"12", 32, 32768, fat::kFat12},
+        {"12", 64, 65536, fat::kFat12},
+        {"16", 1, 8192, fat::kFat16},
+        {"16", 4, 32768, fat::kFat16},
+        {"16", 16, 65536, fat::kFat16},
+        {"16", 32, 262144, fat::kFat16},
+        {"16", 64, 262144, fat::kFat16},
+        {"16", 128, 262144, fat::kFat16},
+        {"32", 1, 65536, fat::kFat32},
+        {"32", 8, 524288, fat::kFat32},
+        {"32", 16, 1048576, fat::kFat32},
+        {"32", 32, 2097152, fat::kFat32},
+        {"32", 64, 4194304, fat::kFat32, 32768},
+        {"32", 128, 8388608, fat::kFat32, 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << ", " << c.spc << " sectors per cluster, " << c.kib << " KiB");
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("volume.img"));
+        ASSERT_TRUE(MakeFatImage(image, c.fat, c.spc, c.kib));
+        ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image,
+                           {QStringLiteral("::/Letters"), QStringLiteral("::/Letters/2024"), QStringLiteral("::/Pictures")}));
+        const int cluster = c.spc * 512;
+        const std::map<QString, QByteArray> written = {
+            {QStringLiteral("read me.bin"), Bytes(10000, 1)},
+            {QStringLiteral("Letters/to the bank.bin"), Bytes(3 * cluster, 2)},
+            {QStringLiteral("Letters/2024/rent.bin"), Bytes(2 * cluster + cluster / 2 + 100, 3)},
+            {QStringLiteral("Pictures/garden.bin"), Bytes(700, 4)},
+        };
+        int n = 0;
+        for (const auto& [path, bytes] : written) {
+            const QString host = dir.filePath(QStringLiteral("host%1").arg(++n));
+            ASSERT_TRUE(testutil::writeFile(host, bytes));
+            ASSERT_TRUE(Mtools(QStringLiteral("mcopy"), image, {host, QStringLiteral("::/") + path}));
+        }
+        const FatLayout made = LayoutOf(image);
+        const bool fat32 = made.rootSectors == 0;
+        ZeroSectors(image, 0, 1);
+        if (fat32)
+            ZeroSectors(image, 6, 1);
+        if (c.keptKib != 0)
+            ASSERT_TRUE(QFile::resize(image, c.keptKib * 1024));
+
+        DeepScanImage source(image, false);
+        CDosPartition engine;
+        RecordingSink sink;
+        const std::vector<Listed> listing = source.run(engine, sink);
+        EXPECT_EQ(engine.FatType, c.type);
+        EXPECT_EQ(engine.sectorsPerCluster(), c.spc);
+        EXPECT_EQ(engine.ReservedSectors, made.reserved);
+        EXPECT_EQ(engine.SectorsPerFat, made.perFat);
+        EXPECT_EQ(engine.RootDirSectors, made.rootSectors);
+        for (const char* folder : {"Letters", "Letters/2024", "Pictures"}) {
+            const Listed* found = FindPath(listing, QLatin1String(folder));
+            EXPECT_TRUE(found && found->folder) << folder << "\n" << Describe(listing);
+        }
+        for (const auto& [path, bytes] : written) {
+            const Listed* found = FindPath(listing, path);
+            ASSERT_NE(found, nullptr) << path.toStdString() << "\n" << Describe(listing);
+            bool ok = false;
+            EXPECT_EQ(ReadBack(engine, found->record, &ok), bytes) << path.toStdString();
+            EXPECT_TRUE(ok) << path.toStdString();
+        }
+    }
+}
 
 TEST(FatDeepScan, OverwrittenRootComesBackAsRootChainFolder)
 {

@@ -196,6 +196,13 @@ bool Tool(const QString& program, const QStringList& args)
     return rc == 0;
 }
 
+bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerCluster, int kib)
+{
+    return Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QLatin1String(fatBits), QStringLiteral("-s"),
+                                             QString::number(sectorsPerCluster), QStringLiteral("-C"), image,
+                                             QString::number(kib)});
+}
+
 bool Mtools(const QString& command, const QString& image, const QStringList& args)
 {
     qputenv("MTOOLS_SKIP_CHECK", "1");

@@ -230,9 +230,7 @@ TEST(FatTypeByClusterCount, EveryClusterSizeListsAndExtractsFilesOfSeveralCluste
         SCOPED_TRACE(testing::Message() << "FAT" << c.fat << ", " << c.spc << " sectors per cluster, " << c.kib << " KiB");
         QTemporaryDir dir;
         const QString image = dir.filePath(QStringLiteral("volume.img"));
-        ASSERT_TRUE(Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-s"),
-                                                      QString::number(c.spc), QStringLiteral("-C"), image,
-                                                      QString::number(c.kib)}));
+        ASSERT_TRUE(MakeFatImage(image, c.fat, c.spc, c.kib));
         const int cluster = c.spc * 512;
         const QHash<QString, QByteArray> written = {
             {QStringLiteral("ONE.BIN"), Bytes(10000, 1)},
