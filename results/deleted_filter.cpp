@@ -127,7 +127,7 @@ void ScanResults::ShowBuiltDeletedList(bool found)
     if (m_session.deletedFileCount != 0) {
         // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =
-            FoundSummaryText(m_session.deletedFileCount, resultViews().scanFolderCount(), m_session.deletedBytes);
+            results::ResultViews::foundSummaryText(m_session.deletedFileCount, resultViews().scanFolderCount(), m_session.deletedBytes);
         LoadViewCounters(static_cast<std::uint32_t>(resultViews().scanFolderCount()));
         UpdateStatusText();
     }

@@ -3,6 +3,7 @@
 // themselves are results::ListFill, list_fill.h): which folder each of the
 // window's fill calls lists, and the feedback and tool bar around a fill.
 #include "results/file_list.h"
+#include "results/file_icons.h"
 
 #include "core/date_time.h"
 #include "core/drive_records.h"
@@ -263,7 +264,7 @@ public:
     FoundEntryStore& store() override { return *w.m_store; }
     QIcon iconFor(const QString& name, std::uint8_t attributes, std::uint8_t flags) override
     {
-        return w.GetIconForFileName(name, attributes, flags);
+        return results::fileIcon(name, attributes, flags);
     }
     void showFillFeedback(std::size_t entries) override
     {

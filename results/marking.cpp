@@ -80,7 +80,7 @@ public:
     {
         return m_w.GetParentIdOfEntry(id, attributeMask, fsCode);
     }
-    bool savingPassRunning() const override { return m_w.savingPassRunning(); }
+    bool savingPassRunning() const override { return m_w.recoveryStart().passRunning(); }
     void enableRecover(bool show) override
     {
         if (!m_w.RecoverButton())

@@ -32,7 +32,8 @@ void ScanResults::ConnectResultViews()
     connect(m_panes.deletedListButton(), &QPushButton::clicked, this, &ScanResults::OnFilteredList);
     connect(m_panes.leftTree(), &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
     connect(m_panes.fileList(), &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
-    connect(m_panes.fileList(), &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
+    connect(m_panes.fileList(), &QTreeWidget::itemSelectionChanged, m_selectedPreview.get(),
+            &results::SelectedPreview::onSelectionChanged);
     connect(m_windowFrame.stopListingButton(), &QPushButton::clicked, this, &ScanResults::OnItemStop,
             Qt::UniqueConnection);
 }
@@ -234,14 +235,6 @@ bool ScanResults::HasStoredTypeView() const
 bool ScanResults::HasStoredDeletedListView() const
 {
     return m_panes.storedDeletedView() && m_panes.storedDeletedView()->topLevelItemCount() > 0;
-}
-QString ScanResults::PartlyUnreadableText(std::uint64_t entries)
-{
-    return results::ResultViews::partlyUnreadableText(entries);
-}
-QString ScanResults::FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes)
-{
-    return results::ResultViews::foundSummaryText(files, folders, bytes);
 }
 void ScanResults::LoadViewCounters(std::uint32_t folderCount) { resultViews().loadViewCounters(folderCount); }
 std::uint32_t ScanResults::LookupParentId(std::uint32_t id) const

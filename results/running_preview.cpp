@@ -60,22 +60,6 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
 
 } // namespace
 
-QSize ScanResults::PhaseMessageSize(ui::Language lang, bool preview)
-{
-    switch (lang) {
-    case ui::Language::French:
-        return preview ? QSize(550, 60) : QSize(700, 60);
-    case ui::Language::German:
-        return preview ? QSize(535, 60) : QSize(670, 60);
-    case ui::Language::Italian:
-        return preview ? QSize(550, 60) : QSize(732, 60);
-    case ui::Language::Spanish:
-        return preview ? QSize(550, 60) : QSize(720, 60);
-    default:
-        return preview ? QSize(550, 40) : QSize(650, 40);
-    }
-}
-
 void ScanResults::InstallRunningPreview()
 {
     QPreviewThread& worker = m_previewPane.startRunningPreview(&extractRunningPreview, m_store.get());
@@ -128,7 +112,7 @@ void ScanResults::OnSetSliderImage()
         if (!on)
             m_panes.fileList()->hide();
         m_progressPanel.phaseLabel()->show();
-        m_progressPanel.scanInfoLabel()->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
+        m_progressPanel.scanInfoLabel()->setFixedSize(ui::scaled(results::ScanProgressPanel::phaseMessageSize(ui::tableLanguage(), on)));
     } else {
         pane.frame()->setVisible(on);
         m_panes.fileList()->show();
@@ -146,6 +130,6 @@ void ScanResults::OnSetSliderImage()
     // The "Looking In:" value again, in its new size and font.
     if (QLabel* lookingIn = m_progressPanel.lookingInValue(); scanning && lookingIn) {
         const QString full = lookingIn->toolTip().isEmpty() ? lookingIn->text() : lookingIn->toolTip();
-        SetElidedText(lookingIn, full);
+        results::ScanProgressView::setElidedText(lookingIn, full);
     }
 }

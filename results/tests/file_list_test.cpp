@@ -1,6 +1,7 @@
 // The file list's rows (dates, sizes, icons), its fills, opening folders, and
 // the switch between the result views: on hand-made results for the edge
 // cases and on scans of real FAT and NTFS images for the known files.
+#include "results/file_icons.h"
 #include "results/file_list.h"
 #include "results/tests/scan_window_fixture.h"
 
@@ -136,7 +137,7 @@ TEST(FileListSizes, TextsAreCutToTwoDecimals)
         {5492165909, "5.11 GB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScanResults::FormatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(results::listSizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
 // --- hand-made results ----------------------------------------------------------
@@ -269,7 +270,7 @@ TEST_F(FileListTest, PartlyUnreadableEntriesSaySoInTheKindColumn)
     EXPECT_EQ(row(QStringLiteral("Damaged"))->text(kKindColumn), QStringLiteral("Folder, Partly unreadable"));
     EXPECT_EQ(row(QStringLiteral("Gone"))->text(kKindColumn), QStringLiteral("Deleted Folder, Partly unreadable"));
     EXPECT_EQ(row(QStringLiteral("Whole"))->text(kKindColumn), QStringLiteral("Folder"));
-    EXPECT_EQ(ScanResults::PartlyUnreadableText(2), QStringLiteral("2 folders or files could not be read completely."));
+    EXPECT_EQ(results::ResultViews::partlyUnreadableText(2), QStringLiteral("2 folders or files could not be read completely."));
 }
 
 TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
@@ -678,34 +679,34 @@ TEST_F(FileListTest, IconsComeFromOurImagesOrTheFileTypeOnceEach)
         const QImage want(QStringLiteral(":/images/Resources/96-DPI/") + QLatin1String(file));
         return !want.isNull() && icon.pixmap(16, 16).toImage().convertToFormat(want.format()) == want;
     };
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, kEntryDeleted), "img_FileInfoDeleted.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0), "img_File.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("pics.old"), kAttrFolder, 0), "img_Folder.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("Gone"), kAttrFolder, kEntryDeleted), "img_FolderDeleted.png"));
-    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("Track 01"), 0x40, 0).isNull());
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("odd"), 0, 0).isNull());
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("a.doc"), kAttrFile, kEntryDeleted), "img_FileInfoDeleted.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("README"), kAttrFile, 0), "img_File.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("pics.old"), kAttrFolder, 0), "img_Folder.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("Gone"), kAttrFolder, kEntryDeleted), "img_FolderDeleted.png"));
+    EXPECT_FALSE(results::fileIcon(QStringLiteral("Track 01"), 0x40, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("odd"), 0, 0).isNull());
 
     QHash<QString, QIcon*>& cache = GlobalAppInstance().store.IconCache;
     EXPECT_TRUE(cache.isEmpty()) << "a new window starts with an empty cache";
-    const QIcon doc = w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, 0);
+    const QIcon doc = results::fileIcon(QStringLiteral("a.doc"), kAttrFile, 0);
     EXPECT_FALSE(doc.isNull());
     EXPECT_FALSE(same(doc, "img_FileInfoDeleted.png"));
-    w->GetIconForFileName(QStringLiteral("x.JPG"), kAttrFile, 0);
-    w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0);
-    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.JPG")));
-    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.jpg")));
+    results::fileIcon(QStringLiteral("x.JPG"), kAttrFile, 0);
+    results::fileIcon(QStringLiteral("y.jpg"), kAttrFile, 0);
+    EXPECT_TRUE(results::hasCachedIcon(QStringLiteral("1.JPG")));
+    EXPECT_TRUE(results::hasCachedIcon(QStringLiteral("1.jpg")));
     const QIcon* cached = cache.value(QStringLiteral("1.jpg"));
-    w->GetIconForFileName(QStringLiteral("z.jpg"), kAttrFile, 0);
+    results::fileIcon(QStringLiteral("z.jpg"), kAttrFile, 0);
     EXPECT_EQ(cache.value(QStringLiteral("1.jpg")), cached) << "z.jpg is served from the cache";
     EXPECT_EQ(cache.size(), 3);
-    w->GetIconForFileName(QStringLiteral("n.xyz"), 0, 0);
+    results::fileIcon(QStringLiteral("n.xyz"), 0, 0);
     EXPECT_FALSE(cache.contains(QStringLiteral("1.xyz"))) << "neither file nor folder: nothing cached";
 
     // At a scale with no image set our own images are missing, type icons not.
     setScale(1.1f);
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("Folder"), kAttrFolder, 0).isNull());
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0).isNull());
-    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("Folder"), kAttrFolder, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("README"), kAttrFile, 0).isNull());
+    EXPECT_FALSE(results::fileIcon(QStringLiteral("y.jpg"), kAttrFile, 0).isNull());
 }
 
 TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
