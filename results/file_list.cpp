@@ -332,17 +332,6 @@ results::ListFill& ScanResults::listFill()
     return *m_listFill;
 }
 
-bool ScanResults::ListFillRunning() const
-{
-    return m_listFill && m_listFill->running();
-}
-
-void ScanResults::CancelListFill()
-{
-    if (m_listFill)
-        m_listFill->cancel();
-}
-
 void ScanResults::AfterListFill(std::function<void()> f)
 {
     if (!f)
@@ -351,11 +340,6 @@ void ScanResults::AfterListFill(std::function<void()> f)
         m_listFill->whenDone(std::move(f));
     else
         f();
-}
-
-QTreeWidgetItem* ScanResults::MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark)
-{
-    return listFill().makeRow(entry, mark);
 }
 
 void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
@@ -402,9 +386,4 @@ void ScanResults::FillRootFileList()
         if (m_viewBuilders.SetHeaderCheckBox)
             m_viewBuilders.SetHeaderCheckBox(Qt::Checked);
     });
-}
-
-void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
-{
-    listFill().fillTypeFolder(typeFolderId);
 }

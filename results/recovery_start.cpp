@@ -60,7 +60,7 @@ public:
     void markRow(QTreeWidgetItem* row) override
     {
         row->setCheckState(0, Qt::Checked);
-        w.CheckedRightTreeWidgetItem(row, 0);
+        w.marking().rowClicked(row, 0);
     }
     std::vector<std::uint32_t> checkedIds() const override
     {

@@ -1,5 +1,6 @@
-// The preview during scanning (the worker, its requests from the store and
-// the pictures it sends back) and the preview switch of the results window.
+// The preview during scanning (the pane's worker, its requests from the
+// store and the pictures it sends back) and the preview switch of the
+// results window.
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
@@ -60,36 +61,35 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
 
 } // namespace
 
-void ScanResults::InstallRunningPreview()
+namespace results {
+
+QPreviewThread& PreviewPane::installRunningPreview(FoundEntryStore* store, QObject* context)
 {
-    QPreviewThread& worker = m_previewPane.startRunningPreview(&extractRunningPreview, m_store.get());
+    QPreviewThread& worker = startRunningPreview(&extractRunningPreview, store);
     worker.setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
     worker.setPictureScale(GlobalAppInstance().ui.DpiScale);
     // The worker sends pictures scaled for the pane; of those that queued up
-    // while this thread was busy only the newest is shown.
-    connect(
-        &worker, &QPreviewThread::PaneReady, this,
+    // while the GUI thread was busy only the newest is shown.
+    QObject::connect(
+        &worker, &QPreviewThread::PaneReady, context,
         [this](const QImage& image) {
-            if (const QPreviewThread* w = m_previewPane.runningPreview(); w && w->isNewest(image))
-                GetRunningPreview(image);
+            if (const QPreviewThread* w = runningPreview(); w && w->isNewest(image))
+                showRunningPicture(image, GlobalAppInstance().ui.DpiScale);
         },
         Qt::QueuedConnection);
-    connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
+    return worker;
 }
 
-void ScanResults::GetRunningPreview(QImage image)
-{
-    m_previewPane.showRunningPicture(image, GlobalAppInstance().ui.DpiScale);
-}
-
-void ScanResults::OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString&)
+void PreviewPane::requestHfsPlusPreview(const FoundEntrySnapshot& entry)
 {
     const engines::EngineRow* row = engines::rowOf(engines::Kind::HfsPlus);
-    QPreviewThread* worker = m_previewPane.runningPreview();
+    QPreviewThread* worker = runningPreview();
     if (worker && row)
         worker->RequestPreview(entry, row->scannerCode);
 }
+
+} // namespace results
 
 void ScanResults::OnSetSliderImage()
 {

@@ -62,7 +62,9 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
     QObject::connect(w, &ThreadForSavingScanInfo::HideMacFileSysWidget, win, &ScanResults::OnHideMacFileSysWidget);
     QObject::connect(w, &ThreadForSavingScanInfo::ShowRootChildItems, win, &ScanResults::ShowRootChild);
     QObject::connect(w, &ThreadForSavingScanInfo::HFS_PLUSRunningPreview, win,
-                     &ScanResults::OnHFS_PLUSRunningPreview);
+                     [win](const FoundEntrySnapshot& entry, const QString&) {
+                         win->previewPane().requestHfsPlusPreview(entry);
+                     });
 
     // A load reports like a scan: the window counts it as a run, its Stop
     // reaches it, and the window waits for it before it goes.

@@ -82,11 +82,11 @@ public:
     {
         GlobalApp& app = GlobalAppInstance();
         app.ui.ViewTexts[UiState::TreeFoundText] = results::ResultViews::foundSummaryText(app.scan.FoundFileCount, items, app.scan.FoundBytes);
-        w.LoadViewCounters(static_cast<std::uint32_t>(items));
+        w.resultViews().loadViewCounters(static_cast<std::uint32_t>(items));
         w.UpdateStatusText();
     }
-    void expandFirstItem() override { w.ExpandOnlyTheFirstItem(); }
-    void showResultAtScanEnd() override { w.ShowResultAtScanEnd(); }
+    void expandFirstItem() override { w.resultViews().expandOnlyTheFirstItem(); }
+    void showResultAtScanEnd() override { w.resultViews().showResultAtScanEnd(); }
     void closeLater() override
     {
         ScanResults* window = &w;
@@ -155,7 +155,9 @@ ScanResults::ScanResults(QWidget* parent)
 {
     m_selectedPreview = std::make_unique<results::SelectedPreview>(results::SelectedPreview::Parts{
         m_previewPane, m_panes, m_windowFrame, this, [this] { return m_store.get(); },
-        [this](std::uint32_t id, std::uint8_t fsCode) { return GetParentIdOfEntry(id, kAttrFile, fsCode); }});
+        [this](std::uint32_t id, std::uint8_t fsCode) {
+            return results::ResultViews::parentIdOfEntry(*m_store, id, kAttrFile, fsCode);
+        }});
     // The workers of the NTFS, FAT and exFAT families come with the window.
     ntfsScanThread();
     fatScanThread();
@@ -190,10 +192,12 @@ ScanResults::ScanResults(QWidget* parent)
     BuildInterface();
     typeview::InstallTypeViewBuilders(*this);
     m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
-    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
+    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this,
+            [this](ulong folderId) { resultViews().expandTreeItem(static_cast<std::uint32_t>(folderId)); });
     ConnectSignals();
     InstallMarkingAndSearch();
-    InstallRunningPreview();
+    m_previewPane.installRunningPreview(m_store.get(), this);
+    connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();
@@ -307,7 +311,8 @@ void ScanResults::ClearViewsForScan()
     // clears the tree.
     CancelMarkingWork();
     ForgetTreeItems();
-    CancelListFill();
+    if (m_listFill)
+        m_listFill->cancel();
     // A document preview's copy reads through the engines the scan resets.
     if (m_selectedPreview)
         m_selectedPreview->extraction().documents().cancelAndWaitForReads();
@@ -352,7 +357,8 @@ void ScanResults::ReleaseStore()
     // Nothing that shows an entry may outlive it: the views go first, then
     // the store is released in one step, with no event processed between.
     CancelMarkingWork();
-    CancelListFill();
+    if (m_listFill)
+        m_listFill->cancel();
     if (m_panes.fileList())
         m_panes.fileList()->clear();
     ForgetTreeItems();
@@ -645,7 +651,7 @@ void ScanResults::PutResultAside()
     kept->unreadable = *app.scan.Unreadable;
     // The tree view's copy is brought up to date when the tree view shows.
     if (app.ui.ResultViewMode == 1)
-        StoreTreeView();
+        resultViews().storeTreeView();
     kept->tree.setColumnCount(m_panes.storedTreeView()->columnCount());
     for (int i = 0; i < m_panes.storedTreeView()->topLevelItemCount(); ++i)
         kept->tree.addTopLevelItem(m_panes.storedTreeView()->topLevelItem(i)->clone());

@@ -192,37 +192,16 @@ public:
     void FillDeletedFileList(std::uint32_t folderId);
     void FillFolderContentsList(QTreeWidgetItem* folderItem);
     void FillRootFileList();
-    // The files of one type folder of the file-type view (`fsCode` is not
-    // used: the dates follow the source's file system).
-    void FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t fsCode);
     // A fill runs in slices from the event loop: a large folder is still
     // being listed when its call returns, and ListFillFinished() tells its
-    // end. A second fill is refused while one runs.
-    bool ListFillRunning() const;
-    // Ends the running fill where it is (its rows so far stay).
-    void CancelListFill();
+    // end. A second fill is refused while one runs (listFill().running()).
     // Runs `f` when the running fill ends, at once when none runs; not
     // when the fill is cancelled.
     void AfterListFill(std::function<void()> f);
-    // A row of the file list for `entry` showing `mark` (not yet in the
-    // list), for the fills of other views and of the search.
-    QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
     // The fills themselves (made on first use); the calls above forward to it.
     results::ListFill& listFill();
 
     // --- opening folders and the result views (result_views.cpp) -----------------
-    void ShowScanEndList();
-    std::uint32_t LookupParentId(std::uint32_t id) const;
-    void StoreTreeView();
-    void StoreTypeView();
-    void RestoreTypeView();
-    void RestoreDeletedListView();
-    bool HasStoredTypeView() const;
-    bool HasStoredDeletedListView() const;
-    void LoadViewCounters(std::uint32_t folderCount);
-    void ShowSelectedFolderContents();
-    // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
-    std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
     // The views themselves (made on first use); the members of this block
     // forward to them.
     results::ResultViews& resultViews();
@@ -253,19 +232,14 @@ private:
 public:
 
     // --- marking (marking.cpp) ----------------------------------------------------
-    // Every operation works on the mark byte of the current view. A file is
-    // counted in a view's marked counters exactly while its mark there is 1
-    // or 2: the counters change only when a mark crosses that line, so any
-    // order of marking and unmarking keeps them equal to CountMarkedEntries.
-    void ToggleSelectedFileMark();
-    void ApplyFolderMark(QTreeWidgetItem* item);
-    void MarkAll(std::uint8_t state);
-    void CountMarkedFolders();
-    void UpdateHeaderCheckBox();
-    void PublishMarkedCounters();
-    // The marking behind the members above (marking_control.h); a folder's
-    // walk may still run when ApplyFolderMark returns.
+    // The marking (marking_control.h). Every operation works on the mark
+    // byte of the current view. A file is counted in a view's marked
+    // counters exactly while its mark there is 1 or 2: the counters change
+    // only when a mark crosses that line, so any order of marking and
+    // unmarking keeps them equal to CountMarkedEntries. A folder's walk may
+    // still run when applyFolderMark returns.
     results::Marking& marking() { return *m_marking; }
+    void UpdateHeaderCheckBox();
 private:
     class MarkingLink;
     // Ends a mark walk and a deleted-list build where they are: the views
@@ -441,16 +415,7 @@ public Q_SLOTS:
     void ShowRootChild(bool completed);
     void OnCompleteProcess();
     void OnAbortProcess();
-    // result_views.cpp
-    void OpenFolderContents(QTreeWidgetItem* row, int column);
-    void OnNormalList();
-    void OnFileList();
-    void OnFilteredList();
-    void OnTreeItemExpand(ulong folderId);
-    void OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int column);
     // marking.cpp, marked_counters.cpp, deleted_filter.cpp
-    void CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column);
-    void OnHeaderCheckBoxClicked(bool checked);
     // A saved file: its first row in the file list is unchecked (partially
     // checked when `partial`). The relay takes the id out of the saving
     // thread's record.
@@ -508,21 +473,14 @@ private:
     void ShowResultsArrangement();
     // result_views.cpp
     void ConnectResultViews();
-    void SetViewButtons(int view);
     void DisableToolBarForViewWork();
     void EnableToolBarAfterViewWork();
-    void ClearVisibleTree();
     // What the views ask of this window.
     class ResultViewsWindow;
     friend class ResultViewsWindow;
     struct ResultViewsWindowDeleter {
         void operator()(ResultViewsWindow* link) const;
     };
-    // The end of a scan: the root's contents listed (or, with nothing
-    // found, the tool bar given back), view 1.
-    void ShowResultAtScanEnd();
-    // The first item expanded and selected, every other one collapsed.
-    void ExpandOnlyTheFirstItem();
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
@@ -541,20 +499,12 @@ public:
     // extraction and its temporary files (selected_preview.h).
     results::SelectedPreview& selectedPreview() { return *m_selectedPreview; }
 
-    // running_preview.cpp: the preview during scanning (its worker is the
-    // pane's) and the switch.
+    // running_preview.cpp: the preview switch (the preview during scanning
+    // is the pane's).
 public Q_SLOTS:
-    // Shows a picture of the preview worker in the preview label, scaled
-    // into the pane's box when it is larger.
-    void GetRunningPreview(QImage image);
-    // A photo the HFS+ scanner or the scan-information loader found.
-    void OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString& name);
     // The preview switch settled: the setting, the switch's own picture,
     // caption and style, and the layout of the scan or result view.
     void OnSetSliderImage();
-
-private:
-    void InstallRunningPreview();
 
 private:
     std::unique_ptr<results::SelectedPreview> m_selectedPreview;

@@ -261,7 +261,7 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(w->session().deletedFileCount, 2u);
     EXPECT_EQ(w->session().deletedBytes, 4600u);
 
@@ -357,7 +357,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
 
     // Deleted list: everything in it marked, then B off.
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(published(w), (Counts{2, 3600}));
     clickFolder(w, item(w, QStringLiteral("B")), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{1, 600}));
@@ -429,7 +429,7 @@ TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
     const auto show = [&](QPushButton* button, int view) {
         button->click();
         ASSERT_TRUE(waitFor(
-            [&] { return app.ui.ResultViewMode == view && (view != 3 || w->HasStoredDeletedListView()); }, 20000));
+            [&] { return app.ui.ResultViewMode == view && (view != 3 || w->panes().hasStoredDeletedListView()); }, 20000));
         ASSERT_TRUE(waitForListFill(w));
     };
     EXPECT_EQ(stated(), folders) << "a scan ends with every folder marked";
@@ -485,7 +485,7 @@ TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
     EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
     EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), 0);
     EXPECT_EQ(w->session().deletedFileCount, 0u);
-    EXPECT_FALSE(w->HasStoredDeletedListView());
+    EXPECT_FALSE(w->panes().hasStoredDeletedListView());
 }
 
 // A folder's marks are pushed down in slices (one entry a slice here): a
@@ -593,7 +593,7 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
     search->OnFindText();
     EXPECT_EQ(app.ui.SearchCount, searches);
     EXPECT_TRUE(w->deletedListBuild().running());
-    EXPECT_FALSE(w->HasStoredDeletedListView());
+    EXPECT_FALSE(w->panes().hasStoredDeletedListView());
 
     ASSERT_TRUE(waitFor([&] { return !w->deletedListBuild().running(); }, 20000));
     EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
@@ -643,7 +643,7 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
         EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
         QTest::qWait(50);
         EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
-        EXPECT_FALSE(w->HasStoredDeletedListView());
+        EXPECT_FALSE(w->panes().hasStoredDeletedListView());
     }
 }
 
@@ -886,7 +886,7 @@ TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     CustomSearchWidget* b = box(w);
     b->lineEdit->setText(QStringLiteral("kept"));
     b->findButton->click();

@@ -303,7 +303,7 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
             w->previewPane().previewSwitch()->setValue(value);
             Q_EMIT w->previewPane().previewSwitch()->toggled();
             if (value == 100) {
-                w->GetRunningPreview(picture);
+                w->previewPane().showRunningPicture(picture, GlobalAppInstance().ui.DpiScale);
                 ASSERT_FALSE(w->previewPane().label()->pixmap().isNull());
             }
             render(w, value == 100 ? QStringLiteral("scanning_preview_on") : QStringLiteral("scanning_preview_off"));

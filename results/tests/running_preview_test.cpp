@@ -235,7 +235,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
     QImage picture(1000, 500, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     w->previewPane().label()->setText(QStringLiteral("old"));
-    w->GetRunningPreview(picture);
+    w->previewPane().showRunningPicture(picture, GlobalAppInstance().ui.DpiScale);
     EXPECT_EQ(w->previewPane().label()->pixmap().size(), QSize(410, 205));
     EXPECT_TRUE(w->previewPane().label()->text().isEmpty());
     EXPECT_EQ(w->previewPane().label()->alignment(), Qt::AlignCenter);

@@ -45,9 +45,9 @@
 inline bool waitForListFill(ScanResults* w, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (w && w->ListFillRunning() && !deadline.hasExpired())
+    while (w && w->listFill().running() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !w || !w->ListFillRunning();
+    return !w || !w->listFill().running();
 }
 
 class BackPage : public QObject {

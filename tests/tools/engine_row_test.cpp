@@ -475,7 +475,7 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     // The file list's selection shows the picture, copied on the preview
     // worker through the row's engine.
     EXPECT_EQ(results::PreviewExtraction::SourceRow(GlobalAppInstance()), &row->row());
-    ASSERT_TRUE(waitFor([&] { return !w->ListFillRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !w->listFill().running(); }));
     QTreeWidgetItem* pic = nullptr;
     for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
         if (w->panes().fileList()->topLevelItem(i)->text(0) == QStringLiteral("pic.png"))
