@@ -722,7 +722,7 @@ void ResumeRecovery::OnRefreshedShow()
     leaveForResume();
     app.drives.OpticalSource = 0;
     ScanResults* window = app.pages.ResultWindow.get();
-    window->StartLoadScanInfo(ChosenScanPath);
+    window->leaving().startLoadScanInfo(ChosenScanPath);
     window->show();
     ResumePending = false;
 }

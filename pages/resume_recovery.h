@@ -10,7 +10,7 @@
 // touching an engine or GlobalApp (so a results window that is open keeps
 // its engine as it is, and the GUI does not wait for disks to answer). Only
 // when the source is there is the results window replaced by a fresh one,
-// which loads the file (ScanResults::StartLoadScanInfo) and makes the saved
+// which loads the file (results::WindowLeaving::startLoadScanInfo) and makes the saved
 // node of the new list current itself. Otherwise the hint dialog names the
 // medium to connect and the panel stays as it was.
 //

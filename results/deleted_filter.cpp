@@ -82,7 +82,7 @@ void ScanResults::OnFilterStart()
         m_marking->afterWalk([this] { OnFilterStart(); });
         return;
     }
-    SetViewButtons(3);
+    resultViews().setViewButtons(3);
     app.ui.ResultViewMode = 3;
     FileMask* mask = m_panes.deletedListMaskOf(this);
     mask->setModal(true);
@@ -101,7 +101,7 @@ void ScanResults::ShowBuiltDeletedList(bool found)
     if (!m_panes.leftTree())
         return;
     if (found) {
-        RestoreDeletedListView();
+        resultViews().restoreDeletedListView();
         if (QTreeWidgetItem* first = m_panes.leftTree()->topLevelItem(0)) {
             FillDeletedFileList(first->text(1).toUInt());
             UpdateHeaderCheckBox();
@@ -110,7 +110,7 @@ void ScanResults::ShowBuiltDeletedList(bool found)
     } else {
         if (m_panes.fileList())
             filelist::DiscardRows(m_panes.fileList());
-        ClearVisibleTree();
+        resultViews().clearVisibleTree();
         if (m_panes.statusLabel())
             m_panes.statusLabel()->setText(QString());
     }
@@ -127,8 +127,8 @@ void ScanResults::ShowBuiltDeletedList(bool found)
     if (m_session.deletedFileCount != 0) {
         // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =
-            FoundSummaryText(m_session.deletedFileCount, resultViews().scanFolderCount(), m_session.deletedBytes);
-        LoadViewCounters(static_cast<std::uint32_t>(resultViews().scanFolderCount()));
+            results::ResultViews::foundSummaryText(m_session.deletedFileCount, resultViews().scanFolderCount(), m_session.deletedBytes);
+        resultViews().loadViewCounters(static_cast<std::uint32_t>(resultViews().scanFolderCount()));
         UpdateStatusText();
     }
 }

@@ -7,8 +7,9 @@
 #include "preview/office_conversion.h"
 #include "results/document_browser.h"
 #include "widgets/result_tree_widgets.h"
-#include "results/preview_extraction.h"
-#include "results/scan_results.h"
+#include "results/preview_pane.h"
+#include "results/selected_preview.h"
+#include "results/window_frame.h"
 #include "results/store/found_entry_store.h"
 
 #include <QFile>
@@ -50,9 +51,11 @@ bool nameContains(const QString& upper, std::initializer_list<const char*> parts
 
 } // namespace
 
-void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
+namespace results {
+
+void SelectedPreview::previewDocument(std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
-    results::PreviewPane& pane = m_previewPane;
+    PreviewPane& pane = m_parts.pane;
     pane.hideViews();
     if (QLabel* label = pane.label()) {
         label->clear();
@@ -61,7 +64,7 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     if (QTextBrowser* browser = pane.documentBrowser())
         browser->clear();
 
-    using Document = results::DocumentPreviewWorker::Document;
+    using Document = DocumentPreviewWorker::Document;
     const QString upper = name.toUpper();
     const bool office = nameContains(upper, {".DOC", ".DOT", ".DOTX", ".DOCX", ".XLS", ".XLSX", ".PPT", ".PPTX"});
     const bool pdf = !office && upper.contains(QLatin1String(".PDF"));
@@ -74,9 +77,9 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     // template is not). The copy is made on the worker too, before the
     // conversion; nothing else reads through the engines meanwhile (see
     // PreviewExtraction).
-    results::PreviewExtraction& extraction = previewExtraction();
-    results::DocumentPreviewWorker::Reader read;
-    if (const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode)) {
+    PreviewExtraction& extraction = *m_extraction;
+    DocumentPreviewWorker::Reader read;
+    if (const std::optional<FoundEntrySnapshot> entry = selectedEntry(id, fsCode)) {
         const std::uint64_t size = entry->record.size;
         if (office || pdf) {
             if (size <= limits::kMaxPreviewDocumentBytes)
@@ -89,59 +92,46 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     // The conversion and the decoding run on the document worker; the pane
     // shows the busy animation meanwhile and the window answers. A newer
     // preview (or leaving the window) cancels this one.
-    results::DocumentPreviewWorker& worker = extraction.documents();
-    results::PreviewExtraction::DocumentJob& job = extraction.documentJob;
+    DocumentPreviewWorker& worker = extraction.documents();
+    PreviewExtraction::DocumentJob& job = extraction.documentJob;
     if (!job.connected) {
         job.connected = true;
-        connect(&worker, &results::DocumentPreviewWorker::finished, this,
-                [this](quint64, const results::DocumentPreviewResult& result) {
-                    using Shown = results::DocumentPreviewResult::Shown;
+        connect(&worker, &DocumentPreviewWorker::finished, this,
+                [this](quint64, const DocumentPreviewResult& result) {
+                    using Shown = DocumentPreviewResult::Shown;
                     // A picture or a media file's copy: shown by its own preview.
                     if (result.shown == Shown::Copied || result.shown == Shown::Picture)
                         return;
-                    if (m_windowFrame.busyMovie())
-                        m_windowFrame.busyMovie()->stop();
+                    if (m_parts.frame.busyMovie())
+                        m_parts.frame.busyMovie()->stop();
                     switch (result.shown) {
                     case Shown::Copied:
                     case Shown::Picture:
                         break;
                     case Shown::NoPreview:
-                        ShowNoPreview();
+                        m_parts.pane.showNoPreview();
                         break;
                     case Shown::Pdf:
                     case Shown::ConvertedPdf:
-                        ShowPdfDocument(result.pdfPath, result.shown == Shown::ConvertedPdf);
+                        showPdfDocument(result.pdfPath, result.shown == Shown::ConvertedPdf);
                         break;
                     case Shown::Text:
                     case Shown::Html:
-                        m_previewPane.showDocumentText(result.text, result.shown == Shown::Html);
+                        m_parts.pane.showDocumentText(result.text, result.shown == Shown::Html);
                         break;
                     }
                 });
     }
-    pane.showBusy(m_windowFrame.busyMovie());
+    pane.showBusy(m_parts.frame.busyMovie());
     worker.start(kind, std::move(read), pane.officeConversionLimitMs());
 }
 
-void ScanResults::ShowPdfDocument(const QString& path, bool converted)
+void SelectedPreview::showPdfDocument(const QString& path, bool converted)
 {
     // The next preview deletes the file.
     if (!path.isEmpty())
-        previewExtraction().tempFiles().add(path);
-    m_previewPane.showPdf(path, converted);
+        m_extraction->tempFiles().add(path);
+    m_parts.pane.showPdf(path, converted);
 }
 
-void ScanResults::RenderPdfPage(const QString& path)
-{
-    m_previewPane.renderPdfPage(path);
-}
-
-void ScanResults::ShowPDFPreviousPage()
-{
-    m_previewPane.showPreviousPdfPage();
-}
-
-void ScanResults::ShowPDFNextPage()
-{
-    m_previewPane.showNextPdfPage();
-}
+} // namespace results

@@ -8,6 +8,8 @@
 // in GlobalApp's icon cache, which every new scan empties.
 #include "core/global_app.h"
 #include "core/size_text.h"
+#include "results/file_icons.h"
+#include "results/list_fill.h"
 #include "results/scan_results.h"
 #include "widgets/scaling.h"
 
@@ -62,13 +64,15 @@ QIcon themeIcon(const QString& name, const QString& generic)
 
 } // namespace
 
-bool ScanResults::HasCachedIcon(const QString& key) const
+namespace results {
+
+bool hasCachedIcon(const QString& key)
 {
     const QIcon* icon = GlobalAppInstance().store.IconCache.value(key);
     return icon && !icon->isNull();
 }
 
-QIcon ScanResults::GetIconForFileName(const QString& name, std::uint8_t attributes, std::uint8_t flags)
+QIcon fileIcon(const QString& name, std::uint8_t attributes, std::uint8_t flags)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     const bool folder = attributes & kAttrFolder;
@@ -94,7 +98,7 @@ QIcon ScanResults::GetIconForFileName(const QString& name, std::uint8_t attribut
     // Case is kept: "JPG" and "jpg" are two keys.
     const QString key = QStringLiteral("1.") + name.mid(dot + 1);
     QHash<QString, QIcon*>& cache = GlobalAppInstance().store.IconCache;
-    if (HasCachedIcon(key))
+    if (hasCachedIcon(key))
         return *cache.value(key);
     QIcon icon;
     if (audio) {
@@ -113,11 +117,13 @@ QIcon ScanResults::GetIconForFileName(const QString& name, std::uint8_t attribut
     return icon;
 }
 
-QString ScanResults::FormatByteSize(qint64 bytes)
+QString listSizeText(qint64 bytes)
 {
     const bool negative = bytes < 0;
     const std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(bytes + 1)) + 1 : static_cast<std::uint64_t>(bytes);
-    const QString text = results::ListFill::sizeText(magnitude);
+    const QString text = ListFill::sizeText(magnitude);
     return negative ? u'-' + text : text;
 }
+
+} // namespace results

@@ -3,6 +3,7 @@
 // themselves are results::ListFill, list_fill.h): which folder each of the
 // window's fill calls lists, and the feedback and tool bar around a fill.
 #include "results/file_list.h"
+#include "results/file_icons.h"
 
 #include "core/date_time.h"
 #include "core/drive_records.h"
@@ -263,7 +264,7 @@ public:
     FoundEntryStore& store() override { return *w.m_store; }
     QIcon iconFor(const QString& name, std::uint8_t attributes, std::uint8_t flags) override
     {
-        return w.GetIconForFileName(name, attributes, flags);
+        return results::fileIcon(name, attributes, flags);
     }
     void showFillFeedback(std::size_t entries) override
     {
@@ -331,17 +332,6 @@ results::ListFill& ScanResults::listFill()
     return *m_listFill;
 }
 
-bool ScanResults::ListFillRunning() const
-{
-    return m_listFill && m_listFill->running();
-}
-
-void ScanResults::CancelListFill()
-{
-    if (m_listFill)
-        m_listFill->cancel();
-}
-
 void ScanResults::AfterListFill(std::function<void()> f)
 {
     if (!f)
@@ -350,11 +340,6 @@ void ScanResults::AfterListFill(std::function<void()> f)
         m_listFill->whenDone(std::move(f));
     else
         f();
-}
-
-QTreeWidgetItem* ScanResults::MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark)
-{
-    return listFill().makeRow(entry, mark);
 }
 
 void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
@@ -401,9 +386,4 @@ void ScanResults::FillRootFileList()
         if (m_viewBuilders.SetHeaderCheckBox)
             m_viewBuilders.SetHeaderCheckBox(Qt::Checked);
     });
-}
-
-void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
-{
-    listFill().fillTypeFolder(typeFolderId);
 }

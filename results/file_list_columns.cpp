@@ -1,5 +1,6 @@
 #include "results/file_list_columns.h"
 
+#include "results/file_icons.h"
 #include "results/scan_results.h"
 
 #include <QEvent>
@@ -109,8 +110,8 @@ QString FileListColumns::longestSizeText(const QFontMetrics& fm)
     QStringList texts{QStringLiteral("--")};
     qint64 unit = 1;
     for (int k = 0; k < 3; ++k, unit *= 1024)
-        texts << ScanResults::FormatByteSize(1023 * unit * 1024 + 1023 * unit);
-    texts << ScanResults::FormatByteSize(99999LL * 1024 * 1024 * 1024 + 1023LL * 1024 * 1024 * 1023 / 1024);
+        texts << results::listSizeText(1023 * unit * 1024 + 1023 * unit);
+    texts << results::listSizeText(99999LL * 1024 * 1024 * 1024 + 1023LL * 1024 * 1024 * 1023 / 1024);
     return widest(fm, texts);
 }
 

@@ -37,11 +37,6 @@ void uncheckAll(QTreeWidget* tree, int markColumn)
 
 } // namespace
 
-QString ScanResults::MarkedStatusText(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders)
-{
-    return results::ResultViews::markedStatusText(bytes, files, folders);
-}
-
 void ScanResults::CountMarkedEntries()
 {
     const results::ResultViews::Counted c =

@@ -29,8 +29,8 @@ namespace {
 class MarkingActions : public QObject, public ResultViewActions {
 public:
     explicit MarkingActions(ScanResults* w) : QObject(w), m_window(w) {}
-    void ShowSelectedFolderContents() override { m_window->ShowSelectedFolderContents(); }
-    void ToggleSelectedFileMark() override { m_window->ToggleSelectedFileMark(); }
+    void ShowSelectedFolderContents() override { m_window->resultViews().showSelectedFolderContents(); }
+    void ToggleSelectedFileMark() override { m_window->marking().toggleSelectedFileMark(); }
     // The file list's context menu: recovery of the selected row.
     QList<QAction*> fileActions() const override
     {
@@ -78,9 +78,9 @@ public:
     }
     std::uint32_t parentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) override
     {
-        return m_w.GetParentIdOfEntry(id, attributeMask, fsCode);
+        return results::ResultViews::parentIdOfEntry(*m_w.session().store, id, attributeMask, fsCode);
     }
-    bool savingPassRunning() const override { return m_w.savingPassRunning(); }
+    bool savingPassRunning() const override { return m_w.recoveryStart().passRunning(); }
     void enableRecover(bool show) override
     {
         if (!m_w.RecoverButton())
@@ -115,7 +115,7 @@ public:
         if (m_w.panes().headerCheckBox())
             m_w.panes().headerCheckBox()->setCheckState(state);
     }
-    void showFolder(QTreeWidgetItem* item) override { m_w.OnRightTreeWidgetItemShow(item, 0); }
+    void showFolder(QTreeWidgetItem* item) override { m_w.resultViews().showItem(item); }
 
 private:
     ScanResults& m_w;
@@ -132,7 +132,7 @@ public:
     QTreeWidget* fileList() override { return m_w ? m_w->panes().fileList() : nullptr; }
     QTreeWidgetItem* makeRow(const FoundEntryHandle* entry, std::uint8_t mark) override
     {
-        return m_w ? m_w->MakeFileListRow(entry, mark) : nullptr;
+        return m_w ? m_w->listFill().makeRow(entry, mark) : nullptr;
     }
     void showListProgress(std::size_t maximum) override
     {
@@ -181,9 +181,10 @@ void ScanResults::InstallMarkingAndSearch()
     m_marking = std::make_unique<results::Marking>(GlobalAppInstance(), *m_markingLink);
     InstallDeletedListBuild();
     if (QCheckBox* box = m_panes.buildHeaderCheckBox())
-        connect(box, &QCheckBox::clicked, this, &ScanResults::OnHeaderCheckBoxClicked);
+        connect(box, &QCheckBox::clicked, m_marking.get(), [this](bool checked) { m_marking->headerBoxClicked(checked); });
     if (m_panes.fileList())
-        connect(m_panes.fileList(), &QTreeWidget::itemClicked, this, &ScanResults::CheckedRightTreeWidgetItem);
+        connect(m_panes.fileList(), &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* row, int column) { m_marking->rowClicked(row, column); });
     if (CustomSearchWidget* box = searchWidget())
         box->finder.setActions(std::make_unique<FindLink>(this));
     auto* actions = new MarkingActions(this);
@@ -217,45 +218,10 @@ void ScanResults::InstallMarkingAndSearch()
 // ---------------------------------------------------------------------------
 // The members under the window's names
 
-void ScanResults::ToggleSelectedFileMark()
-{
-    m_marking->toggleSelectedFileMark();
-}
-
-void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
-{
-    m_marking->rowClicked(row, column);
-}
-
-void ScanResults::OnHeaderCheckBoxClicked(bool checked)
-{
-    m_marking->headerBoxClicked(checked);
-}
-
 void ScanResults::UpdateHeaderCheckBox()
 {
     if (m_panes.headerCheckBox())
         m_marking->updateHeaderCheckBox();
-}
-
-void ScanResults::ApplyFolderMark(QTreeWidgetItem* item)
-{
-    m_marking->applyFolderMark(item);
-}
-
-void ScanResults::MarkAll(std::uint8_t state)
-{
-    m_marking->markAll(state);
-}
-
-void ScanResults::CountMarkedFolders()
-{
-    m_marking->countMarkedFolders();
-}
-
-void ScanResults::PublishMarkedCounters()
-{
-    m_marking->publishMarkedCounters();
 }
 
 void ScanResults::CancelMarkingWork()

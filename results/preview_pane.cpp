@@ -6,6 +6,7 @@
 #include "results/document_browser.h"
 #include "results/player_window.h"
 #include "results/preview_thread.h"
+#include "results/window_styles.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/dialog_parts.h"
@@ -208,7 +209,7 @@ void PreviewPane::showClickToPreviewPicture()
     if (set.isEmpty() || !m_label)
         return;
     m_label->setPixmap(QPixmap(QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png")
-                                   .arg(set, ScanResults::PictureLanguageFolder())));
+                                   .arg(set, results::pictureLanguageFolder())));
 }
 
 void PreviewPane::resetToClickToPreview()
@@ -234,7 +235,7 @@ void PreviewPane::showNoPreview()
     const QString set = ui::imageSetFolder();
     if (m_label && !set.isEmpty())
         m_label->setPixmap(QPixmap(
-            QStringLiteral(":/images/WithText/%1/%2/NoPreview.png").arg(set, ScanResults::PictureLanguageFolder())));
+            QStringLiteral(":/images/WithText/%1/%2/NoPreview.png").arg(set, results::pictureLanguageFolder())));
     if (m_label)
         m_label->show();
 }

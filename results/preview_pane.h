@@ -32,6 +32,7 @@ class QImage;
 class QLabel;
 class QMessageDialog;
 class QMovie;
+class QObject;
 class QPreviewThread;
 class QPushButton;
 class QScrollArea;
@@ -124,6 +125,12 @@ public:
     // on (directly, on the scan's thread).
     using Extractor = std::function<QString(const FoundEntrySnapshot& entry, int mode)>;
     QPreviewThread& startRunningPreview(Extractor extract, FoundEntryStore* store);
+    // The worker with the copies made through the scanning engine, its
+    // pictures shown in the pane while `context` lives
+    // (running_preview.cpp).
+    QPreviewThread& installRunningPreview(FoundEntryStore* store, QObject* context);
+    // A photo the HFS+ scanner or the scan-information loader found.
+    void requestHfsPlusPreview(const FoundEntrySnapshot& entry);
     // No request of the store reaches the worker any more.
     void disconnectRunningPreview();
     // The same, and the worker takes no request and its last run ended.

@@ -1,8 +1,7 @@
 // The results window's side of a recovery: the window's answers to the
 // recovery start (Recover button and the file list's context menu; the flow,
-// the saving thread and its reports live in results::RecoveryStart), the
-// window's names of the saving relays, and the busy dialog of list clean-up
-// and scan-information saving.
+// the saving thread and its reports live in results::RecoveryStart), and the
+// busy dialog of list clean-up and scan-information saving.
 
 #include "results/scan_results.h"
 
@@ -32,9 +31,16 @@ class ScanResults::RecoveryStartWindow final : public results::RecoveryStartActi
 public:
     explicit RecoveryStartWindow(ScanResults& window) : w(window) {}
 
-    bool workRunning() const override { return w.scanRunning() || w.savingBusy(); }
-    std::uint64_t markedBytes() const override { return w.ViewMarkedBytes(); }
-    std::uint32_t markedFiles() const override { return w.ViewMarkedFiles(); }
+    bool workRunning() const override { return w.scanRunning() || w.recoveryStart().busy(); }
+    // Of the view GlobalApp's ResultViewMode names (0 for any other mode).
+    std::uint64_t markedBytes() const override
+    {
+        return w.session().markedBytes(GlobalAppInstance().ui.ResultViewMode);
+    }
+    std::uint32_t markedFiles() const override
+    {
+        return w.session().markedFiles(GlobalAppInstance().ui.ResultViewMode);
+    }
     QWidget* dialogParent() override { return &w; }
     void openDestinationDialog(QSavingMainWindow* dialog, std::function<void(bool accepted)> closed) override
     {
@@ -54,7 +60,7 @@ public:
     void markRow(QTreeWidgetItem* row) override
     {
         row->setCheckState(0, Qt::Checked);
-        w.CheckedRightTreeWidgetItem(row, 0);
+        w.marking().rowClicked(row, 0);
     }
     std::vector<std::uint32_t> checkedIds() const override
     {
@@ -87,7 +93,7 @@ public:
     {
         // The pass reads through the engines: a preview's copy ends first.
         if (running)
-            w.previewExtraction().stopCopy();
+            w.selectedPreview().extraction().stopCopy();
         if (w.RecoverButton())
             w.RecoverButton()->setEnabled(!running);
     }
@@ -104,7 +110,7 @@ std::unique_ptr<results::RecoveryStartActions> ScanResults::RecoveryStartActions
 
 void ScanResults::ConnectRecovery()
 {
-    connect(m_panes.recoverButton(), &QPushButton::clicked, this, &ScanResults::OnRecover);
+    connect(m_panes.recoverButton(), &QPushButton::clicked, this, [this] { m_recoveryStart->start(nullptr); });
     if (m_panes.recoverAction())
         connect(m_panes.recoverAction(), &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
     // The window's own connections are made once; the widgets above may be
@@ -126,7 +132,7 @@ void ScanResults::ConnectRecovery()
         m_seams.freeBytesOf = [](const QString& folder) { return platform::availableBytes(folder); };
     }
 
-    connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);
+    connect(this, &ScanResults::OnSave, this, [this] { m_recoveryStart->start(nullptr); });
     // A saved entry reaches the marking slots while the pass waits.
     connect(m_recoveryStart.get(), &results::RecoveryStart::entrySaved, this,
             &ScanResults::SetCheckUNCHECKEDListAfterSave);
@@ -137,51 +143,6 @@ void ScanResults::ConnectRecovery()
     connect(this, &ScanResults::CleanListStarted, this, &ScanResults::OnCleanListStarted, Qt::DirectConnection);
     connect(this, &ScanResults::CleanListProgress, this, &ScanResults::OnCleanListProgress, Qt::DirectConnection);
     connect(this, &ScanResults::CleanListFinished, this, &ScanResults::OnCleanListFinished, Qt::DirectConnection);
-}
-
-bool ScanResults::savingBusy() const
-{
-    return m_recoveryStart->busy();
-}
-
-void ScanResults::EndSavingPass()
-{
-    m_recoveryStart->endPass();
-}
-
-QSavingFilesThread* ScanResults::savingThread() const
-{
-    return m_recoveryStart->thread.get();
-}
-
-QSavingProgress* ScanResults::savingProgressDialog() const
-{
-    return m_recoveryStart->progressDialog;
-}
-
-bool ScanResults::savingPassRunning() const
-{
-    return m_recoveryStart->passRunning();
-}
-
-std::uint64_t ScanResults::ViewMarkedBytes() const
-{
-    return m_session.markedBytes(GlobalAppInstance().ui.ResultViewMode);
-}
-
-std::uint32_t ScanResults::ViewMarkedFiles() const
-{
-    return m_session.markedFiles(GlobalAppInstance().ui.ResultViewMode);
-}
-
-void ScanResults::OnRecover()
-{
-    StartRecovery(nullptr);
-}
-
-void ScanResults::OnSaveFiles()
-{
-    StartRecovery(nullptr);
 }
 
 void ScanResults::OnRecoverFilesOnRightClick()
@@ -197,28 +158,7 @@ void ScanResults::OnRecoverFilesOnRightClick()
     }
     if (!row)
         return;
-    StartRecovery(row);
-}
-
-void ScanResults::StartRecovery(QTreeWidgetItem* row)
-{
     m_recoveryStart->start(row);
-}
-
-bool ScanResults::CheckDestinationVolume(const QString& destination, DriveListNode* source)
-{
-    return m_recoveryStart->checkDestinationVolume(destination, source);
-}
-
-bool ScanResults::GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source,
-                                                  qint64 required)
-{
-    return m_recoveryStart->destinationUsable(destination, source, required);
-}
-
-bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required)
-{
-    return m_recoveryStart->opticalDestinationUsable(destination, required);
 }
 
 void ScanResults::onCheckStatusOfList()
@@ -229,105 +169,6 @@ void ScanResults::onCheckStatusOfList()
     app.scan.MarkedFolderCount = m_session.countedMarkedFolders;
     app.scan.MarkedFileCount = m_session.countedMarkedFiles;
     app.scan.MarkedBytes = m_session.countedMarkedBytes;
-}
-
-// --- saving progress ----------------------------------------------------------
-// The saving thread reports to the recovery start; these are the window's
-// names of its relays.
-
-namespace {
-
-results::RecoveryStart::Report savingReport(results::RecoveryStart::Report::Kind kind, ulong number = 0)
-{
-    results::RecoveryStart::Report r{kind};
-    r.number = number;
-    return r;
-}
-
-results::RecoveryStart::Report savingText(results::RecoveryStart::Report::Kind kind, const QString& text)
-{
-    results::RecoveryStart::Report r{kind};
-    r.text = text;
-    return r;
-}
-
-using Report = results::RecoveryStart::Report;
-
-} // namespace
-
-void ScanResults::OnSavingProcessStart()
-{
-    m_recoveryStart->apply(savingReport(Report::Start));
-}
-
-void ScanResults::OnSavingProcessFinish()
-{
-    m_recoveryStart->apply(savingReport(Report::Finish));
-}
-
-void ScanResults::onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial)
-{
-    Q_EMIT SetCheckUNCHECKEDListAfterSave(ref.id, partial);
-}
-
-void ScanResults::onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode)
-{
-    Q_EMIT SetCheckUNCHECKEDDirAfterSave(id, partial, fsCode);
-}
-
-void ScanResults::onSavingSetProgressRange(ulong count)
-{
-    m_recoveryStart->apply(savingReport(Report::Range, count));
-}
-
-void ScanResults::onSavingStepPrgValue()
-{
-    m_recoveryStart->apply(savingReport(Report::Step));
-}
-
-void ScanResults::onSavingSetProgressMsg1(const QString& text)
-{
-    m_recoveryStart->apply(savingText(Report::Message1, text));
-}
-
-void ScanResults::onSavingSetProgressMsg2(const QString& text)
-{
-    m_recoveryStart->apply(savingText(Report::Message2, text));
-}
-
-void ScanResults::onSavingSetProgressMsg3(const QString& text)
-{
-    m_recoveryStart->apply(savingText(Report::Message3, text));
-}
-
-void ScanResults::onSavingStepPrgTemp()
-{
-    m_recoveryStart->apply(savingReport(Report::StepTemp));
-}
-
-void ScanResults::OnStepPrgTempVal(ulong step)
-{
-    m_recoveryStart->apply(savingReport(Report::StepTempBy, step));
-}
-
-void ScanResults::onSavingSetProgressTemp(ulong range)
-{
-    m_recoveryStart->apply(savingReport(Report::TempRange, range));
-}
-
-void ScanResults::onSavingShowHideProgressTemp(bool show)
-{
-    m_recoveryStart->apply(savingReport(Report::ShowTemp, show ? 1 : 0));
-}
-
-void ScanResults::OnUncheckAllSelectedItems(ulong count)
-{
-    m_recoveryStart->apply(savingReport(Report::UncheckAll, count));
-}
-
-void ScanResults::OnSavingProgress(ulong value)
-{
-    m_recoveryStart->apply(savingReport(Report::Progress, value));
 }
 
 // --- busy dialog ------------------------------------------------------------------

@@ -289,4 +289,9 @@ ResultViews::Widgets ResultPanes::viewWidgets() const
     return v;
 }
 
+bool ResultPanes::hasStoredDeletedListView() const
+{
+    return m_storedDeletedView && m_storedDeletedView->topLevelItemCount() > 0;
+}
+
 } // namespace results

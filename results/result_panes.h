@@ -81,6 +81,8 @@ public:
     QTreeWidget* storedTreeView() const { return m_storedTreeView; }
     QTreeWidget* storedTypeView() const { return m_storedTypeView; }
     QTreeWidget* storedDeletedView() const { return m_storedDeletedView; }
+    // True when the stored deleted list holds rows.
+    bool hasStoredDeletedListView() const;
     QFrame* viewButtonFrame() const { return m_viewButtonFrame; }
     QPushButton* treeViewButton() const { return m_treeViewButton; }
     QPushButton* fileTypeButton() const { return m_fileTypeButton; }

@@ -27,12 +27,15 @@
 
 void ScanResults::ConnectResultViews()
 {
-    connect(m_panes.treeViewButton(), &QPushButton::clicked, this, &ScanResults::OnNormalList);
-    connect(m_panes.fileTypeButton(), &QPushButton::clicked, this, &ScanResults::OnFileList);
-    connect(m_panes.deletedListButton(), &QPushButton::clicked, this, &ScanResults::OnFilteredList);
-    connect(m_panes.leftTree(), &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
-    connect(m_panes.fileList(), &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
-    connect(m_panes.fileList(), &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
+    connect(m_panes.treeViewButton(), &QPushButton::clicked, this, [this] { resultViews().showFolderTree(); });
+    connect(m_panes.fileTypeButton(), &QPushButton::clicked, this, [this] { resultViews().showFileTypes(); });
+    connect(m_panes.deletedListButton(), &QPushButton::clicked, this, [this] { resultViews().showDeletedList(); });
+    connect(m_panes.leftTree(), &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { resultViews().showItem(item); });
+    connect(m_panes.fileList(), &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* row) { resultViews().openFolderContents(row); });
+    connect(m_panes.fileList(), &QTreeWidget::itemSelectionChanged, m_selectedPreview.get(),
+            &results::SelectedPreview::onSelectionChanged);
     connect(m_windowFrame.stopListingButton(), &QPushButton::clicked, this, &ScanResults::OnItemStop,
             Qt::UniqueConnection);
 }
@@ -82,7 +85,7 @@ public:
     void fillDeletedFolder(std::uint32_t folderId) override { w.FillDeletedFileList(folderId); }
     void fillFolderContents(QTreeWidgetItem* item) override { w.FillFolderContentsList(item); }
     void fillRoot() override { w.FillRootFileList(); }
-    bool listFillRunning() const override { return w.ListFillRunning(); }
+    bool listFillRunning() const override { return w.m_listFill && w.m_listFill->running(); }
     void afterListFill(std::function<void()> f) override { w.AfterListFill(std::move(f)); }
     void discardRows() override { filelist::DiscardRows(w.panes().fileList()); }
 
@@ -128,7 +131,7 @@ public:
         if (w.viewBuilders().ClearSearchBox)
             w.viewBuilders().ClearSearchBox();
     }
-    void publishMarkedCounters() override { w.PublishMarkedCounters(); }
+    void publishMarkedCounters() override { w.marking().publishMarkedCounters(); }
     void updateStatusText(const std::function<void()>& fallback) override
     {
         if (w.viewBuilders().UpdateStatusText)
@@ -217,51 +220,3 @@ results::ResultViews& ScanResults::resultViews()
     }
     return *m_views;
 }
-
-// ---------------------------------------------------------------------------
-// The window's names of the views' work
-
-void ScanResults::SetViewButtons(int view) { resultViews().setViewButtons(view); }
-void ScanResults::ClearVisibleTree() { resultViews().clearVisibleTree(); }
-void ScanResults::StoreTreeView() { resultViews().storeTreeView(); }
-void ScanResults::StoreTypeView() { resultViews().storeTypeView(); }
-void ScanResults::RestoreTypeView() { resultViews().restoreTypeView(); }
-void ScanResults::RestoreDeletedListView() { resultViews().restoreDeletedListView(); }
-bool ScanResults::HasStoredTypeView() const
-{
-    return m_panes.storedTypeView() && m_panes.storedTypeView()->topLevelItemCount() > 0;
-}
-bool ScanResults::HasStoredDeletedListView() const
-{
-    return m_panes.storedDeletedView() && m_panes.storedDeletedView()->topLevelItemCount() > 0;
-}
-QString ScanResults::PartlyUnreadableText(std::uint64_t entries)
-{
-    return results::ResultViews::partlyUnreadableText(entries);
-}
-QString ScanResults::FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes)
-{
-    return results::ResultViews::foundSummaryText(files, folders, bytes);
-}
-void ScanResults::LoadViewCounters(std::uint32_t folderCount) { resultViews().loadViewCounters(folderCount); }
-std::uint32_t ScanResults::LookupParentId(std::uint32_t id) const
-{
-    return results::ResultViews::lookupParentId(*m_store, id);
-}
-std::uint32_t ScanResults::GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const
-{
-    return results::ResultViews::parentIdOfEntry(*m_store, id, attributeMask, fsCode);
-}
-void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int) { resultViews().openFolderContents(row); }
-void ScanResults::ShowScanEndList() { resultViews().showScanEndList(); }
-void ScanResults::ShowResultAtScanEnd() { resultViews().showResultAtScanEnd(); }
-void ScanResults::ExpandOnlyTheFirstItem() { resultViews().expandOnlyTheFirstItem(); }
-void ScanResults::OnTreeItemExpand(ulong folderId)
-{
-    resultViews().expandTreeItem(static_cast<std::uint32_t>(folderId));
-}
-void ScanResults::ShowSelectedFolderContents() { resultViews().showSelectedFolderContents(); }
-void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int) { resultViews().showItem(item); }
-void ScanResults::OnNormalList() { resultViews().showFolderTree(); }
-void ScanResults::OnFileList() { resultViews().showFileTypes(); }
-void ScanResults::OnFilteredList() { resultViews().showDeletedList(); }

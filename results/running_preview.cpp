@@ -1,5 +1,6 @@
-// The preview during scanning (the worker, its requests from the store and
-// the pictures it sends back) and the preview switch of the results window.
+// The preview during scanning (the pane's worker, its requests from the
+// store and the pictures it sends back) and the preview switch of the
+// results window.
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
@@ -60,52 +61,35 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
 
 } // namespace
 
-QSize ScanResults::PhaseMessageSize(ui::Language lang, bool preview)
-{
-    switch (lang) {
-    case ui::Language::French:
-        return preview ? QSize(550, 60) : QSize(700, 60);
-    case ui::Language::German:
-        return preview ? QSize(535, 60) : QSize(670, 60);
-    case ui::Language::Italian:
-        return preview ? QSize(550, 60) : QSize(732, 60);
-    case ui::Language::Spanish:
-        return preview ? QSize(550, 60) : QSize(720, 60);
-    default:
-        return preview ? QSize(550, 40) : QSize(650, 40);
-    }
-}
+namespace results {
 
-void ScanResults::InstallRunningPreview()
+QPreviewThread& PreviewPane::installRunningPreview(FoundEntryStore* store, QObject* context)
 {
-    QPreviewThread& worker = m_previewPane.startRunningPreview(&extractRunningPreview, m_store.get());
+    QPreviewThread& worker = startRunningPreview(&extractRunningPreview, store);
     worker.setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
     worker.setPictureScale(GlobalAppInstance().ui.DpiScale);
     // The worker sends pictures scaled for the pane; of those that queued up
-    // while this thread was busy only the newest is shown.
-    connect(
-        &worker, &QPreviewThread::PaneReady, this,
+    // while the GUI thread was busy only the newest is shown.
+    QObject::connect(
+        &worker, &QPreviewThread::PaneReady, context,
         [this](const QImage& image) {
-            if (const QPreviewThread* w = m_previewPane.runningPreview(); w && w->isNewest(image))
-                GetRunningPreview(image);
+            if (const QPreviewThread* w = runningPreview(); w && w->isNewest(image))
+                showRunningPicture(image, GlobalAppInstance().ui.DpiScale);
         },
         Qt::QueuedConnection);
-    connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
+    return worker;
 }
 
-void ScanResults::GetRunningPreview(QImage image)
-{
-    m_previewPane.showRunningPicture(image, GlobalAppInstance().ui.DpiScale);
-}
-
-void ScanResults::OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString&)
+void PreviewPane::requestHfsPlusPreview(const FoundEntrySnapshot& entry)
 {
     const engines::EngineRow* row = engines::rowOf(engines::Kind::HfsPlus);
-    QPreviewThread* worker = m_previewPane.runningPreview();
+    QPreviewThread* worker = runningPreview();
     if (worker && row)
         worker->RequestPreview(entry, row->scannerCode);
 }
+
+} // namespace results
 
 void ScanResults::OnSetSliderImage()
 {
@@ -128,7 +112,7 @@ void ScanResults::OnSetSliderImage()
         if (!on)
             m_panes.fileList()->hide();
         m_progressPanel.phaseLabel()->show();
-        m_progressPanel.scanInfoLabel()->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
+        m_progressPanel.scanInfoLabel()->setFixedSize(ui::scaled(results::ScanProgressPanel::phaseMessageSize(ui::tableLanguage(), on)));
     } else {
         pane.frame()->setVisible(on);
         m_panes.fileList()->show();
@@ -146,6 +130,6 @@ void ScanResults::OnSetSliderImage()
     // The "Looking In:" value again, in its new size and font.
     if (QLabel* lookingIn = m_progressPanel.lookingInValue(); scanning && lookingIn) {
         const QString full = lookingIn->toolTip().isEmpty() ? lookingIn->text() : lookingIn->toolTip();
-        SetElidedText(lookingIn, full);
+        results::ScanProgressView::setElidedText(lookingIn, full);
     }
 }

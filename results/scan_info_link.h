@@ -15,7 +15,7 @@ public:
     // Starts saving the scan information shown by `window`. `followUp` is
     // what the window does when the save has ended (0 close, 1 back, 2 home,
     // 3 stay); the subsystem reports the end through
-    // ScanResults::OnScanInfoSaveEnded. Returns false when no save started
+    // results::WindowLeaving::scanInfoSaveEnded. Returns false when no save started
     // (the user cancelled the file dialog, nothing to save; or not yet, the
     // file dialog or a question about the file being open).
     virtual bool startSave(ScanResults& window, int followUp) = 0;

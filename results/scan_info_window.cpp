@@ -62,7 +62,9 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
     QObject::connect(w, &ThreadForSavingScanInfo::HideMacFileSysWidget, win, &ScanResults::OnHideMacFileSysWidget);
     QObject::connect(w, &ThreadForSavingScanInfo::ShowRootChildItems, win, &ScanResults::ShowRootChild);
     QObject::connect(w, &ThreadForSavingScanInfo::HFS_PLUSRunningPreview, win,
-                     &ScanResults::OnHFS_PLUSRunningPreview);
+                     [win](const FoundEntrySnapshot& entry, const QString&) {
+                         win->previewPane().requestHfsPlusPreview(entry);
+                     });
 
     // A load reports like a scan: the window counts it as a run, its Stop
     // reaches it, and the window waits for it before it goes.
@@ -147,7 +149,7 @@ bool ScanInfoWindowLink::saveTo(ScanResults& window, QString path, int followUp)
         path += QLatin1String(".DAT");
     path = QFileInfo(path).absoluteFilePath();
     // The file's folder must not be on the scanned volume.
-    if (!window.CheckDestinationVolume(QFileInfo(path).absolutePath(), app.drives.CurrentDrive))
+    if (!window.recoveryStart().checkDestinationVolume(QFileInfo(path).absolutePath(), app.drives.CurrentDrive))
         return false;
     if (path.size() >= ThreadForSavingScanInfo::kPathUnits) {
         notice(trLink("The path is too long for a scan information file: %1").arg(path));
@@ -167,7 +169,7 @@ bool ScanInfoWindowLink::saveTo(ScanResults& window, QString path, int followUp)
 
 bool ScanInfoWindowLink::beginSave(const QString& path, int followUp, bool replace)
 {
-    m_window.RememberScanInfoFile(path);
+    m_window.leaving().rememberScanInfoFile(path);
     QString error;
     if (!m_worker->SetRequest(path, ThreadForSavingScanInfo::kSave, static_cast<std::uint32_t>(followUp), replace,
                               &error)) {
@@ -201,7 +203,7 @@ void ScanInfoWindowLink::OnCompleteProcess_SaveScan(uint followUp)
         m_window.UpdateSaveScanButtonIcon();
         return;
     }
-    m_window.OnScanInfoSaveEnded(static_cast<int>(followUp), true);
+    m_window.leaving().scanInfoSaveEnded(static_cast<int>(followUp), true);
 }
 
 void ScanInfoWindowLink::OnAbortProcess_SaveScan(uint followUp)
@@ -215,7 +217,7 @@ void ScanInfoWindowLink::OnAbortProcess_SaveScan(uint followUp)
         m_window.UpdateSaveScanButtonIcon();
         return;
     }
-    m_window.OnScanInfoSaveEnded(static_cast<int>(followUp), true);
+    m_window.leaving().scanInfoSaveEnded(static_cast<int>(followUp), true);
 }
 
 void ScanInfoWindowLink::OnSaveScanFailed(uint followUp, const QString& reason)
@@ -226,7 +228,7 @@ void ScanInfoWindowLink::OnSaveScanFailed(uint followUp, const QString& reason)
     if (m_window.windowFrame().saveScanAction())
         m_window.windowFrame().saveScanAction()->setEnabled(true);
     m_window.UpdateSaveScanButtonIcon();
-    m_window.OnScanInfoSaveEnded(static_cast<int>(followUp), false);
+    m_window.leaving().scanInfoSaveEnded(static_cast<int>(followUp), false);
 }
 
 void InstallScanInfoLink(ScanResults& window)

@@ -20,6 +20,22 @@
 
 namespace results {
 
+QSize ScanProgressPanel::phaseMessageSize(ui::Language lang, bool preview)
+{
+    switch (lang) {
+    case ui::Language::French:
+        return preview ? QSize(550, 60) : QSize(700, 60);
+    case ui::Language::German:
+        return preview ? QSize(535, 60) : QSize(670, 60);
+    case ui::Language::Italian:
+        return preview ? QSize(550, 60) : QSize(732, 60);
+    case ui::Language::Spanish:
+        return preview ? QSize(550, 60) : QSize(720, 60);
+    default:
+        return preview ? QSize(550, 40) : QSize(650, 40);
+    }
+}
+
 namespace {
 
 // The scan information text's size by language (96-DPI).

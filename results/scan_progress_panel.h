@@ -20,6 +20,9 @@
 #pragma once
 
 #include "results/scan_progress_view.h"
+#include "widgets/language.h"
+
+#include <QSize>
 
 #include <array>
 
@@ -37,6 +40,10 @@ namespace results {
 
 class ScanProgressPanel {
 public:
+    // The phase message's size (96-DPI pixels) during a scan, by language
+    // and the preview switch's side.
+    static QSize phaseMessageSize(ui::Language lang, bool preview);
+
     // Makes the panel's widgets as children of `parent`; the window places
     // frame() in its right pane.
     void build(QWidget* parent);

@@ -1,3 +1,4 @@
+#include "results/file_icons.h"
 #include "results/scan_results.h"
 #include "results/scan_info_window.h"
 #include "results/player_window.h"
@@ -80,12 +81,12 @@ public:
     void showFoundCounts(std::uint64_t items) override
     {
         GlobalApp& app = GlobalAppInstance();
-        app.ui.ViewTexts[UiState::TreeFoundText] = FoundSummaryText(app.scan.FoundFileCount, items, app.scan.FoundBytes);
-        w.LoadViewCounters(static_cast<std::uint32_t>(items));
+        app.ui.ViewTexts[UiState::TreeFoundText] = results::ResultViews::foundSummaryText(app.scan.FoundFileCount, items, app.scan.FoundBytes);
+        w.resultViews().loadViewCounters(static_cast<std::uint32_t>(items));
         w.UpdateStatusText();
     }
-    void expandFirstItem() override { w.ExpandOnlyTheFirstItem(); }
-    void showResultAtScanEnd() override { w.ShowResultAtScanEnd(); }
+    void expandFirstItem() override { w.resultViews().expandOnlyTheFirstItem(); }
+    void showResultAtScanEnd() override { w.resultViews().showResultAtScanEnd(); }
     void closeLater() override
     {
         ScanResults* window = &w;
@@ -98,8 +99,8 @@ public:
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->SetDeepScanHint(GlobalAppInstance().scan.DeepScanFlag != 0);
         // Entries flagged as partly unreadable are counted after the totals.
-        dlg->SetSummary(summary.files, summary.folders, FormatByteSize(static_cast<qint64>(summary.bytes)),
-                        summary.partlyUnreadable != 0 ? PartlyUnreadableText(summary.partlyUnreadable) : QString());
+        dlg->SetSummary(summary.files, summary.folders, results::listSizeText(static_cast<qint64>(summary.bytes)),
+                        summary.partlyUnreadable != 0 ? results::ResultViews::partlyUnreadableText(summary.partlyUnreadable) : QString());
         dlg->setWindowModality(Qt::ApplicationModal);
         w.m_completionDialog = dlg;
         dlg->show();
@@ -112,7 +113,7 @@ public:
     }
     void leaveEmptyResult() override
     {
-        w.DeletePreviewTempFiles();
+        w.selectedPreview().deleteTempFiles();
         w.hide();
         // A window showing a saved scan goes back to the resume page, the
         // only page connected to it.
@@ -152,6 +153,11 @@ ScanResults::ScanResults(QWidget* parent)
       m_recoveryStartActions(RecoveryStartActionsFor(*this)),
       m_recoveryStart(std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *m_recoveryStartActions))
 {
+    m_selectedPreview = std::make_unique<results::SelectedPreview>(results::SelectedPreview::Parts{
+        m_previewPane, m_panes, m_windowFrame, this, [this] { return m_store.get(); },
+        [this](std::uint32_t id, std::uint8_t fsCode) {
+            return results::ResultViews::parentIdOfEntry(*m_store, id, kAttrFile, fsCode);
+        }});
     // The workers of the NTFS, FAT and exFAT families come with the window.
     ntfsScanThread();
     fatScanThread();
@@ -168,8 +174,8 @@ ScanResults::ScanResults(QWidget* parent)
 
     m_seams.showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
     m_seams.elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
-    m_seams.endApplication = &ScanResults::EndApplicationNow;
-    m_seams.reloadDriveList = &ScanResults::ReloadDriveListNow;
+    m_seams.endApplication = &results::WindowLeaving::endApplicationNow;
+    m_seams.reloadDriveList = &results::WindowLeaving::reloadDriveListNow;
     // The seams above may be replaced later: the progress view calls them
     // through the window.
     results::ScanProgressView& progressView = m_scanControl->view();
@@ -186,11 +192,12 @@ ScanResults::ScanResults(QWidget* parent)
     BuildInterface();
     typeview::InstallTypeViewBuilders(*this);
     m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
-    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
+    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this,
+            [this](ulong folderId) { resultViews().expandTreeItem(static_cast<std::uint32_t>(folderId)); });
     ConnectSignals();
     InstallMarkingAndSearch();
-    InstallPreviewExtraction();
-    InstallRunningPreview();
+    m_previewPane.installRunningPreview(m_store.get(), this);
+    connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();
@@ -207,10 +214,10 @@ ScanResults::~ScanResults()
     // being made ends before the window goes.
     m_previewPane.closeRunningPreview();
     // A saving pass ends (answered "abort") while its answerer still exists.
-    EndSavingPass();
+    m_recoveryStart->endPass();
     m_recoveryStart->thread.reset();
     // The player lets go of its file, and no preview copy outlives the window.
-    DeletePreviewTempFiles();
+    m_selectedPreview->deleteTempFiles();
     GlobalApp& app = GlobalAppInstance();
     if (app.pages.ResultWindowInstance == this)
         app.pages.ResultWindowInstance = nullptr;
@@ -304,10 +311,11 @@ void ScanResults::ClearViewsForScan()
     // clears the tree.
     CancelMarkingWork();
     ForgetTreeItems();
-    CancelListFill();
+    if (m_listFill)
+        m_listFill->cancel();
     // A document preview's copy reads through the engines the scan resets.
-    if (m_previewExtraction)
-        m_previewExtraction->documents().cancelAndWaitForReads();
+    if (m_selectedPreview)
+        m_selectedPreview->extraction().documents().cancelAndWaitForReads();
     for (QTreeWidget* t :
          {static_cast<QTreeWidget*>(m_panes.fileList()), m_panes.storedTypeView(), m_panes.storedDeletedView()})
         if (t)
@@ -349,7 +357,8 @@ void ScanResults::ReleaseStore()
     // Nothing that shows an entry may outlive it: the views go first, then
     // the store is released in one step, with no event processed between.
     CancelMarkingWork();
-    CancelListFill();
+    if (m_listFill)
+        m_listFill->cancel();
     if (m_panes.fileList())
         m_panes.fileList()->clear();
     ForgetTreeItems();
@@ -383,8 +392,8 @@ void ScanResults::ShowScanningTexts()
     preview->setAlignment(Qt::AlignCenter);
     preview->setText(tr("Scanning in Progress..."));
     preview->setFont(QFont(QStringLiteral("Segoe UI"), 18));
-    SetElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
-    SetElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
+    results::ScanProgressView::setElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
+    results::ScanProgressView::setElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
     m_progressPanel.timeElapsedValue()->setText(tr("Calculating..."));
     m_progressPanel.timeLeftValue()->setText(tr("Calculating..."));
 }
@@ -456,7 +465,7 @@ void ScanResults::DeleteChildWidgets()
     CancelMarkingWork();
     m_filler.reset();
     // The player lets go of its file, and no copy outlives the window.
-    DeletePreviewTempFiles();
+    m_selectedPreview->deleteTempFiles();
     m_windowFrame.release();
     m_previewPane.release();
     m_panes.release();
@@ -501,7 +510,7 @@ ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
 void ScanResults::ShowCaption(const QString& caption)
 {
     m_session.sourceCaption = caption;
-    SetElidedText(m_progressPanel.lookingInValue(), caption);
+    results::ScanProgressView::setElidedText(m_progressPanel.lookingInValue(), caption);
 }
 
 void ScanResults::StartWorker(ScanWorkerThread* worker, bool deep)
@@ -642,7 +651,7 @@ void ScanResults::PutResultAside()
     kept->unreadable = *app.scan.Unreadable;
     // The tree view's copy is brought up to date when the tree view shows.
     if (app.ui.ResultViewMode == 1)
-        StoreTreeView();
+        resultViews().storeTreeView();
     kept->tree.setColumnCount(m_panes.storedTreeView()->columnCount());
     for (int i = 0; i < m_panes.storedTreeView()->topLevelItemCount(); ++i)
         kept->tree.addTopLevelItem(m_panes.storedTreeView()->topLevelItem(i)->clone());
@@ -766,21 +775,6 @@ void ScanResults::OnSwitchToDeepScanModeClose()
 
 // ---------------------------------------------------------------------------
 // Progress, phases and times
-
-void ScanResults::SetElidedText(QLabel* label, const QString& text)
-{
-    results::ScanProgressView::setElidedText(label, text);
-}
-
-QString ScanResults::DurationText(std::int64_t seconds, const char* tail)
-{
-    return results::ScanControl::durationText(seconds, tail);
-}
-
-std::int64_t ScanResults::SecondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds)
-{
-    return results::ScanControl::secondsLeft(maximum, value, elapsedSeconds);
-}
 
 void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
 {
@@ -950,7 +944,7 @@ QTreeWidget* ScanResults::resultLeftTree()
 
 void ScanResults::setScanProgressText(const QString& text)
 {
-    SetElidedText(m_progressPanel.scanningStatusValue(), text);
+    results::ScanProgressView::setElidedText(m_progressPanel.scanningStatusValue(), text);
 }
 
 void ScanResults::checkTreeViewButton()
@@ -986,4 +980,9 @@ void RecreateScanResultsPage(QObject* page)
             QObject::connect(window, window->metaObject()->method(signal), page, page->metaObject()->method(slot));
     }
     window->OnThisPage();
+}
+
+void ScanResults::closeEvent(QCloseEvent* event)
+{
+    m_leaving.closeEvent(event);
 }

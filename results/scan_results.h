@@ -38,9 +38,11 @@
 #include "results/scan_progress_panel.h"
 #include "results/scan_progress_view.h"
 #include "results/scan_session.h"
+#include "results/selected_preview.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "results/window_frame.h"
+#include "results/window_leaving.h"
 #include "saving/save_request.h"
 
 #include <QElapsedTimer>
@@ -142,23 +144,11 @@ public:
     // --- texts ---------------------------------------------------------------
     // The caption of a drive-list node after "Looking In:" (empty: none).
     static QString SourceCaptionOf(const DriveListNode& node);
-    // "<h> hours <m> minutes <s> seconds <tail>"; units that are 0 left out,
-    // empty for 0 seconds.
-    static QString DurationText(std::int64_t seconds, const char* tail);
-    // The seconds left at `value` of `maximum` after `elapsedSeconds`; 0 when
-    // nothing can be said.
-    static std::int64_t SecondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds);
-    // Puts `text` into `label`, elided at the right with the whole text as
-    // tool tip when the label is narrower than the text.
-    static void SetElidedText(QLabel* label, const QString& text);
     void SetScanInfoText(const QString& heading, const QString& detail) override;
 
     // --- test seams ------------------------------------------------------------
-    // The viewers a row of another type goes to: video, audio, documents.
-    enum class PreviewHandOff { Video, Audio, Document };
     // What the window runs where a test puts its own answer. The window sets
-    // the defaults; previewHandOff and runPartialPreviewNotice stay empty
-    // (the window's own way then).
+    // the defaults.
     struct Seams {
         // Runs a modal notice with OK (default: the small message dialog).
         std::function<void(const QString&)> showNotice;
@@ -176,15 +166,10 @@ public:
         std::function<bool(QSavingMainWindow*)> runDestinationDialog;
         std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
         std::function<qint64(const QString&)> freeBytesOf;
-        // Ends the application (default: EndApplicationNow); rebuilds the
-        // drive list (default: ReloadDriveListNow).
+        // Ends the application (default: WindowLeaving::endApplicationNow);
+        // rebuilds the drive list (default: WindowLeaving::reloadDriveListNow).
         std::function<void()> endApplication;
         std::function<void()> reloadDriveList;
-        // When set, takes the hand-off of video and audio rows (id, name,
-        // file-system code) in place of the media preview.
-        std::function<void(PreviewHandOff, std::uint32_t, const QString&, std::uint8_t)> previewHandOff;
-        // Shows the partial-preview notice (empty: its open()).
-        std::function<void(QMessageDialog*)> runPartialPreviewNotice;
     };
     Seams& seams() { return m_seams; }
     const Seams& seams() const { return m_seams; }
@@ -207,55 +192,19 @@ public:
     void FillDeletedFileList(std::uint32_t folderId);
     void FillFolderContentsList(QTreeWidgetItem* folderItem);
     void FillRootFileList();
-    // The files of one type folder of the file-type view (`fsCode` is not
-    // used: the dates follow the source's file system).
-    void FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t fsCode);
     // A fill runs in slices from the event loop: a large folder is still
     // being listed when its call returns, and ListFillFinished() tells its
-    // end. A second fill is refused while one runs.
-    bool ListFillRunning() const;
-    // Ends the running fill where it is (its rows so far stay).
-    void CancelListFill();
+    // end. A second fill is refused while one runs (listFill().running()).
     // Runs `f` when the running fill ends, at once when none runs; not
     // when the fill is cancelled.
     void AfterListFill(std::function<void()> f);
-    // A row of the file list for `entry` showing `mark` (not yet in the
-    // list), for the fills of other views and of the search.
-    QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
     // The fills themselves (made on first use); the calls above forward to it.
     results::ListFill& listFill();
 
-    // --- icons and size texts (file_icons.cpp) -----------------------------------
-    // The icon beside an entry's name: our own images for folders, deleted
-    // entries and names without extension, the desktop's icon of the file
-    // type otherwise (fetched once per extension); may be null.
-    QIcon GetIconForFileName(const QString& name, std::uint8_t attributes, std::uint8_t flags);
-    bool HasCachedIcon(const QString& key) const;
-    // The size text of the lists: at most two decimals (cut) and " GB",
-    // " MB" or " KB".
-    static QString FormatByteSize(qint64 bytes);
-
     // --- opening folders and the result views (result_views.cpp) -----------------
-    void ShowScanEndList();
-    std::uint32_t LookupParentId(std::uint32_t id) const;
-    void StoreTreeView();
-    void StoreTypeView();
-    void RestoreTypeView();
-    void RestoreDeletedListView();
-    bool HasStoredTypeView() const;
-    bool HasStoredDeletedListView() const;
-    void LoadViewCounters(std::uint32_t folderCount);
-    void ShowSelectedFolderContents();
-    // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
-    std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
     // The views themselves (made on first use); the members of this block
     // forward to them.
     results::ResultViews& resultViews();
-    // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
-    static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
-    // "<n> folders or files could not be read completely." (end-of-scan
-    // summary, when a scan flagged entries as partly unreadable).
-    static QString PartlyUnreadableText(std::uint64_t entries);
 
     // The builders of the file-type view and of the deleted list live in
     // their own files and are installed here; a view without its builder
@@ -283,19 +232,14 @@ private:
 public:
 
     // --- marking (marking.cpp) ----------------------------------------------------
-    // Every operation works on the mark byte of the current view. A file is
-    // counted in a view's marked counters exactly while its mark there is 1
-    // or 2: the counters change only when a mark crosses that line, so any
-    // order of marking and unmarking keeps them equal to CountMarkedEntries.
-    void ToggleSelectedFileMark();
-    void ApplyFolderMark(QTreeWidgetItem* item);
-    void MarkAll(std::uint8_t state);
-    void CountMarkedFolders();
-    void UpdateHeaderCheckBox();
-    void PublishMarkedCounters();
-    // The marking behind the members above (marking_control.h); a folder's
-    // walk may still run when ApplyFolderMark returns.
+    // The marking (marking_control.h). Every operation works on the mark
+    // byte of the current view. A file is counted in a view's marked
+    // counters exactly while its mark there is 1 or 2: the counters change
+    // only when a mark crosses that line, so any order of marking and
+    // unmarking keeps them equal to CountMarkedEntries. A folder's walk may
+    // still run when applyFolderMark returns.
     results::Marking& marking() { return *m_marking; }
+    void UpdateHeaderCheckBox();
 private:
     class MarkingLink;
     // Ends a mark walk and a deleted-list build where they are: the views
@@ -310,8 +254,6 @@ public:
     void UpdateStatusText();
     void UpdateStatusTextAfterSave(bool);
     void ClearAllMarks();
-    // "Marked <size> in <files> files in <folders> folders"
-    static QString MarkedStatusText(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders);
 
     // --- deleted-files filter (deleted_filter.cpp) ----------------------------------
     // The build of the deleted list (deleted_list_build.h): OnFilterStart
@@ -351,9 +293,6 @@ public:
     ScanWorkerThread& exFatScanThread();
     // The scan control's progress maximum.
     std::uint64_t progressMaximum() const;
-    // The temporary preview files still to be deleted (media copies and
-    // documents shown from a file).
-    preview::PreviewTempFiles& previewTempFiles() { return m_previewExtraction->tempFiles(); }
 
     // The progress panel and the rest of the scan arrangement (graphs,
     // phase, the running scan's status rows, heading, scan information,
@@ -382,10 +321,6 @@ public:
     // The recovery start (refusals, destination, request, the saving thread
     // and its reports) and what it asks of this window.
     results::RecoveryStart& recoveryStart() { return *m_recoveryStart; }
-    // The recovery start's saving thread (null before the first pass) and
-    // the progress window of the newest pass.
-    QSavingFilesThread* savingThread() const;
-    QSavingProgress* savingProgressDialog() const;
 private:
     class RecoveryStartWindow;
     std::unique_ptr<results::RecoveryStartActions> m_recoveryStartActions;
@@ -393,31 +328,14 @@ private:
     // The pass's questions (the question dialogs) on the GUI thread.
     SavingQuestions* m_savingAnswers = nullptr;
 public:
-    // True while a saving pass has been asked for and not yet finished.
-    bool savingBusy() const;
-    // Stops a running pass and waits for its end without answering what it
-    // still asks of the window (the window is going).
-    void EndSavingPass();
-    // True while the saving thread runs a pass: marking is refused then.
-    bool savingPassRunning() const;
-    // Marked bytes and files of the view GlobalApp's ResultViewMode names
-    // (0 for any other mode).
-    std::uint64_t ViewMarkedBytes() const;
-    std::uint32_t ViewMarkedFiles() const;
-    // True when `destination` may take `required` bytes recovered from
-    // `source`: not on the scanned storage, and enough free space.
-    bool GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source, qint64 required);
-    bool GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required);
-    // The same-storage test alone (the scan-information save uses it too).
-    bool CheckDestinationVolume(const QString& destination, DriveListNode* source);
     // The end-of-scan report while it is up.
     MsgInfoDlg* completionDialog() const;
 private:
     QPointer<MsgInfoDlg> m_completionDialog;
 public:
 
-    // --- frame, tool bar, styles and help (scan_results_frame.cpp,
-    //     scan_results_styles.cpp) ----------------------------------------
+    // --- frame, tool bar and help (scan_results_frame.cpp; the look is
+    //     window_styles.h) ------------------------------------------------
     // The title bar and the tool bar (window_frame.h).
     results::WindowFrame& windowFrame() { return m_windowFrame; }
     const results::WindowFrame& windowFrame() const { return m_windowFrame; }
@@ -429,11 +347,11 @@ public:
     void UpdateSaveScanButtonIcon();
     // The address Help opens now (the scanning topic while a scan runs).
     QUrl helpUrl() const;
-    // The language folder of pictures with text: "DE", "FR", "IT", "ES",
-    // "JA", "CH" (Chinese) or "EN", by the first language flag set.
-    static QString PictureLanguageFolder();
 
-    // --- leaving and closing (scan_results_leaving.cpp) -----------------------
+    // --- leaving and closing (window_leaving.h) -------------------------------
+    // Back, Home and closing, the scan-information save and load they offer,
+    // and the drive-list refresh after them.
+    results::WindowLeaving& leaving() { return m_leaving; }
     // Where the scan information is saved and loaded: the scan-information
     // subsystem installs its own; the default (made on first use) starts
     // nothing.
@@ -441,24 +359,7 @@ public:
     void setScanInfoLink(std::shared_ptr<ScanInfoLink> link) { m_scanInfoLink = std::move(link); }
 private:
     std::shared_ptr<ScanInfoLink> m_scanInfoLink;
-public:
-    // Starts saving the scan information; `followUp` says what happens when
-    // the save ends (0 close, 1 back, 2 home, 3 stay). False when no save
-    // started.
-    bool StartSaveScanInfo(int followUp);
-    // The scan-information save reports its end here.
-    void OnScanInfoSaveEnded(int followUp, bool completed);
-    void RefreshDriveList();
-    void RememberScanInfoFile(QString path);
-    void StartLoadScanInfo(QString path);
-    // The consultation offer of a confirmed close: `quit` runs when the
-    // program is to end (no offer, or the offer ended with Close).
-    void OfferLabConsultationAndQuit(std::function<void()> quit);
-    // The defaults of the seams endApplication (the program's teardown, then
-    // the event loop's exit with code 0) and reloadDriveList (the program's
-    // reload sequence).
-    static void EndApplicationNow();
-    static void ReloadDriveListNow();
+    results::WindowLeaving m_leaving{*this};
 
 public Q_SLOTS:
     void OnFlatMenuClicked();
@@ -474,35 +375,13 @@ public Q_SLOTS:
     void OnLabServices();
     void OnSaveScanWindow();
     void OnResumeScanWindow();
-    void OnBack();
-    void OnRecover();
-    void OnSaveFiles();
     void OnRecoverFilesOnRightClick();
     void onCheckStatusOfList();
-    void OnSavingProcessStart();
-    void OnSavingProcessFinish();
-    void onSavingSetProgressRange(ulong count);
-    void onSavingStepPrgValue();
-    void onSavingSetProgressMsg1(const QString& text);
-    void onSavingSetProgressMsg2(const QString& text);
-    void onSavingSetProgressMsg3(const QString& text);
-    void onSavingStepPrgTemp();
-    void OnStepPrgTempVal(ulong step);
-    void onSavingSetProgressTemp(ulong range);
-    void onSavingShowHideProgressTemp(bool show);
-    void OnUncheckAllSelectedItems(ulong count);
-    void OnSavingProgress(ulong value);
-    // The saving thread's after-save reports (the recovery start passes them
-    // on while the pass waits): they pass the saved entry on to the marking
-    // slots below before the pass goes on.
-    void onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial);
-    void onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
     void OnSaveScanMaxProgressValue(ulong maximum);
     void OnSaveScanProgressValue(ulong value);
     void OnCleanListStarted(ulong maximum);
     void OnCleanListProgress(ulong value);
     void OnCleanListFinished();
-    void OnHome();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -512,24 +391,9 @@ protected:
 
 private:
     void BuildScanHeadingAndFrame();
-    void ApplyStyles();
-    // Asks one of the leaving questions without waiting; `answered` gets
-    // the checked button (None when the question was left without one)
-    // once the question has gone, in the call when runQuestion answers.
-    enum class LeavingQuestion { SaveScan, LossWarning, CloseApplication };
-    enum class LeavingAnswer { None, Yes, No, Cancel };
-    void AskLeavingQuestion(LeavingQuestion question, std::function<void(LeavingAnswer)> answered);
-    void LeaveBy(bool home);
-    void Leave(bool home, int leavingCase);
-    void CloseCleanUp();
-    // A close waits for the leaving question and the consultation offer.
-    ui::DeferredClose m_deferredClose{this};
     // recovery_start.cpp
     static std::unique_ptr<results::RecoveryStartActions> RecoveryStartActionsFor(ScanResults& window);
     void ConnectRecovery();
-    // The common road of the Recover button and the context menu; `row` is
-    // the row the menu marks first (null for the button).
-    void StartRecovery(QTreeWidgetItem* row);
 
 public Q_SLOTS:
     void OnSwitchToDeepScanMode();
@@ -551,16 +415,7 @@ public Q_SLOTS:
     void ShowRootChild(bool completed);
     void OnCompleteProcess();
     void OnAbortProcess();
-    // result_views.cpp
-    void OpenFolderContents(QTreeWidgetItem* row, int column);
-    void OnNormalList();
-    void OnFileList();
-    void OnFilteredList();
-    void OnTreeItemExpand(ulong folderId);
-    void OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int column);
     // marking.cpp, marked_counters.cpp, deleted_filter.cpp
-    void CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column);
-    void OnHeaderCheckBoxClicked(bool checked);
     // A saved file: its first row in the file list is unchecked (partially
     // checked when `partial`). The relay takes the id out of the saving
     // thread's record.
@@ -618,21 +473,14 @@ private:
     void ShowResultsArrangement();
     // result_views.cpp
     void ConnectResultViews();
-    void SetViewButtons(int view);
     void DisableToolBarForViewWork();
     void EnableToolBarAfterViewWork();
-    void ClearVisibleTree();
     // What the views ask of this window.
     class ResultViewsWindow;
     friend class ResultViewsWindow;
     struct ResultViewsWindowDeleter {
         void operator()(ResultViewsWindow* link) const;
     };
-    // The end of a scan: the root's contents listed (or, with nothing
-    // found, the tool bar given back), view 1.
-    void ShowResultAtScanEnd();
-    // The first item expanded and selected, every other one collapsed.
-    void ExpandOnlyTheFirstItem();
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
@@ -647,101 +495,19 @@ private:
     results::PreviewPane m_previewPane;
 
 public:
-    // Preview extraction (preview_extraction.h).
-    std::uint8_t GetSourceDriveNumber();
-    void DeletePreviewTempFiles();
-    results::PreviewExtraction& previewExtraction() { return *m_previewExtraction; }
+    // The preview of the row selected in the file list, with the preview
+    // extraction and its temporary files (selected_preview.h).
+    results::SelectedPreview& selectedPreview() { return *m_selectedPreview; }
 
-    // selected_preview.cpp: the preview of the row selected in the file
-    // list. Previews the first selected row by the type of its name.
-    void PreviewSelectedFile();
-    // The pane's two fixed states: the click-to-preview and the no-preview
-    // picture of the scale and language, the other preview views hidden.
-    void ShowClickToPreview();
-    void ShowNoPreview();
-
+    // running_preview.cpp: the preview switch (the preview during scanning
+    // is the pane's).
 public Q_SLOTS:
-    // The file list's selection changed: previews the selected row when
-    // the preview switch is on and the source is a volume a reader knows.
-    void OnRightTreeSelectionChange();
-    // Puts the click-to-preview picture back into the pane.
-    void OnResetPixmap();
-
-private:
-    void HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // The entry a row names, found among the children of its parent.
-    std::optional<FoundEntrySnapshot> SelectedPreviewEntry(std::uint32_t id, std::uint8_t fsCode) const;
-    void PicturePreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // A camera RAW file: the picture embedded in it, from its preview region.
-    void CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // How the preview worker makes a picture's copy the pane's picture
-    // (re-encoded first when "ConvertPreview" is set and
-    // `nameForConversion`, or the copy's own name when empty, is a
-    // convertible picture).
-    static results::PicturePreviewOptions pictureOptions(const QString& nameForConversion);
-    // Shows the worker's picture, or the no-preview state when it is null.
-    void ShowPreviewPicture(const QImage& picture);
-
-public:
-    // document_preview.cpp: a document row's preview. Text and source
-    // files and HTML go to the document view, PDFs to the page view, and
-    // Word, Excel and PowerPoint files to the page view after LibreOffice
-    // converted them to PDF (the no-preview picture when that fails).
-    void ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // Renders the pane's current page of the PDF at `path` into the page
-    // view (the no-preview picture when it cannot be rendered).
-    void RenderPdfPage(const QString& path);
-
-public Q_SLOTS:
-    void ShowPDFPreviousPage();
-    void ShowPDFNextPage();
-
-private:
-    // Shows the first page of the PDF at `path`, which the next preview
-    // deletes.
-    void ShowPdfDocument(const QString& path, bool converted);
-
-public:
-    // media_preview.cpp: audio and video rows. The row's file is copied up
-    // to its byte cap, handed to the player (created on the first media
-    // preview in the media area) and played; the partial-preview notice
-    // follows while it is on.
-    void PlayVideoPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    void PlayAudioPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-
-Q_SIGNALS:
-    // A media file to play: its path, true for video and false for audio.
-    void movieChosen(const QString& path, bool video);
-
-private:
-    void PlayMediaPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode, bool video);
-    void showMediaCopy(const QString& path, bool video);
-
-    // running_preview.cpp: the preview during scanning (its worker is the
-    // pane's) and the switch.
-public Q_SLOTS:
-    // Shows a picture of the preview worker in the preview label, scaled
-    // into the pane's box when it is larger.
-    void GetRunningPreview(QImage image);
-    // A photo the HFS+ scanner or the scan-information loader found.
-    void OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString& name);
     // The preview switch settled: the setting, the switch's own picture,
     // caption and style, and the layout of the scan or result view.
     void OnSetSliderImage();
 
-public:
-    // The phase message's size (96-DPI pixels) during a scan, by language
-    // and the switch's side.
-    static QSize PhaseMessageSize(ui::Language lang, bool preview);
-
 private:
-    void InstallRunningPreview();
-
-private:
-    class PreviewLink;
-    std::unique_ptr<results::PreviewExtraction::Actions> m_previewLink;
-    std::unique_ptr<results::PreviewExtraction> m_previewExtraction;
-    void InstallPreviewExtraction();
+    std::unique_ptr<results::SelectedPreview> m_selectedPreview;
     // file_list.cpp: what the fills ask of this window.
     class ListFillWindow;
     friend class ListFillWindow;

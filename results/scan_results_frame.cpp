@@ -133,7 +133,7 @@ void ScanResults::OnSaveScanWindow()
     const GlobalApp& app = GlobalAppInstance();
     if (app.drives.OpticalSource || app.scan.ScanFromScanInfo || !m_store || m_store->size() == 0)
         return;
-    StartSaveScanInfo(3);
+    m_leaving.startSaveScanInfo(3);
 }
 
 void ScanResults::OnAbout()

@@ -3,10 +3,11 @@
 // progress panel (scan_progress_panel.h) make and place their own widgets
 // when the steps here ask them to. Sizes are 96-DPI values scaled by the screen scale; the look
 // of the widgets (pictures, style sheets, fonts, colours) is applied by
-// ApplyStyles (scan_results_styles.cpp), the frame by
+// results::applyWindowStyles (window_styles.h), the frame by
 // scan_results_frame.cpp.
 #include "results/scan_results.h"
 #include "results/search_box.h"
+#include "results/window_styles.h"
 #include "results/document_browser.h"
 #include "results/unreadable_ranges_dialog.h"
 
@@ -50,7 +51,7 @@ void ScanResults::BuildInterface()
     m_progressPanel.buildProgressDialog(this);
     m_panes.buildDeletedListMask(this);
     m_progressPanel.buildStopQuestion(this);
-    ApplyStyles();
+    results::applyWindowStyles({m_panes, m_bottomBar, m_progressPanel, m_previewPane, m_windowFrame});
     SetStartTexts();
     TakeNoFocus();
     CentreOnDesktop();
@@ -107,8 +108,8 @@ void ScanResults::BuildPreviewBar()
 void ScanResults::BuildPreviewArea()
 {
     m_previewPane.buildArea(this);
-    connect(m_previewPane.pdfPreviousButton(), &QPushButton::clicked, this, &ScanResults::ShowPDFPreviousPage);
-    connect(m_previewPane.pdfNextButton(), &QPushButton::clicked, this, &ScanResults::ShowPDFNextPage);
+    connect(m_previewPane.pdfPreviousButton(), &QPushButton::clicked, this, [this] { m_previewPane.showPreviousPdfPage(); });
+    connect(m_previewPane.pdfNextButton(), &QPushButton::clicked, this, [this] { m_previewPane.showNextPdfPage(); });
 }
 
 // The progress panel, with the phase a scan starts in.
@@ -132,8 +133,8 @@ void ScanResults::SetStartTexts()
 {
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
-    SetElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
-    SetElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
+    results::ScanProgressView::setElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
+    results::ScanProgressView::setElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
     m_progressPanel.timeElapsedValue()->setText(tr("Calculating..."));
     m_progressPanel.timeLeftValue()->setText(tr("Calculating..."));
 }

@@ -1,6 +1,8 @@
-// The preview of the row selected in the file list: the gate, the
-// dispatcher by the name's type, the picture and camera RAW previews, and
-// the two fixed pane states.
+// The preview of the row selected in the file list (selected_preview.h):
+// the gate, the dispatcher by the name's type, the picture and camera RAW
+// previews, and the extraction's link to the pane.
+#include "results/selected_preview.h"
+
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/source_drive.h"
@@ -10,7 +12,10 @@
 #include "preview/preview_files.h"
 #include "preview/preview_images.h"
 #include "results/file_list.h"
-#include "results/scan_results.h"
+#include "results/player_window.h"
+#include "results/preview_pane.h"
+#include "results/result_panes.h"
+#include "results/window_frame.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
@@ -19,9 +24,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -44,27 +51,62 @@ bool settingOn(const char* key)
 
 } // namespace
 
-void ScanResults::OnRightTreeSelectionChange()
+namespace results {
+
+class SelectedPreview::ExtractionLink : public PreviewExtraction::Actions {
+public:
+    explicit ExtractionLink(SelectedPreview& p) : m_p(p) {}
+    FoundEntryStore* store() override { return m_p.m_parts.store(); }
+    void showBusy() override { m_p.m_parts.pane.showBusy(m_p.m_parts.frame.busyMovie()); }
+    void endBusy(bool keepPane) override
+    {
+        if (m_p.m_parts.frame.busyMovie())
+            m_p.m_parts.frame.busyMovie()->stop();
+        if (!keepPane)
+            m_p.m_parts.pane.resetToClickToPreview();
+    }
+
+private:
+    SelectedPreview& m_p;
+};
+
+SelectedPreview::SelectedPreview(Parts parts)
+    : m_parts(std::move(parts)), m_link(std::make_unique<ExtractionLink>(*this)),
+      m_extraction(std::make_unique<PreviewExtraction>(GlobalAppInstance(), *m_link))
+{
+}
+
+SelectedPreview::~SelectedPreview() = default;
+
+void SelectedPreview::deleteTempFiles()
+{
+    // The player lets go of its file before the file goes.
+    if (PlayerWindow* player = m_parts.pane.player())
+        player->CloseMedia();
+    m_extraction->DeletePreviewTempFiles();
+}
+
+void SelectedPreview::onSelectionChanged()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!PreviewDuringScanning() || app.scan.ListLoadInProgress || app.scan.ListFillInProgress)
+    if (!settingOn("ShowPreviewDuringScanning") || app.scan.ListLoadInProgress || app.scan.ListFillInProgress)
         return;
     // An optical source, or a listed volume whose file system has a row (one
     // without a recognised file system goes to the row that scans those).
-    if (results::PreviewExtraction::SourceRow(app))
-        PreviewSelectedFile();
+    if (PreviewExtraction::SourceRow(app))
+        previewSelectedFile();
 }
 
-void ScanResults::PreviewSelectedFile()
+void SelectedPreview::previewSelectedFile()
 {
     GlobalApp& app = GlobalAppInstance();
     if (app.scan.ScanInProgress || app.scan.PreviewInProgress || app.scan.ListLoadInProgress)
         return;
-    DeletePreviewTempFiles();
-    const QTreeWidget* list = m_panes.fileList();
+    deleteTempFiles();
+    const QTreeWidget* list = m_parts.panes.fileList();
     const QList<QTreeWidgetItem*> selected = list ? list->selectedItems() : QList<QTreeWidgetItem*>{};
     if (selected.isEmpty() || !selected.first()) {
-        ShowClickToPreview();
+        m_parts.pane.showClickToPreview();
         return;
     }
     const QTreeWidgetItem* row = selected.first();
@@ -72,78 +114,76 @@ void ScanResults::PreviewSelectedFile()
     const std::uint32_t id = columnNumber(row, 2);
     const std::uint8_t fsCode = static_cast<std::uint8_t>(columnNumber(row, 15));
     if (filelist::RowKindOf(row) == filelist::RowKind::Folder) {
-        ShowClickToPreview();
+        m_parts.pane.showClickToPreview();
         return;
     }
     // Video by the full table: the media preview plays every type of it.
     if (preview::IsVideoType(name)) {
-        HandOffPreview(PreviewHandOff::Video, id, name, fsCode);
+        handOffPreview(HandOff::Video, id, name, fsCode);
         return;
     }
     if (preview::IsAudioType(name)) {
-        HandOffPreview(PreviewHandOff::Audio, id, name, fsCode);
+        handOffPreview(HandOff::Audio, id, name, fsCode);
         return;
     }
     if (preview::IsDocumentType(name)) {
-        HandOffPreview(PreviewHandOff::Document, id, name, fsCode);
+        handOffPreview(HandOff::Document, id, name, fsCode);
         return;
     }
     if (preview::IsImageType(name)) {
-        PicturePreview(id, name, fsCode);
+        previewPicture(id, name, fsCode);
         return;
     }
     if (preview::IsCameraRawType(name)) {
-        CameraRawPreview(id, name, fsCode);
+        previewCameraRaw(id, name, fsCode);
         return;
     }
-    ShowNoPreview();
+    m_parts.pane.showNoPreview();
 }
 
-void ScanResults::HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode)
+void SelectedPreview::handOffPreview(HandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
-    if (kind == PreviewHandOff::Document)
-        ConvertDocumentPreview(id, name, fsCode);
-    else if (m_seams.previewHandOff)
-        m_seams.previewHandOff(kind, id, name, fsCode);
-    else if (kind == PreviewHandOff::Video)
-        PlayVideoPreview(id, name, fsCode);
+    if (kind == HandOff::Document)
+        previewDocument(id, name, fsCode);
+    else if (handOff)
+        handOff(kind, id, name, fsCode);
     else
-        PlayAudioPreview(id, name, fsCode);
+        playMedia(id, name, fsCode, kind == HandOff::Video);
 }
 
-std::optional<FoundEntrySnapshot> ScanResults::SelectedPreviewEntry(std::uint32_t id, std::uint8_t fsCode) const
+std::optional<FoundEntrySnapshot> SelectedPreview::selectedEntry(std::uint32_t id, std::uint8_t fsCode) const
 {
-    if (!m_store)
+    FoundEntryStore* store = m_parts.store();
+    if (!store)
         return std::nullopt;
-    const std::uint32_t parent = GetParentIdOfEntry(id, kAttrFile, fsCode);
-    for (FoundEntryHandle* handle : m_store->childrenOf(parent)) {
-        const FoundEntryRecord record = m_store->entryRecord(handle);
+    const std::uint32_t parent = m_parts.folderOf(id, fsCode);
+    for (FoundEntryHandle* handle : store->childrenOf(parent)) {
+        const FoundEntryRecord record = store->entryRecord(handle);
         if (record.id == id)
-            return FoundEntrySnapshot{record, m_store->nameOf(handle)};
+            return FoundEntrySnapshot{record, store->nameOf(handle)};
     }
     return std::nullopt;
 }
 
-void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
+void SelectedPreview::previewPicture(std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
-    const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode);
+    const std::optional<FoundEntrySnapshot> entry = selectedEntry(id, fsCode);
     if (!entry) {
-        ShowNoPreview();
+        m_parts.pane.showNoPreview();
         return;
     }
     // A picture larger than the cap is not read whole (its load then fails).
     // The copy is made, decoded and scaled on the preview worker; the
     // picture is shown when it is there.
     const std::uint64_t count = std::min<std::uint64_t>(entry->record.size, limits::kMaxPreviewPictureBytes);
-    results::PreviewExtraction& extraction = previewExtraction();
-    extraction.startPicture(extraction.readerFor(*entry, count, name), pictureOptions(name),
-                            [this](const QImage& picture) { ShowPreviewPicture(picture); });
+    m_extraction->startPicture(m_extraction->readerFor(*entry, count, name), pictureOptions(name),
+                               [this](const QImage& picture) { m_parts.pane.showPicture(picture); });
 }
 
-results::PicturePreviewOptions ScanResults::pictureOptions(const QString& nameForConversion)
+PicturePreviewOptions SelectedPreview::pictureOptions(const QString& nameForConversion)
 {
     GlobalApp& app = GlobalAppInstance();
-    results::PicturePreviewOptions options;
+    PicturePreviewOptions options;
     options.convert = settingOn("ConvertPreview");
     options.nameForConversion = nameForConversion;
     options.counter = &app.scan.PreviewFileCounter;
@@ -151,22 +191,17 @@ results::PicturePreviewOptions ScanResults::pictureOptions(const QString& nameFo
     return options;
 }
 
-void ScanResults::ShowPreviewPicture(const QImage& picture)
-{
-    m_previewPane.showPicture(picture);
-}
-
-void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
+void SelectedPreview::previewCameraRaw(std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
     GlobalApp& app = GlobalAppInstance();
-    const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode);
+    const std::optional<FoundEntrySnapshot> entry = selectedEntry(id, fsCode);
     if (!entry) {
-        ShowNoPreview();
+        m_parts.pane.showNoPreview();
         return;
     }
     const FoundEntryRecord& record = entry->record;
     if (!record.previewRegion) {
-        ShowNoPreview();
+        m_parts.pane.showNoPreview();
         return;
     }
     // A copy: the rules below never change the stored region.
@@ -179,7 +214,7 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
 
     // The file's first sector on the source, as the source's engine places
     // it.
-    ScanEngine* engine = results::PreviewExtraction::EngineOf(results::PreviewExtraction::SourceRow(app));
+    ScanEngine* engine = PreviewExtraction::EngineOf(PreviewExtraction::SourceRow(app));
     const std::optional<std::uint64_t> base =
         engine ? camera_clip::CarvedStartSector(*engine, record) : std::optional<std::uint64_t>{};
     if (!base)
@@ -236,21 +271,8 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
         return made;
     };
     // The copy's own name decides a re-encoding.
-    previewExtraction().startPicture(std::move(read), pictureOptions({}),
-                                     [this](const QImage& picture) { ShowPreviewPicture(picture); });
+    m_extraction->startPicture(std::move(read), pictureOptions({}),
+                               [this](const QImage& picture) { m_parts.pane.showPicture(picture); });
 }
 
-void ScanResults::ShowClickToPreview()
-{
-    m_previewPane.showClickToPreview();
-}
-
-void ScanResults::ShowNoPreview()
-{
-    m_previewPane.showNoPreview();
-}
-
-void ScanResults::OnResetPixmap()
-{
-    m_previewPane.resetToClickToPreview();
-}
+} // namespace results

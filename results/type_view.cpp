@@ -303,7 +303,7 @@ void InstallTypeViewBuilders(ScanResults& w)
     builders.BuildSourceTree = [&w] { BuildSourceTree(w); };
     builders.BuildTypeTree = [&w](std::uint32_t id, std::uint8_t) { BuildTypeTree(w, id); };
     builders.BuildTypeFolderLevel = [&w](std::uint32_t group, std::uint8_t) { BuildTypeFolderLevel(w, group); };
-    builders.FillTypeFolderList = [&w](std::uint32_t folder, std::uint8_t fs) { w.FillTypeFolderList(folder, fs); };
+    builders.FillTypeFolderList = [&w](std::uint32_t folder, std::uint8_t) { w.listFill().fillTypeFolder(folder); };
 }
 
 } // namespace typeview

@@ -3,7 +3,7 @@
 // each group (one per type, and after a deep scan one per type and file-system
 // family), and the right-list rows of the groups and of a group's type
 // folders. The files of one type folder are listed by
-// ScanResults::FillTypeFolderList.
+// ListFill::fillTypeFolder.
 //
 // Left-tree items keep their data in hidden columns: 1 id (root id, group
 // code or type-folder id, unsigned), 2 parent id, 5 mark text, 6 "2" (this

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "results/scan_results.h"
+#include "results/window_styles.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/frameless.h"
 #include "widgets/product_texts.h"
@@ -226,7 +227,7 @@ void WindowFrame::buildToolBar(ScanResults& window)
     const QString set = ui::imageSetFolder();
     if (!set.isEmpty())
         m_busyMovie->setFileName(QStringLiteral(":/images/WithText/%1/%2/img_Loading.gif")
-                                     .arg(set, ScanResults::PictureLanguageFolder()));
+                                     .arg(set, results::pictureLanguageFolder()));
 
     m_listFillProgress->hide();
     m_stopListingButton->hide();
@@ -234,8 +235,8 @@ void WindowFrame::buildToolBar(ScanResults& window)
     QObject::connect(m_stopListingButton, &QPushButton::clicked, &window, &ScanResults::OnItemStop,
                      Qt::UniqueConnection);
     QObject::connect(m_toggleButton, &QPushButton::clicked, &window, &ScanResults::OnFlatMenuClicked);
-    QObject::connect(m_backButton, &QPushButton::clicked, &window, &ScanResults::OnBack);
-    QObject::connect(m_homeButton, &QPushButton::clicked, &window, &ScanResults::OnHome);
+    QObject::connect(m_backButton, &QPushButton::clicked, &window, [&window] { window.leaving().back(); });
+    QObject::connect(m_homeButton, &QPushButton::clicked, &window, [&window] { window.leaving().home(); });
     QObject::connect(m_preferencesButton, &QPushButton::clicked, &window, &ScanResults::OnPreferences);
     QObject::connect(m_aboutButton, &QPushButton::clicked, &window, &ScanResults::OnAbout);
     QObject::connect(m_helpButton, &QPushButton::clicked, &window, &ScanResults::OpenHelp);

@@ -349,7 +349,7 @@ protected:
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(location->isVisible());
         EXPECT_TRUE(waitFor([&] { return answers->completionNotices > completions && !w->scanRunning(); }));
-        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+        QObject::connect(w->recoveryStart().thread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
         return w;
     }
 
@@ -377,15 +377,15 @@ protected:
         // takes it up once it finds it open.
         waitFor([&] { return answers->destinationDialogs > dialogs; });
         ASSERT_EQ(answers->destinationDialogs, dialogs + 1) << answers->unexpected.join(u'|').toStdString();
-        ASSERT_TRUE(waitFor([&] { return passes > before && !w->savingBusy(); }))
+        ASSERT_TRUE(waitFor([&] { return passes > before && !w->recoveryStart().busy(); }))
             << "options " << answers->optionDialogs << ", folders " << answers->folderChoosers << ", messages "
-            << answers->unexpected.join(u'|').toStdString() << ", running " << w->savingThread()->isRunning();
+            << answers->unexpected.join(u'|').toStdString() << ", running " << w->recoveryStart().thread.get()->isRunning();
         QCoreApplication::processEvents();
         EXPECT_TRUE(answers->unexpected.isEmpty()) << answers->unexpected.join(u'|').toStdString();
         const GlobalApp& app = GlobalAppInstance();
         EXPECT_EQ(app.saving.ZipOutput, output == DialogAnswers::Output::ZipPerFile ? 1 : 0);
-        ASSERT_NE(w->savingProgressDialog(), nullptr);
-        EXPECT_FALSE(w->savingProgressDialog()->isVisible());
+        ASSERT_NE(w->recoveryStart().progressDialog, nullptr);
+        EXPECT_FALSE(w->recoveryStart().progressDialog->isVisible());
         EXPECT_TRUE(w->RecoverButton()->isEnabled());
     }
 
@@ -616,7 +616,7 @@ TEST_F(RecoveryEndToEndTest, OpticalDiscFromTheHomePagePlain)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitFor([&] { return app.scan.FoundFileCount.load() >= 2 * discFiles.size() && !w->scanRunning(); }));
     QCoreApplication::processEvents();
-    QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    QObject::connect(w->recoveryStart().thread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
     if (!w->RecoverButton()->isEnabled() || app.scan.MarkedFileCount.load() == 0) {
         QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(root, nullptr);

@@ -62,7 +62,7 @@ Measure measure(const std::function<int()>& work, ScanResults* window = nullptr)
     QTimer::singleShot(20, [&] {
         t.start();
         m.rows = work();
-        if (window && window->ListFillRunning())
+        if (window && window->listFill().running())
             QObject::connect(window, &ScanResults::ListFillFinished, &loop, end, Qt::SingleShotConnection);
         else
             end();
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     store.flushPending();
     const std::uint32_t jpegFolder = store.typeFoldersInUse().value(0);
     const Measure typeFolder = measure([&] {
-        window.FillTypeFolderList(jpegFolder, kEntryFat);
+        window.listFill().fillTypeFolder(jpegFolder);
         return window.panes().fileList()->topLevelItemCount();
     }, &window);
 

@@ -50,15 +50,15 @@ double timeClick(ScanResults& w, QTreeWidgetItem* item, Qt::CheckState state)
     QElapsedTimer t;
     t.start();
     item->setCheckState(0, state);
-    w.ApplyFolderMark(item);
+    w.marking().applyFolderMark(item);
     // A folder's walk runs on in slices from the event loop.
     if (w.marking().walkRunning()) {
         QEventLoop loop;
         QObject::connect(&w.marking(), &results::Marking::walkFinished, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    w.CountMarkedFolders();
-    w.PublishMarkedCounters();
+    w.marking().countMarkedFolders();
+    w.marking().publishMarkedCounters();
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     w.CountMarkedEntries();
     const GlobalApp& app = GlobalAppInstance();

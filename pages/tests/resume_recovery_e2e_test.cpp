@@ -201,7 +201,7 @@ protected:
         link->askPath = [file](const QString&, const auto& answer) { answer(file); };
         link->notice = [this](const QString& text) { notices << text; };
         notices.clear();
-        EXPECT_TRUE(w->StartSaveScanInfo(3));
+        EXPECT_TRUE(w->leaving().startSaveScanInfo(3));
         EXPECT_TRUE(waitFor([&] { return !link->worker().busy(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(notices, QStringList{QStringLiteral("\n\nScan information is saved successfully.")});
@@ -521,7 +521,7 @@ TEST_F(MovedImageTest, ALoadThatMissesItsImageTellsThePageOnce)
         hints.clear();
         ScanResults* w = newWindow();
         w->show();
-        w->StartLoadScanInfo(file);
+        w->leaving().startLoadScanInfo(file);
         ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy(); }));
         ASSERT_TRUE(waitFor([&] { return !hints.isEmpty(); }, 5000));
         QCoreApplication::processEvents();
@@ -533,7 +533,7 @@ TEST_F(MovedImageTest, ALoadThatMissesItsImageTellsThePageOnce)
     m_host.reset();
     hints.clear();
     ScanResults* w = newWindow();
-    w->StartLoadScanInfo(moved.files.back().first);
+    w->leaving().startLoadScanInfo(moved.files.back().first);
     ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(hints.isEmpty());

@@ -216,7 +216,7 @@ protected:
     {
         w->panes().fileList()->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
         // The document worker delivers; then the page view's layout settles.
-        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 300000));
         testutil::spinFor(30);
     }
 
@@ -477,7 +477,7 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     ScanResults* w = scan(makeFat(QStringLiteral("slow.img"), {},
                                   {{QStringLiteral("report.docx"), QByteArray(5000, 'd')},
                                    {QStringLiteral("notes.txt"), QByteArray("written while it converted\n")}}));
-    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    results::DocumentPreviewWorker& worker = w->selectedPreview().extraction().documents();
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
 
     // The longest time between two ticks of a 100 ms timer of the GUI

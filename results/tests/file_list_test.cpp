@@ -1,6 +1,7 @@
 // The file list's rows (dates, sizes, icons), its fills, opening folders, and
 // the switch between the result views: on hand-made results for the edge
 // cases and on scans of real FAT and NTFS images for the known files.
+#include "results/file_icons.h"
 #include "results/file_list.h"
 #include "results/tests/scan_window_fixture.h"
 
@@ -136,7 +137,7 @@ TEST(FileListSizes, TextsAreCutToTwoDecimals)
         {5492165909, "5.11 GB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScanResults::FormatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(results::listSizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
 // --- hand-made results ----------------------------------------------------------
@@ -269,7 +270,7 @@ TEST_F(FileListTest, PartlyUnreadableEntriesSaySoInTheKindColumn)
     EXPECT_EQ(row(QStringLiteral("Damaged"))->text(kKindColumn), QStringLiteral("Folder, Partly unreadable"));
     EXPECT_EQ(row(QStringLiteral("Gone"))->text(kKindColumn), QStringLiteral("Deleted Folder, Partly unreadable"));
     EXPECT_EQ(row(QStringLiteral("Whole"))->text(kKindColumn), QStringLiteral("Folder"));
-    EXPECT_EQ(ScanResults::PartlyUnreadableText(2), QStringLiteral("2 folders or files could not be read completely."));
+    EXPECT_EQ(results::ResultViews::partlyUnreadableText(2), QStringLiteral("2 folders or files could not be read completely."));
 }
 
 TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
@@ -417,7 +418,7 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
         if (!pressed) {
             pressed = true;
             w->FillRootFileList();
-            w->OpenFolderContents(w->panes().fileList()->topLevelItem(0), 0);
+            w->resultViews().openFolderContents(w->panes().fileList()->topLevelItem(0));
             w->windowFrame().stopListingButton()->click();
         }
     });
@@ -440,7 +441,7 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     // Without a stop the whole folder is listed.
     QSignalSpy finished(w, &ScanResults::ListFillFinished);
     w->FillTreeFileList(treeItem(10));
-    if (w->ListFillRunning()) {
+    if (w->listFill().running()) {
         ASSERT_TRUE(finished.wait(60000));
     }
     EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
@@ -467,7 +468,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     int clicks = 0;
     QTimer input;
     QObject::connect(&input, &QTimer::timeout, w, [&] {
-        if (!w->ListFillRunning())
+        if (!w->listFill().running())
             return;
         switch (clicks++) {
         case 0: QTest::mouseClick(w->panes().fileList()->header()->viewport(), Qt::LeftButton, {},
@@ -475,7 +476,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
                 w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
                 break;
         case 1: w->panes().fileTypeButton()->click(); break;
-        case 2: w->OnRightTreeWidgetItemShow(treeItem(11), 0); break;
+        case 2: w->resultViews().showItem(treeItem(11)); break;
         case 3: w->panes().treeViewButton()->click(); break;
         default: break;
         }
@@ -483,7 +484,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     input.start(0);
     QSignalSpy finished(w, &ScanResults::ListFillFinished);
     w->FillTreeFileList(treeItem(10));
-    ASSERT_TRUE(w->ListFillRunning()) << "the fill is expected to run on in slices";
+    ASSERT_TRUE(w->listFill().running()) << "the fill is expected to run on in slices";
     ASSERT_TRUE(finished.wait(60000));
     input.stop();
     EXPECT_GE(clicks, 4);
@@ -500,7 +501,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     }
     // The folder clicked during the fill can be listed once it has ended,
     // and its listing holds its own rows alone.
-    w->OnRightTreeWidgetItemShow(treeItem(11), 0);
+    w->resultViews().showItem(treeItem(11));
     ASSERT_TRUE(waitForListFill(w));
     ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), 5);
     for (int i = 0; i < 5; ++i)
@@ -547,16 +548,16 @@ TEST_F(FileListTest, ClosingTheWindowDuringAFillEndsIt)
         add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i));
     showTree();
     w->FillTreeFileList(treeItem(10));
-    ASSERT_TRUE(w->ListFillRunning());
-    w->CancelListFill();
-    EXPECT_FALSE(w->ListFillRunning());
+    ASSERT_TRUE(w->listFill().running());
+    w->listFill().cancel();
+    EXPECT_FALSE(w->listFill().running());
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
     const int kept = w->panes().fileList()->topLevelItemCount();
     QTest::qWait(100);
     EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), kept) << "no slice runs after the cancel";
     // And a window deleted while its fill runs takes the fill along.
     w->FillTreeFileList(treeItem(10));
-    ASSERT_TRUE(w->ListFillRunning());
+    ASSERT_TRUE(w->listFill().running());
     delete w;
     w = nullptr;
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
@@ -584,7 +585,7 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     w->FillTreeFileList(treeItem(11));
     ASSERT_EQ(rowNames(), QStringList{QStringLiteral("C")});
     treeItem(12)->setCheckState(0, Qt::PartiallyChecked);
-    w->OpenFolderContents(row(QStringLiteral("C")), 0);
+    w->resultViews().openFolderContents(row(QStringLiteral("C")));
     QTreeWidgetItem* c = treeItem(12);
     EXPECT_TRUE(c->isSelected());
     EXPECT_EQ(w->panes().leftTree()->currentItem(), c);
@@ -593,13 +594,13 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     EXPECT_EQ(rowNames().size(), 2);
     EXPECT_EQ(row(QStringLiteral("y.txt"))->checkState(0), Qt::PartiallyChecked) << "a partial folder shows own marks";
     EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, 12u);
-    w->OpenFolderContents(row(QStringLiteral("x.txt")), 0);
+    w->resultViews().openFolderContents(row(QStringLiteral("x.txt")));
     EXPECT_EQ(rowNames().size(), 2);
 
     // Unchecked, it unmarks its children in the view.
     w->FillTreeFileList(treeItem(11));
     c->setCheckState(0, Qt::Unchecked);
-    w->OpenFolderContents(row(QStringLiteral("C")), 0);
+    w->resultViews().openFolderContents(row(QStringLiteral("C")));
     EXPECT_EQ(row(QStringLiteral("x.txt"))->checkState(0), Qt::Unchecked);
     EXPECT_EQ(row(QStringLiteral("x.txt"))->text(kMarkColumn), QStringLiteral("0"));
     EXPECT_EQ(store->entryById(13, kEntryFat)->record.treeMark, kNotMarked);
@@ -608,7 +609,7 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     w->FillTreeFileList(treeItem(11));
     QTreeWidgetItem* orphan = row(QStringLiteral("C"));
     orphan->setText(kIdColumn, QStringLiteral("999"));
-    w->OpenFolderContents(orphan, 0);
+    w->resultViews().openFolderContents(orphan);
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("C")});
 }
 
@@ -634,11 +635,11 @@ TEST_F(FileListTest, TheEndOfAScanListsTheRootOrTheFirstItem)
     add(storetest::fileRecord(11, 10, 10), QStringLiteral("inA.txt"));
     add(storetest::fileRecord(12, 1, 10), QStringLiteral("top.txt"));
     showTree();
-    w->ShowScanEndList();
+    w->resultViews().showScanEndList();
     EXPECT_EQ(rowNames().size(), 2) << "a volume lists its root";
     GlobalAppInstance().drives.OpticalSource = 1;
     w->panes().fileList()->clear();
-    w->ShowScanEndList();
+    w->resultViews().showScanEndList();
     EXPECT_EQ(rowNames().size(), 2) << "an optical source lists its root";
     GlobalAppInstance().drives.OpticalSource = 0;
 
@@ -646,7 +647,7 @@ TEST_F(FileListTest, TheEndOfAScanListsTheRootOrTheFirstItem)
     DriveListNode& disk = volumeList->append(kImageFixedDisk, 258);
     GlobalAppInstance().drives.setCurrentDrive(volumeList, &disk);
     w->panes().leftTree()->topLevelItem(0)->setText(1, QStringLiteral("10"));
-    w->ShowScanEndList();
+    w->resultViews().showScanEndList();
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("inA.txt")});
 }
 
@@ -659,16 +660,16 @@ TEST_F(FileListTest, ParentLookups)
     GlobalApp& app = GlobalAppInstance();
     app.drives.CurrentDrive->volume->fsFamily = kFamilyNtfs;
     app.ui.ResultViewMode = 1;
-    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryFat), 5u) << "under the source's root any file system matches";
-    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFolder, kEntryNtfs), 0u);
-    EXPECT_EQ(w->GetParentIdOfEntry(4242, kAttrFile, kEntryNtfs), 0u);
-    EXPECT_EQ(w->LookupParentId(50), 5u);
+    EXPECT_EQ(results::ResultViews::parentIdOfEntry(*w->session().store, 50, kAttrFile, kEntryFat), 5u) << "under the source's root any file system matches";
+    EXPECT_EQ(results::ResultViews::parentIdOfEntry(*w->session().store, 50, kAttrFolder, kEntryNtfs), 0u);
+    EXPECT_EQ(results::ResultViews::parentIdOfEntry(*w->session().store, 4242, kAttrFile, kEntryNtfs), 0u);
+    EXPECT_EQ(results::ResultViews::lookupParentId(*w->session().store, 50), 5u);
     app.ui.ResultViewMode = 2;
     const std::uint32_t typeFolder = store->entryById(50, kEntryNtfs)->record.typeFolderId;
-    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryNtfs), typeFolder);
+    EXPECT_EQ(results::ResultViews::parentIdOfEntry(*w->session().store, 50, kAttrFile, kEntryNtfs), typeFolder);
     app.ui.ResultViewMode = 7;
-    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryNtfs), 0u);
-    EXPECT_EQ(w->LookupParentId(50), 0u);
+    EXPECT_EQ(results::ResultViews::parentIdOfEntry(*w->session().store, 50, kAttrFile, kEntryNtfs), 0u);
+    EXPECT_EQ(results::ResultViews::lookupParentId(*w->session().store, 50), 0u);
     app.ui.ResultViewMode = 1;
 }
 
@@ -678,34 +679,34 @@ TEST_F(FileListTest, IconsComeFromOurImagesOrTheFileTypeOnceEach)
         const QImage want(QStringLiteral(":/images/Resources/96-DPI/") + QLatin1String(file));
         return !want.isNull() && icon.pixmap(16, 16).toImage().convertToFormat(want.format()) == want;
     };
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, kEntryDeleted), "img_FileInfoDeleted.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0), "img_File.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("pics.old"), kAttrFolder, 0), "img_Folder.png"));
-    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("Gone"), kAttrFolder, kEntryDeleted), "img_FolderDeleted.png"));
-    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("Track 01"), 0x40, 0).isNull());
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("odd"), 0, 0).isNull());
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("a.doc"), kAttrFile, kEntryDeleted), "img_FileInfoDeleted.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("README"), kAttrFile, 0), "img_File.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("pics.old"), kAttrFolder, 0), "img_Folder.png"));
+    EXPECT_TRUE(same(results::fileIcon(QStringLiteral("Gone"), kAttrFolder, kEntryDeleted), "img_FolderDeleted.png"));
+    EXPECT_FALSE(results::fileIcon(QStringLiteral("Track 01"), 0x40, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("odd"), 0, 0).isNull());
 
     QHash<QString, QIcon*>& cache = GlobalAppInstance().store.IconCache;
     EXPECT_TRUE(cache.isEmpty()) << "a new window starts with an empty cache";
-    const QIcon doc = w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, 0);
+    const QIcon doc = results::fileIcon(QStringLiteral("a.doc"), kAttrFile, 0);
     EXPECT_FALSE(doc.isNull());
     EXPECT_FALSE(same(doc, "img_FileInfoDeleted.png"));
-    w->GetIconForFileName(QStringLiteral("x.JPG"), kAttrFile, 0);
-    w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0);
-    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.JPG")));
-    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.jpg")));
+    results::fileIcon(QStringLiteral("x.JPG"), kAttrFile, 0);
+    results::fileIcon(QStringLiteral("y.jpg"), kAttrFile, 0);
+    EXPECT_TRUE(results::hasCachedIcon(QStringLiteral("1.JPG")));
+    EXPECT_TRUE(results::hasCachedIcon(QStringLiteral("1.jpg")));
     const QIcon* cached = cache.value(QStringLiteral("1.jpg"));
-    w->GetIconForFileName(QStringLiteral("z.jpg"), kAttrFile, 0);
+    results::fileIcon(QStringLiteral("z.jpg"), kAttrFile, 0);
     EXPECT_EQ(cache.value(QStringLiteral("1.jpg")), cached) << "z.jpg is served from the cache";
     EXPECT_EQ(cache.size(), 3);
-    w->GetIconForFileName(QStringLiteral("n.xyz"), 0, 0);
+    results::fileIcon(QStringLiteral("n.xyz"), 0, 0);
     EXPECT_FALSE(cache.contains(QStringLiteral("1.xyz"))) << "neither file nor folder: nothing cached";
 
     // At a scale with no image set our own images are missing, type icons not.
     setScale(1.1f);
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("Folder"), kAttrFolder, 0).isNull());
-    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0).isNull());
-    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("Folder"), kAttrFolder, 0).isNull());
+    EXPECT_TRUE(results::fileIcon(QStringLiteral("README"), kAttrFile, 0).isNull());
+    EXPECT_FALSE(results::fileIcon(QStringLiteral("y.jpg"), kAttrFile, 0).isNull());
 }
 
 TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
@@ -721,7 +722,7 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     app.scan.FoundFileCount = 2;
     app.scan.FoundBytes = 310;
     w->OnHideMacFileSysWidget(QString());
-    w->StoreTreeView();
+    w->resultViews().storeTreeView();
     app.ui.ResultViewMode = 1;
 
     // The file-type view from its builder: a source root, a group, a type folder.
@@ -804,7 +805,7 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     EXPECT_EQ(app.ui.ViewTexts[UiState::DeletedFoundText],
               QStringLiteral("1 files found in 2 folders. \n0.29 KB of Data Recoverable."));
     w->panes().leftTree()->topLevelItem(0)->child(0)->setSelected(true);
-    w->OnRightTreeWidgetItemShow(w->panes().leftTree()->topLevelItem(0)->child(0), 0);
+    w->resultViews().showItem(w->panes().leftTree()->topLevelItem(0)->child(0));
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("lost.txt")});
     EXPECT_EQ(row(QStringLiteral("lost.txt"))->text(kKindColumn), QStringLiteral("Deleted File"));
     EXPECT_FALSE(w->panes().noDeletedDataLabel()->isVisibleTo(w));
@@ -892,7 +893,7 @@ TEST_F(FileListImageTest, AFatScanListsKnownFilesWithTheirSizesAndDates)
     EXPECT_EQ(w->panes().fileList()->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
 
     // A double click opens Photos: the tree shows it selected, the list its content.
-    w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
+    w->resultViews().openFolderContents(row(w, QStringLiteral("Photos")));
     QTreeWidgetItem* photos = treeItemNamed(w, QStringLiteral("Photos"));
     ASSERT_NE(photos, nullptr);
     EXPECT_TRUE(photos->isSelected());
@@ -973,7 +974,7 @@ TEST_F(FileListImageTest, RendersOfTheResultViews)
         QCoreApplication::processEvents();
         const QString root = dir + QStringLiteral("/file_list_root") + suffix + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(root));
-        w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
+        w->resultViews().openFolderContents(row(w, QStringLiteral("Photos")));
         QCoreApplication::processEvents();
         const QString photos = dir + QStringLiteral("/file_list_photos") + suffix + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(photos));

@@ -5,6 +5,7 @@
 #include "results/file_list.h"
 #include "results/find_engine.h"
 #include "results/search_box.h"
+#include "results/window_styles.h"
 #include "tests/support/failing_source.h"
 #include "widgets/scaling.h"
 
@@ -134,7 +135,7 @@ TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
     clickFolder(w, topItem(w), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), 0u);
-    EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::FoundSummaryText(4, treeItems(w), 5150));
+    EXPECT_EQ(w->panes().statusLabel()->text(), results::ResultViews::foundSummaryText(4, treeItems(w), 5150));
     EXPECT_EQ(w->panes().statusLabel()->text(),
               QStringLiteral("4 files found in %1 folders. \n5.02 KB of Data Recoverable.").arg(treeItems(w)));
 
@@ -260,7 +261,7 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(w->session().deletedFileCount, 2u);
     EXPECT_EQ(w->session().deletedBytes, 4600u);
 
@@ -347,7 +348,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     EXPECT_EQ(published(w), (Counts{app.scan.FoundFileCount.load(), app.scan.FoundBytes.load()}));
     EXPECT_EQ(app.scan.MarkedFolderCount.load(), static_cast<std::uint32_t>(treeItems(w)));
     EXPECT_EQ(w->panes().statusLabel()->text(),
-              ScanResults::MarkedStatusText(app.scan.FoundBytes, app.scan.FoundFileCount, treeItems(w)));
+              results::ResultViews::markedStatusText(app.scan.FoundBytes, app.scan.FoundFileCount, treeItems(w)));
 
     // Folder tree: D off.
     clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
@@ -356,7 +357,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
 
     // Deleted list: everything in it marked, then B off.
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     EXPECT_EQ(published(w), (Counts{2, 3600}));
     clickFolder(w, item(w, QStringLiteral("B")), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{1, 600}));
@@ -381,7 +382,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
         EXPECT_EQ(published(w), (Counts{1, 600}));
         EXPECT_EQ((Counts{w->session().deletedMarkedFiles, w->session().deletedMarkedBytes}), (Counts{1, 600}));
         EXPECT_EQ(app.scan.MarkedFolderCount.load(), folders);
-        EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::MarkedStatusText(600, 1, folders));
+        EXPECT_EQ(w->panes().statusLabel()->text(), results::ResultViews::markedStatusText(600, 1, folders));
     }
 }
 
@@ -428,7 +429,7 @@ TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
     const auto show = [&](QPushButton* button, int view) {
         button->click();
         ASSERT_TRUE(waitFor(
-            [&] { return app.ui.ResultViewMode == view && (view != 3 || w->HasStoredDeletedListView()); }, 20000));
+            [&] { return app.ui.ResultViewMode == view && (view != 3 || w->panes().hasStoredDeletedListView()); }, 20000));
         ASSERT_TRUE(waitForListFill(w));
     };
     EXPECT_EQ(stated(), folders) << "a scan ends with every folder marked";
@@ -484,7 +485,7 @@ TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
     EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
     EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), 0);
     EXPECT_EQ(w->session().deletedFileCount, 0u);
-    EXPECT_FALSE(w->HasStoredDeletedListView());
+    EXPECT_FALSE(w->panes().hasStoredDeletedListView());
 }
 
 // A folder's marks are pushed down in slices (one entry a slice here): a
@@ -542,7 +543,7 @@ TEST_F(MarkingTest, InputWhileAFoldersMarksArePushedDownIsUndone)
         EXPECT_EQ(item(w, QString::fromLatin1(name))->checkState(0), Qt::Unchecked) << name;
     EXPECT_EQ(item(w, QStringLiteral("D"))->checkState(0), Qt::Checked);
     EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
-    EXPECT_EQ(w->panes().statusLabel()->text(), ScanResults::MarkedStatusText(50, 1, app.scan.MarkedFolderCount.load()));
+    EXPECT_EQ(w->panes().statusLabel()->text(), results::ResultViews::markedStatusText(50, 1, app.scan.MarkedFolderCount.load()));
     EXPECT_EQ(a1->checkState(0), Qt::Unchecked);
     EXPECT_EQ(w->panes().headerCheckBox()->checkState(), Qt::Unchecked);
 
@@ -592,7 +593,7 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
     search->OnFindText();
     EXPECT_EQ(app.ui.SearchCount, searches);
     EXPECT_TRUE(w->deletedListBuild().running());
-    EXPECT_FALSE(w->HasStoredDeletedListView());
+    EXPECT_FALSE(w->panes().hasStoredDeletedListView());
 
     ASSERT_TRUE(waitFor([&] { return !w->deletedListBuild().running(); }, 20000));
     EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
@@ -642,7 +643,7 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
         EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
         QTest::qWait(50);
         EXPECT_EQ(w->panes().leftTree()->topLevelItemCount(), 0);
-        EXPECT_FALSE(w->HasStoredDeletedListView());
+        EXPECT_FALSE(w->panes().hasStoredDeletedListView());
     }
 }
 
@@ -733,11 +734,11 @@ TEST_F(MarkingTest, APartlyUnreadableFolderIsMarkedSavedAndNotPreviewedAsAFolder
     // Selected, it is a folder: the click-to-preview picture, not "no preview".
     w->panes().fileList()->clearSelection();
     subRow->setSelected(true);
-    w->PreviewSelectedFile();
+    w->selectedPreview().previewSelectedFile();
     const QString set = ui::imageSetFolder();
     ASSERT_FALSE(set.isEmpty());
     const QImage clickToPreview =
-        QPixmap(QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png").arg(set, w->PictureLanguageFolder()))
+        QPixmap(QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png").arg(set, results::pictureLanguageFolder()))
             .toImage();
     ASSERT_FALSE(clickToPreview.isNull());
     EXPECT_EQ(w->previewPane().label()->pixmap().toImage(), clickToPreview);
@@ -885,7 +886,7 @@ TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
     ScanResults* w = scan(image);
     GlobalApp& app = GlobalAppInstance();
     w->panes().deletedListButton()->click();
-    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->panes().hasStoredDeletedListView(); }, 20000));
     CustomSearchWidget* b = box(w);
     b->lineEdit->setText(QStringLiteral("kept"));
     b->findButton->click();

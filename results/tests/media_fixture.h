@@ -153,7 +153,7 @@ protected:
         scanToEnd(w);
         EXPECT_TRUE(waitForListFill(w));
         // Notices are recorded; the box is ticked when tickNotice says so.
-        w->seams().runPartialPreviewNotice = [this](QMessageDialog* d) {
+        w->selectedPreview().runPartialPreviewNotice = [this](QMessageDialog* d) {
             ++noticesShown;
             EXPECT_TRUE(d->isModal());
             noticeTexts << d->MainLabel->text();
@@ -162,7 +162,7 @@ protected:
             d->accept();
         };
         // What the player reports, from the first file it is handed.
-        QObject::connect(w, &ScanResults::movieChosen, w, [this, w](const QString&, bool) {
+        QObject::connect(&w->selectedPreview(), &results::SelectedPreview::movieChosen, w, [this, w](const QString&, bool) {
             if (watched == w->previewPane().player())
                 return;
             watched = w->previewPane().player();
@@ -183,7 +183,7 @@ protected:
         states.clear();
         w->panes().fileList()->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
         // The copy is made on the preview worker; the player gets it after.
-        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 60000));
     }
 
     bool sawStatus(QMediaPlayer::MediaStatus s) const { return std::count(statuses.begin(), statuses.end(), s) > 0; }
@@ -210,7 +210,7 @@ protected:
     // The copy the last preview made.
     static QString lastCopy(ScanResults* w)
     {
-        const QStringList& paths = w->previewTempFiles().paths();
+        const QStringList& paths = w->selectedPreview().tempFiles().paths();
         return paths.isEmpty() ? QString() : paths.last();
     }
 

@@ -259,7 +259,7 @@ TEST_F(OpticalPreviewTest, APictureSelectedInTheListIsShownFromTheDisc)
     ASSERT_NE(row, nullptr);
     w->panes().fileList()->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
     // The copy is made on the preview worker; the picture shows after it.
-    ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
+    ASSERT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 60000));
     QImageReader reader(originals[3]);
     const QImage expected = QPixmap::fromImage(preview::PreviewSizeLimit(reader.read(), 1.0))
                                 .toImage()

@@ -86,7 +86,7 @@ protected:
                 d->CloseButton->click();
             return true;
         };
-        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+        QObject::connect(w->recoveryStart().thread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
         return w;
     }
 
@@ -146,8 +146,8 @@ protected:
     {
         chosen = destination;
         const int before = passes;
-        w->OnRecover();
-        return waitFor([&] { return passes > before && !w->savingThread()->isRunning(); });
+        w->recoveryStart().start(nullptr);
+        return waitFor([&] { return passes > before && !w->recoveryStart().thread.get()->isRunning(); });
     }
 
     QString chosen;
@@ -173,7 +173,7 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
 
     // Nothing marked (a scan ends with everything it found marked).
     markEverything(w, Qt::Unchecked);
-    w->OnRecover();
+    w->recoveryStart().start(nullptr);
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("No files selected.")});
     EXPECT_EQ(dialogs, 0);
 
@@ -182,9 +182,9 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     recoveryNotices.clear();
     pressStart = false;
     chosen = target;
-    w->OnRecover();
+    w->recoveryStart().start(nullptr);
     EXPECT_TRUE(recoveryNotices.isEmpty());
-    EXPECT_FALSE(w->savingThread()->isRunning());
+    EXPECT_FALSE(w->recoveryStart().thread.get()->isRunning());
     pressStart = true;
 
     // A destination on the file system that holds the scanned image is no
@@ -200,11 +200,11 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     chosen = target;
     const qint64 needed = qint64(w->session().treeMarkedBytes);
     w->seams().freeBytesOf = [&](const QString&) { return needed - 1; };
-    w->OnRecover();
+    w->recoveryStart().start(nullptr);
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("Not Enough Space Available")});
-    EXPECT_FALSE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
+    EXPECT_FALSE(w->recoveryStart().destinationUsable(target, GlobalAppInstance().drives.CurrentDrive, needed));
     w->seams().freeBytesOf = [&](const QString&) { return needed; };
-    EXPECT_TRUE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
+    EXPECT_TRUE(w->recoveryStart().destinationUsable(target, GlobalAppInstance().drives.CurrentDrive, needed));
 }
 
 TEST_F(RecoveryStartTest, ADestinationInsideAFuseMountOfTheScannedImageIsRefused)
@@ -229,17 +229,17 @@ TEST_F(RecoveryStartTest, ADestinationInsideAFuseMountOfTheScannedImageIsRefused
     source.kind = kImageVolume;
     source.imagePath = image;
     recoveryNotices.clear();
-    EXPECT_FALSE(w->CheckDestinationVolume(mount.path() + QStringLiteral("/recovered"), &source));
+    EXPECT_FALSE(w->recoveryStart().checkDestinationVolume(mount.path() + QStringLiteral("/recovered"), &source));
     EXPECT_EQ(recoveryNotices,
               QStringList{QStringLiteral("Source and destination volume are same. Please select another location as "
                                          "destination.\nSource: ") + image});
     // The folder that holds the image is free.
     recoveryNotices.clear();
-    EXPECT_TRUE(w->CheckDestinationVolume(images.path(), &source));
+    EXPECT_TRUE(w->recoveryStart().checkDestinationVolume(images.path(), &source));
     EXPECT_TRUE(recoveryNotices.isEmpty());
     const QString target = otherFileSystemFolder();
     if (!target.isEmpty()) {
-        EXPECT_TRUE(w->CheckDestinationVolume(target, &source));
+        EXPECT_TRUE(w->recoveryStart().checkDestinationVolume(target, &source));
     }
     EXPECT_TRUE(QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -262,11 +262,11 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
                   sampleFiles().at(QLatin1String(f.path)))
             << f.path;
     // The pass ends with its window closed, nothing marked and Recover on.
-    ASSERT_NE(w->savingProgressDialog(), nullptr);
-    EXPECT_FALSE(w->savingProgressDialog()->isVisible());
+    ASSERT_NE(w->recoveryStart().progressDialog, nullptr);
+    EXPECT_FALSE(w->recoveryStart().progressDialog->isVisible());
     EXPECT_EQ(w->session().treeMarkedBytes, 0u);
     EXPECT_TRUE(w->RecoverButton()->isEnabled());
-    QSavingProgress* first = w->savingProgressDialog();
+    QSavingProgress* first = w->recoveryStart().progressDialog;
 
     // One zip per file.
     markEverything(w);
@@ -274,7 +274,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
     const QString zipped = target + QStringLiteral("/zipped");
     ASSERT_TRUE(QDir().mkpath(zipped));
     ASSERT_TRUE(recoverTo(w, zipped));
-    EXPECT_NE(w->savingProgressDialog(), first);   // every pass has its own window
+    EXPECT_NE(w->recoveryStart().progressDialog, first);   // every pass has its own window
     for (const auto& f : kFiles) {
         const QString zip = zipped + QStringLiteral("/#Root/") + QLatin1String(f.path) + QStringLiteral(".zip");
         QByteArray out;
@@ -300,14 +300,14 @@ TEST_F(RecoveryStartTest, AStartWhileAPassRunsIsRefusedAndThePassGoesOn)
     // A second start right after the first one was handed over: it must
     // neither stop the running pass nor wait for it.
     GlobalAppInstance().saving.ZipOutput = 0;
-    w->OnRecover();
-    ASSERT_TRUE(w->savingBusy());
+    w->recoveryStart().start(nullptr);
+    ASSERT_TRUE(w->recoveryStart().busy());
     const int dialogsBefore = dialogs;
-    w->OnRecover();
+    w->recoveryStart().start(nullptr);
     EXPECT_EQ(dialogs, dialogsBefore);   // refused before the destination dialog
     EXPECT_TRUE(recoveryNotices.contains(QStringLiteral("Application Running !!\nPlease halt the current process to Exit.")));
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested, 0);
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->recoveryStart().thread.get()->isRunning(); }));
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(first + QStringLiteral("/#Root/") + QLatin1String(f.path)),
                   sampleFiles().at(QLatin1String(f.path)));
@@ -359,7 +359,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
         d->StartRecoveryButton->click();
         return true;
     };
-    QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    QObject::connect(w->recoveryStart().thread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
     markEverything(w);
     const QString plain = target + QStringLiteral("/ntfs");
     ASSERT_TRUE(QDir().mkpath(plain));
@@ -404,7 +404,7 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     QObject::connect(w, &ScanResults::SetCheckUNCHECKEDListAfterSave, w, [&](std::uint32_t id, int partial) {
         QTreeWidgetItem* row = rowWithId(w, id);
         const bool folder = row && row->text(1).trimmed() == QLatin1String("Folder");
-        files.push_back({id, partial, w->savingThread()->isRunning(), row ? row->checkState(0) : Qt::Checked,
+        files.push_back({id, partial, w->recoveryStart().thread.get()->isRunning(), row ? row->checkState(0) : Qt::Checked,
                          treeMarkOf(id, folder)});
         if (id == readmeId && partial == 0) {
             // A folder not saved yet unchecked while the pass waits: the
@@ -419,7 +419,7 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     QObject::connect(w, &ScanResults::SetCheckUNCHECKEDDirAfterSave, w, [&](ulong id, int partial, uchar) {
         const auto folderId = static_cast<std::uint32_t>(id);
         QTreeWidgetItem* item = folderItemWithId(w, folderId);
-        folders.push_back({folderId, partial, w->savingThread()->isRunning(), item ? item->checkState(0) : Qt::Checked,
+        folders.push_back({folderId, partial, w->recoveryStart().thread.get()->isRunning(), item ? item->checkState(0) : Qt::Checked,
                            treeMarkOf(folderId, true)});
     });
 
@@ -501,7 +501,7 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     ASSERT_TRUE(QDir().mkpath(one));
     chosen = one;
     w->panes().recoverAction()->trigger();
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->recoveryStart().thread.get()->isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_TRUE(GlobalAppInstance().store.SaveSelectionById.contains(readme->text(2).toUInt()));
@@ -533,7 +533,7 @@ TEST_F(RecoveryStartTest, ARecoveryDuringAPreviewCopyEndsTheCopyAndSaves)
     ASSERT_TRUE(waitForListFill(w));
     // Only the preview worker's reads are slow.
     QThread* gui = QThread::currentThread();
-    QThread* saving = w->savingThread();
+    QThread* saving = w->recoveryStart().thread.get();
     test_support::failingReads().onRead = [&, gui, saving](std::uint64_t) {
         if (slow && QThread::currentThread() != gui && QThread::currentThread() != saving) {
             ++slowReads;
@@ -541,7 +541,7 @@ TEST_F(RecoveryStartTest, ARecoveryDuringAPreviewCopyEndsTheCopyAndSaves)
         }
     };
     markEverything(w, Qt::Checked);
-    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    results::DocumentPreviewWorker& worker = w->selectedPreview().extraction().documents();
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
     slow = true;
     w->panes().fileList()->setCurrentItem(rowNamed(w, QStringLiteral("big.png")), 0, QItemSelectionModel::ClearAndSelect);
@@ -629,7 +629,7 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     EXPECT_TRUE(waitFor([&] { return !offered.isEmpty(); }));
     EXPECT_TRUE(readme->isSelected());
     EXPECT_EQ(offered, QStringList{QStringLiteral("&Recover...")});
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->recoveryStart().thread.get()->isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_EQ(dialogs, 1);
@@ -713,8 +713,8 @@ TEST_F(RecoveryStartTest, ClosingTheWindowDuringAPassEndsThePassWithoutWaitingFo
     ASSERT_TRUE(QDir().mkpath(chosen));
     // Handed over; the pass's first after-save report will wait for this
     // thread, which does not return to its event loop before the window goes.
-    w->OnRecover();
-    ASSERT_TRUE(w->savingPassRunning());
+    w->recoveryStart().start(nullptr);
+    ASSERT_TRUE(w->recoveryStart().passRunning());
     delete w;
     const ScanState& s = GlobalAppInstance().scan;
     EXPECT_EQ(s.ScanInProgress.load(), 0);

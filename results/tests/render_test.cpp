@@ -151,8 +151,8 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         w->SetMaxProgress_NTFS(1000);
         w->SetSearchFoldersProgress_NTFS(420);
         w->ProcessInfo(QStringLiteral("/Photos/beach.jpg"));
-        w->progressPanel().timeElapsedValue()->setText(ScanResults::DurationText(75, "elapsed"));
-        w->progressPanel().timeLeftValue()->setText(ScanResults::DurationText(102, "left"));
+        w->progressPanel().timeElapsedValue()->setText(results::ScanControl::durationText(75, "elapsed"));
+        w->progressPanel().timeLeftValue()->setText(results::ScanControl::durationText(102, "left"));
         render(w, QStringLiteral("scanning"));
 
         scanToEnd(w);
@@ -213,7 +213,7 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
             ASSERT_NE(row, nullptr) << s.row;
             w->panes().fileList()->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
             // A picture is copied on the preview worker and shown after.
-            ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
+            ASSERT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 60000));
             ASSERT_FALSE(w->previewPane().label()->pixmap().isNull()) << s.row;
             render(w, QLatin1String(s.file));
             const QString pane = QStringLiteral("%1/%2_pane_%3.png")
@@ -255,7 +255,7 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         ASSERT_TRUE(waitForListFill(w));
         w->panes().fileList()->setCurrentItem(w->panes().fileList()->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
         // The document is paged on the preview's own worker.
-        ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
+        ASSERT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 300000));
         w->previewPane().pdfNextButton()->click();
         ASSERT_FALSE(w->previewPane().pdfImageLabel()->pixmap().isNull());
         render(w, QStringLiteral("preview_pdf"));
@@ -303,7 +303,7 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
             w->previewPane().previewSwitch()->setValue(value);
             Q_EMIT w->previewPane().previewSwitch()->toggled();
             if (value == 100) {
-                w->GetRunningPreview(picture);
+                w->previewPane().showRunningPicture(picture, GlobalAppInstance().ui.DpiScale);
                 ASSERT_FALSE(w->previewPane().label()->pixmap().isNull());
             }
             render(w, value == 100 ? QStringLiteral("scanning_preview_on") : QStringLiteral("scanning_preview_off"));

@@ -224,7 +224,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_FALSE(w->panes().fileList()->isVisible()) << "the list stays hidden while the scan runs";
         EXPECT_EQ(w->progressPanel().lookingForHeading()->isVisible(), !c.on);
         EXPECT_EQ(w->previewPane().switchLabel()->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
-        EXPECT_EQ(w->progressPanel().scanInfoLabel()->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
+        EXPECT_EQ(w->progressPanel().scanInfoLabel()->size(), results::ScanProgressPanel::phaseMessageSize(ui::tableLanguage(), c.on));
         const QLabel* lookingIn = w->progressPanel().lookingInValue();
         EXPECT_EQ(lookingIn->toolTip(), longPath);
         EXPECT_TRUE(lookingIn->text().endsWith(QChar(0x2026))) << lookingIn->text().toStdString();
@@ -235,7 +235,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
     QImage picture(1000, 500, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     w->previewPane().label()->setText(QStringLiteral("old"));
-    w->GetRunningPreview(picture);
+    w->previewPane().showRunningPicture(picture, GlobalAppInstance().ui.DpiScale);
     EXPECT_EQ(w->previewPane().label()->pixmap().size(), QSize(410, 205));
     EXPECT_TRUE(w->previewPane().label()->text().isEmpty());
     EXPECT_EQ(w->previewPane().label()->alignment(), Qt::AlignCenter);
@@ -341,8 +341,8 @@ TEST(PhaseMessageSize, FollowsLanguageAndSide)
         {ui::Language::Spanish, {720, 60}, {550, 60}}, {ui::Language::Japanese, {650, 40}, {550, 40}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ScanResults::PhaseMessageSize(c.lang, false), c.off);
-        EXPECT_EQ(ScanResults::PhaseMessageSize(c.lang, true), c.on);
+        EXPECT_EQ(results::ScanProgressPanel::phaseMessageSize(c.lang, false), c.off);
+        EXPECT_EQ(results::ScanProgressPanel::phaseMessageSize(c.lang, true), c.on);
     }
 }
 

@@ -193,7 +193,7 @@ protected:
             answer(chosen);
         };
         link->notice = [this](const QString& text) { notices << text; };
-        return w->StartSaveScanInfo(followUp);
+        return w->leaving().startSaveScanInfo(followUp);
     }
     static bool waitForWorker(ScanResults* w)
     {
@@ -285,7 +285,7 @@ protected:
         w->show();
         QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
                          [&status](const QString& t) { status << t; });
-        w->StartLoadScanInfo(file);
+        w->leaving().startLoadScanInfo(file);
         if (!waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }))
             return nullptr;
         QCoreApplication::processEvents();
@@ -843,7 +843,7 @@ TEST_F(ScanInfoWindowTest, StopWhileASavedScanLoadsGoesBackToTheResumePage)
         return true;
     };
     r->show();
-    r->StartLoadScanInfo(file);
+    r->leaving().startLoadScanInfo(file);
     ASSERT_FALSE(r->bottomBar().stopButton()->isHidden());
     r->bottomBar().stopButton()->click();
     ASSERT_TRUE(waitFor([&] { return !linkOf(r)->worker().busy() && !r->scanRunning(); }));

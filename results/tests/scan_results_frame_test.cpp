@@ -4,6 +4,7 @@
 
 #include "platform/settings_store.h"
 #include "results/preferences_link.h"
+#include "results/window_styles.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
@@ -422,12 +423,12 @@ TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
     setLanguage(ui::Language::German);
     ScanResults german;
     EXPECT_FALSE(german.previewPane().label()->pixmap().isNull());
-    EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("DE"));
+    EXPECT_EQ(results::pictureLanguageFolder(), QStringLiteral("DE"));
     // Chinese pictures lie under "CH" (the settings code is "CN").
     auto& flags = GlobalAppInstance().ui.UiLanguage;
     const auto saved = flags;
     flags = {0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("CH"));
+    EXPECT_EQ(results::pictureLanguageFolder(), QStringLiteral("CH"));
     flags = saved;
 }
 
@@ -462,8 +463,8 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
     w->show();
     // The scan in progress as the worker reports it.
     GlobalAppInstance().scan.ScanInProgress = 1;
-    w->OnBack();
-    w->OnHome();
+    w->leaving().back();
+    w->leaving().home();
     EXPECT_FALSE(w->close()) << "No to the stop question keeps the scan and the window";
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
     EXPECT_TRUE(w->isVisible());
@@ -475,7 +476,7 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
     // The same while a worker really runs.
     w->StartSourceScan();
     if (w->scanRunning()) {
-        w->OnBack();
+        w->leaving().back();
         EXPECT_FALSE(w->close());
         EXPECT_EQ(back.count(), 0);
     }
@@ -487,7 +488,7 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
     // A list being filled refuses every way out, without a question.
     answers.asked.clear();
     GlobalAppInstance().scan.ListFillInProgress = 1;
-    w->OnBack();
+    w->leaving().back();
     EXPECT_FALSE(w->close());
     GlobalAppInstance().scan.ListFillInProgress = 0;
     EXPECT_TRUE(answers.asked.isEmpty());
@@ -614,9 +615,9 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
     // Cancel and a question left without a button stay.
     answers.pick = cancel;
     w->windowFrame().backButton()->setEnabled(true);
-    w->OnBack();
+    w->leaving().back();
     answers.pick = nullptr;
-    w->OnBack();
+    w->leaving().back();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(back.count(), 0);
     ASSERT_EQ(answers.asked.size(), 2);
@@ -627,7 +628,7 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
     // Yes starts the save with the follow-up "back" and stays; the save's
     // end leaves.
     answers.pick = yes;
-    w->OnBack();
+    w->leaving().back();
     ASSERT_EQ(link->saves, std::vector<int>{1});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(back.count(), 0);
@@ -639,7 +640,7 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
 
     // No leaves: the result is released, the strip closes, the page shows.
     answers.pick = no;
-    w->OnBack();
+    w->leaving().back();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(page.shown, 1);
@@ -664,10 +665,10 @@ TEST_F(ResultsFrameTest, TheSaveEndLeavesTheWayItWasAskedFor)
     w->show();
     scanToEnd(w);
     QSignalSpy back(w, &ScanResults::OnGoBack);
-    w->OnBack();
-    w->OnScanInfoSaveEnded(1, false);
+    w->leaving().back();
+    w->leaving().scanInfoSaveEnded(1, false);
     EXPECT_TRUE(w->isVisible()) << "an aborted save stays";
-    w->OnScanInfoSaveEnded(1, true);
+    w->leaving().scanInfoSaveEnded(1, true);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(back.count(), 1);
 }
@@ -767,7 +768,7 @@ TEST_F(ResultsFrameTest, AfterACompletedSaveTheNextCloseEndsWithoutAQuestion)
     scanToEnd(w);
     EXPECT_FALSE(w->close());
     // The save ends completed: the window closes again and the program ends.
-    w->OnScanInfoSaveEnded(0, true);
+    w->leaving().scanInfoSaveEnded(0, true);
     EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 2);
     EXPECT_EQ(applicationEnds, 1);
     EXPECT_EQ(answers.asked.size(), 1);
@@ -788,7 +789,7 @@ TEST_F(ResultsFrameTest, AScanThatFoundNothingLeavesAtOnceAndClosingAsksOnlyToCl
     EXPECT_EQ(answers.asked, QStringList{kCloseQuestion});
     EXPECT_EQ(answers.buttons.value(0), (QStringList{QStringLiteral("YesButton"), QStringLiteral("NoButton")}));
     QSignalSpy back(w, &ScanResults::OnGoBack);
-    w->OnBack();
+    w->leaving().back();
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(answers.asked.size(), 1) << "Back asks nothing";
 }
@@ -807,8 +808,8 @@ TEST_F(ResultsFrameTest, ARaidSourceGetsTheLossWarningOnEveryWayAndHomeRefreshes
     app.raid.RaidSourceActive = 1;
 
     answers.pick = no;
-    w->OnBack();
-    w->OnHome();
+    w->leaving().back();
+    w->leaving().home();
     EXPECT_FALSE(w->close());
     EXPECT_EQ(answers.asked, (QStringList{kLossWarning, kLossWarning, kLossWarning}));
     EXPECT_TRUE(w->isVisible());
@@ -816,14 +817,14 @@ TEST_F(ResultsFrameTest, ARaidSourceGetsTheLossWarningOnEveryWayAndHomeRefreshes
     // Back keeps the RAID source for the page it returns to.
     answers.pick = yes;
     QSignalSpy back(w, &ScanResults::OnGoBack);
-    w->OnBack();
+    w->leaving().back();
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(app.raid.RaidSourceActive.load(), 1);
     EXPECT_EQ(driveListReloads, 0);
 
     // Home refreshes the drive list and forgets the source.
     w->show();
-    w->OnHome();
+    w->leaving().home();
     EXPECT_EQ(driveListReloads, 1);
     EXPECT_EQ(app.raid.RaidSourceActive.load(), 0);
     EXPECT_EQ(app.drives.CurrentDrive, nullptr);
@@ -844,7 +845,7 @@ TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
     scanToEnd(w);
     const QString path = QStringLiteral("/a/very/long/path/to/a/saved/scan/information/file/that/does/not/fit/"
                                         "into/the/label/of/the/source/at/all/scan.DAT");
-    w->StartLoadScanInfo(path);
+    w->leaving().startLoadScanInfo(path);
     EXPECT_EQ(link->loads, QStringList{path});
     EXPECT_FALSE(w->windowFrame().saveScanAction()->isEnabled());
     EXPECT_EQ(w->progressPanel().lookingInValue()->toolTip(), path);
@@ -854,7 +855,7 @@ TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
     GlobalAppInstance().raid.RaidSourceActive = 1;
     QSignalSpy back(w, &ScanResults::OnGoBack);
     QSignalSpy resultBack(w, &ScanResults::OnGoResultBack);
-    w->OnBack();
+    w->leaving().back();
     EXPECT_EQ(back.count(), 0);
     EXPECT_EQ(resultBack.count(), 1);
     EXPECT_TRUE(link->saves.empty()) << "a loaded scan is never offered the save";
@@ -864,7 +865,7 @@ TEST_F(ResultsFrameTest, TheHistoryOfSavedScansIsARingOfTen)
 {
     ScanResults w;
     for (int i = 1; i <= 11; ++i)
-        w.RememberScanInfoFile(QStringLiteral("/scans/%1.DAT").arg(i));
+        w.leaving().rememberScanInfoFile(QStringLiteral("/scans/%1.DAT").arg(i));
     settings->reload();
     const platform::SettingsStore& s = platform::settings();
     EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformationCount")).toInt(), 11);
@@ -880,7 +881,7 @@ TEST_F(ResultsFrameTest, TheHistoryOfSavedScansIsARingOfTen)
 TEST_F(ResultsFrameTest, WithoutAScanInformationSubsystemNoSaveStarts)
 {
     ScanResults w;
-    EXPECT_FALSE(w.StartSaveScanInfo(3));
+    EXPECT_FALSE(w.leaving().startSaveScanInfo(3));
     EXPECT_NE(dynamic_cast<NoScanInfoLink*>(w.scanInfoLink().get()), nullptr);
     w.windowFrame().saveScanAction()->trigger();   // Save Scan asks the same link and nothing happens
     EXPECT_TRUE(w.isHidden());

@@ -246,13 +246,13 @@ TEST_F(ScanWindowTest, TimeTexts)
     } cases[] = {{3725, "1 hour 2 minutes 5 seconds elapsed"}, {60, "1 minute elapsed"}, {0, ""},
                  {7200, "2 hours elapsed"}, {59, "59 seconds elapsed"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ScanResults::DurationText(c.seconds, "elapsed"), QString::fromLatin1(c.elapsed)) << c.seconds;
-    EXPECT_EQ(ScanResults::SecondsLeft(1000, 250, 60), 180);
-    EXPECT_EQ(ScanResults::SecondsLeft(1000, 999, 10), 0);
-    EXPECT_EQ(ScanResults::SecondsLeft(1000, 0, 10), 0);
-    EXPECT_EQ(ScanResults::SecondsLeft(1000, 1200, 10), 0);
+        EXPECT_EQ(results::ScanControl::durationText(c.seconds, "elapsed"), QString::fromLatin1(c.elapsed)) << c.seconds;
+    EXPECT_EQ(results::ScanControl::secondsLeft(1000, 250, 60), 180);
+    EXPECT_EQ(results::ScanControl::secondsLeft(1000, 999, 10), 0);
+    EXPECT_EQ(results::ScanControl::secondsLeft(1000, 0, 10), 0);
+    EXPECT_EQ(results::ScanControl::secondsLeft(1000, 1200, 10), 0);
     // Counts beyond 32 bits (sectors of disks over 2 TiB) do not wrap.
-    EXPECT_EQ(ScanResults::SecondsLeft(std::uint64_t{1} << 33, std::uint64_t{1} << 32, 100), 100);
+    EXPECT_EQ(results::ScanControl::secondsLeft(std::uint64_t{1} << 33, std::uint64_t{1} << 32, 100), 100);
 }
 
 TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)

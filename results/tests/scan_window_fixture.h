@@ -45,9 +45,9 @@
 inline bool waitForListFill(ScanResults* w, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (w && w->ListFillRunning() && !deadline.hasExpired())
+    while (w && w->listFill().running() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !w || !w->ListFillRunning();
+    return !w || !w->listFill().running();
 }
 
 class BackPage : public QObject {
@@ -141,16 +141,16 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     };
     int passes = 0;
     const QMetaObject::Connection ended =
-        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
+        QObject::connect(w->recoveryStart().thread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
     // Recover does nothing while the list is being filled, as a user sees
     // before the list shows: wait for the list as the user does.
     const ScanState& scan = GlobalAppInstance().scan;
     EXPECT_TRUE(waitFor([&] {
         return !scan.ListFillInProgress && !scan.ListLoadInProgress && !scan.PreviewInProgress;
     }));
-    w->OnRecover();
+    w->recoveryStart().start(nullptr);
     // A busy machine may take minutes over a recovery under the sanitizers.
-    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }, 300000));
+    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->recoveryStart().thread.get()->isRunning(); }, 300000));
     QObject::disconnect(ended);
     w->seams().recoveryNotice = nullptr;
     w->seams().runDestinationDialog = nullptr;

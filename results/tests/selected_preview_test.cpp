@@ -103,7 +103,7 @@ protected:
         // One change of the selection, as a click makes it; the copy is made
         // on the preview worker, and the pane shows its picture after it.
         w->panes().fileList()->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
-        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->selectedPreview().extraction().documents().busy(); }, 60000));
     }
 
     // The pictures every file system's test holds, and how the pane shows
@@ -197,15 +197,15 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
     EXPECT_TRUE(previewFilesLeft().isEmpty());
 
     // A video goes to the media viewer with the row's id and file system.
-    std::vector<std::tuple<ScanResults::PreviewHandOff, std::uint32_t, QString, std::uint8_t>> handed;
-    w->seams().previewHandOff = [&](ScanResults::PreviewHandOff kind, std::uint32_t id, const QString& name,
+    std::vector<std::tuple<results::SelectedPreview::HandOff, std::uint32_t, QString, std::uint8_t>> handed;
+    w->selectedPreview().handOff = [&](results::SelectedPreview::HandOff kind, std::uint32_t id, const QString& name,
                                     std::uint8_t fs) {
         handed.emplace_back(kind, id, name, fs);
     };
     QTreeWidgetItem* clip = row(w, QStringLiteral("clip.MOV"));
     select(w, clip);
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(std::get<0>(handed[0]), ScanResults::PreviewHandOff::Video);
+    EXPECT_EQ(std::get<0>(handed[0]), results::SelectedPreview::HandOff::Video);
     EXPECT_EQ(std::get<1>(handed[0]), clip->text(2).toUInt());
     EXPECT_EQ(std::get<2>(handed[0]), QStringLiteral("clip.MOV"));
     EXPECT_EQ(std::get<3>(handed[0]), static_cast<std::uint8_t>(kEntryFat));
@@ -246,7 +246,7 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     ScanResults* w = newWindow();
     scanToEnd(w);
     ASSERT_TRUE(waitForListFill(w));
-    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    results::DocumentPreviewWorker& worker = w->selectedPreview().extraction().documents();
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
 
     GuiTicks gui;
@@ -288,7 +288,7 @@ TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
         {QStringLiteral("wide.png"), picture(QStringLiteral("wide.png"), 300, 100)},
     };
     ScanResults* w = scan(makeFat(QStringLiteral("decode.img"), {}, files));
-    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    results::DocumentPreviewWorker& worker = w->selectedPreview().extraction().documents();
 
     GuiTicks gui;
     gui.start();

@@ -144,7 +144,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     store->flushPending();
     w->treeFiller()->OnTreeBatchesReady();
 
-    w->OnFileList();
+    w->resultViews().showFileTypes();
     ASSERT_EQ(w->panes().leftTree()->topLevelItemCount(), 1);
     QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("Data (E:)"));
@@ -226,7 +226,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     }
     for (FoundEntryHandle* h : store->entriesById(41))
         h->record.typeMark = kPartlyMarked;
-    w->FillTypeFolderList(kJpegCommon, 2);
+    w->listFill().fillTypeFolder(kJpegCommon);
     EXPECT_EQ(row(w, QStringLiteral("IMG_0001.JPG"))->checkState(0), Qt::PartiallyChecked);
     EXPECT_EQ(row(w, QStringLiteral("IMG_0001.JPG"))->text(kMarkColumn), QStringLiteral("2"));
 
@@ -237,8 +237,8 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     EXPECT_EQ(store->childrenOf(0)[0]->record.typeMark, kMarked);
 
     // Back to the folder tree and again to the type view: the stored copy comes back.
-    w->OnNormalList();
-    w->OnFileList();
+    w->resultViews().showFolderTree();
+    w->resultViews().showFileTypes();
     EXPECT_EQ(childCaptions(w->panes().leftTree()->topLevelItem(0)), (QStringList{QStringLiteral("Photos"), QStringLiteral("Document")}));
     EXPECT_EQ(store->entriesById(kTypeGroupPhotos).size(), 1u);   // built once
 }
@@ -255,7 +255,7 @@ TEST_F(TypeViewTest, ADeepScanKeepsOneTypeFolderPerFamily)
     addFile(42, 5, QStringLiteral("c.zzz"), kEntryNtfs, kScannerNtfs);
     addFile(41, ReservedFolderId::kOtherFamilyFolders, QStringLiteral("b.jpg"), kEntryFat, kScannerNtfs);
     addFile(43, 5, QStringLiteral("song.mp3"), kEntryNtfs, kScannerNtfs);
-    w->OnFileList();
+    w->resultViews().showFileTypes();
     QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(childCaptions(root), (QStringList{QStringLiteral("Photos"), QStringLiteral("Audio")}));
@@ -387,7 +387,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     // fill fires during it and sees a partial list.
     int seenDuringFill = -1;
     QTimer::singleShot(0, w, [&] { seenDuringFill = w->panes().fileList()->topLevelItemCount(); });
-    w->FillTypeFolderList(kJpegCommon, 2);
+    w->listFill().fillTypeFolder(kJpegCommon);
     ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(w->panes().fileList()->topLevelItemCount(), static_cast<int>(kFiles));
     EXPECT_GE(seenDuringFill, 0);
@@ -403,7 +403,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
         }
     });
     stopper.start(0);
-    w->FillTypeFolderList(kJpegCommon, 2);
+    w->listFill().fillTypeFolder(kJpegCommon);
     ASSERT_TRUE(waitForListFill(w));
     const int kept = w->panes().fileList()->topLevelItemCount();
     EXPECT_GT(kept, 0);
@@ -472,7 +472,7 @@ TEST_F(TypeViewTest, TheOpticalTreeShowsItsRangesWithTheirPictures)
         EXPECT_EQ(w->panes().leftTree()->header()->sectionSize(0), ResultTreeFiller::scaled(700, scale));
 
         // The type view of the disc: its caption, root id 1 and code 0.
-        w->OnFileList();
+        w->resultViews().showFileTypes();
         QTreeWidgetItem* typeRoot = w->panes().leftTree()->topLevelItem(0);
         ASSERT_NE(typeRoot, nullptr);
         EXPECT_EQ(typeRoot->text(0), QStringLiteral("ACME DVD-RW Drive-HOLIDAY"));
@@ -551,7 +551,7 @@ TEST_F(TypeViewTest, AFatScanWithPicturesAndDocumentsFilesThemByType)
     finish(w);
     closeCompletionDialog(w);
 
-    w->OnFileList();
+    w->resultViews().showFileTypes();
     QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(1), QStringLiteral("1"));
@@ -589,7 +589,7 @@ TEST_F(TypeViewTest, AnNtfsQuickScanGivesTheViewOfItsVolume)
     finish(w);
     closeCompletionDialog(w);
 
-    w->OnFileList();
+    w->resultViews().showFileTypes();
     QTreeWidgetItem* root = w->panes().leftTree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->text(0).startsWith(QStringLiteral("Data ("))) << qPrintable(root->text(0));
@@ -706,7 +706,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     GlobalApp& app = GlobalAppInstance();
     EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::TreeFoundText]), treeItems);
 
-    w->OnFileList();
+    w->resultViews().showFileTypes();
     EXPECT_EQ(app.ui.ResultViewMode, 2);
     int typeItems = 0;
     for (QTreeWidgetItemIterator it(w->panes().leftTree()); *it; ++it)
@@ -714,7 +714,7 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     EXPECT_NE(typeItems, treeItems) << "the views differ in items, not in the count they state";
     EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::TypeFoundText]), treeItems);
 
-    w->OnFilteredList();
+    w->resultViews().showDeletedList();
     ASSERT_TRUE(waitFor([&] {
         return app.ui.ResultViewMode == 3 && !app.ui.ViewTexts[UiState::DeletedFoundText].isEmpty() &&
                (!w->panes().deletedListMask() || !w->panes().deletedListMask()->isVisible());
@@ -722,11 +722,12 @@ TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
     EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::DeletedFoundText]), treeItems);
 
     // Nothing marked: the status line is the found text, with that count.
-    for (const auto view : {&ScanResults::OnNormalList, &ScanResults::OnFileList, &ScanResults::OnFilteredList}) {
-        (w->*view)();
+    for (const auto view : {&results::ResultViews::showFolderTree, &results::ResultViews::showFileTypes,
+                            &results::ResultViews::showDeletedList}) {
+        (w->resultViews().*view)();
         ASSERT_TRUE(waitForListFill(w));
-        w->MarkAll(kNotMarked);
-        w->PublishMarkedCounters();
+        w->marking().markAll(kNotMarked);
+        w->marking().publishMarkedCounters();
         w->UpdateStatusText();
         EXPECT_EQ(folderCount(w->panes().statusLabel()->text()), treeItems) << w->panes().statusLabel()->text().toStdString();
     }

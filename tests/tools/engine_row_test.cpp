@@ -475,14 +475,14 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     // The file list's selection shows the picture, copied on the preview
     // worker through the row's engine.
     EXPECT_EQ(results::PreviewExtraction::SourceRow(GlobalAppInstance()), &row->row());
-    ASSERT_TRUE(waitFor([&] { return !w->ListFillRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !w->listFill().running(); }));
     QTreeWidgetItem* pic = nullptr;
     for (int i = 0; i < w->panes().fileList()->topLevelItemCount(); ++i)
         if (w->panes().fileList()->topLevelItem(i)->text(0) == QStringLiteral("pic.png"))
             pic = w->panes().fileList()->topLevelItem(i);
     ASSERT_NE(pic, nullptr);
     w->panes().fileList()->setCurrentItem(pic, 0, QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return !w->previewExtraction().documents().busy(); }));
+    ASSERT_TRUE(waitFor([&] { return !w->selectedPreview().extraction().documents().busy(); }));
     QCoreApplication::processEvents();
     const QImage pane = w->previewPane().label()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_TRUE(pane == QPixmap::fromImage(preview::PreviewSizeLimit(original, GlobalAppInstance().ui.DpiScale)).toImage().convertToFormat(
@@ -498,7 +498,7 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     ASSERT_TRUE(notes.has_value());
     for (const std::uint64_t count : {std::uint64_t{1503}, std::uint64_t{512}, std::uint64_t{0}}) {
         SCOPED_TRACE(count);
-        const results::PreviewExtraction::Reader read = w->previewExtraction().readerFor(*notes, count, notes->name);
+        const results::PreviewExtraction::Reader read = w->selectedPreview().extraction().readerFor(*notes, count, notes->name);
         ASSERT_TRUE(read);
         const preview::Extraction x = read(preview::ReaderHooks{});
         EXPECT_TRUE(x.created);

@@ -1,12 +1,6 @@
-// Leaving the results window by Back and Home, closing it, and what serves
-// those ways out: the offer to save the scan information, the warning that
-// a result that cannot be saved is lost, the consultation offer before the
-// program ends, the drive-list refresh after an image or RAID source, the
-// history of saved scan-information files and the start of loading one.
-//
-// Every way out is refused while a list is filled, a preview is extracted or
-// a list is loaded; Back and Home also while a scan runs, and closing during
-// a scan shows the running notice and is refused.
+// Leaving and closing the results window (window_leaving.h).
+#include "results/window_leaving.h"
+
 #include "results/scan_results.h"
 
 #include "core/drive_reload.h"
@@ -56,15 +50,24 @@ QString geometrySettingsFile()
     return user.dir().filePath(QStringLiteral("QuorvexZandrelGeometrySettings.ini"));
 }
 
+QString text(const char* source)
+{
+    return QCoreApplication::translate("ScanResults", source);
+}
+
 } // namespace
 
-void ScanResults::EndApplicationNow()
+namespace results {
+
+WindowLeaving::WindowLeaving(ScanResults& window) : m_window(window), m_deferredClose(&window) {}
+
+void WindowLeaving::endApplicationNow()
 {
     GlobalAppInstance().ReleaseOnClose(GlobalApp::KeepResultWindow);
     QCoreApplication::exit(0);
 }
 
-void ScanResults::ReloadDriveListNow()
+void WindowLeaving::reloadDriveListNow()
 {
     InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
 }
@@ -72,25 +75,25 @@ void ScanResults::ReloadDriveListNow()
 // ---------------------------------------------------------------------------
 // Questions
 
-void ScanResults::AskLeavingQuestion(LeavingQuestion question, std::function<void(LeavingAnswer)> answered)
+void WindowLeaving::ask(Question question, std::function<void(Answer)> answered)
 {
-    auto* dlg = new ExtendedMessageDlg(this);
+    auto* dlg = new ExtendedMessageDlg(&m_window);
     QPushButton* highlighted = nullptr;
     dlg->ProceedButton->hide();
-    dlg->CancelButton->setVisible(question == LeavingQuestion::SaveScan);
+    dlg->CancelButton->setVisible(question == Question::SaveScan);
     switch (question) {
-    case LeavingQuestion::SaveScan:
-        writeMessage(dlg->textEdit, tr("Save Scan Information?"),
-                     tr("Click Yes if you wish to resume recovery at a later stage."), 1);
+    case Question::SaveScan:
+        writeMessage(dlg->textEdit, text("Save Scan Information?"),
+                     text("Click Yes if you wish to resume recovery at a later stage."), 1);
         highlighted = dlg->YesButton;
         break;
-    case LeavingQuestion::LossWarning:
-        writeMessage(dlg->textEdit, tr("Scan result will be lost if you move away from this page."),
-                     tr("Are you sure to close this screen?"), 1);
+    case Question::LossWarning:
+        writeMessage(dlg->textEdit, text("Scan result will be lost if you move away from this page."),
+                     text("Are you sure to close this screen?"), 1);
         highlighted = dlg->YesButton;
         break;
-    case LeavingQuestion::CloseApplication: {
-        writeMessage(dlg->textEdit, QString(), tr("Do you want to close Quorvex Data Recovery ?"), 2);
+    case Question::CloseApplication: {
+        writeMessage(dlg->textEdit, QString(), text("Do you want to close Quorvex Data Recovery ?"), 2);
         QTextCursor cursor(dlg->textEdit->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertBlock();
@@ -104,12 +107,13 @@ void ScanResults::AskLeavingQuestion(LeavingQuestion question, std::function<voi
     }
     dlg->YesButton->show();
     dlg->NoButton->show();
-    const bool inCall = static_cast<bool>(m_seams.runQuestion);
-    askQuestion(dlg, m_seams.runQuestion, [this, dlg, inCall, answered = std::move(answered)](bool accepted) {
-        LeavingAnswer answer = LeavingAnswer::None;
-        const std::pair<QPushButton*, LeavingAnswer> buttons[] = {
-            {dlg->YesButton, LeavingAnswer::Yes}, {dlg->NoButton, LeavingAnswer::No},
-            {dlg->CancelButton, LeavingAnswer::Cancel}};
+    const std::function<bool(ExtendedMessageDlg*)>& runQuestion = m_window.seams().runQuestion;
+    const bool inCall = static_cast<bool>(runQuestion);
+    askQuestion(dlg, runQuestion, [this, dlg, inCall, answered = std::move(answered)](bool accepted) {
+        Answer answer = Answer::None;
+        const std::pair<QPushButton*, Answer> buttons[] = {
+            {dlg->YesButton, Answer::Yes}, {dlg->NoButton, Answer::No},
+            {dlg->CancelButton, Answer::Cancel}};
         for (const auto& [button, meaning] : buttons) {
             if (accepted && !button->isHidden() && button->isChecked()) {
                 answer = meaning;
@@ -122,7 +126,7 @@ void ScanResults::AskLeavingQuestion(LeavingQuestion question, std::function<voi
         }
         // From the event loop, once the question has gone: what follows may
         // open the save-file dialog or end the program.
-        QTimer::singleShot(0, this, [answered, answer] { answered(answer); });
+        QTimer::singleShot(0, &m_window, [answered, answer] { answered(answer); });
     });
 }
 
@@ -145,57 +149,47 @@ int leavingCaseOf(const GlobalApp& app, const FoundEntryStore& store, bool resul
 
 } // namespace
 
-void ScanResults::OnBack()
-{
-    LeaveBy(false);
-}
-
-void ScanResults::OnHome()
-{
-    LeaveBy(true);
-}
-
-void ScanResults::LeaveBy(bool home)
+void WindowLeaving::leaveBy(bool home)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ScanInProgress || scanRunning() || busyWithLists(app))
+    if (app.scan.ScanInProgress || m_window.scanRunning() || busyWithLists(app))
         return;
     QSettings geometry(geometrySettingsFile(), QSettings::IniFormat);
-    geometry.setValue(QStringLiteral("geometry"), saveGeometry());
+    geometry.setValue(QStringLiteral("geometry"), m_window.saveGeometry());
 
-    const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
+    const int leavingCase = leavingCaseOf(app, *m_window.session().store, m_window.session().resultSessionFlag);
     if (leavingCase == kLeaveAtOnce) {
-        Leave(home, leavingCase);
+        leave(home, leavingCase);
         return;
     }
     const bool offerSave = leavingCase == kOfferSave;
-    AskLeavingQuestion(offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning,
-                       [this, home, leavingCase, offerSave](LeavingAnswer answer) {
-                           if (offerSave && answer == LeavingAnswer::Yes) {
-                               // The save's end leaves (OnScanInfoSaveEnded).
-                               StartSaveScanInfo(home ? 2 : 1);
+    ask(offerSave ? Question::SaveScan : Question::LossWarning,
+                       [this, home, leavingCase, offerSave](Answer answer) {
+                           if (offerSave && answer == Answer::Yes) {
+                               // The save's end leaves (scanInfoSaveEnded).
+                               startSaveScanInfo(home ? 2 : 1);
                                return;
                            }
                            // Otherwise only No to the save and Yes to the warning leave.
-                           if (answer == (offerSave ? LeavingAnswer::No : LeavingAnswer::Yes))
-                               Leave(home, leavingCase);
+                           if (answer == (offerSave ? Answer::No : Answer::Yes))
+                               leave(home, leavingCase);
                        });
 }
 
-void ScanResults::Leave(bool home, int leavingCase)
+void WindowLeaving::leave(bool home, int leavingCase)
 {
     GlobalApp& app = GlobalAppInstance();
-    ReleaseScanEngines();
+    m_window.ReleaseScanEngines();
 
     // Back to the live devices and no current drive after a source that the
     // sector entry point read in a mode of its own.
     auto refreshAndForget = [&] {
-        RefreshDriveList();
+        refreshDriveList();
         app.drives.ImageSourceActive = 0;
         app.raid.RaidSourceActive = 0;
         app.drives.setCurrentDrive(nullptr, nullptr);
     };
-    const bool session = m_session.resultSessionFlag;
+    const bool session = m_window.session().resultSessionFlag;
     switch (leavingCase) {
     case kLeaveAtOnce:
         if (app.drives.ImageSourceActive || session)
@@ -212,11 +206,11 @@ void ScanResults::Leave(bool home, int leavingCase)
         break;
     }
 
-    m_windowFrame.toolBarToggleButton()->setChecked(false);
-    OnFlatMenuClicked();
+    m_window.windowFrame().toolBarToggleButton()->setChecked(false);
+    m_window.OnFlatMenuClicked();
     app.scan.ScanInfoPending = 0;
-    DeletePreviewTempFiles();
-    hide();
+    m_window.selectedPreview().deleteTempFiles();
+    m_window.hide();
 
     if (home) {
         if (QObject* homePage = app.pages.MainWindowPage.object()) {
@@ -228,82 +222,82 @@ void ScanResults::Leave(bool home, int leavingCase)
     // A window showing a loaded scan goes back to the resume page, which is
     // the only page it is connected to, whatever the source flags say.
     if (session)
-        Q_EMIT OnGoResultBack();
+        Q_EMIT m_window.OnGoResultBack();
     else
-        Q_EMIT OnGoBack();
+        Q_EMIT m_window.OnGoBack();
 }
 
 // ---------------------------------------------------------------------------
 // Closing
 
-void ScanResults::closeEvent(QCloseEvent* event)
+void WindowLeaving::closeEvent(QCloseEvent* event)
 {
     // The window stays unless the answers end the program; answers that
     // come after this returned close the window again.
     if (m_deferredClose.passes(event)) {
-        m_seams.endApplication();
+        m_window.seams().endApplication();
         return;
     }
     GlobalApp& app = GlobalAppInstance();
     if (busyWithLists(app))
         return;
-    const std::function<void()> quit = m_deferredClose.confirmation(event, [this] { m_seams.endApplication(); });
+    const std::function<void()> quit = m_deferredClose.confirmation(event, [this] { m_window.seams().endApplication(); });
     if (app.scan.SaveScanState == 2) {
-        OfferLabConsultationAndQuit(quit);
-    } else if (app.scan.ScanInProgress || scanRunning()) {
+        offerLabConsultationAndQuit(quit);
+    } else if (app.scan.ScanInProgress || m_window.scanRunning()) {
         // Closing stops the scan first, after the same question as Stop; the
         // window closes again when the worker has ended (ShowRootChild).
-        m_scanControl->view().askStop([this](int answer) {
+        m_window.scanControl().view().askStop([this](int answer) {
             if (answer != 1)
                 return;
             GlobalApp& app = GlobalAppInstance();
-            if (scanRunning()) {
-                m_scanControl->closeAfterRun = true;
+            if (m_window.scanRunning()) {
+                m_window.scanControl().closeAfterRun = true;
                 app.scan.StopRequested = 1;
             } else if (!app.scan.ScanInProgress) {
                 // The scan ended while the question was open.
-                QTimer::singleShot(0, this, [this] { close(); });
+                QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
             }
         });
     } else {
-        const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
-        const LeavingQuestion question = leavingCase == kOfferSave     ? LeavingQuestion::SaveScan
-                                         : leavingCase == kLossWarning ? LeavingQuestion::LossWarning
-                                                                       : LeavingQuestion::CloseApplication;
-        AskLeavingQuestion(question, [this, question, quit](LeavingAnswer answer) {
-            if (question == LeavingQuestion::SaveScan && answer == LeavingAnswer::Yes) {
+        const int leavingCase = leavingCaseOf(app, *m_window.session().store, m_window.session().resultSessionFlag);
+        const Question question = leavingCase == kOfferSave     ? Question::SaveScan
+                                         : leavingCase == kLossWarning ? Question::LossWarning
+                                                                       : Question::CloseApplication;
+        ask(question, [this, question, quit](Answer answer) {
+            if (question == Question::SaveScan && answer == Answer::Yes) {
                 GlobalAppInstance().scan.SaveScanState = 1;
                 // The window stays whether or not the save starts; a
                 // completed save closes it again.
-                StartSaveScanInfo(0);
+                startSaveScanInfo(0);
                 return;
             }
             // No to the save, Yes to the others; a question left without an
             // answer keeps the window open.
-            if (answer != (question == LeavingQuestion::SaveScan ? LeavingAnswer::No : LeavingAnswer::Yes))
+            if (answer != (question == Question::SaveScan ? Answer::No : Answer::Yes))
                 return;
-            CloseCleanUp();
-            OfferLabConsultationAndQuit(quit);
+            closeCleanUp();
+            offerLabConsultationAndQuit(quit);
         });
     }
     m_deferredClose.settle();
 }
 
-void ScanResults::CloseCleanUp()
+void WindowLeaving::closeCleanUp()
 {
     GlobalApp& app = GlobalAppInstance();
-    ReleaseScanEngines();
-    DeletePreviewTempFiles();
+    m_window.ReleaseScanEngines();
+    m_window.selectedPreview().deleteTempFiles();
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
 }
 
-void ScanResults::OfferLabConsultationAndQuit(std::function<void()> quit)
+void WindowLeaving::offerLabConsultationAndQuit(std::function<void()> quit)
 {
     // Without the offer (or after it ended with Close) the program ends;
     // an offer left another way keeps the window open.
-    ui::openLabConsultation(this, ui::LabConsultCaller::Results,
-                            [window = QPointer<ScanResults>(this), quit = std::move(quit)](bool goOn) {
+    ui::openLabConsultation(&m_window, ui::LabConsultCaller::Results,
+                            [window = QPointer<ScanResults>(&m_window), quit = std::move(quit)](bool goOn) {
                                 if (window && goOn)
                                     quit();
                             });
@@ -312,14 +306,14 @@ void ScanResults::OfferLabConsultationAndQuit(std::function<void()> quit)
 // ---------------------------------------------------------------------------
 // Scan information
 
-bool ScanResults::StartSaveScanInfo(int followUp)
+bool WindowLeaving::startSaveScanInfo(int followUp)
 {
-    if (!m_scanInfoLink)
-        m_scanInfoLink = std::make_shared<NoScanInfoLink>();
-    return m_scanInfoLink->startSave(*this, followUp);
+    if (!m_window.scanInfoLink())
+        m_window.setScanInfoLink(std::make_shared<NoScanInfoLink>());
+    return m_window.scanInfoLink()->startSave(m_window, followUp);
 }
 
-void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
+void WindowLeaving::scanInfoSaveEnded(int followUp, bool completed)
 {
     GlobalApp& app = GlobalAppInstance();
     switch (followUp) {
@@ -331,34 +325,34 @@ void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
             break;
         }
         app.scan.SaveScanState = 2;
-        CloseCleanUp();
-        close();
+        closeCleanUp();
+        m_window.close();
         break;
     case 1:
     case 2:
         if (completed)
-            Leave(followUp == 2, kOfferSave);
+            leave(followUp == 2, kOfferSave);
         break;
     default:
         break;
     }
 }
 
-void ScanResults::RememberScanInfoFile(QString path)
+void WindowLeaving::rememberScanInfoFile(const QString& path)
 {
     platform::RememberInHistoryRing(QStringLiteral("SaveScanInformation"), QStringLiteral("SaveScanInformationCount"),
                                     path);
 }
 
-void ScanResults::StartLoadScanInfo(QString path)
+void WindowLeaving::startLoadScanInfo(const QString& path)
 {
     GlobalApp& app = GlobalAppInstance();
-    m_windowFrame.saveScanAction()->setEnabled(false);
-    UpdateSaveScanButtonIcon();
+    m_window.windowFrame().saveScanAction()->setEnabled(false);
+    m_window.UpdateSaveScanButtonIcon();
     app.scan.QuickScanFlag = 0;
     app.scan.DeepScanFlag = 1;
-    m_session.resultSessionFlag = true;
-    QLabel* lookingIn = m_progressPanel.lookingInValue();
+    m_window.session().resultSessionFlag = true;
+    QLabel* lookingIn = m_window.progressPanel().lookingInValue();
     const QFontMetrics fm(lookingIn->font());
     if (lookingIn->width() >= fm.horizontalAdvance(path)) {
         lookingIn->setText(path);
@@ -367,23 +361,23 @@ void ScanResults::StartLoadScanInfo(QString path)
         lookingIn->setText(fm.elidedText(path, Qt::ElideRight, lookingIn->width()));
     }
     app.scan.ScanTimer = QTime::currentTime();
-    if (!m_scanInfoLink)
-        m_scanInfoLink = std::make_shared<NoScanInfoLink>();
-    m_scanInfoLink->startLoad(*this, path);
+    if (!m_window.scanInfoLink())
+        m_window.setScanInfoLink(std::make_shared<NoScanInfoLink>());
+    m_window.scanInfoLink()->startLoad(m_window, path);
 }
 
 // ---------------------------------------------------------------------------
 // Drive list
 
-void ScanResults::RefreshDriveList()
+void WindowLeaving::refreshDriveList()
 {
     GlobalApp& app = GlobalAppInstance();
-    ProgressDlg* dlg = m_progressPanel.progressDialog();
+    ProgressDlg* dlg = m_window.progressPanel().progressDialog();
     if (dlg) {
         dlg->progressBar->reset();
         dlg->progressBar->setMaximum(3);
-        dlg->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
-        dlg->setWindowTitle(tr("Refreshing"));
+        dlg->InfoLabel->setText(text("Refreshing drive list, Please wait..."));
+        dlg->setWindowTitle(text("Refreshing"));
         dlg->StartAnimation();
         dlg->show();
         dlg->progressBar->setValue(1);
@@ -392,10 +386,12 @@ void ScanResults::RefreshDriveList()
     app.drives.ImageSourceActive = 0;
     if (dlg)
         dlg->progressBar->setValue(2);
-    m_seams.reloadDriveList();
+    m_window.seams().reloadDriveList();
     if (dlg) {
         dlg->progressBar->setValue(3);
         dlg->StopAnimation();
         dlg->hide();
     }
 }
+
+} // namespace results

@@ -1,9 +1,11 @@
-// The look of the results window: the style sheets of its picture buttons,
-// slider, trees and header, the pictures of its labels, fonts and palette
-// colours. Every picture comes from the image set of the screen scale; at a
-// scale that matches no set, picture style sheets stay empty and labels get
-// no picture (the widgets keep their plain look).
-#include "results/scan_results.h"
+// The look of the results window (window_styles.h).
+#include "results/window_styles.h"
+
+#include "results/preview_pane.h"
+#include "results/result_panes.h"
+#include "results/scan_bottom_bar.h"
+#include "results/scan_progress_panel.h"
+#include "results/window_frame.h"
 
 #include "core/global_app.h"
 #include "widgets/frameless.h"
@@ -16,6 +18,7 @@
 #include "widgets/tool_strip.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -168,30 +171,33 @@ QFont segoe(int points, bool bold = false, bool underline = false)
 
 } // namespace
 
-void ScanResults::ApplyStyles()
+namespace results {
+
+void applyWindowStyles(const StyledParts& parts)
 {
     const GlobalApp& app = GlobalAppInstance();
     const ui::Language lang = ui::tableLanguage();
     const QString res = QStringLiteral("Resources");
     const QString recover = QStringLiteral("RecoverPage");
-    const results::PreviewPane& pane = m_previewPane;
-    const results::ResultPanes& panes = m_panes;
+    PreviewPane& pane = parts.previewPane;
+    const ResultPanes& panes = parts.panes;
+    const ScanBottomBar& bottomBar = parts.bottomBar;
 
     // Picture buttons.
     panes.recoverButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Recover.png"),
                                                                 QStringLiteral("img_Recover.png"), true, true));
-    m_bottomBar.stopButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Stop.png"),
+    bottomBar.stopButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Stop.png"),
                                                      QStringLiteral("img_StopDisable.png"), false, false));
-    m_panes.treeViewButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
-    m_panes.fileTypeButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
-    m_panes.deletedListButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_DeletedList")));
+    panes.treeViewButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
+    panes.fileTypeButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
+    panes.deletedListButton()->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_DeletedList")));
     pane.pdfPreviousButton()->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_BackwardDisabled.png")));
     pane.pdfNextButton()->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Forward.png"),
                                                            QStringLiteral("img_Forward.png"),
                                                            QStringLiteral("img_ForwardDisabled.png")));
-    m_windowFrame.applyStyles();
+    parts.frame.applyStyles();
     panes.deepScanButton()->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
 
     // The search box's frame picture and the preview switch.
@@ -223,19 +229,19 @@ void ScanResults::ApplyStyles()
     // The header's select-all box (a check box on the header) shows the
     // same pictures as the rows' boxes.
     const QString headerBox = QString(indicators).replace(QStringLiteral("QTreeView::"), QStringLiteral("QCheckBox::"));
-    m_panes.fileList()->setStyleSheet(indicators.isEmpty() ? treeScroll
+    panes.fileList()->setStyleSheet(indicators.isEmpty() ? treeScroll
                                                  : headerRules() + indicators + treeScroll + headerBox);
     pane.pdfScrollArea()->setStyleSheet(scrollBarRules(QStringLiteral("QWidget{background-color:white}")));
     pane.documentBrowser()->setStyleSheet(app.ui.ScrollBarStyleSheet);
 
     // Pictures of labels.
-    for (QLabel* line : {m_bottomBar.statusLineLabel(), m_progressPanel.panelLineLabel()})
+    for (QLabel* line : {bottomBar.statusLineLabel(), parts.progressPanel.panelLineLabel()})
         ui::setSetPixmap(line, res, QStringLiteral("img_Line.png"));
-    ui::setSetPixmap(m_bottomBar.deepScanHintImage(), recover, QStringLiteral("img_DeepScanFind.png"));
+    ui::setSetPixmap(bottomBar.deepScanHintImage(), recover, QStringLiteral("img_DeepScanFind.png"));
     ui::setSetPixmap(pane.switchImage(), recover, QStringLiteral("img_TurnonPreview.png"));
-    const results::ScanProgressPanel& panel = m_progressPanel;
+    const ScanProgressPanel& panel = parts.progressPanel;
     ui::setSetPixmap(panel.scanAnimationLabel(), res, QStringLiteral("img_Green.png"));
-    m_previewPane.showClickToPreviewPicture();
+    pane.showClickToPreviewPicture();
 
     // Fonts.
     panes.recoverAction()->setFont(segoe(9));
@@ -244,13 +250,13 @@ void ScanResults::ApplyStyles()
     const int viewPoints = lang == ui::Language::Italian ? 9 : lang == ui::Language::German ? 8 : 10;
     for (QPushButton* b : {panes.treeViewButton(), panes.fileTypeButton(), panes.deletedListButton()})
         b->setFont(segoe(viewPoints));
-    for (QWidget* w : {static_cast<QWidget*>(m_bottomBar.stopButton()),
-                       static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
+    for (QWidget* w : {static_cast<QWidget*>(bottomBar.stopButton()),
+                       static_cast<QWidget*>(bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(pane.switchLabel()), static_cast<QWidget*>(panel.phaseLabel())})
         w->setFont(segoe(12));
-    for (QWidget* w : {panes.statusLabel(), panes.noDeletedDataLabel(), m_progressPanel.scanInfoLabel()})
+    for (QWidget* w : {panes.statusLabel(), panes.noDeletedDataLabel(), parts.progressPanel.scanInfoLabel()})
         w->setFont(segoe(10));
-    m_panes.leftTree()->setFont(segoe(9));
+    panes.leftTree()->setFont(segoe(9));
     pane.pdfPageLabel()->setFont(segoe(9));
     panel.scanStageLabel()->setFont(segoe(13));
     const std::array<QLabel*, 5>& captions = panel.captions();
@@ -264,17 +270,17 @@ void ScanResults::ApplyStyles()
     // made for: the switch label grows to its wider text.
     QLabel* switchLabel = pane.switchLabel();
     const QFontMetrics switchMetrics(switchLabel->font());
-    const int switchText = std::max(switchMetrics.horizontalAdvance(tr("Turn On Preview")),
-                                    switchMetrics.horizontalAdvance(tr("Turn Off Preview"))) + 2;
+    const int switchText = std::max(switchMetrics.horizontalAdvance(QCoreApplication::translate("ScanResults", "Turn On Preview")),
+                                    switchMetrics.horizontalAdvance(QCoreApplication::translate("ScanResults", "Turn Off Preview"))) + 2;
     if (switchLabel->minimumWidth() > 0 && switchLabel->width() < switchText)
         switchLabel->setFixedWidth(switchText);
 
     // Palettes.
-    setTextColour(m_panes.deepScanButton(), QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);
-    ui::fillBackground(m_panes.viewButtonFrame(), QColor(225, 225, 225));
-    setTextColour(m_panes.leftTree(), Qt::white, Qt::white, QPalette::Base);
-    setTextColour(m_panes.fileList(), QColor(213, 213, 213), QColor(118, 116, 108));
-    for (QWidget* w : {static_cast<QWidget*>(m_panes.statusLabel()), static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
+    setTextColour(panes.deepScanButton(), QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);
+    ui::fillBackground(panes.viewButtonFrame(), QColor(225, 225, 225));
+    setTextColour(panes.leftTree(), Qt::white, Qt::white, QPalette::Base);
+    setTextColour(panes.fileList(), QColor(213, 213, 213), QColor(118, 116, 108));
+    for (QWidget* w : {static_cast<QWidget*>(panes.statusLabel()), static_cast<QWidget*>(bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(switchLabel),
                        static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pane.pdfPageLabel())})
         setTextColour(w, QColor(1, 1, 1), QColor(118, 116, 108));
@@ -293,7 +299,7 @@ void ScanResults::ApplyStyles()
     }
 }
 
-QString ScanResults::PictureLanguageFolder()
+QString pictureLanguageFolder()
 {
     const auto& flags = GlobalAppInstance().ui.UiLanguage;
     // Flags in the order DE FR IT ES JA CN; Chinese pictures lie under "CH".
@@ -303,3 +309,5 @@ QString ScanResults::PictureLanguageFolder()
             return QLatin1String(kFolders[i]);
     return QStringLiteral("EN");
 }
+
+} // namespace results
