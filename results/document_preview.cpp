@@ -9,7 +9,7 @@
 #include "widgets/result_tree_widgets.h"
 #include "results/preview_extraction.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "core/global_app.h"
 #include "results/player_window.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QLabel>
 #include <QMovie>

@@ -12,7 +12,7 @@
 
 #include "core/drive_records.h"
 #include "core/unreadable_ranges.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "scaninfo/engine_tables.h"
 
 #include <QByteArray>

@@ -10,7 +10,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "platform/thread_priority.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "scaninfo/engine_restore.h"
 #include "scaninfo/engine_state.h"
 #include "scaninfo/scan_info_fill.h"

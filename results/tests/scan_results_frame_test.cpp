@@ -4,7 +4,7 @@
 
 #include "platform/settings_store.h"
 #include "results/preferences_link.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/slide_switch.h"
