@@ -11,7 +11,7 @@
 #include "engines/registry/engine_table.h"
 #include "platform/thread_priority.h"
 #include "found/found_entry_store.h"
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 #include "scaninfo/engine_state.h"
 #include "scaninfo/scan_info_fill.h"
 #include "scaninfo/source_image.h"

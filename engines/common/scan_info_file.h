@@ -13,7 +13,7 @@
 #include "core/drive_records.h"
 #include "core/unreadable_ranges.h"
 #include "found/found_entry.h"
-#include "scaninfo/engine_tables.h"
+#include "engines/common/engine_tables.h"
 
 #include <QByteArray>
 #include <QDateTime>
