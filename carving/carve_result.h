@@ -16,7 +16,7 @@
 // accepted file (kUnknownStart until a file is accepted).
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "carving/carve_result.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QObject>
 #include <QString>

@@ -270,7 +270,7 @@ struct ScanState {
 };
 
 // The found-entry store with its list and nine indexes lives in
-// results/store (FoundEntryStore::of makes it); core only holds it.
+// found/ (FoundEntryStore::of makes it); core only holds it.
 struct StoreState {
     std::shared_ptr<FoundEntryStore> FoundEntries;
     RecoveryExtensionSet RecoveryExtensionList;

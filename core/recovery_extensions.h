@@ -2,7 +2,7 @@
 // chosen on the home page, which the scanners test every found file against.
 //
 // The list is rebuilt just before each scan from the category flags and the
-// extension lists of the file-type groups (results/store gives those; this
+// extension lists of the file-type groups (found/ gives those; this
 // layer only receives them). Readers only test membership, so lookups go
 // through a hash; the build order is kept for display and tests.
 #pragma once

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "core/drive_records.h"
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QDateTime>
 #include <QLocale>

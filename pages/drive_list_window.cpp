@@ -11,7 +11,7 @@
 #include "platform/device_watcher.h"
 #include "platform/elevation.h"
 #include "platform/settings_store.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 #include "startup/wait_class.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/file_dialogs.h"

@@ -8,7 +8,7 @@
 #include "core/size_text.h"
 #include "core/unreadable_ranges.h"
 #include "pages/scan_start.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 #include "startup/wait_class.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"

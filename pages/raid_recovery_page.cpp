@@ -11,7 +11,7 @@
 #include "pages/raid_build_dialog.h"
 #include "pages/raid_process_dialog.h"
 #include "pages/scan_start.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"

@@ -13,7 +13,7 @@
 #include "platform/history_ring.h"
 #include "platform/settings_store.h"
 #include "results/scan_results.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 #include "scaninfo/saved_scan_probe.h"
 #include "scaninfo/scan_info_worker.h"
 #include "widgets/file_dialogs.h"

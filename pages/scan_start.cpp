@@ -3,7 +3,7 @@
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
 #include "pages/page_frame.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 
 #include <QPushButton>
 

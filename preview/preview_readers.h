@@ -15,7 +15,7 @@
 #pragma once
 
 #include "core/source_drive.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QString>
 #include <atomic>

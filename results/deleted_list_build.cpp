@@ -2,7 +2,7 @@
 
 #include "core/global_app.h"
 #include "results/marking_control.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "results/preview_pane.h"
 #include "results/selected_preview.h"
 #include "results/window_frame.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "engines/registry/engine_table.h"
 #include "results/list_fill.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 

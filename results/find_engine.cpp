@@ -4,7 +4,7 @@
 #include "results/file_list.h"
 #include "results/marking_control.h"
 #include "results/scan_results.h" // GlobalApp's window reference takes the complete type
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 

@@ -14,7 +14,7 @@
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 

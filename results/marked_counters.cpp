@@ -6,7 +6,7 @@
 #include "core/size_text.h"
 #include "results/file_list.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
 #include <QCheckBox>

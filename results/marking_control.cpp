@@ -3,7 +3,7 @@
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
 #include "results/file_list.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "core/source_drive.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QFile>
 

@@ -8,7 +8,7 @@
 #include "results/preview_thread.h"
 #include "results/window_styles.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
 #include "widgets/notices.h"

@@ -22,7 +22,7 @@
 // destructor) no request is taken and the last run has ended.
 #pragma once
 
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QImage>
 #include <QString>

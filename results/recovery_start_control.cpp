@@ -3,7 +3,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/destination_dialogs.h"
 #include "saving/destination_guard.h"
 #include "saving/saving_dialogs.h"

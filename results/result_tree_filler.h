@@ -7,7 +7,7 @@
 // entry that was renamed.
 #pragma once
 
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QHash>
 #include <QIcon>

@@ -8,7 +8,7 @@
 #include "results/file_list.h"
 #include "results/list_fill.h"
 #include "results/marking_control.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
 #include <QCoreApplication>

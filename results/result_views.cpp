@@ -9,7 +9,7 @@
 #include "results/file_list.h"
 #include "results/result_view_control.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 

@@ -10,7 +10,7 @@
 #include "results/preview_extraction.h"
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/language.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"

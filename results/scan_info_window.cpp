@@ -5,7 +5,7 @@
 #include "platform/settings_store.h"
 #include "results/player_window.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "scaninfo/scan_info_worker.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_dialogs.h"

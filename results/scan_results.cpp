@@ -16,7 +16,7 @@
 #include "engines/registry/engine_table.h"
 #include "platform/block_device.h"
 #include "platform/settings_store.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "scaninfo/engine_state.h"
 #include "scaninfo/scan_info_fill.h"
 #include "scaninfo/source_image.h"

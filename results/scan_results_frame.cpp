@@ -8,7 +8,7 @@
 #include "core/global_app.h"
 #include "results/help_pdf_dialog.h"
 #include "results/preferences_link.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/about_dialog.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/frameless.h"

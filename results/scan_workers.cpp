@@ -8,7 +8,7 @@
 #include "engines/registry/engine_table.h"
 #include "platform/block_device.h"
 #include "platform/thread_priority.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 ScanWorkerThread::ScanWorkerThread(std::uint8_t family, QObject* parent) : QThread(parent), m_family(family)
 {

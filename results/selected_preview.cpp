@@ -16,7 +16,7 @@
 #include "results/preview_pane.h"
 #include "results/result_panes.h"
 #include "results/window_frame.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 

@@ -7,7 +7,7 @@
 #include "core/global_app.h"
 #include "platform/history_ring.h"
 #include "platform/settings_store.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"

@@ -1,6 +1,6 @@
 #include "saving/file_times.h"
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "engines/registry/engine_table.h"
 
 namespace saving {

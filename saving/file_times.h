@@ -7,7 +7,7 @@
 // restored; the last access time is left as the write left it.
 #pragma once
 
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QDateTime>
 #include <cstdint>

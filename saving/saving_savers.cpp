@@ -8,7 +8,7 @@
 #include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/unit_walk.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/file_times.h"
 #include "saving/output_folder.h"
 #include "saving/safe_names.h"

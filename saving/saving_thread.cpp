@@ -7,7 +7,7 @@
 #include "core/source_drive.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/destination_guard.h"
 #include "saving/mount_table.h"
 #include "saving/output_folder.h"

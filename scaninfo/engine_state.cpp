@@ -1,7 +1,7 @@
 #include "scaninfo/engine_state.h"
 
 #include "engines/registry/engine_table.h"
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 #include "scaninfo/scan_info_fill.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // family's engine folder holds the state's layout.
 #pragma once
 
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QString>
 

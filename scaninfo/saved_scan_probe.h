@@ -3,7 +3,7 @@
 // it was made on is there now. Neither touches an engine or GlobalApp.
 #pragma once
 
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QString>
 #include <optional>

@@ -20,7 +20,7 @@
 // refused. run() holds the run mutex; the GUI thread never takes it.
 #pragma once
 
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QHash>
 #include <QString>

@@ -5,7 +5,7 @@
 // file, or an image the test provider presents as a disk).
 #pragma once
 
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QString>
 

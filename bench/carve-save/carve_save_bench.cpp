@@ -19,7 +19,7 @@
 #include "engines/fat/image_volume.h"
 #include "engines/registry/engine_table.h"
 #include "platform/block_device_providers.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bench/common/bench_tools.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
 // What the HFS benchmarks share: presenting an HFS+ image as the current
 // volume and timing the engine on it into the found-entry store (programs
-// that link engines_hfs and results_store).
+// that link engines_hfs and found_store).
 #pragma once
 
 #include "bench/common/bench_tools.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/global_app.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 

@@ -1,11 +1,11 @@
 // What the quick-scan benchmarks share: timing a scan into the program's
 // own found-entry store (what a user's scan fills, with its tree batches
 // taken as the results window takes them) and printing the times against a
-// peer tool at two sizes. For programs that link results_store.
+// peer tool at two sizes. For programs that link found_store.
 #pragma once
 
 #include "core/global_app.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -21,7 +21,7 @@
 #include "core/global_app.h"
 #include "engines/ext/linux_file_sys.h"
 #include "platform/block_device_providers.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

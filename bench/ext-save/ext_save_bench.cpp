@@ -19,7 +19,7 @@
 #include "engines/ext/linux_file_sys.h"
 #include "engines/registry/engine_table.h"
 #include "platform/block_device_providers.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 

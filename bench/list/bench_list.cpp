@@ -14,7 +14,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "core/global_app.h"
 #include "results/result_tree_filler.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
 #include <QApplication>

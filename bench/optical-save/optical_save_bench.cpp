@@ -18,7 +18,7 @@
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

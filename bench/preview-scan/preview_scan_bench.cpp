@@ -22,8 +22,8 @@
 #include "platform/settings_store.h"
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
-#include "results/store/file_type_groups.h"
-#include "results/store/found_entry_store.h"
+#include "found/file_type_groups.h"
+#include "found/found_entry_store.h"
 #include "widgets/notices.h"
 #include "widgets/slide_switch.h"
 

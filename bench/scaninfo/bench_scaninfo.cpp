@@ -19,7 +19,7 @@
 #include "core/global_app.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "scaninfo/scan_info_worker.h"
 
 #include <QCoreApplication>

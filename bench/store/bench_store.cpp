@@ -7,7 +7,7 @@
 //
 //   bench_store [entries] [--no-peer]
 #include "core/global_app.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // previews (made by ImageMagick) embedded where the format keeps them.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 // and the saving thread's clip writer; each gives it its own reads and sink.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QString>
 #include <cstddef>

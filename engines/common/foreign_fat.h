@@ -7,7 +7,7 @@
 // each cluster once).
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QHash>
 #include <QString>

@@ -33,7 +33,7 @@
 // GUI thread; nothing here touches widgets.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "engines/common/source_volume.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "engines/exfat/exfat_saved_state.h"
 
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 
 using namespace scaninfo;
 

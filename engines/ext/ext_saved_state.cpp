@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "engines/ext/linux_file_sys.h"
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 
 using namespace scaninfo;
 

@@ -4,7 +4,7 @@
 // key, name or data would reach past the node ends the walk of that node.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QString>
 #include <cstddef>

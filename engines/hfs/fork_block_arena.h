@@ -3,7 +3,7 @@
 // keeps the chunk alive), so gathering allocates per chunk, not per file.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "engines/hfs/mac_file_sys.h"
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 // store but finish() and a hand-over while every run is taken.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "engines/optical/iso_records.h"
 
 #include <QString>

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "core/optical_drives.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QObject>
 #include <QString>

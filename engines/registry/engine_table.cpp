@@ -17,6 +17,7 @@
 #include "engines/hfs/mac_file_sys.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "engines/optical/cd_filesys.h"
+#include "found/entry_filing.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -589,6 +590,50 @@ const EngineRow* rowForEntryCode(std::uint8_t entryCode)
 {
     return firstRow([entryCode](const EngineRow& r) { return r.entryCode == entryCode; });
 }
+
+namespace {
+
+// What the found-entry store reads of a row to file its entries.
+found::EntryFiling filingOf(const EngineRow& row)
+{
+    found::EntryFiling f;
+    f.scannerCode = row.scannerCode;
+    f.entryCode = row.entryCode;
+    f.rootId = row.rootId;
+    f.readsOpticalSource = row.readsOpticalSource;
+    f.rootParentIds = row.rootParentIds;
+    f.placeholderForFirstParent = row.placeholderForFirstParent;
+    f.lostFolderIds = row.lostFolderIds;
+    f.previewsWhileScanning = row.previewsWhileScanning;
+    f.typeFolderBlock = row.typeFolderBlock;
+    return f;
+}
+
+std::optional<found::EntryFiling> filingOf(const EngineRow* row)
+{
+    return row ? std::optional(filingOf(*row)) : std::nullopt;
+}
+
+constexpr found::EntryFilingRules kFilingRules{
+    [](int scannerCode) { return filingOf(rowForScanner(scannerCode)); },
+    [](std::uint8_t entryCode) { return filingOf(rowForEntryCode(entryCode)); },
+    [] { return filingOf(rowForOpticalSource()); },
+    [] {
+        std::vector<found::EntryFiling> all;
+        for (const EngineRow* row : engineRows())
+            all.push_back(filingOf(*row));
+        return all;
+    },
+};
+
+} // namespace
+
+// The store files entries by this table from the moment the library is
+// loaded. Every program that links the table names this symbol in its link
+// (engines/registry/CMakeLists.txt), so that a static link keeps this file
+// even where the program calls nothing of the table itself.
+extern "C" const bool qdr_engine_filing_installed;
+extern "C" const bool qdr_engine_filing_installed = (found::installEntryFilingRules(&kFilingRules), true);
 
 bool rootHoldsShownVolume(std::uint8_t family, std::uint32_t parentId)
 {

@@ -9,7 +9,7 @@
 #include "pages/resume_recovery.h"
 #include "pages/tests/resume_panel_host.h"
 #include "saving/destination_dialogs.h"
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 #include "widgets/custom_buttons.h"
 
 #include "tests/support/test_util.h"

@@ -17,8 +17,8 @@
 #include "pages/scan_start.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
-#include "results/store/file_type_groups.h"
-#include "engines/common/found_entry.h"
+#include "found/file_type_groups.h"
+#include "found/found_entry.h"
 #include "startup/wait_class.h"
 #include "tests/support/test_util.h"
 

@@ -11,7 +11,7 @@
 #include "pages/resume_recovery.h"
 #include "platform/settings_store.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "settings/advance_preference.h"
 #include "settings/file_list_settings.h"
 #include "settings/general_preference.h"

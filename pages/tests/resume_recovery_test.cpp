@@ -14,7 +14,7 @@
 #include "pages/tests/resume_panel_host.h"
 #include "platform/history_ring.h"
 #include "results/scan_results.h"
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "tests/support/fit_checks.h"

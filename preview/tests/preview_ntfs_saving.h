@@ -5,7 +5,7 @@
 
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 

@@ -142,7 +142,7 @@ QStringList programSources()
 {
     QStringList files;
     for (const char* folder : {"app", "carving", "core", "engines", "imaging", "lostpartition", "pages", "platform",
-                               "preview", "raid", "resources", "results", "saving", "scaninfo", "settings",
+                               "preview", "raid", "resources", "results", "found", "saving", "scaninfo", "settings",
                                "startup", "widgets"}) {
         QDirIterator it(QStringLiteral(QDR_SOURCE_ROOT "/%1").arg(QLatin1String(folder)),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")}, QDir::Files,

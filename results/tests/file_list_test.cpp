@@ -7,7 +7,7 @@
 
 #include "core/date_time.h"
 #include "results/search_box.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/tests/store_test_support.h"
 #include "tests/support/render_languages.h"
 
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include "core/global_app.h"
 #include "results/file_list.h"
 #include "results/result_tree_filler.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/tests/store_test_support.h"
 #include "tests/support/test_util.h"
 #include "widgets/result_tree_widgets.h"
 

@@ -8,7 +8,7 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/tests/fat_fixture.h"
 #include "platform/process_launcher.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>

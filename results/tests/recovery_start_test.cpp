@@ -11,7 +11,7 @@
 // in the folder tree does it.
 #include "results/tests/results_window_fixture.h"
 
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"

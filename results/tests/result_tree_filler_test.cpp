@@ -1,6 +1,6 @@
 #include "results/result_tree_filler.h"
 
-#include "results/store/tests/store_test_support.h"
+#include "found/tests/store_test_support.h"
 #include "tests/support/test_util.h"
 #include "widgets/result_tree_widgets.h"
 

@@ -5,8 +5,8 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "results/file_list.h"
-#include "results/store/found_entry_store.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/found_entry_store.h"
+#include "found/tests/store_test_support.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/tests/widget_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

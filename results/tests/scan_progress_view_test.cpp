@@ -6,7 +6,7 @@
 
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/round_graphs.h"
 

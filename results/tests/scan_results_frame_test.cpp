@@ -5,7 +5,7 @@
 #include "platform/settings_store.h"
 #include "results/preferences_link.h"
 #include "results/window_styles.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/slide_switch.h"

@@ -6,7 +6,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

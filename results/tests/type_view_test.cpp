@@ -8,7 +8,7 @@
 #include "core/optical_drives.h"
 #include "results/file_list.h"
 #include "results/optical_tree.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/tests/store_test_support.h"
 #include "widgets/wait_dialogs.h"
 
 #include <QHeaderView>

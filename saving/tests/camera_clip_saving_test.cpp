@@ -10,7 +10,7 @@
 #include "engines/fat/image_volume.h"
 #include "engines/fat/tests/fat_fixture.h"
 #include "platform/block_device.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "tests/support/failing_source.h"

@@ -7,7 +7,7 @@
 #include "engines/fat/image_volume.h"
 #include "engines/registry/engine_table.h"
 #include "platform/block_device.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/tests/save_everything.h"
 #include "tests/support/mounts.h"

@@ -6,7 +6,7 @@
 #include "engines/fat/image_volume.h"
 #include "engines/fat/tests/fat_fixture.h"
 #include "platform/block_device.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "saving/tests/fat_scan.h"

@@ -6,7 +6,7 @@
 #include "core/global_app.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/tests/fat_fixture.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QString>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "core/source_drive.h"
 #include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "saving/tests/save_everything.h"

@@ -10,7 +10,7 @@
 #include "engines/optical/tests/hfs_disc_fixture.h"
 #include "engines/optical/tests/sox_audio_disc.h"
 #include "platform/emulated_mmc_device.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "saving/tests/save_everything.h"

@@ -2,7 +2,7 @@
 // block, every family's tables, the drive-list records and the entry stream.
 // A file that reads back is written again and must read back the same,
 // unreadable ranges included.
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "scaninfo/engine_state.h"
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 #include "scaninfo/scan_info_fill.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 
 #include "core/global_app.h"
 #include "engines/common/saved_source.h"
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 #include "scaninfo/scan_info_fill.h"
 
 #include <QFile>

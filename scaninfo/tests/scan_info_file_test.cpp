@@ -2,7 +2,7 @@
 // tables, golden files written by fixtures/make_golden.py from the offset
 // tables, round trips of every record kind, the recogniser, and damaged or
 // crafted files, each refused with "damaged scan file".
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include "core/byte_order.h"
 #include "tests/support/test_util.h"

@@ -1,6 +1,6 @@
 // The engines' restores are fed from decoded files: the FAT, exFAT and NTFS
 // restores' values and the header bytes the ext and HFS restores read.
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 #include "scaninfo/engine_state.h"
 
 #include "engines/exfat/exfat_saved_state.h"

@@ -9,8 +9,8 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/found_entry_store.h"
+#include "found/tests/store_test_support.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>

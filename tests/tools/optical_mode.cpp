@@ -7,7 +7,7 @@
 #include "engines/optical/tests/optical_recorder.h"
 #include "engines/registry/engine_table.h"
 #include "platform/emulated_mmc_device.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "tests/tools/recover_mode.h"
 #include "tests/tools/scan_mode.h"
 

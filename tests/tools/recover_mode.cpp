@@ -3,7 +3,7 @@
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 

@@ -11,8 +11,8 @@
 #include "core/recovery_extensions.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
-#include "results/store/file_type_groups.h"
-#include "results/store/found_entry_store.h"
+#include "found/file_type_groups.h"
+#include "found/found_entry_store.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 

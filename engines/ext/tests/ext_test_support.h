@@ -4,7 +4,7 @@
 // through its map.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 #include "engines/ext/ext_volume.h"
 
 #include "core/global_app.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engines/fat/dos_partition.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QByteArray>
 #include <QHash>

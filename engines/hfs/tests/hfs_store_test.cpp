@@ -3,7 +3,7 @@
 // preview as copies while the scan goes on.
 #include "engines/hfs/tests/hfs_test_support.h"
 
-#include "results/store/tests/store_test_support.h"
+#include "found/tests/store_test_support.h"
 
 #include <atomic>
 #include <mutex>

@@ -4,7 +4,7 @@
 // scanprobe --optical.
 #pragma once
 
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <QHash>
 #include <QSet>

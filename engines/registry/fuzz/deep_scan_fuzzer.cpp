@@ -33,8 +33,8 @@
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "platform/block_device.h"
-#include "results/store/file_type_groups.h"
-#include "results/store/found_entry_store.h"
+#include "found/file_type_groups.h"
+#include "found/found_entry_store.h"
 
 #include <algorithm>
 #include <array>

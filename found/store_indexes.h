@@ -2,9 +2,9 @@
 // header (only the store's own sources include this one).
 #pragma once
 
-#include "results/store/flat_index.h"
-#include "results/store/found_entry_store.h"
-#include "results/store/id_index.h"
+#include "found/flat_index.h"
+#include "found/found_entry_store.h"
+#include "found/id_index.h"
 
 struct FoundEntryStore::Indexes {
     IdIndex extrasOf;   // entry number -> 1-based index into m_extras

@@ -1,5 +1,5 @@
-#include "results/store/found_entry_store.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/found_entry_store.h"
+#include "found/tests/store_test_support.h"
 #include "tests/support/test_util.h"
 
 #include <QHash>

@@ -12,8 +12,8 @@
 
 #include "core/drive_records.h"
 #include "core/unreadable_ranges.h"
-#include "engines/common/found_entry.h"
-#include "scaninfo/engine_tables.h"
+#include "found/found_entry.h"
+#include "engines/common/engine_tables.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include "core/byte_order.h"
 

@@ -1,4 +1,4 @@
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 
 #include "core/global_app.h"
 

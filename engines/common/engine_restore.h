@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engines/common/saved_source.h"
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

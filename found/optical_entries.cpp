@@ -5,15 +5,15 @@
 //   500 and up files, folders and audio tracks.
 // As for disk results, nothing here makes a widget: the items are queued as
 // tree operations for the GUI thread.
-#include "results/store/found_entry_store.h"
-#include "results/store/store_indexes.h"
+#include "found/found_entry_store.h"
+#include "found/store_indexes.h"
 
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/optical_drives.h"
 #include "core/recovery_extensions.h"
-#include "engines/registry/engine_table.h"
-#include "results/store/entry_names.h"
+#include "found/entry_filing.h"
+#include "found/entry_names.h"
 
 #include <QSet>
 #include <iterator>
@@ -33,7 +33,7 @@ bool getsItem(std::uint8_t attributes)
 // The entry code of the CD/DVD scanner's row (0 without one).
 std::uint8_t opticalEntryCode()
 {
-    const engines::EngineRow* row = engines::rowForOpticalSource();
+    const std::optional<found::EntryFiling> row = found::filingForOpticalSource();
     return row ? row->entryCode : 0;
 }
 
@@ -241,7 +241,7 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
     }
     // The running preview reads the photo through the scanner of the
     // optical source's row.
-    const engines::EngineRow* row = preview ? engines::rowForOpticalSource() : nullptr;
+    const std::optional<found::EntryFiling> row = preview ? found::filingForOpticalSource() : std::nullopt;
     if (row)
         Q_EMIT previewRequested(*preview, row->scannerCode);
     if (flush)
@@ -274,7 +274,7 @@ void FoundEntryStore::RequestKeptPreviews()
 void FoundEntryStore::requestOpticalPreviews(const std::vector<FoundEntrySnapshot>& previews)
 {
     if (!previews.empty())
-        if (const engines::EngineRow* row = engines::rowForOpticalSource())
+        if (const std::optional<found::EntryFiling> row = found::filingForOpticalSource())
             for (const FoundEntrySnapshot& preview : previews)
                 Q_EMIT previewRequested(preview, row->scannerCode);
 }

@@ -1,10 +1,10 @@
 // The records of the file-type view's groups and type folders. They are not
 // entries of the result: they let the marking code and the lists handle
 // groups and type folders like folders, through the same indexes.
-#include "results/store/found_entry_store.h"
-#include "results/store/store_indexes.h"
+#include "found/found_entry_store.h"
+#include "found/store_indexes.h"
 
-#include "results/store/entry_names.h"
+#include "found/entry_names.h"
 
 FoundEntryHandle* FoundEntryStore::AddTypeViewRecord(const FoundEntryRecord& record, const QString& name)
 {

@@ -1,11 +1,11 @@
-#include "results/store/found_entry_store.h"
-#include "results/store/store_indexes.h"
+#include "found/found_entry_store.h"
+#include "found/store_indexes.h"
 
-#include "results/store/entry_names.h"
+#include "found/entry_names.h"
 
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "engines/registry/engine_table.h"
+#include "found/entry_filing.h"
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ EntryFields fieldsOf(const FoundEntryRecord& r)
 
 bool previewsScanner(int scannerCode)
 {
-    const engines::EngineRow* row = engines::rowForScanner(scannerCode);
+    const std::optional<found::EntryFiling> row = found::filingForScanner(scannerCode);
     return row && row->previewsWhileScanning;
 }
 
@@ -690,7 +690,7 @@ void FoundEntryStore::CreateResultRoot(int scannerCode)
             releaseLocked();   // a root starts the result afresh
         FoundEntryRecord root;
         // The disc scanner names its root through the optical operations.
-        const engines::EngineRow* row = engines::rowForScanner(scannerCode);
+        const std::optional<found::EntryFiling> row = found::filingForScanner(scannerCode);
         if (row && !row->readsOpticalSource) {
             root.id = row->rootId;
             root.fsCode = row->entryCode;
@@ -814,8 +814,8 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
     bool flush = false;
     {
         std::lock_guard lock(m_mutex);
-        if (const engines::EngineRow* row = engines::rowForScanner(scannerCode)) {
-            const std::vector<std::uint32_t>& aliases = row->rootParentIds;
+        if (const std::optional<found::EntryFiling> row = found::filingForScanner(scannerCode)) {
+            const std::span<const std::uint32_t> aliases = row->rootParentIds;
             if (std::find(aliases.begin(), aliases.end(), record.parentId) != aliases.end())
                 record.parentId = row->rootId;
             else if (row->placeholderForFirstParent && m_app.scan.FoundEntryCount.load() == 1 &&
@@ -912,7 +912,7 @@ FoundEntryHandle* FoundEntryStore::storeOwnEntry(FoundEntryRecord& copy, bool fo
 std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
 {
     // The first of the code's lost-folder nodes that exists.
-    if (const engines::EngineRow* row = engines::rowForEntryCode(fsCode)) {
+    if (const std::optional<found::EntryFiling> row = found::filingForEntryCode(fsCode)) {
         for (const std::uint32_t lostId : row->lostFolderIds) {
             const std::uint32_t node = m_ix->treeNodeById.get(lostId);
             if (node != 0 && node != kNullNode)
@@ -956,7 +956,7 @@ std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_
     // The first of the code's lost-folder ids whose folder exists, else its
     // last; the root for a code without any.
     std::uint32_t lostId = ReservedFolderId::kRootFat;
-    const engines::EngineRow* row = engines::rowForEntryCode(fsCode);
+    const std::optional<found::EntryFiling> row = found::filingForEntryCode(fsCode);
     if (row && !row->lostFolderIds.empty()) {
         lostId = row->lostFolderIds.back();
         for (const std::uint32_t candidate : row->lostFolderIds) {

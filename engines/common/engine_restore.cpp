@@ -1,4 +1,4 @@
-#include "scaninfo/engine_restore.h"
+#include "engines/common/engine_restore.h"
 
 namespace scaninfo {
 

@@ -1,6 +1,6 @@
 #include "core/global_app.h"
-#include "results/store/file_type_groups.h"
-#include "results/store/type_folders.h"
+#include "found/file_type_groups.h"
+#include "found/type_folders.h"
 
 #include <QSet>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "scaninfo/scan_info_file.h"
+#include "engines/common/scan_info_file.h"
 
 #include "core/byte_order.h"
 #include "engines/common/saved_source.h"

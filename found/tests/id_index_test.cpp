@@ -1,4 +1,4 @@
-#include "results/store/id_index.h"
+#include "found/id_index.h"
 #include "core/large_block.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "core/global_app.h"
 #include "platform/settings_store.h"
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include <QTemporaryDir>
 #include <memory>

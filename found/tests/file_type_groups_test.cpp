@@ -1,5 +1,5 @@
 #include "core/global_app.h"
-#include "results/store/file_type_groups.h"
+#include "found/file_type_groups.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

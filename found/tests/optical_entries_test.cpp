@@ -4,13 +4,13 @@
 // folders that get their items after the scan, and a run of entries handed
 // over at once stored as the same entries one by one, also from another
 // thread, whose running previews wait for the scan's thread.
-#include "results/store/found_entry_store.h"
+#include "found/found_entry_store.h"
 
 #include "core/optical_drives.h"
 #include "core/recovery_extensions.h"
-#include "results/store/entry_names.h"
-#include "results/store/file_type_groups.h"
-#include "results/store/tests/store_test_support.h"
+#include "found/entry_names.h"
+#include "found/file_type_groups.h"
+#include "found/tests/store_test_support.h"
 
 #include <gtest/gtest.h>
 #include <thread>

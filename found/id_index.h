@@ -13,7 +13,7 @@
 // Value 0 means "no entry", as in FlatIndex. Nothing is ever erased.
 #pragma once
 
-#include "results/store/flat_index.h"
+#include "found/flat_index.h"
 #include "core/large_block.h"
 
 #include <algorithm>

@@ -24,10 +24,10 @@
 // into them is visible to the GUI thread.
 #pragma once
 
-#include "results/store/file_type_groups.h"
-#include "engines/common/found_entry.h"
+#include "found/file_type_groups.h"
+#include "found/found_entry.h"
 #include "core/large_block.h"
-#include "results/store/type_folders.h"
+#include "found/type_folders.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "results/store/type_folders.h"
+#include "found/type_folders.h"
 
 #include "core/global_app.h"
-#include "engines/registry/engine_table.h"
+#include "found/entry_filing.h"
 
 #include <QCoreApplication>
 
@@ -384,8 +384,8 @@ constexpr std::array<std::uint32_t, kTypeFolderFamilyCount> kUnlistedCeilings{
 TypeFolderFamily typeFolderFamilyOfFsCode(int fsCode)
 {
     // The block the row of the entry code numbers its types in.
-    const engines::EngineRow* row =
-        fsCode >= 0 && fsCode <= 0xFF ? engines::rowForEntryCode(static_cast<std::uint8_t>(fsCode)) : nullptr;
+    const std::optional<found::EntryFiling> row =
+        fsCode >= 0 && fsCode <= 0xFF ? found::filingForEntryCode(static_cast<std::uint8_t>(fsCode)) : std::nullopt;
     if (!row || row->typeFolderBlock < 0 || row->typeFolderBlock >= kTypeFolderFamilyCount)
         return TypeFolderFamily::Common;
     return static_cast<TypeFolderFamily>(row->typeFolderBlock);
@@ -394,9 +394,9 @@ TypeFolderFamily typeFolderFamilyOfFsCode(int fsCode)
 int fsCodeOfTypeFolderFamily(TypeFolderFamily family)
 {
     // The entry code of the first row that numbers its types in the block.
-    for (const engines::EngineRow* row : engines::engineRows())
-        if (row->typeFolderBlock == static_cast<int>(family))
-            return row->entryCode;
+    for (const found::EntryFiling& row : found::allFilings())
+        if (row.typeFolderBlock == static_cast<int>(family))
+            return row.entryCode;
     return 0;
 }
 

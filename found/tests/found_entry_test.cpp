@@ -1,5 +1,5 @@
 #include "core/byte_order.h"
-#include "engines/common/found_entry.h"
+#include "found/found_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scaninfo/engine_tables.h"
+#include "engines/common/engine_tables.h"
 
 #include "core/byte_order.h"
 
