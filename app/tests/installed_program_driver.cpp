@@ -94,8 +94,8 @@ private:
                     m_folders.push_back(*it);
             m_stage = kFolders;
         } else if (m_stage == kFolders) {
-            // Each folder chosen in the tree, as a click chooses it, and its
-            // files read from the list once its fill has ended.
+            // Each folder clicked in the tree, and its files read from the
+            // list once its fill has ended.
             ScanResults* w = app.pages.ResultWindow.get();
             if (!w || w->ListFillRunning())
                 return;
@@ -111,7 +111,9 @@ private:
             m_current = m_folders.front();
             m_folders.erase(m_folders.begin());
             std::printf("folder %s\n", qPrintable(pathOf(m_current)));
-            w->panes().leftTree()->setCurrentItem(m_current);
+            QTreeWidget* tree = w->panes().leftTree();
+            tree->setCurrentItem(m_current);
+            Q_EMIT tree->itemClicked(m_current, 0);
         }
     }
 

@@ -80,8 +80,10 @@ int main(int argc, char** argv)
     const QString image = tmp.filePath(QStringLiteral("arrive.img"));
     {
         QFile f(image);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(8) << 20))
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(8) << 20)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(image));
             return 2;
+        }
     }
     int code = 0;
     QByteArray out = run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("ARRIVE"), image}, &code);
@@ -126,8 +128,11 @@ int main(int argc, char** argv)
         }
         return -1;
     };
-    if (waitFor([] { return true; }) < 0)
+    clock.start();
+    if (waitFor([] { return true; }) < 0) {
+        std::fprintf(stderr, "the location page did not finish its first list\n");
         return 2;
+    }
 
     std::vector<Sample> attaches;
     std::vector<Sample> detaches;
