@@ -54,6 +54,20 @@ protected:
         folder = QFileInfo(program).absolutePath();
     }
 
+    // A page titled "Installed" (of pageSize bytes), deleted from a FAT16
+    // volume whose root folder was wiped after: only its contents tell what
+    // it was. Empty, or what failed.
+    QString makeVolumeWithADeletedPage(const QString& volume)
+    {
+        const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed"
+                                "</title></head>\r\n<body><p>" +
+                                QByteArray(3000, 'w') + "</p></body></html>\r\n";
+        pageSize = html.size();
+        return carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
+                                             {{QStringLiteral("PAGE.HTM"), html}});
+    }
+    qsizetype pageSize = 0;
+
     static inline QTemporaryDir* root = nullptr;
     static inline QByteArray installFailure;
     QTemporaryDir tmp;
@@ -104,14 +118,8 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
-    // A page deleted from a FAT16 volume whose root folder was wiped after:
-    // only its contents tell what it was.
     const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed</title>"
-                            "</head>\r\n<body><p>" +
-                            QByteArray(3000, 'w') + "</p></body></html>\r\n";
-    const QString failed = carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
-                                                         {{QStringLiteral("PAGE.HTM"), html}});
+    const QString failed = makeVolumeWithADeletedPage(volume);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     // The shipped catalogue from the installed folder, and no user's copy,
@@ -125,7 +133,7 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
                             &listing),
               0)
         << listing.constData();
-    EXPECT_TRUE(listing.contains("F\t0\t" + QByteArray::number(html.size()) + "\tRaw Data/HTML/Installed"))
+    EXPECT_TRUE(listing.contains("F\t0\t" + QByteArray::number(pageSize) + "\tRaw Data/HTML/Installed"))
         << listing.constData();
 }
 
@@ -135,11 +143,7 @@ TEST_F(InstalledTree, TheInstalledProgramCarvesInADeepScan)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
     const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed</title>"
-                            "</head>\r\n<body><p>" +
-                            QByteArray(3000, 'w') + "</p></body></html>\r\n";
-    const QString failed = carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
-                                                         {{QStringLiteral("PAGE.HTM"), html}});
+    const QString failed = makeVolumeWithADeletedPage(volume);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     // The driver runs as the program does from the installed folder: what
