@@ -302,6 +302,22 @@ void RAIDBuildDialog::retranslateForm()
         b->setText(QString());
     BuildRaidButton->setText(tr("Build RAID"));
     BuildRaidButton->setFont(formFont(ui::tableLanguage() == ui::Language::Italian ? 11 : 12));
+    fitBuildRaidButton();
+}
+
+void RAIDBuildDialog::fitBuildRaidButton()
+{
+    // The button's picture has rounded ends that the text keeps clear of: a
+    // text longer than the table's width (a wider font, another language)
+    // widens the button to the left, its right edge staying in place.
+    if (!BuildRaidButton)
+        return;
+    const int tableWidth = ui::scaled(111);
+    const int right = ui::scaled(649) + tableWidth;
+    const int needed = BuildRaidButton->fontMetrics().horizontalAdvance(BuildRaidButton->text()) + 2 * ui::scaled(8);
+    const int width = std::max(tableWidth, needed);
+    BuildRaidButton->setFixedWidth(width);
+    BuildRaidButton->move(right - width, BuildRaidButton->y());
 }
 
 void RAIDBuildDialog::retranslateTitle()
@@ -362,6 +378,7 @@ void RAIDBuildDialog::applyLanguageTable()
                             {NotListedLabel, {126, 16, 287, 28}},
                             {SectorLineEdit, {126, 46, 180, 24}},
                             {AddSectorButton, {314, 45, 81, 26}}});
+    fitBuildRaidButton();
 }
 
 void RAIDBuildDialog::applyStyles()

@@ -168,6 +168,7 @@ protected:
 private:
     void buildForm();
     void applyStyles();
+    void fitBuildRaidButton();
     void createTitleBar();
     void connectSignals();
     void setListHeaders();

@@ -4,7 +4,10 @@
 // licence documents), the installed program starts offscreen without a word
 // about its catalogue, and a deep scan with the catalogue loaded from the
 // installed folder, the way the program loads it at start-up, carves a file
-// whose folder entry is gone.
+// whose folder entry is gone: through scanprobe, and inside the program
+// itself, walked from its home page to the deep scan's results by a driver
+// linked with the program's own start-up and placed beside the installed
+// program.
 #include "carving/tests/carve_test_support.h"
 #include "tests/support/program_environment.h"
 #include "tests/support/test_util.h"
@@ -50,6 +53,20 @@ protected:
         program = root->path() + QStringLiteral(QDR_INSTALLED_PROGRAM);
         folder = QFileInfo(program).absolutePath();
     }
+
+    // A page titled "Installed" (of pageSize bytes), deleted from a FAT16
+    // volume whose root folder was wiped after: only its contents tell what
+    // it was. Empty, or what failed.
+    QString makeVolumeWithADeletedPage(const QString& volume)
+    {
+        const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed"
+                                "</title></head>\r\n<body><p>" +
+                                QByteArray(3000, 'w') + "</p></body></html>\r\n";
+        pageSize = html.size();
+        return carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
+                                             {{QStringLiteral("PAGE.HTM"), html}});
+    }
+    qsizetype pageSize = 0;
 
     static inline QTemporaryDir* root = nullptr;
     static inline QByteArray installFailure;
@@ -101,14 +118,8 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
-    // A page deleted from a FAT16 volume whose root folder was wiped after:
-    // only its contents tell what it was.
     const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed</title>"
-                            "</head>\r\n<body><p>" +
-                            QByteArray(3000, 'w') + "</p></body></html>\r\n";
-    const QString failed = carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
-                                                         {{QStringLiteral("PAGE.HTM"), html}});
+    const QString failed = makeVolumeWithADeletedPage(volume);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     // The shipped catalogue from the installed folder, and no user's copy,
@@ -122,8 +133,40 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
                             &listing),
               0)
         << listing.constData();
-    EXPECT_TRUE(listing.contains("F\t0\t" + QByteArray::number(html.size()) + "\tRaw Data/HTML/Installed"))
+    EXPECT_TRUE(listing.contains("F\t0\t" + QByteArray::number(pageSize) + "\tRaw Data/HTML/Installed"))
         << listing.constData();
+}
+
+TEST_F(InstalledTree, TheInstalledProgramCarvesInADeepScan)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString volume = tmp.filePath(QStringLiteral("fat.img"));
+    const QString failed = makeVolumeWithADeletedPage(volume);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+
+    // The driver runs as the program does from the installed folder: what
+    // the program finds beside itself, it finds there.
+    const QString driver = QDir(folder).filePath(QStringLiteral("installed_program_driver"));
+    QFile::remove(driver);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QDR_PROGRAM_DRIVER), driver));
+    const QString product = tmp.filePath(QStringLiteral("product.conf"));
+    ASSERT_TRUE(testutil::writeFile(product, "[General]\nLanguageType=0\nDeepScanSlider=1\n"));
+    QProcessEnvironment env = testutil::programEnvironment(tmp.path(), product, volume);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(driver, {});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << out.constData() << err.constData();
+    EXPECT_FALSE(err.contains("startup: message:")) << err.constData();
+    EXPECT_TRUE(out.contains("\nfolder Raw Data/HTML\n")) << out.constData();
+    EXPECT_TRUE(out.contains("\nfile Raw Data/HTML/Installed")) << out.constData();
 }
 
 } // namespace

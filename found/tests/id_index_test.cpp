@@ -102,13 +102,16 @@ TEST_P(IdIndexCases, AnswersAsAMapWouldAndKeepsDenseRunsInTheArray)
     for (const auto& [key, v] : expected)
         ASSERT_EQ(index.get(key), v) << "key " << key;
     // Keys never entered, below, among and above the entered ones.
-    for (const std::uint32_t absent : {0u, 3u, 499u, 150001u, 0xFFFFFCu, 0x80000000u})
-        if (!expected.count(absent))
+    for (const std::uint32_t absent : {0u, 3u, 499u, 150001u, 0xFFFFFCu, 0x80000000u}) {
+        if (!expected.count(absent)) {
             EXPECT_EQ(index.get(absent), 0u) << "key " << absent;
-    if (GetParam().mostlyDense)
+        }
+    }
+    if (GetParam().mostlyDense) {
         EXPECT_GE(index.denseSize() * 10, expected.size() * 9);
-    else
+    } else {
         EXPECT_LE(index.span(), expected.size() * 4 + 4096);
+    }
     // Never more than a few slots of the array per key, or one huge page.
     EXPECT_LE(index.span(), std::max<std::size_t>(expected.size() * 8, largeblock::kHugePage / 4));
 

@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextEdit>

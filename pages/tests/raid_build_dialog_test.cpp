@@ -792,8 +792,11 @@ TEST_F(RaidBuildTest, Renders)
             EXPECT_TRUE(d->grab().save(QDir(out).filePath(QStringLiteral("raid-build-%1.png").arg(tag))));
             EXPECT_EQ(testutil::misfits(*d).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(d->size(), QSize(ui::scaled(775), ui::scaled(588)));
-            EXPECT_LE(d->BuildRaidButton->fontMetrics().horizontalAdvance(d->BuildRaidButton->text()),
-                      d->BuildRaidButton->width());
+            // Clear of the rounded ends of the button's picture, its right
+            // edge where the table puts it.
+            const QPushButton* build = d->BuildRaidButton;
+            EXPECT_LE(build->fontMetrics().horizontalAdvance(build->text()) + 2 * ui::scaled(8), build->width());
+            EXPECT_EQ(build->geometry().right() + 1, ui::scaled(649) + ui::scaled(111));
             for (QLabel* l : {d->Label1, d->Label2, d->Label3, d->SelectParityRepLabel, d->SelectBlockSizeLabel,
                               d->SelectParityOrderLabel})
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();

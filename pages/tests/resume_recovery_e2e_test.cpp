@@ -740,8 +740,9 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
         ASSERT_NE(chooseLoopVolume(image, family.volumeFamily), nullptr);
         ScanResults* scanned = scanCurrent();
         const Shown before = shownBy(scanned);
-        if (family.filesByContent)
+        if (family.filesByContent) {
             ASSERT_GE(before.files, files.size());
+        }
         const QString file = saveScan(scanned, tag + QStringLiteral("-loop.DAT"));
         ScanResults* blank = closeScanWindow(scanned);
 

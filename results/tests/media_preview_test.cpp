@@ -342,8 +342,9 @@ TEST(PlayerWindowNudge, APlaybackStartNudgesTheViewOnceAfterTheTicksOfItsSize)
         ResizeLog log;
         QWidget* view = player->mediaView();
         EXPECT_TRUE(view->isVisible());
-        if (c.video)
+        if (c.video) {
             EXPECT_EQ(view, player->videoWidget());
+        }
         view->installEventFilter(&log);
         const QSize before = view->size();
 

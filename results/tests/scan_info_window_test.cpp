@@ -22,6 +22,7 @@
 
 #include <QDirIterator>
 #include <QProcessEnvironment>
+#include <QTextEdit>
 #include <QAction>
 #include <unistd.h>
 

@@ -5,6 +5,7 @@
 #include "results/tests/results_window_fixture.h"
 #include "tests/support/failing_source.h"
 
+#include <QGridLayout>
 #include <QTreeWidget>
 
 namespace {

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTreeView>
 
 #include <initializer_list>

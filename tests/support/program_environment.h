@@ -1,6 +1,6 @@
 #pragma once
 // The environment in which a test starts the real program as a process:
-// offscreen, with its settings, run and home folders inside a scratch folder,
+// offscreen (or on QDR_TEST_PLATFORM when a run on a display sets it), with its settings, run and home folders inside a scratch folder,
 // image files as its disks, its start-up traced on standard error and its
 // messages closing themselves (see the test settings in app/main.cpp).
 
@@ -20,7 +20,8 @@ inline QProcessEnvironment programEnvironment(const QString& scratch, const QStr
         dir.mkpath(QLatin1String(sub));
     QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString platform = qEnvironmentVariable("QDR_TEST_PLATFORM");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform.isEmpty() ? QStringLiteral("offscreen") : platform);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
