@@ -10,6 +10,7 @@
 #include "pages/drive_buttons.h"
 #include "pages/drive_list_window.h"
 #include "pages/main_window.h"
+#include "results/list_fill.h"
 #include "results/result_panes.h"
 #include "results/scan_results.h"
 #include "startup/main_window_factory.h"
@@ -85,7 +86,7 @@ private:
             m_stage = kScan;
         } else if (m_stage == kScan) {
             ScanResults* w = app.pages.ResultWindow.get();
-            if (!w || w->scanRunning() || !w->completionDialog() || w->ListFillRunning())
+            if (!w || w->scanRunning() || !w->completionDialog() || w->listFill().running())
                 return;
             std::printf("found %u\n", unsigned(app.scan.FoundFileCount.load()));
             QTreeWidget* tree = w->panes().leftTree();
@@ -97,7 +98,7 @@ private:
             // Each folder clicked in the tree, and its files read from the
             // list once its fill has ended.
             ScanResults* w = app.pages.ResultWindow.get();
-            if (!w || w->ListFillRunning())
+            if (!w || w->listFill().running())
                 return;
             if (m_current) {
                 QTreeWidget* list = w->panes().fileList();
