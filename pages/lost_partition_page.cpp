@@ -538,6 +538,9 @@ void SearchLostPartition::ApplyLanguageGeometry()
     SetDeepScanButtonSize();
     deepScanHintLabel->setFixedSize(ui::scaled(languageValue(kHintWidth)), ui::scaled(36));
     ui::widenColumnsToHeaders(foundVolumeTree);
+    // The widths above suit the fonts this page was laid out with; another
+    // machine's font may need more for a heading, which the disk name takes.
+    ui::widenColumnsToHeaders(diskTree, 0);
 }
 
 void SearchLostPartition::ShowSearchIcon()

@@ -11,6 +11,7 @@
 #include <QStyleOptionHeader>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -157,20 +158,30 @@ int headingTextRoom(const QHeaderView& header, int section, int width)
     return room;
 }
 
-void widenColumnsToHeaders(QTreeWidget* tree)
+void widenColumnsToHeaders(QTreeWidget* tree, int donor)
 {
     const QHeaderView* header = tree->header();
     const QTreeWidgetItem* heads = tree->headerItem();
+    // What the section's style takes off its width stays taken off.
+    const auto needed = [&](int c) {
+        const int width = tree->columnWidth(c);
+        return QFontMetrics(heads->font(c)).horizontalAdvance(drawnHeadingText(heads->text(c))) +
+               (width - headingTextRoom(*header, c, width));
+    };
+    int grown = 0;
     for (int c = 0; c < tree->columnCount(); ++c) {
         if (tree->isColumnHidden(c))
             continue;
         const int width = tree->columnWidth(c);
-        // What the section's style takes off its width stays taken off.
-        const int needed = QFontMetrics(heads->font(c)).horizontalAdvance(drawnHeadingText(heads->text(c))) +
-                           (width - headingTextRoom(*header, c, width));
-        if (width < needed)
-            tree->setColumnWidth(c, needed);
+        const int need = needed(c);
+        if (width < need) {
+            tree->setColumnWidth(c, need);
+            if (c != donor)
+                grown += need - width;
+        }
     }
+    if (donor >= 0 && grown > 0)
+        tree->setColumnWidth(donor, std::max(tree->columnWidth(donor) - grown, needed(donor)));
 }
 
 } // namespace ui

@@ -56,8 +56,10 @@ QSize textSizeNeeded(const QLabel* label);
 bool fitLabelsToText(std::initializer_list<QLabel*> labels);
 
 // Widens each shown column of `tree` (never narrows it) to its header text
-// in the header's font for that column, so no language cuts a heading.
-void widenColumnsToHeaders(QTreeWidget* tree);
+// in the header's font for that column, so no language cuts a heading. With a
+// `donor` column, the room the others gain comes out of that one, as far as
+// its own heading allows, so the columns keep their total width.
+void widenColumnsToHeaders(QTreeWidget* tree, int donor = -1);
 
 // A column heading as its section draws it: the blanks in front of it take
 // room too, and a tab is drawn as a blank.

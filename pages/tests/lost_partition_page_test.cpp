@@ -6,6 +6,7 @@
 #include "pages/lost_partition_page.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/scaling.h"
+#include "tests/support/fit_checks.h"
 #include "widgets/tests/url_capture.h"
 
 #include <QFile>
@@ -46,13 +47,14 @@ TEST_F(LostPartitionPageTest, GeometryAtTheThreeScales)
         int instruction;
         QSize search, deepScan, hint, scan;
         // The file-system column is widened to its heading where the
-        // heading needs more than the column's own width.
+        // heading needs more than the column's own width; in the disk list
+        // the disk name column gives up what the others need.
         int heading, diskColumn0, foundColumn5;
         const char* set;   // the image set in the style sheets, or none
     };
     const Case cases[] = {
         {1.0f, {880, 620}, 190, {55, 32}, {82, 32}, {400, 36}, {117, 32}, 50, 220, 82, "96-DPI"},
-        {1.25f, {1100, 775}, 237, {68, 40}, {102, 40}, {500, 45}, {146, 40}, 62, 275, 100, "120-DPI"},
+        {1.25f, {1100, 775}, 237, {68, 40}, {102, 40}, {500, 45}, {146, 40}, 62, 272, 100, "120-DPI"},
         {1.5f, {1320, 930}, 285, {82, 48}, {123, 48}, {600, 54}, {175, 48}, 75, 330, 120, "144-DPI"},
     };
     for (const Case& c : cases) {
@@ -149,6 +151,43 @@ TEST_F(LostPartitionPageTest, SizesByLanguage)
         EXPECT_EQ(section(page.foundVolumeTree, 2), c.found2);
         EXPECT_EQ(section(page.foundVolumeTree, 5), c.found5);
     }
+}
+
+// The column widths suit the fonts the page was laid out with. A wider font
+// (another machine's) widens a heading's column to its text, and the disk
+// name column gives up that room: no heading is cut, the list keeps its width.
+TEST_F(LostPartitionPageTest, AWiderHeadingFontTakesItsRoomFromTheDiskNames)
+{
+    GlobalAppInstance().ui.UiLanguage = {1, 0, 0, 0, 0, 0};
+    setLanguage(ui::Language::German);
+    SearchLostPartition page;
+    page.show();
+    QTreeWidget* tree = page.diskTree;
+    const auto shownWidth = [tree] {
+        int sum = 0;
+        for (int c = 0; c < tree->columnCount(); ++c)
+            if (!tree->isColumnHidden(c))
+                sum += section(tree, c);
+        return sum;
+    };
+    const int total = shownWidth();
+    const int names = section(tree, 0);
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        QFont font = tree->headerItem()->font(c);
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 1.1);
+        else
+            font.setPixelSize(font.pixelSize() * 11 / 10);
+        tree->headerItem()->setFont(c, font);
+    }
+    ASSERT_FALSE(testutil::misfits(page).filter(QStringLiteral("QHeaderView")).isEmpty());
+
+    page.ApplyLanguageGeometry();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testutil::misfits(page).filter(QStringLiteral("QHeaderView")).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(shownWidth(), total);
+    EXPECT_LT(section(tree, 0), names);
+    setLanguage(ui::Language::English);
 }
 
 TEST_F(LostPartitionPageTest, StateAfterConstruction)
