@@ -725,8 +725,9 @@ TEST_F(LoopResumeTest, AScanOfALoopDeviceResumesUnderAnotherNumberAndRecoversByt
         const QString tag = QString::fromLatin1(family.tag);
         const auto attachDisk = [&](const QString& disk) {
             const QString loop = attach(disk);
-            if (family.kernelListsMap)
+            if (family.kernelListsMap) {
                 EXPECT_EQ(testutil::run(QStringLiteral("partx"), {QStringLiteral("-u"), loop}), 0) << loop.toStdString();
+            }
             return loop;
         };
         const std::map<QString, QByteArray> files = someFiles(tag, 6, tag != QLatin1String("ntfs"));

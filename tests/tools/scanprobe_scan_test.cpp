@@ -152,8 +152,9 @@ TEST_F(ScanprobeScan, AFullDestinationLeavesOnlyWholeFilesAndFails)
             const QByteArray data = testutil::readFile(target);
             EXPECT_EQ(data.size(), f[2].toLongLong());
             for (const Manifested& m : manifest)
-                if (m.path == f[3])
+                if (m.path == f[3]) {
                     EXPECT_EQ(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(), m.sha256);
+                }
         }
         EXPECT_GE(missing, c.leastMissing);
     }

@@ -220,8 +220,9 @@ TEST_F(ScanprobeUnreadable, EveryFailedRangeOfTheScanIsListedOnceWithItsReason)
             EXPECT_GT(r.length, 0u);
             EXPECT_LT(r.start, volume.failFirst + volume.failCount);
             EXPECT_GT(r.start + r.length, volume.failFirst);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(r.start, damaged.ranges[i - 1].start + damaged.ranges[i - 1].length);
+            }
         }
     }
 }

@@ -259,8 +259,9 @@ TEST(FatDeepScan, ARawVolumeIsListedUnderItsNamesFromItsFatCopies)
             RecordingSink sink;
             GlobalAppInstance().scan.DeepScanFlag = 0;
             const std::vector<Listed> listing = source.run(engine, sink, quick);
-            if (quick)
+            if (quick) {
                 EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1) << "the scan turned into the deep scan";
+            }
             EXPECT_EQ(engine.FatType, fat32 ? fat::kFat32 : fat::kFat16);
             EXPECT_EQ(engine.sectorsPerCluster(), static_cast<std::uint8_t>(boot[13]));
             EXPECT_EQ(engine.ReservedSectors, reserved);
@@ -552,8 +553,9 @@ TEST(FatDeepScan, EveryMkfsLayoutIsFoundFromFolderClustersAndFatCopies)
         ZeroSectors(image, 0, 1);
         if (fat32)
             ZeroSectors(image, 6, 1);
-        if (c.keptKib != 0)
+        if (c.keptKib != 0) {
             ASSERT_TRUE(QFile::resize(image, c.keptKib * 1024));
+        }
 
         DeepScanImage source(image, false);
         CDosPartition engine;
@@ -1019,8 +1021,9 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         engine.setSink(nullptr);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
-        if (c.raw && c.phase >= 2 && c.phase <= 4)
+        if (c.raw && c.phase >= 2 && c.phase <= 4) {
             EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the RAW volume goes through this phase";
+        }
         testutil::ExpectStoppedWithin(t);
     }
 }

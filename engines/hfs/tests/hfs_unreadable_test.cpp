@@ -129,8 +129,9 @@ TEST(HfsUnreadable, ALostCatalogLeafFlagsTheFoldersWhoseEntriesItHeld)
     }
     // Files are not flagged: their records were whole or lost.
     for (const auto& [key, flag] : damaged)
-        if (key.startsWith(u'F'))
+        if (key.startsWith(u'F')) {
             EXPECT_FALSE(flag) << qPrintable(key);
+        }
 }
 
 // The image cut inside its catalog (half its nodes gone) and right after its
@@ -198,12 +199,14 @@ TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
                 if (cut.entries.count(key))
                     continue;
                 const QString parent = parentOf(key);
-                if (!parent.isEmpty() && cut.entries.count(parent))
+                if (!parent.isEmpty() && cut.entries.count(parent)) {
                     EXPECT_TRUE(cut.entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+                }
             }
             for (const auto& [key, flag] : cut.entries)
-                if (key.startsWith(QLatin1String("D ")))
+                if (key.startsWith(QLatin1String("D "))) {
                     EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+                }
         }
     }
 }
@@ -271,8 +274,9 @@ TEST(HfsUnreadable, ACutVolumeFlagsExactlyTheFilesThatCannotBeReadWhole)
             const bool isFlagged = fields[4] == QLatin1String("1");
             (isFlagged ? flagged : whole) += 1;
             EXPECT_EQ(isFlagged, output.contains(QStringLiteral("scanprobe: ") + fields[3] + QStringLiteral(": data not read completely")));
-            if (c.flagged && fields[3] == QLatin1String(c.flagged))
+            if (c.flagged && fields[3] == QLatin1String(c.flagged)) {
                 EXPECT_TRUE(isFlagged);
+            }
         }
         EXPECT_GT(flagged, 0);
         EXPECT_GT(whole, 0);
