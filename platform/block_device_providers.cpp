@@ -214,18 +214,34 @@ BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError*
         return nullptr;
     }
     std::optional<PhysicalDiskInfo> pinned;
+    std::uint64_t generation = 0;
     {
         std::lock_guard lock(m_mutex);
+        generation = m_pinGeneration;
         if (m_numbering && m_numbering->pinned)
             for (const PhysicalDiskInfo& disk : m_numbering->disks)
                 if (disk.number == number)
                     pinned = disk;
     }
     if (pinned) {
+        {
+            std::lock_guard lock(m_mutex);
+            const BlockSourcePtr checked = m_checkedOpen.value(number).lock();
+            if (checked && m_open.value(pinned->devicePath) == checked) {
+                if (error)
+                    *error = ReadError::None;
+                return checked;
+            }
+        }
         for (const PhysicalDiskInfo& disk : physicalDisks())
             if (disk.name == pinned->name && disk.deviceNumber == pinned->deviceNumber &&
-                loopImageFile(disk.backingFile).path == loopImageFile(pinned->backingFile).path)
-                return openPath(disk.devicePath, error);
+                loopImageFile(disk.backingFile).path == loopImageFile(pinned->backingFile).path) {
+                BlockSourcePtr source = openPath(disk.devicePath, error);
+                std::lock_guard lock(m_mutex);
+                if (source && generation == m_pinGeneration)
+                    m_checkedOpen.insert(number, source);
+                return source;
+            }
         if (error)
             *error = ReadError::NotOpen;
         return nullptr;
@@ -246,6 +262,8 @@ void LinuxBlockDeviceProvider::pinDiskNumbers(const std::vector<PhysicalDiskInfo
     std::lock_guard lock(m_mutex);
     // No disks pin nothing: the listing they came from numbers the reads.
     m_numbering = Numbering{disks, !disks.empty()};
+    m_checkedOpen.clear();
+    ++m_pinGeneration;
 }
 
 // ---- image-backed ----------------------------------------------------------

@@ -83,6 +83,16 @@ private:
         bool pinned = false;
     };
     std::optional<Numbering> m_numbering;
+    // The descriptor each pinned number was last opened to, after its device
+    // was found to be the pinned one (under m_mutex). While that descriptor
+    // stays open (until invalidate()) its device keeps what it is: a loop
+    // device held open is only detached once closed and cannot be given
+    // another image, and a removed disk's name is not reused while open. So
+    // the number's later opens return it without listing the disks again.
+    QHash<int, std::weak_ptr<BlockSource>> m_checkedOpen;
+    // Counts pinDiskNumbers() calls: a check made against earlier pins is
+    // not remembered.
+    std::uint64_t m_pinGeneration = 0;
 };
 
 // Tests: image files stand in for physical disks and volume slots.

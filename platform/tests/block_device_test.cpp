@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -165,6 +166,50 @@ TEST(LinuxProvider, ANumberOpensTheDeviceOfTheLastListing)
     ASSERT_EQ(provider.physicalDisks().size(), 2u);
     EXPECT_EQ(provider.openPhysicalDisk(0)->path(), root.filePath(QStringLiteral("dev/sda")));
     EXPECT_EQ(provider.openPhysicalDisk(1)->path(), root.filePath(QStringLiteral("dev/sdb")));
+}
+
+// A pinned disk is checked against its pins when its descriptor is opened,
+// not at every read: a scan reads the disk hundreds of thousands of times,
+// and each check lists every block device of the machine. A device held open
+// keeps what it is (a loop device is only detached once closed), so until the
+// descriptors are given up the one checked is the one returned; then, and
+// after new pins, the device is checked again.
+TEST(LinuxProvider, APinnedDiskIsCheckedWhenItsDescriptorOpens)
+{
+    QTemporaryDir root;
+    const auto setBlock = [&](const char* name, const char* dev) {
+        const QString base = root.filePath(QStringLiteral("sys/block/") + QLatin1String(name));
+        QDir().mkpath(base);
+        testutil::writeFile(base + QStringLiteral("/dev"), QByteArray(dev) + '\n');
+        testutil::writeFile(base + QStringLiteral("/removable"), "0\n");
+        testutil::writeFile(base + QStringLiteral("/size"), "1\n");
+        testutil::writeFile(root.filePath(QStringLiteral("dev/") + QLatin1String(name)), QByteArray(512, name[2]));
+    };
+    QDir().mkpath(root.filePath(QStringLiteral("dev")));
+    setBlock("sdb", "8:16");
+    LinuxBlockDeviceProvider provider(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev")));
+    provider.pinDiskNumbers(provider.physicalDisks());
+    const BlockSourcePtr first = provider.openPhysicalDisk(0);
+    ASSERT_TRUE(first);
+    // Another device under the name: the sysfs tree is not read again while
+    // the checked descriptor is open.
+    setBlock("sdb", "8:32");
+    EXPECT_EQ(provider.openPhysicalDisk(0), first);
+    // Given up: the next open checks, and the pinned device is gone.
+    provider.invalidate();
+    ReadError error = ReadError::None;
+    EXPECT_FALSE(provider.openPhysicalDisk(0, &error));
+    EXPECT_EQ(error, ReadError::NotOpen);
+    // The pinned device back, opened and checked; new pins check again.
+    setBlock("sdb", "8:16");
+    const BlockSourcePtr again = provider.openPhysicalDisk(0);
+    ASSERT_TRUE(again);
+    setBlock("sdb", "8:32");
+    std::vector<PhysicalDiskInfo> pins = provider.physicalDisks();
+    ASSERT_EQ(pins.size(), 1u);
+    pins[0].deviceNumber = makedev(8, 16);
+    provider.pinDiskNumbers(pins);
+    EXPECT_FALSE(provider.openPhysicalDisk(0)) << "the new pins are checked against the device";
 }
 
 // As root with loop devices: a block device reads the same bytes as its file.
