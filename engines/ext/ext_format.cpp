@@ -32,8 +32,8 @@ SuperblockFields ParseSuperblock(const std::uint8_t* sb)
 
 std::uint32_t NamedInodesInUse(const SuperblockFields& sb)
 {
-    const std::uint32_t used =
-        sb.freeInodesCount <= sb.inodesCount ? sb.inodesCount - sb.freeInodesCount : sb.inodesCount;
+    const bool countKnown = sb.freeInodesCount <= sb.inodesCount && sb.blockGroupNumber == 0;
+    const std::uint32_t used = countKnown ? sb.inodesCount - sb.freeInodesCount : sb.inodesCount;
     const std::uint32_t reserved = std::min(sb.firstInode > 0 ? sb.firstInode - 1 : 0u, used);
     return used - reserved;
 }

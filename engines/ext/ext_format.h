@@ -57,8 +57,10 @@ SuperblockFields ParseSuperblock(const std::uint8_t* superblock);
 
 // The inodes in use that names lead to, as the superblock counts them: the
 // used inodes less the reserved ones below the first ordinary inode (the
-// root among them). A free count above the inode count says nothing: every
-// inode then counts as used. Never more than the inode count.
+// root among them). A free count above the inode count says nothing, and
+// neither does a backup copy's (one that names its group: it keeps the
+// count of its last writing, which the file system's driver does not
+// renew): every inode then counts as used. Never more than the inode count.
 std::uint32_t NamedInodesInUse(const SuperblockFields& sb);
 
 // Whether the bytes at 0x38 of a sector carry the superblock magic.

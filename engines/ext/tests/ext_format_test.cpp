@@ -303,6 +303,7 @@ TEST(ExtSuperblockFields, NamedInodesInUseAreTheUsedLessTheReserved)
         {"every inode free", Sb().u32(0x10, 2048).u32(0x54, 11), 0},
         {"more free than inodes: all count as used", Sb().u32(0x10, 5000).u32(0x54, 11), 2048 - 10},
         {"none free", Sb().u32(0x10, 0).u32(0x54, 11), 2048 - 10},
+        {"a backup copy: its count is old", Sb().u32(0x10, 2048 - 110).u32(0x54, 11).u16(0x5A, 1), 2048 - 10},
         {"first inode 0: none reserved", Sb().u32(0x10, 2048 - 110).u32(0x54, 0), 110},
         {"first inode past the count", Sb().u32(0x10, 2048 - 110).u32(0x54, 4000000000u), 0},
         {"the highest counts", Sb().u32(0x00, UINT32_MAX).u32(0x10, 0).u32(0x54, 1), UINT32_MAX},

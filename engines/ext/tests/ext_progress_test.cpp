@@ -6,6 +6,7 @@
 // or back.
 #include "engines/ext/linux_file_sys.h"
 
+#include "core/byte_order.h"
 #include "engines/ext/tests/ext_test_support.h"
 
 #include <QTemporaryDir>
@@ -223,6 +224,42 @@ TEST(ExtProgress, AWrongInodeCountNeverTakesTheFigurePastItsMaximum)
         expectFollowsWork(scan, true);
         EXPECT_EQ(passes(scan).size(), 1u);
     }
+}
+
+// With the primary superblock wiped the volume is read through a backup
+// copy, whose free-inode count is the one mke2fs left (the driver renews
+// only the primary's): the figure then counts every inode, so that it never
+// stands near its maximum while most of the walk is still to come.
+TEST(ExtProgress, ABackupSuperblocksOldCountIsNotTaken)
+{
+    EXT_REQUIRE_PROGRESS_IMAGES();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("backup.img"));
+    ASSERT_TRUE(QFile::copy(progressImage("tree-1k.img"), image));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(1024));
+        ASSERT_EQ(f.write(QByteArray(1024, '\0')), 1024);
+        // Group 1's copy (1 KiB blocks, 8,192 a group, from block 1), with
+        // the count of a volume that holds nothing yet.
+        const qint64 backup = 8193 * 1024;
+        ASSERT_TRUE(f.seek(backup));
+        const QByteArray sb = f.read(1024);
+        ASSERT_EQ(bytes::le16(reinterpret_cast<const std::uint8_t*>(sb.constData()) + 0x38), 0xEF53);
+        ASSERT_EQ(bytes::le16(reinterpret_cast<const std::uint8_t*>(sb.constData()) + 0x5A), 1);
+        std::uint8_t count[4];
+        bytes::putLe32(count, bytes::le32(reinterpret_cast<const std::uint8_t*>(sb.constData())) - 11);
+        ASSERT_TRUE(f.seek(backup + 0x10));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(count), 4), 4);
+    }
+    Scan scan;
+    scanRecording(scan, image);
+    EXPECT_GE(scan.sink.entries.size(), 3061u);
+    expectFollowsWork(scan, true);
+    const double half = figureAtHalf(scan);
+    EXPECT_GT(half, 0.0);
+    EXPECT_LT(half, 0.5);
 }
 
 // A stop ends the walk with the figure where the work got to: below its
