@@ -205,6 +205,18 @@ void ScanEngine::ReportRootIfFirst(ulong estimate)
     Q_EMIT SetMaxProgressValue(estimate);
     scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
+    createResultRoot();
+}
+
+void ScanEngine::ReportRootIfFirstKeepingProgress()
+{
+    if (GlobalAppInstance().scan.FoundEntryCount.load() == 0)
+        createResultRoot();
+}
+
+void ScanEngine::createResultRoot()
+{
+    ScanState& scan = GlobalAppInstance().scan;
     // The root counts as one folder of the result.
     ++scan.FoundEntryCount;
     ++scan.FoundFolderCount;
@@ -219,8 +231,9 @@ void ScanEngine::ReportRootIfFirst(ulong estimate)
 void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;
-    const bool first = scan.FoundEntryCount.load() == 0;
     ReportRootIfFirst(estimate);
+    // Only the root stands before this entry (made now, or before it).
+    const bool first = scan.FoundEntryCount.load() == 1;
     const std::uint32_t count = ++scan.FoundEntryCount;
     if (record.isFolder()) {
         ++scan.FoundFolderCount;

@@ -226,6 +226,9 @@ protected:
     void ClearFoundCounters(bool keepRootFlag = false);
     // Creates the result root when nothing was reported yet in this scan.
     void ReportRootIfFirst(ulong estimate);
+    // The same for an engine that sizes its progress figure by its own
+    // work: the figure and its maximum are left as they stand.
+    void ReportRootIfFirstKeepingProgress();
     // The volume's root folder could not be read whole: the result root
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
@@ -282,6 +285,8 @@ private:
     // source holds the whole volume).
     std::uint64_t m_sourceEnd = UINT64_MAX;
     bool reachesPastSourceEnd(const FoundEntryRecord& record);
+    // Counts and creates the result root (the first report of a scan).
+    void createResultRoot();
     // The deep scan a quick scan turned into keeps that flag through the
     // first clearing of the counters at its own start.
     bool m_carryRootFlag = false;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr std::uint32_t kStepSectors = 16384;   // 8 MiB
-constexpr ulong kProgressEstimate = 100000;
 
 // How a match is sized on an ext volume. With 128-byte inodes (the ext2 and
 // ext3 layouts) a file's blocks are those of its block map as written in one
@@ -251,9 +250,13 @@ void LinuxFileSys::BlockScan()
     std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);
     const std::size_t unitBytes = std::max<std::size_t>(blockBytes, SignatureMatcher::kUnitBytes);
 
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>((blockCount + blocksPerStep - 1) / blocksPerStep + 1));
-    scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    // The figure counts the steps read, and one more for the listing of the
+    // folders and records they met, which comes after the last step.
+    m_progressMax = std::clamp<std::uint64_t>(steps.size() + 1, 2, UINT32_MAX);
+    m_progressDone = 0;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(m_progressMax));
+    scan.ProgressPosition = 0;
+    Q_EMIT SetProgressValue(0);
 
     std::uint64_t next = 0;   // the first block not covered by a carved file
     std::size_t group = SIZE_MAX;
@@ -274,7 +277,9 @@ void LinuxFileSys::BlockScan()
                         freeMap[j] = 1;
             }
         }
-        Q_EMIT SetProgressValue(static_cast<ulong>(++scan.ProgressPosition));
+        m_progressDone = k;
+        scan.ProgressPosition = static_cast<std::uint32_t>(k);
+        Q_EMIT SetProgressValue(static_cast<ulong>(k));
         Q_EMIT ProcessInfo(trEngine("Reading Block ") + QString::number(first) + QLatin1Char(' ') +
                            trEngine("of") + QLatin1Char(' ') + QString::number(blockCount));
         Q_EMIT SetStatusMsg(false);
@@ -330,7 +335,7 @@ void LinuxFileSys::BlockScan()
                                         volumeStart + block * spb, block, &skip))
                 continue;
             ++carvedFiles;
-            ReportRootIfFirst(kProgressEstimate);
+            ReportRootFirst();
             reporter->reportOne(MakeCarvedFileNode(CarvingEngine::Ext, extension, result, scan.NameHint, block));
             if (skip)
                 next = block + std::max<std::uint64_t>(1, (result.size + blockBytes - 1) / blockBytes);
@@ -340,6 +345,8 @@ void LinuxFileSys::BlockScan()
     // A stopped loop leaves the reader waiting (or reading the step after).
     reader.reset();
     scan.SignatureSearchSuspended = 0;
+    if (!StopRequested())
+        m_progressDone = steps.size();
 
     // What the block walk met is listed also after a stop during it.
     ReportFoundDespiteStop([this] {
@@ -356,6 +363,8 @@ void LinuxFileSys::BlockScan()
     m_foundNames.clear();
     if (sink())
         sink()->FlushPending();
+    if (!StopRequested())
+        EndPassProgress();
 }
 
 void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block)
@@ -418,7 +427,7 @@ void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, 
         record.flags |= kEntryPartlyUnreadable;
     m_walkedInodes.insert(inode);
     WalkedDirList.push_back({block, inode});
-    ReportEntry(record, name, kProgressEstimate);
+    ReportListed(record, name);
 }
 
 bool LinuxFileSys::DirectoryHasNewEntries(std::uint32_t inode, std::uint64_t block, bool hashed)
@@ -522,7 +531,7 @@ void LinuxFileSys::AddLostFolders()
                     lost.startLocation = lostId;
                     lost.attributes = kAttrFolder;
                     lost.fsCode = kEntryExt;
-                    ReportEntry(lost, trEngine("Lost Folders"), kProgressEstimate);
+                    ReportListed(lost, trEngine("Lost Folders"));
                 }
                 parent = lostId;
             }
@@ -583,7 +592,7 @@ void LinuxFileSys::reportForeign(FoundEntryRecord& record, const QString& name)
     // result root has its own id, which the saver's walk looks for.
     if (record.parentId == 0)
         record.parentId = ReservedFolderId::kRootFat;
-    ReportEntry(record, name, kProgressEstimate);
+    ReportListed(record, name);
 }
 
 void LinuxFileSys::AddFatFolders()
@@ -631,7 +640,6 @@ void LinuxFileSys::AddNtfsFolders()
     setNtfsSectorsPerCluster(foreign_ntfs::VoteSectorsPerCluster(NtfsRecordTable, volumeSectors, read));
     if (StopRequested())
         return;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
     foreign_ntfs::Listing listing;
     listing.read = read;
     listing.report = [this](FoundEntryRecord& r, const QString& name) { reportForeign(r, name); };

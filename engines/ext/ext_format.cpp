@@ -15,6 +15,7 @@ SuperblockFields ParseSuperblock(const std::uint8_t* sb)
     SuperblockFields f;
     f.inodesCount = le32(sb + 0x00);
     f.blocksCount = (static_cast<std::uint64_t>(le32(sb + 0x150)) << 32) | le32(sb + 0x04);
+    f.freeInodesCount = le32(sb + 0x10);
     f.firstDataBlock = le32(sb + 0x14);
     f.logBlockSize = le32(sb + 0x18);
     f.blocksPerGroup = le32(sb + 0x20);
@@ -25,7 +26,16 @@ SuperblockFields ParseSuperblock(const std::uint8_t* sb)
     f.blockGroupNumber = le16(sb + 0x5A);
     f.featureIncompat = le32(sb + 0x60);
     f.descSize = le16(sb + 0xFE);
+    f.firstInode = f.revLevel == 0 ? 11 : le32(sb + 0x54);
     return f;
+}
+
+std::uint32_t NamedInodesInUse(const SuperblockFields& sb)
+{
+    const bool countKnown = sb.freeInodesCount <= sb.inodesCount && sb.blockGroupNumber == 0;
+    const std::uint32_t used = countKnown ? sb.inodesCount - sb.freeInodesCount : sb.inodesCount;
+    const std::uint32_t reserved = std::min(sb.firstInode > 0 ? sb.firstInode - 1 : 0u, used);
+    return used - reserved;
 }
 
 bool HasSuperblockMagic(const std::uint8_t* sector)

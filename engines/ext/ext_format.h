@@ -40,6 +40,7 @@ constexpr std::size_t kInodeBaseBytes = 128;
 struct SuperblockFields {
     std::uint32_t inodesCount = 0;
     std::uint64_t blocksCount = 0;
+    std::uint32_t freeInodesCount = 0;
     std::uint32_t firstDataBlock = 0;
     std::uint32_t logBlockSize = 0;
     std::uint32_t blocksPerGroup = 0;
@@ -50,8 +51,17 @@ struct SuperblockFields {
     std::uint16_t blockGroupNumber = 0; // the group this copy lies in
     std::uint32_t featureIncompat = 0;
     std::uint16_t descSize = 0;         // as stored
+    std::uint32_t firstInode = 0;       // the first inode not reserved (11 for revision 0)
 };
 SuperblockFields ParseSuperblock(const std::uint8_t* superblock);
+
+// The inodes in use that names lead to, as the superblock counts them: the
+// used inodes less the reserved ones below the first ordinary inode (the
+// root among them). A free count above the inode count says nothing, and
+// neither does a backup copy's (one that names its group: it keeps the
+// count of its last writing, which the file system's driver does not
+// renew): every inode then counts as used. Never more than the inode count.
+std::uint32_t NamedInodesInUse(const SuperblockFields& sb);
 
 // Whether the bytes at 0x38 of a sector carry the superblock magic.
 bool HasSuperblockMagic(const std::uint8_t* sector);

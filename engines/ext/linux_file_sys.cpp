@@ -13,8 +13,6 @@
 
 namespace {
 
-// The progress maximum sent with a scan's first entry.
-constexpr ulong kProgressEstimate = 100000;
 // A folder's blocks are read in requests of up to this many bytes.
 constexpr std::uint64_t kDirectoryReadBytes = 256 * 1024;
 
@@ -77,6 +75,7 @@ void LinuxFileSys::ClearScanState()
     m_ntfsReader.reset();
     WalkedDirList.clear();
     m_walkedInodes.clear();
+    m_linkedInodes.clear();
     LostDirList.clear();
     m_foundNames.clear();
     m_rootWalked = false;
@@ -139,8 +138,13 @@ void LinuxFileSys::QuickScan()
     ClearScanState();
     if (!OpenVolume() || StopRequested())
         return;
+    BeginWalkProgress();
     m_rootWalked = WalkDirectory(2);
-    if (!m_rootWalked && !StopRequested())
+    if (StopRequested())
+        return;
+    if (m_rootWalked)
+        EndPassProgress();
+    else
         BlockScan();
 }
 
@@ -151,9 +155,47 @@ void LinuxFileSys::DeepScan()
         return;
     // The named tree first, as the quick scan lists it; the block scan then
     // adds only what that walk did not reach.
+    BeginWalkProgress();
     m_rootWalked = WalkDirectory(2);
-    if (!StopRequested())
-        BlockScan();
+    if (StopRequested())
+        return;
+    if (m_rootWalked)
+        EndPassProgress();
+    BlockScan();
+}
+
+void LinuxFileSys::BeginWalkProgress()
+{
+    // Each inode in use that a name leads to is met once, and the root
+    // stands for itself: a figure that reaches its maximum as the walk ends
+    // on a sound volume. Hard links and a wrong count are held below it.
+    const std::uint64_t named = ext::NamedInodesInUse(m_volume.superblockFields());
+    m_progressMax = std::clamp<std::uint64_t>(named + 1, 2, UINT32_MAX);
+    m_progressDone = 1;
+    m_linkedInodes.clear();
+}
+
+void LinuxFileSys::EndPassProgress()
+{
+    GlobalAppInstance().scan.ProgressPosition = static_cast<std::uint32_t>(m_progressMax);
+    Q_EMIT SetProgressValue(static_cast<ulong>(m_progressMax));
+}
+
+void LinuxFileSys::ReportRootFirst()
+{
+    if (GlobalAppInstance().scan.FoundEntryCount.load() != 0)
+        return;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(m_progressMax));
+    ReportRootIfFirstKeepingProgress();
+}
+
+void LinuxFileSys::ReportListed(FoundEntryRecord& record, const QString& name)
+{
+    ReportRootFirst();
+    // ReportEntry shows the position after its own step.
+    const std::uint64_t figure = std::clamp<std::uint64_t>(m_progressDone, 1, m_progressMax - 1);
+    GlobalAppInstance().scan.ProgressPosition = static_cast<std::uint32_t>(figure - 1);
+    ReportEntry(record, name, static_cast<ulong>(m_progressMax));
 }
 
 void LinuxFileSys::MarkRootUnreadable()
@@ -417,7 +459,12 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
         const std::uint32_t parent = frame.inode;
         bool inodeUnreadable = false;
         if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache, &inodeUnreadable)) {
-            if (inodeUnreadable && !m_walkedInodes.count(entry.inode)) {
+            // Met all the same (an empty file, a short symbolic link, a
+            // device), unless it is a folder walked already.
+            const bool walked = m_walkedInodes.count(entry.inode) != 0;
+            if (!walked)
+                ++m_progressDone;
+            if (inodeUnreadable && !walked) {
                 // Its name is known, its inode is not: listed, flagged, with
                 // nothing to read back.
                 FoundEntryRecord record;
@@ -430,7 +477,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 if (folder)
                     m_walkedInodes.insert(entry.inode);
                 ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
-                ReportEntry(record, name, kProgressEstimate);
+                ReportListed(record, name);
                 reported = true;
             }
             continue;
@@ -453,8 +500,12 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
             WalkedDirList.push_back({record.startLocation, entry.inode});
             if (entry.inode == 2)
                 continue;
+            ++m_progressDone;
         } else {
             record.attributes = kAttrFile;
+            // A file's other names are no new work.
+            if (child.linksCount() < 2 || m_linkedInodes.insert(entry.inode).second)
+                ++m_progressDone;
             if (record.size >= volumeBytes && record.size >= fileSystemBytes)
                 continue;
         }
@@ -468,7 +519,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 record.flags |= kEntryPartlyUnreadable;
         }
         ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
-        ReportEntry(record, name, kProgressEstimate);
+        ReportListed(record, name);
         reported = true;
         if (descend) {
             if (depth == stack.size())

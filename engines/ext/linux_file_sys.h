@@ -186,6 +186,26 @@ private:
     void reportForeign(FoundEntryRecord& record, const QString& name);
     bool isWalked(std::uint32_t inode) const { return m_walkedInodes.count(inode) != 0; }
 
+    // The progress figure of the running pass: its maximum and the work done
+    // in its units (the walk: the inodes it met, the root counting as one;
+    // the block scan: the steps it read). Entries are reported at the work
+    // done, held below the maximum, which the figure reaches when the pass
+    // ends; within a pass it never goes back.
+    std::uint64_t m_progressMax = 2;
+    std::uint64_t m_progressDone = 1;
+    // Files of several names the walk met: their other names are no new work.
+    std::unordered_set<std::uint32_t> m_linkedInodes;
+    // The walk's figure: of the inodes in use that names lead to.
+    void BeginWalkProgress();
+    // The figure at the pass's maximum: its listing ended.
+    void EndPassProgress();
+    // Before the first report of a scan: the result root, and the pass's
+    // maximum shown.
+    void ReportRootFirst();
+    // Reports an entry at the figure of the work done; every entry of this
+    // engine is reported so.
+    void ReportListed(FoundEntryRecord& record, const QString& name);
+
     std::vector<LostDir> LostDirList;
     // Names of folders met in the first blocks of folders no walk listed:
     // (parent << 32 | folder) -> name.

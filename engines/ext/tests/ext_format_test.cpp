@@ -284,3 +284,34 @@ TEST(ExtGroupDescriptor, HighHalvesOnlyInTheLargeForm)
     EXPECT_EQ(large.inodeBitmap, 0x200000022ull);
     EXPECT_EQ(large.inodeTable, 0x300000033ull);
 }
+
+// The inodes a walk from the root meets on a sound volume, read from the
+// superblock's fields (at their offsets); counts that cannot be right give
+// a number no larger than the inode count, and never wrap.
+TEST(ExtSuperblockFields, NamedInodesInUseAreTheUsedLessTheReserved)
+{
+    struct Case {
+        const char* what;
+        Sb sb;
+        std::uint32_t named;
+    };
+    // Sb() has 2,048 inodes, revision 1.
+    const Case cases[] = {
+        {"sound", Sb().u32(0x10, 2048 - 110).u32(0x54, 11), 100},
+        {"only the reserved ones used", Sb().u32(0x10, 2048 - 10).u32(0x54, 11), 0},
+        {"more reserved than used", Sb().u32(0x10, 2048 - 5).u32(0x54, 11), 0},
+        {"every inode free", Sb().u32(0x10, 2048).u32(0x54, 11), 0},
+        {"more free than inodes: all count as used", Sb().u32(0x10, 5000).u32(0x54, 11), 2048 - 10},
+        {"none free", Sb().u32(0x10, 0).u32(0x54, 11), 2048 - 10},
+        {"a backup copy: its count is old", Sb().u32(0x10, 2048 - 110).u32(0x54, 11).u16(0x5A, 1), 2048 - 10},
+        {"first inode 0: none reserved", Sb().u32(0x10, 2048 - 110).u32(0x54, 0), 110},
+        {"first inode past the count", Sb().u32(0x10, 2048 - 110).u32(0x54, 4000000000u), 0},
+        {"the highest counts", Sb().u32(0x00, UINT32_MAX).u32(0x10, 0).u32(0x54, 1), UINT32_MAX},
+        // Revision 0 reserves the first ten whatever the field says.
+        {"revision 0", Sb().u32(0x4C, 0).u32(0x10, 2048 - 110).u32(0x54, 500), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ext::NamedInodesInUse(ext::ParseSuperblock(c.sb.b.data())), c.named);
+    }
+}

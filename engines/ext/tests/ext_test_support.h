@@ -35,32 +35,42 @@ inline bool runFixtureScript(const char* script, const QString& dir)
     return rc == 0;
 }
 
+// `dir` once filled by the fixture script (the first call per test
+// program runs it); empty when it could not be made.
+inline QString madeOnce(const char* script, const QString& dir)
+{
+    static std::map<QString, QString> made;
+    const auto known = made.find(dir);
+    if (known != made.end())
+        return known->second;
+    return made[dir] = runFixtureScript(script, dir) ? dir : QString();
+}
+
 // The folder the fixture script filled, made once per test program; empty
 // (with a failure, or a skip outside CI) when it could not be made.
 inline QString images()
 {
-    static QString made;
-    static bool tried = false;
-    if (tried)
-        return made;
-    tried = true;
-    const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-images-") +
-                        QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (runFixtureScript("make_ext_images.sh", dir))
-        made = dir;
-    return made;
+    return madeOnce("make_ext_images.sh", QStringLiteral(QDR_TEST_BINARY_DIR "/ext-images-") +
+                                              QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
+
+// Ends the test when `folder` (of madeOnce) is empty: a failure in CI, a
+// skip elsewhere.
+#define EXT_REQUIRE_MADE(folder, what)                                                       \
+    do {                                                                                     \
+        if ((folder).isEmpty()) {                                                            \
+            if (testutil::toolMissingIsFailure())                                            \
+                FAIL() << what " could not be made";                                         \
+            GTEST_SKIP() << what " could not be made";                                       \
+        }                                                                                    \
+    } while (0)
 
 #define EXT_REQUIRE_IMAGES()                                                                 \
     do {                                                                                     \
         QDR_REQUIRE_TOOL("mke2fs");                                                          \
         QDR_REQUIRE_TOOL("debugfs");                                                         \
         QDR_REQUIRE_TOOL("dumpe2fs");                                                        \
-        if (exttest::images().isEmpty()) {                                                   \
-            if (testutil::toolMissingIsFailure())                                            \
-                FAIL() << "ext fixture images could not be made";                            \
-            GTEST_SKIP() << "ext fixture images could not be made";                          \
-        }                                                                                    \
+        EXT_REQUIRE_MADE(exttest::images(), "ext fixture images");                           \
     } while (0)
 
 inline QString image(const char* name) { return images() + QLatin1Char('/') + QLatin1String(name); }

@@ -106,15 +106,7 @@ void expectSameListing(const Listed& ours, const std::set<QString>& theirs)
 // (a failure in CI, a skip elsewhere).
 QString kernelImages()
 {
-    static QString made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-kernel-images");
-        if (exttest::runFixtureScript("make_kernel_ext_images.sh", dir))
-            made = dir;
-    }
-    return made;
+    return exttest::madeOnce("make_kernel_ext_images.sh", QStringLiteral(QDR_TEST_BINARY_DIR "/ext-kernel-images"));
 }
 
 #define EXT_REQUIRE_KERNEL_IMAGES()                                                          \
