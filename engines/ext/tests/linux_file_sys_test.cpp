@@ -216,9 +216,11 @@ TEST(LinuxFileSys, HashedFoldersFoundAsBlocksAreReadThroughTheirIndex)
     EXPECT_EQ(many->id, stats.at(QStringLiteral("/many")).inode);
     EXPECT_EQ(many->parentId, 2u);
     std::set<QString> listed;
-    for (const auto& [r, name] : scan.sink.entries)
-        if (r.parentId == many->id)
+    for (const auto& [r, name] : scan.sink.entries) {
+        if (r.parentId == many->id) {
             EXPECT_TRUE(listed.insert(name).second) << qPrintable(name);
+        }
+    }
     std::set<QString> made;
     for (const QString& name : QDir(kernelImages() + QStringLiteral("/kernel.img.tree/many")).entryList(QDir::Files))
         made.insert(name);
