@@ -3,9 +3,23 @@
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 
-ScanSignalRelay::ScanSignalRelay(int intervalMs, QObject* parent) : QObject(parent), m_intervalMs(intervalMs)
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+std::int64_t coarseMonotonicMs()
 {
-    m_sinceForward.start();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+ScanSignalRelay::ScanSignalRelay(int intervalMs, QObject* parent)
+    : QObject(parent), m_intervalMs(intervalMs), m_lastForwardMs(coarseMonotonicMs())
+{
 }
 
 void ScanSignalRelay::attach(ScanEngine* engine)
@@ -64,12 +78,12 @@ void ScanSignalRelay::flush()
         m_info.reset();
         Q_EMIT ShowProcessInfo(v);
     }
-    m_sinceForward.restart();
+    m_lastForwardMs = coarseMonotonicMs();
 }
 
 void ScanSignalRelay::forwardIfDue()
 {
-    if (m_intervalMs <= 0 || m_sinceForward.elapsed() >= m_intervalMs)
+    if (m_intervalMs <= 0 || coarseMonotonicMs() - m_lastForwardMs >= m_intervalMs)
         flush();
 }
 
@@ -87,6 +101,12 @@ void ScanSignalRelay::onStatusMsg(bool value)
 
 void ScanSignalRelay::onProcessInfo(const QString& text)
 {
-    m_info = text;
+    // Copied into a text of its own rather than shared: the engine rewrites
+    // its text in place for the next entry, which sharing would turn into
+    // a new allocation per entry.
+    if (!m_info)
+        m_info.emplace();
+    m_info->resize(text.size());
+    std::copy_n(text.constData(), text.size(), m_info->data());
     forwardIfDue();
 }

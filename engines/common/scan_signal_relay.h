@@ -15,10 +15,10 @@
 // worker may be rewriting.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -55,7 +55,10 @@ private:
     void forwardIfDue();
 
     int m_intervalMs;
-    QElapsedTimer m_sinceForward;
+    // When the pending values last went out, on the coarse monotonic clock:
+    // it is read for every entry, and its few milliseconds of granularity
+    // are nothing beside the interval.
+    std::int64_t m_lastForwardMs = 0;
     std::optional<ulong> m_progress;
     std::optional<bool> m_status;
     std::optional<QString> m_info;
