@@ -119,6 +119,7 @@ struct CatalogueTypeFiling::Answers {
         std::uint32_t group = 0, folder = 0;
     } last;
     AnswerMemo groupMemo;
+    AnswerMemo viewableMemo;
     std::array<AnswerMemo, 6> folderMemo;
     QHash<std::uint64_t, std::uint32_t> groups;
     std::array<QHash<std::uint64_t, std::uint32_t>, 6> folders;
@@ -186,7 +187,15 @@ std::uint32_t CatalogueTypeFiling::groupByKey(std::uint64_t key, const QString& 
 
 std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
 {
-    return GetViewableImageGroupCode(name);
+    // Asked for every file while the preview runs during a scan: answered
+    // by extension, as the groups are.
+    const std::uint64_t key = extensionKey(name);
+    if (key == 0)
+        return GetViewableImageGroupCode(name);
+    AnswerMemo::Slot& memo = m_answers->viewableMemo.slotFor(key);
+    if (memo.key != key)
+        memo = {key, GetViewableImageGroupCode(name)};
+    return memo.value;
 }
 
 std::uint32_t CatalogueTypeFiling::folderByKey(std::uint64_t key, const QString& name, int fsCode)
