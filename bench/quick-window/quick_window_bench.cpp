@@ -12,7 +12,8 @@
 // first run and kept:
 //   ext4 (mke2fs -d, 1 KiB blocks) with 100,000, 200,000 and 1,000,000
 //   files, FAT32 (mkfs.fat, then mcopy) with 50,000 and 500,000 files,
-//   100 one-byte files per folder, named file<N> with six extensions in turn.
+//   100 one-byte files per folder, named file<N> with six extensions in turn
+//   (ext4: the folders in top folders of 100; FAT32: all in the root).
 // Printed per image: our best time of N runs (3 unless told), `fls -r -p`'s
 // best on the same warm image, fls / ours (aim: at least 1), the files the
 // window counted, and the process's peak resident memory during the scan
@@ -66,13 +67,16 @@ void resetPeakResident()
 }
 
 // `files` one-byte files in folders of kPerFolder, with six extensions in
-// turn, so that the type view has several groups to fill.
-bool makeTree(const QString& root, int files)
+// turn, so that the type view has several groups to fill. `nested` puts the
+// folders into top folders of kPerFolder each (top<k>/folder<n>), so that no
+// folder holds more than kPerFolder entries.
+bool makeTree(const QString& root, int files, bool nested)
 {
     static const char* const kExtensions[] = {"txt", "jpg", "doc", "pdf", "mp3", "zip"};
     QDir(root).removeRecursively();
     for (int f = 0; f < files / kPerFolder; ++f) {
-        const QString folder = root + QStringLiteral("/folder%1").arg(f);
+        const QString folder = nested ? root + QStringLiteral("/top%1/folder%2").arg(f / kPerFolder).arg(f)
+                                      : root + QStringLiteral("/folder%1").arg(f);
         if (!QDir().mkpath(folder))
             return false;
         for (int i = 0; i < kPerFolder; ++i) {
@@ -85,13 +89,16 @@ bool makeTree(const QString& root, int files)
     return true;
 }
 
+// ext4: nested folders. mke2fs -d scatters a large folder's blocks, and
+// fls (sleuthkit 4.11) cannot read a folder whose extents need an index
+// block: 10,000 folders in the root would stop it.
 bool makeExtImage(const QString& work, int files, QString& image)
 {
     image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(files));
     if (QFileInfo::exists(image))
         return true;
     const QString tree = QDir(work).filePath(QStringLiteral("tree"));
-    if (!makeTree(tree, files))
+    if (!makeTree(tree, files, true))
         return false;
     const QString partial = image + QStringLiteral(".part");
     const int folders = files / kPerFolder;
@@ -99,19 +106,21 @@ bool makeExtImage(const QString& work, int files, QString& image)
         bench::toolPath(QStringLiteral("mke2fs")),
         {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-b"),
          QStringLiteral("1024"), QStringLiteral("-I"), QStringLiteral("256"), QStringLiteral("-N"),
-         QString::number(files + folders + 1000), QStringLiteral("-d"), tree, partial,
+         QString::number(files + folders + folders / kPerFolder + 1000), QStringLiteral("-d"), tree, partial,
          QStringLiteral("%1M").arg(64 + files / 550)});
     QDir(tree).removeRecursively();
     return made && QFile::rename(partial, image);
 }
 
+// FAT32: the folders in the root, as a camera card or stick holds them
+// (mcopy takes about half an hour for 500,000 files; the image is kept).
 bool makeFatImage(const QString& work, int files, QString& image)
 {
     image = QDir(work).filePath(QStringLiteral("fat32-%1.img").arg(files));
     if (QFileInfo::exists(image))
         return true;
     const QString tree = QDir(work).filePath(QStringLiteral("tree"));
-    if (!makeTree(tree, files))
+    if (!makeTree(tree, files, false))
         return false;
     const QString partial = image + QStringLiteral(".part");
     QFile::remove(partial);
@@ -205,6 +214,9 @@ Run quickScan()
 {
     GlobalApp& app = GlobalAppInstance();
     RecreateScanResultsPage(nullptr);
+    // The window before goes now, as it does in the program's event loop,
+    // so that its results are not counted in this run's memory.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ScanResults* w = app.pages.ResultWindow.get();
     QStringList notices;
     w->seams().showNotice = [&notices](const QString& text) { notices << text; };
