@@ -348,6 +348,24 @@ int printPhotorecBeside(const QString& image, const QString& workDir, double mib
     return peerSame;
 }
 
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5", 1);
+}
+
 std::uint64_t processBytesRead()
 {
     QFile io(QStringLiteral("/proc/self/io"));

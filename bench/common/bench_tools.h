@@ -44,6 +44,10 @@ double timeForemost(const QString& image, const QString& outDir);
 // byte-identical count, -1 when it did not run.
 int printPhotorecBeside(const QString& image, const QString& workDir, double mib, double oursSeconds,
                         const std::vector<QByteArray>& wanted, int oursIdentical);
+// The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
+long peakResidentKiB();
+// Starts the peak over from the current resident size (Linux 4.0 and later).
+void resetPeakResident();
 // Bytes this process has read through read calls so far (rchar of
 // /proc/self/io); 0 when it cannot be read.
 std::uint64_t processBytesRead();

@@ -38,26 +38,6 @@ constexpr int kMillion = 1000000;
 constexpr int kFilesPerFolder = 1000;
 constexpr int kRuns = 3;
 
-// The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
-long peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Starts the peak over from the current resident size (Linux 4.0 and later).
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5", 1);
-}
-
 // An image with 1 KiB blocks of `files` one-byte files in folders of 1,000
 // (the 1,000,000-file image: 1,000 folders, 1,600 MiB, near 1.3 GB on disk;
 // its 100,000-file counterpart with the same block size: 100 folders,
@@ -152,10 +132,10 @@ Measured measureImage(const QString& image)
 {
     Measured m;
     m.ours = timeQuickScan(image, m.entries);
-    resetPeakResident();
-    m.beforeKiB = peakResidentKiB();
+    bench::resetPeakResident();
+    m.beforeKiB = bench::peakResidentKiB();
     m.stored = timeQuickScan(image, m.storedEntries, true);
-    m.peakKiB = peakResidentKiB();
+    m.peakKiB = bench::peakResidentKiB();
     m.fls = timeFls(image);
     if (m.fls < 0)
         std::fputs("ext-quick: fls failed\n", stderr);

@@ -46,26 +46,6 @@ namespace {
 
 constexpr int kPerFolder = 100;
 
-// The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
-long peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Starts the peak over from the current resident size.
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5", 1);
-}
-
 // `files` one-byte files in folders of kPerFolder, with six extensions in
 // turn, so that the type view has several groups to fill. `nested` puts the
 // folders into top folders of kPerFolder each (top<k>/folder<n>), so that no
@@ -222,7 +202,7 @@ Run quickScan()
     w->seams().showNotice = [&notices](const QString& text) { notices << text; };
     w->show();
     QCoreApplication::processEvents();
-    resetPeakResident();
+    bench::resetPeakResident();
     Run run;
     QElapsedTimer timer;
     timer.start();
@@ -233,7 +213,7 @@ Run quickScan()
         return run;
     }
     run.seconds = timer.nsecsElapsed() / 1e9;
-    run.peakKiB = peakResidentKiB();
+    run.peakKiB = bench::peakResidentKiB();
     run.files = app.scan.FoundFileCount;
     // The rest of the window's work (the list it fills after the box shows)
     // ends before the next window replaces it.

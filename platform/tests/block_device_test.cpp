@@ -138,20 +138,28 @@ TEST(LinuxProvider, EnumeratesWholeDisksFromSysfsInDeviceOrder)
     EXPECT_EQ(error, ReadError::NotOpen);
 }
 
+// A fixed one-sector disk `name` with device number `dev` ("8:0") in a fake
+// sysfs tree under root/sys, its device node a file under root/dev filled
+// with the name's third letter.
+namespace {
+void setFakeDisk(const QTemporaryDir& root, const char* name, const char* dev)
+{
+    const QString base = root.filePath(QStringLiteral("sys/block/") + QLatin1String(name));
+    QDir().mkpath(base);
+    testutil::writeFile(base + QStringLiteral("/dev"), QByteArray(dev) + '\n');
+    testutil::writeFile(base + QStringLiteral("/removable"), "0\n");
+    testutil::writeFile(base + QStringLiteral("/size"), "1\n");
+    testutil::writeFile(root.filePath(QStringLiteral("dev/") + QLatin1String(name)), QByteArray(512, name[2]));
+}
+} // namespace
+
 // A disk keeps its number until the disks are listed again: a device that
 // appears before it in device order (a loop device another program attaches)
 // does not make the number open another device.
 TEST(LinuxProvider, ANumberOpensTheDeviceOfTheLastListing)
 {
     QTemporaryDir root;
-    const auto addBlock = [&](const char* name, const char* dev) {
-        const QString base = root.filePath(QStringLiteral("sys/block/") + QLatin1String(name));
-        QDir().mkpath(base);
-        testutil::writeFile(base + QStringLiteral("/dev"), QByteArray(dev) + '\n');
-        testutil::writeFile(base + QStringLiteral("/removable"), "0\n");
-        testutil::writeFile(base + QStringLiteral("/size"), "1\n");
-        testutil::writeFile(root.filePath(QStringLiteral("dev/") + QLatin1String(name)), QByteArray(512, name[2]));
-    };
+    const auto addBlock = [&](const char* name, const char* dev) { setFakeDisk(root, name, dev); };
     QDir().mkpath(root.filePath(QStringLiteral("dev")));
     addBlock("sdb", "8:16");
     LinuxBlockDeviceProvider provider(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev")));
@@ -177,14 +185,7 @@ TEST(LinuxProvider, ANumberOpensTheDeviceOfTheLastListing)
 TEST(LinuxProvider, APinnedDiskIsCheckedWhenItsDescriptorOpens)
 {
     QTemporaryDir root;
-    const auto setBlock = [&](const char* name, const char* dev) {
-        const QString base = root.filePath(QStringLiteral("sys/block/") + QLatin1String(name));
-        QDir().mkpath(base);
-        testutil::writeFile(base + QStringLiteral("/dev"), QByteArray(dev) + '\n');
-        testutil::writeFile(base + QStringLiteral("/removable"), "0\n");
-        testutil::writeFile(base + QStringLiteral("/size"), "1\n");
-        testutil::writeFile(root.filePath(QStringLiteral("dev/") + QLatin1String(name)), QByteArray(512, name[2]));
-    };
+    const auto setBlock = [&](const char* name, const char* dev) { setFakeDisk(root, name, dev); };
     QDir().mkpath(root.filePath(QStringLiteral("dev")));
     setBlock("sdb", "8:16");
     LinuxBlockDeviceProvider provider(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev")));
