@@ -31,6 +31,7 @@ void CDosPartition::Init()
 {
     m_knownFolders.clear();
     m_badDirectorySectors.clear();
+    m_heldFolder.clear();
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     m_pending.clear();
@@ -74,6 +75,7 @@ void CDosPartition::Reset()
     m_queuedFolders.clear();
     m_knownFolders.clear();
     m_badDirectorySectors.clear();
+    m_heldFolder = {};
     m_pending.clear();
     FatBuffer.clear();
     FatBuffer.shrink_to_fit();

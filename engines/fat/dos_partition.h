@@ -362,6 +362,19 @@ private:
     std::vector<PendingFolder> m_pending;
     // Sectors of directory data that could not be read in this scan.
     std::unordered_set<std::uint64_t> m_badDirectorySectors;
+    // The clusters the last folder check read whole, for the walk of that
+    // folder that follows it: read once, not twice. At most kHeldFolderBytes.
+    struct HeldFolder {
+        std::unordered_map<std::uint32_t, std::size_t> at;   // cluster -> offset in bytes
+        std::vector<std::uint8_t> bytes;
+        void clear()
+        {
+            at.clear();
+            bytes.clear();
+        }
+    } m_heldFolder;
+    // The held bytes of a cluster, nullptr when it is not held.
+    const std::uint8_t* HeldFolderCluster(std::uint32_t cluster) const;
     bool m_locationScan = false;
     // The deep pass walked the fixed FAT12/16 root: its late walk renames
     // folders only.

@@ -122,8 +122,13 @@ bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offs
             previous.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
             // Only a sector that fails on its own goes to the scan's record.
             std::vector<bool> bad;
-            if (!ReadSectorsEach(ClusterToSector(static_cast<std::uint64_t>(preceding)) + SectorsPerCluster - count,
-                                 static_cast<std::uint32_t>(count), previous.data(), bad))
+            if (const std::uint8_t* held = preceding <= UINT32_MAX
+                                               ? HeldFolderCluster(static_cast<std::uint32_t>(preceding))
+                                               : nullptr)
+                std::copy_n(held + static_cast<std::size_t>(SectorsPerCluster - count) * fat::kSector,
+                            previous.size(), previous.data());
+            else if (!ReadSectorsEach(ClusterToSector(static_cast<std::uint64_t>(preceding)) + SectorsPerCluster - count,
+                                      static_cast<std::uint32_t>(count), previous.data(), bad))
                 break;   // the name's first parts are unreadable: the parts collected stand
 
             buf = previous.data();
@@ -331,12 +336,24 @@ bool CDosPartition::ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::
 
 namespace {
 constexpr std::size_t kMaxRememberedBadSectors = 1u << 20;
+constexpr std::size_t kHeldFolderBytes = 4u << 20;
 } // namespace
+
+const std::uint8_t* CDosPartition::HeldFolderCluster(std::uint32_t cluster) const
+{
+    const auto it = m_heldFolder.at.find(cluster);
+    return it == m_heldFolder.at.end() ? nullptr : m_heldFolder.bytes.data() + it->second;
+}
 
 bool CDosPartition::ReadDirectoryCluster(std::uint32_t cluster, std::vector<std::uint8_t>& buffer,
                                          std::vector<bool>& bad)
 {
     bad.clear();
+    const std::size_t clusterBytes = static_cast<std::size_t>(SectorsPerCluster) * fat::kSector;
+    if (const std::uint8_t* held = HeldFolderCluster(cluster)) {
+        buffer.assign(held, held + clusterBytes);
+        return true;
+    }
     const std::uint64_t first = ClusterToSector(cluster);
     bool known = false;
     for (std::uint32_t s = 0; s < SectorsPerCluster && !known; ++s)
@@ -377,11 +394,16 @@ bool CDosPartition::DirectoryPartlyUnreadable(std::uint32_t cluster, bool delete
         if (fatSector < UnreadableFatSectors.size() && UnreadableFatSectors[fatSector])
             return true;
     }
+    m_heldFolder.clear();
     std::vector<std::uint8_t> buffer;
     std::vector<bool> bad;
     for (std::size_t i = 0; i < clusters.size() && !StopRequested(); ++i) {
         if (!ReadDirectoryCluster(clusters[i], buffer, bad))
             return true;
+        // Read whole: the walk that follows takes it from here.
+        if (m_heldFolder.bytes.size() + buffer.size() <= kHeldFolderBytes &&
+            m_heldFolder.at.emplace(clusters[i], m_heldFolder.bytes.size()).second)
+            m_heldFolder.bytes.insert(m_heldFolder.bytes.end(), buffer.begin(), buffer.end());
         if (buffer.size() < 2 * fat::kEntryBytes || (i == 0 && buffer[0] != '.' && buffer[32] != '.'))
             return false;
         // The walk ends at the end-of-directory entry; so does the check.
