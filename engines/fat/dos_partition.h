@@ -375,6 +375,9 @@ private:
     } m_heldFolder;
     // The held bytes of a cluster, nullptr when it is not held.
     const std::uint8_t* HeldFolderCluster(std::uint32_t cluster) const;
+    // Reads the run of consecutive clusters of `clusters` that starts at
+    // `from` in one request and holds it, when it is read whole.
+    void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
     // The deep pass walked the fixed FAT12/16 root: its late walk renames
     // folders only.

@@ -337,7 +337,45 @@ bool CDosPartition::ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::
 namespace {
 constexpr std::size_t kMaxRememberedBadSectors = 1u << 20;
 constexpr std::size_t kHeldFolderBytes = 4u << 20;
+// A run of consecutive clusters of a folder is read in requests of at most
+// this many bytes.
+constexpr std::size_t kFolderRunReadBytes = 256u << 10;
 } // namespace
+
+void CDosPartition::HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from)
+{
+    const std::size_t clusterBytes = static_cast<std::size_t>(SectorsPerCluster) * fat::kSector;
+    if (clusterBytes == 0)
+        return;
+    const std::size_t room = kHeldFolderBytes - std::min(kHeldFolderBytes, m_heldFolder.bytes.size());
+    const std::size_t most = std::min(room, kFolderRunReadBytes) / clusterBytes;
+    std::size_t n = 0;
+    while (n < most && from + n < clusters.size() && (n == 0 || clusters[from + n] == clusters[from] + n) &&
+           !HeldFolderCluster(clusters[from + n])) {
+        const std::uint64_t first = ClusterToSector(clusters[from + n]);
+        bool known = false;
+        for (std::uint32_t s = 0; s < SectorsPerCluster && !known; ++s)
+            known = m_badDirectorySectors.count(first + s) != 0;
+        if (known)
+            break;
+        ++n;
+    }
+    if (n < 2)
+        return;   // one cluster is read as it comes
+    std::vector<std::uint8_t> run(n * clusterBytes);
+    {
+        // A run that cannot be read whole is read cluster by cluster as
+        // before: only the sectors that fail on their own are recorded.
+        const UnreadableRangeScope quiet(nullptr);
+        if (!ReadClusterSectors(clusters[from], 0, run.data(), static_cast<std::uint16_t>(n * SectorsPerCluster)))
+            return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        m_heldFolder.at.emplace(clusters[from + k], m_heldFolder.bytes.size());
+        m_heldFolder.bytes.insert(m_heldFolder.bytes.end(), run.begin() + static_cast<std::ptrdiff_t>(k * clusterBytes),
+                                  run.begin() + static_cast<std::ptrdiff_t>((k + 1) * clusterBytes));
+    }
+}
 
 const std::uint8_t* CDosPartition::HeldFolderCluster(std::uint32_t cluster) const
 {
@@ -398,6 +436,8 @@ bool CDosPartition::DirectoryPartlyUnreadable(std::uint32_t cluster, bool delete
     std::vector<std::uint8_t> buffer;
     std::vector<bool> bad;
     for (std::size_t i = 0; i < clusters.size() && !StopRequested(); ++i) {
+        if (!HeldFolderCluster(clusters[i]))
+            HoldFolderRun(clusters, i);
         if (!ReadDirectoryCluster(clusters[i], buffer, bad))
             return true;
         // Read whole: the walk that follows takes it from here.
