@@ -17,8 +17,9 @@
 // Printed per image: our best time of N runs (3 unless told), `fls -r -p`'s
 // best on the same warm image, fls / ours (aim: at least 1), the files the
 // window counted, and the process's peak resident memory during the scan
-// (aim for 1,000,000 ext4 files: under 300 MB); then the growth of both for
-// ten times the files (aim: at most x11).
+// (aim for 1,000,000 ext4 files: under 300 MB; what the process kept from
+// the images before is counted too, so later rows are an upper bound); then
+// the growth of both for ten times the files (aim: at most x11).
 #include "bench/common/bench_tools.h"
 #include "core/drive_reload.h"
 #include "core/global_app.h"
