@@ -4,7 +4,9 @@
 //                      [--no-fls]
 //
 // (--only ext4-200000 --no-fls, for instance, measures that image alone and
-// leaves fls out, as for a profiler's run.)
+// leaves fls out, as for a profiler's run. --loop attaches each image
+// read-only to a loop device, as root, and the window reads it through the
+// system's own devices, as it reads a user's disk; fls still reads the file.)
 // The results window (offscreen) quick-scans each image through the start
 // the location page's Scan button uses: a fresh window, shown, and its quick
 // scan started. The clock runs from that start to the "Scanning Completed"
@@ -94,7 +96,7 @@ bool makeExtImage(const QString& work, int files, QString& image)
 }
 
 // FAT32: the folders in the root, as a camera card or stick holds them
-// (mcopy takes about half an hour for 500,000 files; the image is kept).
+// (mcopy takes over an hour for 500,000 files; the image is kept).
 bool makeFatImage(const QString& work, int files, QString& image)
 {
     image = QDir(work).filePath(QStringLiteral("fat32-%1.img").arg(files));
