@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -346,6 +347,17 @@ int printPhotorecBeside(const QString& image, const QString& workDir, double mib
     std::printf("photorec / ours: %.2fx; byte-identical files ours %d, photorec %d (%s)\n", photorec / oursSeconds,
                 oursIdentical, peerSame, oursIdentical >= peerSame ? "at least photorec's: met" : "fewer: NOT met");
     return peerSame;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms, int sliceMs)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+    }
+    return true;
 }
 
 long peakResidentKiB()

@@ -44,6 +44,9 @@ double timeForemost(const QString& image, const QString& outDir);
 // byte-identical count, -1 when it did not run.
 int printPhotorecBeside(const QString& image, const QString& workDir, double mib, double oursSeconds,
                         const std::vector<QByteArray>& wanted, int oursIdentical);
+// Runs the event loop until `done` holds (true) or `ms` milliseconds have
+// passed (false); events are waited for at most `sliceMs` at a time.
+bool waitFor(const std::function<bool()>& done, int ms, int sliceMs = 20);
 // The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
 long peakResidentKiB();
 // Starts the peak over from the current resident size (Linux 4.0 and later).

@@ -28,7 +28,6 @@
 #include "widgets/slide_switch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -83,17 +82,6 @@ bool makeImage(const QString& dir, const QString& image)
     return QFile::rename(partial, image);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 struct Run {
     double seconds = -1;
     std::uint32_t pictures = 0;
@@ -121,7 +109,7 @@ Run deepScan(bool previewOn)
     QElapsedTimer timer;
     timer.start();
     w->StartSourceDeepScan();
-    if (!waitFor([&] { return ends > 0 && !w->scanRunning(); }, 30 * 60 * 1000))
+    if (!bench::waitFor([&] { return ends > 0 && !w->scanRunning(); }, 30 * 60 * 1000))
         return run;
     run.seconds = timer.nsecsElapsed() / 1e9;
     w->previewPane().runningPreview()->close();

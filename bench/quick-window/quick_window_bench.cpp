@@ -35,7 +35,6 @@
 #include "widgets/notices.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,17 +121,6 @@ bool makeFatImage(const QString& work, int files, QString& image)
     return made && QFile::rename(partial, image);
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // With --loop the images are attached read-only to loop devices and read
 // through the system's own devices, as a user's disk is.
 struct LoopDevice {
@@ -210,7 +198,7 @@ Run quickScan()
     QElapsedTimer timer;
     timer.start();
     w->StartSourceScan();
-    if (!waitFor([&] { return w->completionDialog() != nullptr || !notices.isEmpty(); }, 30 * 60 * 1000) ||
+    if (!bench::waitFor([&] { return w->completionDialog() != nullptr || !notices.isEmpty(); }, 30 * 60 * 1000, 5) ||
         !notices.isEmpty()) {
         std::fprintf(stderr, "quick-window: the scan did not complete: %s\n", qPrintable(notices.join(u'|')));
         return run;
@@ -220,7 +208,7 @@ Run quickScan()
     run.files = app.scan.FoundFileCount;
     // The rest of the window's work (the list it fills after the box shows)
     // ends before the next window replaces it.
-    waitFor([&] { return !w->scanRunning() && !w->listFill().running(); }, 30 * 60 * 1000);
+    bench::waitFor([&] { return !w->scanRunning() && !w->listFill().running(); }, 30 * 60 * 1000, 5);
     delete w->completionDialog();
     w->hide();
     return run;
