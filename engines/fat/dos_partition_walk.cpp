@@ -362,19 +362,21 @@ void CDosPartition::HoldFolderRun(const std::vector<std::uint32_t>& clusters, st
     }
     if (n < 2)
         return;   // one cluster is read as it comes
-    std::vector<std::uint8_t> run(n * clusterBytes);
+    // Read straight behind what is held.
+    const std::size_t at = m_heldFolder.bytes.size();
+    m_heldFolder.bytes.resize(at + n * clusterBytes);
     {
         // A run that cannot be read whole is read cluster by cluster as
         // before: only the sectors that fail on their own are recorded.
         const UnreadableRangeScope quiet(nullptr);
-        if (!ReadClusterSectors(clusters[from], 0, run.data(), static_cast<std::uint16_t>(n * SectorsPerCluster)))
+        if (!ReadClusterSectors(clusters[from], 0, m_heldFolder.bytes.data() + at,
+                                static_cast<std::uint16_t>(n * SectorsPerCluster))) {
+            m_heldFolder.bytes.resize(at);
             return;
+        }
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        m_heldFolder.at.emplace(clusters[from + k], m_heldFolder.bytes.size());
-        m_heldFolder.bytes.insert(m_heldFolder.bytes.end(), run.begin() + static_cast<std::ptrdiff_t>(k * clusterBytes),
-                                  run.begin() + static_cast<std::ptrdiff_t>((k + 1) * clusterBytes));
-    }
+    for (std::size_t k = 0; k < n; ++k)
+        m_heldFolder.at.emplace(clusters[from + k], at + k * clusterBytes);
 }
 
 const std::uint8_t* CDosPartition::HeldFolderCluster(std::uint32_t cluster) const
