@@ -54,19 +54,27 @@ protected:
         folder = QFileInfo(program).absolutePath();
     }
 
-    // A page titled "Installed" (of pageSize bytes), deleted from a FAT16
-    // volume whose root folder was wiped after: only its contents tell what
-    // it was. Empty, or what failed.
-    QString makeVolumeWithADeletedPage(const QString& volume)
+    // `volume`: a page titled "Installed" (of pageSize bytes), deleted from a
+    // FAT16 volume whose root folder was wiped after: only its contents tell
+    // what it was. The test is skipped (or fails under CI) without the
+    // tools; callers go on only when HasFatalFailure() and IsSkipped() are
+    // false.
+    void makeVolumeWithADeletedPage()
     {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("mdel");
         const QByteArray html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html><head><title>Installed"
                                 "</title></head>\r\n<body><p>" +
                                 QByteArray(3000, 'w') + "</p></body></html>\r\n";
         pageSize = html.size();
-        return carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
-                                             {{QStringLiteral("PAGE.HTM"), html}});
+        volume = tmp.filePath(QStringLiteral("fat.img"));
+        const QString failed = carvetest::makeWipedFatVolume(volume, tmp.filePath(QStringLiteral("files")),
+                                                             {{QStringLiteral("PAGE.HTM"), html}});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
     qsizetype pageSize = 0;
+    QString volume;
 
     static inline QTemporaryDir* root = nullptr;
     static inline QByteArray installFailure;
@@ -115,12 +123,9 @@ TEST_F(InstalledTree, TheInstalledProgramStartsWithItsCatalogue)
 
 TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("mdel");
-    const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QString failed = makeVolumeWithADeletedPage(volume);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    makeVolumeWithADeletedPage();
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // The shipped catalogue from the installed folder, and no user's copy,
     // as the program reads them at start-up.
@@ -139,12 +144,9 @@ TEST_F(InstalledTree, ADeepScanCarvesWithTheInstalledCatalogue)
 
 TEST_F(InstalledTree, TheInstalledProgramCarvesInADeepScan)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("mdel");
-    const QString volume = tmp.filePath(QStringLiteral("fat.img"));
-    const QString failed = makeVolumeWithADeletedPage(volume);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    makeVolumeWithADeletedPage();
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // The driver runs as the program does from the installed folder: what
     // the program finds beside itself, it finds there.
