@@ -163,7 +163,8 @@ struct ScanRun {
     QString output;
     QHash<QString, std::vector<bool>> listed;     // file name -> its lines' flags
     QHash<QString, std::vector<qint64>> sizes;     // file name -> its lines' sizes
-    QSet<QString> flaggedFolders;                  // last name of every folder line flagged
+    QSet<QString> folders;                         // last name of every folder line
+    QSet<QString> flaggedFolders;                  // the same, of those flagged
     bool rootFlagged = false;
     struct Range {
         std::uint64_t start, length;
@@ -378,8 +379,10 @@ protected:
                     r.listed[last].push_back(flagged);
                     if (f[1] == QLatin1String("0"))
                         r.sizes[last].push_back(f[2].toLongLong());
-                } else if (flagged) {
-                    r.flaggedFolders.insert(last);
+                } else {
+                    r.folders.insert(last);
+                    if (flagged)
+                        r.flaggedFolders.insert(last);
                 }
             } else if (line == QLatin1String("unreadable-root")) {
                 r.rootFlagged = true;
@@ -468,11 +471,16 @@ protected:
             if (whole)
                 continue;
             anyLost = true;
-            // A disc's root is the folder named by its label.
-            const bool rootFlagged = r.rootFlagged || r.flaggedFolders.contains(QStringLiteral("SWEEP"));
-            bool named = flagged(f.name) || reported(f.name) || (f.folder.isEmpty() && rootFlagged);
-            for (const QString& folder : f.folder.split(u'/', Qt::SkipEmptyParts))
-                named = named || r.flaggedFolders.contains(folder);
+            // Else the nearest of its folders that is listed is flagged (its
+            // entries are missing), or the root when none is (a disc's root
+            // is the folder named by its label).
+            bool named = flagged(f.name) || reported(f.name);
+            if (!named) {
+                const QStringList up = f.folder.split(u'/', Qt::SkipEmptyParts);
+                auto nearest = std::find_if(up.rbegin(), up.rend(), [&](const QString& folder) { return r.folders.contains(folder); });
+                named = nearest != up.rend() ? r.flaggedFolders.contains(*nearest)
+                                             : r.rootFlagged || r.flaggedFolders.contains(QStringLiteral("SWEEP"));
+            }
             EXPECT_TRUE(named) << "lost without a word";
             EXPECT_TRUE(allowed.count(i)) << "lost, though nothing of it lies in the damage";
         }
