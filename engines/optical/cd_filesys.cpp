@@ -606,39 +606,6 @@ void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
     m_keptDirectories.clear();
 }
 
-bool CDFilesys::listLostPrimaryVolume(ScanSession& s, std::uint32_t descriptor)
-{
-    const std::uint32_t root = findPrimaryRoot(s.record.FirstTrackStart + 17);
-    std::vector<std::uint8_t> b(kS);
-    if (root == 0 || StopRequested() || !ReadDiscSectors(root, 1, b.data()))
-        return false;
-    // The root's "." record stands for the descriptor's root record; the
-    // label is the supplementary descriptor's when that one was read.
-    const bool haveSvd = s.joliet.Kind == kJoliet && s.joliet.DescriptorSector != 0;
-    const QString label = haveSvd ? volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")) : QString();
-    s.iso = IsoVolumeBlock{};
-    s.iso.Kind = kIso;
-    s.iso.DescriptorSector = descriptor;
-    std::memcpy(s.iso.RootRecord.data(), b.data(), s.iso.RootRecord.size());
-    listPrimaryVolume(s, label);
-    return true;
-}
-
-std::uint32_t CDFilesys::findPrimaryRoot(std::uint32_t from)
-{
-    const std::uint32_t end = sessionEnd();
-    std::vector<std::uint8_t> batch, b(kS);
-    std::vector<bool> batchOk;
-    std::uint32_t batchStart = 0, batchCount = 0;
-    for (std::uint32_t s = from; s < end && !StopRequested(); ++s) {
-        std::uint8_t kind = 0;
-        if (readSearchSector(s, end, batch, batchStart, batchCount, batchOk, b.data()) &&
-            IsRootDirectorySector(b, s, &kind) && kind == kIso)
-            return s;
-    }
-    return 0;
-}
-
 void CDFilesys::ReadSessionTable(std::uint32_t sector)
 {
     // Tables name further tables; each is read once, and only so deep.
