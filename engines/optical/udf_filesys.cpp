@@ -167,7 +167,9 @@ bool UDFileSys::LocateAnchor(bool extra)
         return read(at, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor && tagLocation(sectorOf(b)) == at;
     };
     bool found = false;
-    if (read(candidate, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
+    // The anchor's own place is read with retry, so that a sector there
+    // that cannot be read is recorded also when another anchor serves.
+    if (readMetadata(candidate, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
         found = true;
     } else {
         // Backwards from the end of the session (or the candidate): probes
