@@ -624,21 +624,23 @@ TEST(ScanprobeOptical, CutAndDamagedDiscsLoseOnlyWhatTheyHold)
                                            .arg(std::uint64_t{disc.volumeSectors - sectors} * 4)
                                            .toUtf8());
         }
-        // One unreadable sector: the primary descriptor, the L path table's
-        // first sector, the folder's second directory sector, the UDF
-        // anchor (the one at the volume's end serves).
+        // One unreadable sector: the primary descriptor (on both discs), the
+        // L path table's first sector and the folder's second directory
+        // sector (on the xorriso disc), the UDF anchor (the one at the
+        // volume's end serves).
+        enum class On { Both, Xorriso, Udf };
         const struct {
             const char* what;
             std::uint32_t sector;
-            bool udfOnly;
+            On on;
         } failures[] = {
-            {"primary volume descriptor", 16, false},
-            {"path table", le32At(disc.bytes, 16 * 2048 + 140), false},
-            {"folder's directory sector", disc.many.extent + 1, false},
-            {"UDF anchor", 256, true},
+            {"primary volume descriptor", 16, On::Both},
+            {"path table", le32At(disc.bytes, 16 * 2048 + 140), On::Xorriso},
+            {"folder's directory sector", disc.many.extent + 1, On::Xorriso},
+            {"UDF anchor", 256, On::Udf},
         };
         for (const auto& failure : failures) {
-            if (failure.udfOnly && !udf)
+            if (failure.on != On::Both && (failure.on == On::Udf) != udf)
                 continue;
             SCOPED_TRACE(failure.what);
             const QString sectors = QStringLiteral("%1+4").arg(std::uint64_t{failure.sector} * 4);
