@@ -724,9 +724,14 @@ void CDFilesys::readBootRecord(ScanSession& s)
     case 4: size = 2048000; break;
     default: size = 0; break;
     }
-    // The image lies inside the session.
-    size = std::min<std::uint64_t>(size, std::uint64_t{cutSectors(b.LoadRba, size)} * kS);
+    // The image lies inside the session (or inside the volume of a disc cut
+    // short of it, flagged).
+    const bool pastEnd = DataPastDiscEnd(b.LoadRba, size);
+    if (!pastEnd)
+        size = std::min<std::uint64_t>(size, std::uint64_t{cutSectors(b.LoadRba, size)} * kS);
     FoundEntryRecord image;
+    if (pastEnd)
+        image.flags |= kEntryPartlyUnreadable;
     image.attributes = kAttrFile;
     image.size = size;
     image.startLocation = b.LoadRba;

@@ -451,14 +451,10 @@ void makeDamageDisc(const QString& dir, bool udf, DamageDisc& disc)
     const QStringList common{QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-V"),
                              QStringLiteral("LBL"), QStringLiteral("-o"), disc.image, src};
     QByteArray log;
-    if (udf)
-        ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"), QStringList{QStringLiteral("-udf")} + common, &log), 0)
-            << log.constData();
-    else
-        ASSERT_EQ(testutil::run(QStringLiteral("xorriso"), QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs")} + common,
-                                &log),
-                  0)
-            << log.constData();
+    const QString tool = udf ? QStringLiteral("genisoimage") : QStringLiteral("xorriso");
+    const QStringList mode = udf ? QStringList{QStringLiteral("-udf")}
+                                 : QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs")};
+    ASSERT_EQ(testutil::run(tool, mode + common, &log), 0) << log.constData();
     disc.bytes = testutil::readFile(disc.image);
     disc.volumeSectors = le32At(disc.bytes, 16 * 2048 + 80);
     // The root's records, found through the primary descriptor's root record.
@@ -541,10 +537,11 @@ void expectLosesOnlyWhatItHolds(const DamageDisc& disc, const DamageRun& run, co
     const QByteArray log = run.log.toLower();
     for (const auto& [name, extent] : disc.top) {
         const QByteArray failed = '/' + name.toUtf8() + ": incomplete";
-        if (lost.count(name))
+        if (lost.count(name)) {
             EXPECT_TRUE(log.contains(failed)) << name.toStdString() << '\n' << run.log.constData();
-        else
+        } else {
             EXPECT_FALSE(log.contains(name.toUtf8() + ": ")) << name.toStdString() << '\n' << run.log.constData();
+        }
     }
     // Every copy saved without a failure line holds the file's bytes, and
     // every file not lost is among them.
@@ -560,9 +557,11 @@ void expectLosesOnlyWhatItHolds(const DamageDisc& disc, const DamageRun& run, co
         EXPECT_EQ(testutil::readFile(run.out + u'/' + saved), it->second) << saved.toStdString();
         compared.insert(key);
     }
-    for (const auto& [name, extent] : disc.top)
-        if (!lost.count(name))
+    for (const auto& [name, extent] : disc.top) {
+        if (!lost.count(name)) {
             EXPECT_TRUE(compared.count(name)) << name.toStdString() << '\n' << run.log.constData();
+        }
+    }
 }
 
 } // namespace

@@ -660,10 +660,11 @@ TEST_F(OpticalHfs, CutHybridKeepsTheRecordedSizeOfTheFilePastTheEnd)
             {});
         EXPECT_EQ(st.complete(), !f.cut);
         EXPECT_EQ(read.size(), f.data.size());
-        if (f.cut)
+        if (f.cut) {
             EXPECT_EQ(read.left(100000), f.data.left(100000));
-        else
+        } else {
             EXPECT_EQ(read, f.data);
+        }
     }
 }
 
