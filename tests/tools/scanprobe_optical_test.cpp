@@ -613,7 +613,8 @@ TEST(ScanprobeOptical, CutAndDamagedDiscsLoseOnlyWhatTheyHold)
             SCOPED_TRACE(cut.what);
             const QString image = dir.filePath(QStringLiteral("cut.iso"));
             ASSERT_TRUE(testutil::writeFile(image, disc.bytes.left(cut.bytes)));
-            const auto sectors = std::uint32_t((cut.bytes + 2047) / 2048);
+            // The disc holds only the whole sectors: a cut one is missing.
+            const auto sectors = std::uint32_t(cut.bytes / 2048);
             DamageRun run;
             scanAndSave(image, {}, dir.filePath(QStringLiteral("out-cut-%1").arg(cut.bytes)), run);
             const auto manyCut = [&](const IsoExtent& many) { return many.extent + many.sectors() > sectors; };
