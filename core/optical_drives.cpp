@@ -150,13 +150,15 @@ std::unique_ptr<platform::MmcDevice> emulatedDiscDrive(const QString& path)
     // DVD-ROM media holding the image's 2,048-byte sectors.
     platform::ReadError error = platform::ReadError::None;
     const platform::BlockSourcePtr source = platform::openReadOnlyFile(path, &error);
-    const std::uint64_t bytes = source ? source->sizeBytes() : 0;
-    if (bytes == 0)
+    // Only whole sectors are on the medium: the last sector of an image cut
+    // inside it is missing, not one whose absent bytes read as zeros.
+    const std::uint64_t sectors = (source ? source->sizeBytes() : 0) / 2048;
+    if (sectors == 0)
         return nullptr;
     platform::EmulatedDisc disc;
     disc.imagePath = path;
     disc.profile = 0x10;
-    disc.tracks = {platform::emulatedTrack(1, 0, std::uint32_t(std::min<std::uint64_t>((bytes + 2047) / 2048, 0xFFFFFFFFull)),
+    disc.tracks = {platform::emulatedTrack(1, 0, std::uint32_t(std::min<std::uint64_t>(sectors, 0xFFFFFFFFull)),
                                            platform::EmulatedFrame::Cooked, 1)};
     return std::make_unique<platform::EmulatedMmcDevice>(std::move(disc), path);
 }

@@ -88,6 +88,14 @@ std::uint32_t IsoVolumeBlock::rootLength() const
     return le == 0 ? be32(RootRecord.data() + 14) : le;
 }
 
+std::uint64_t IsoVolumeBlock::endSector() const
+{
+    // Logical blocks of 512, 1,024 or 2,048 bytes; any other size is taken
+    // as the sector's.
+    const std::uint32_t block = LogicalBlockSize == 512 || LogicalBlockSize == 1024 ? LogicalBlockSize : kS;
+    return (std::uint64_t{VolumeSpaceSize} * block + kS - 1) / kS;
+}
+
 // --- the scanner ------------------------------------------------------------
 
 CDFilesys::CDFilesys(QObject* parent) : ScanEngine(parent) {}
@@ -240,6 +248,35 @@ std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) c
     return sectorsBefore(sessionEnd(), extent, bytes);
 }
 
+void CDFilesys::NoteVolumeEnd(std::uint64_t volumeEnd)
+{
+    const std::uint32_t end = sessionEnd();
+    const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(volumeEnd, 0xFFFFFFFFu));
+    if (end == 0 || to <= end || to <= m_missingTo)
+        return;
+    if (m_missingTo == 0) {
+        // Only a disc whose next sector cannot be read ends there (a drive
+        // may report a track a little shorter than the volume on it).
+        std::vector<std::uint8_t> probe(kS);
+        if (ReadDiscSectors(end, 1, probe.data()))
+            return;
+        m_missingFrom = end;
+    }
+    const std::uint32_t from = std::max(m_missingFrom, m_missingTo);
+    // In 512-byte sectors, as the scan's record counts them.
+    RecordUnreadable(std::uint64_t{from} * (kS / 512), std::uint64_t{to - from} * (kS / 512),
+                     ReadThroughFile ? platform::ReadError::Truncated : platform::ReadError::BeyondEnd);
+    m_missingTo = to;
+}
+
+bool CDFilesys::DataPastDiscEnd(std::uint32_t extent, std::uint64_t bytes) const
+{
+    if (m_missingTo == 0 || bytes == 0)
+        return false;
+    const std::uint64_t last = std::uint64_t{extent} + (bytes + kS - 1) / kS;
+    return last > m_missingFrom && last <= m_missingTo;
+}
+
 void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits,
                                  const QString& name, bool rootUnreadable)
 {
@@ -372,6 +409,7 @@ void CDFilesys::SearchCriticalInformation()
     m_sparedPackets.clear();
     DescriptorSearchDone = 0;
     ImageCopied = 0;
+    m_missingFrom = m_missingTo = 0;
     if (!m_node)
         return;
     ReadMethod = m_node->ReadMethod;
@@ -492,49 +530,36 @@ void CDFilesys::ReadVolumeDescriptors()
         return;
     ScanSession& s = *sp;
     const OpticalSessionRecord& r = s.record;
+    std::vector<std::uint8_t> d(kS);
+    // The primary descriptor stands first in the descriptor area. It is read
+    // with retry, so that a sector that cannot be read is recorded, and a
+    // volume whose descriptor is lost is listed from its root directory.
+    const std::uint32_t pvdAt = r.PvdCount != 0 ? r.PvdSectors[0] : r.FirstTrackStart + 16;
+    const bool pvdReadable = ReadDiscRetrying(pvdAt, 1, d.data(), nullptr);
     if (r.PvdCount == 0 && r.SvdCount == 0 && r.HasUdf == 0) {
         if (DescriptorSearchDone == 0) {
             DescriptorSearchDone = 1;
-            if (!SearchRootDirectory(0))
+            if ((pvdReadable || !listLostPrimaryVolume(s, pvdAt)) && !SearchRootDirectory(0))
                 SearchLostDirectories(0);
         }
     } else {
-        std::vector<std::uint8_t> d(kS);
-        if (r.PvdCount != 0) {
-            const std::uint32_t at = r.PvdSectors[0];
-            if (!ReadDiscSectors(at, 1, d.data()) || !isDescriptor(d.data(), 1)) {
-                Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(at));
-                if (!SearchRootDirectory(1))
-                    SearchLostDirectories(1);
-            } else {
-                s.iso.fill(d.data(), kIso, at);
-                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")),
-                                 readRootAhead(s.iso));
-                // The Rock Ridge listing that may follow reads the same
-                // directories: what this one read whole is kept for it.
-                m_keepDirectories = true;
-                if (s.iso.listable() && !StopRequested())
-                    BuildTreeFromPathTable(s.iso, false);
-                m_keepDirectories = false;
-                if (!StopRequested() && HasRockRidge(s.iso)) {
-                    const std::uint8_t skip = s.iso.SuspSkip;
-                    s.iso.fill(d.data(), kIso, at);
-                    s.iso.SuspSkip = skip;
-                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
-                                     readRootAhead(s.iso));
-                    BuildTreeFromPathTable(s.iso, true);
-                }
-                m_keptDirectories.clear();
-            }
+        const bool pvdRead = r.PvdCount != 0 && pvdReadable && isDescriptor(d.data(), 1);
+        if (pvdRead) {
+            s.iso.fill(d.data(), kIso, pvdAt);
+            NoteVolumeEnd(s.iso.endSector());
+            listPrimaryVolume(s, QString());
+        } else if (r.PvdCount != 0) {
+            Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(pvdAt));
         }
         if (r.SvdCount != 0 && !StopRequested()) {
             const std::uint32_t at = r.SvdSectors[0];
-            if (!ReadDiscSectors(at, 1, d.data()) || !isDescriptor(d.data(), 2)) {
+            if (!ReadDiscRetrying(at, 1, d.data(), nullptr) || !isDescriptor(d.data(), 2)) {
                 Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(at));
                 if (!SearchRootDirectory(2))
                     SearchLostDirectories(2);
             } else {
                 s.joliet.fill(d.data(), kJoliet, at);
+                NoteVolumeEnd(s.joliet.endSector());
                 if (r.PvdRootSector != r.SvdRootSector) {
                     reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
                                      s.joliet.listable() && readRootAhead(s.joliet));
@@ -543,11 +568,42 @@ void CDFilesys::ReadVolumeDescriptors()
                 }
             }
         }
+        // A primary descriptor that was found but not read, or a descriptor
+        // area whose first sector cannot be read: the primary volume is
+        // listed from its root, else found by the damaged-disc search.
+        const bool pvdLost = !pvdRead && (r.PvdCount != 0 || !pvdReadable);
+        if (pvdLost && !StopRequested() && !listLostPrimaryVolume(s, pvdAt) && r.PvdCount != 0 &&
+            !SearchRootDirectory(1))
+            SearchLostDirectories(1);
     }
     if (r.HasBootRecord && !StopRequested())
         readBootRecord(s);
     if (m_node && m_node->SessionTableFound && !StopRequested())
         ReadSessionTable(m_node->SessionTableSector);
+}
+
+void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
+{
+    const OpticalSessionRecord& r = s.record;
+    const std::uint32_t at = s.iso.DescriptorSector;
+    const auto name = [&](const char* fallback) { return label.isEmpty() ? volumeName(s.iso, fallback) : label; };
+    reportVolumeItem(at, r.SectorMode, 1, name(QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")), readRootAhead(s.iso));
+    // The Rock Ridge listing that may follow reads the same directories:
+    // what this one read whole is kept for it.
+    const IsoVolumeBlock described = s.iso;
+    m_keepDirectories = true;
+    if (s.iso.listable() && !StopRequested())
+        BuildTreeFromPathTable(s.iso, false);
+    m_keepDirectories = false;
+    if (!StopRequested() && HasRockRidge(s.iso)) {
+        const std::uint8_t skip = s.iso.SuspSkip;
+        s.iso = described;
+        s.iso.SuspSkip = skip;
+        reportVolumeItem(at, r.SectorMode, 4, name(QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
+                         readRootAhead(s.iso));
+        BuildTreeFromPathTable(s.iso, true);
+    }
+    m_keptDirectories.clear();
 }
 
 void CDFilesys::ReadSessionTable(std::uint32_t sector)
@@ -668,9 +724,14 @@ void CDFilesys::readBootRecord(ScanSession& s)
     case 4: size = 2048000; break;
     default: size = 0; break;
     }
-    // The image lies inside the session.
-    size = std::min<std::uint64_t>(size, std::uint64_t{cutSectors(b.LoadRba, size)} * kS);
+    // The image lies inside the session (or inside the volume of a disc cut
+    // short of it, flagged).
+    const bool pastEnd = DataPastDiscEnd(b.LoadRba, size);
+    if (!pastEnd)
+        size = std::min<std::uint64_t>(size, std::uint64_t{cutSectors(b.LoadRba, size)} * kS);
     FoundEntryRecord image;
+    if (pastEnd)
+        image.flags |= kEntryPartlyUnreadable;
     image.attributes = kAttrFile;
     image.size = size;
     image.startLocation = b.LoadRba;
@@ -850,6 +911,8 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         folder.id = EntryIdCounter++;
         folder.cameraCode = current() ? current()->record.SectorMode : 1;
         folder.kindBits = block.Kind;
+        if (DataPastDiscEnd(e.extent, kS))
+            folder.flags |= kEntryPartlyUnreadable;
         reportEntry(folder, e.name);
         const std::uint32_t id = folder.id;
         DirectoryBytes data(kS);
@@ -1098,14 +1161,17 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
         if (rec->isDirectory()) {
             entry.attributes = kAttrFolder;
             entry.size = rec->dataLength;
+            const std::uint64_t bytes =
+                std::min<std::uint64_t>(rec->dataLength, std::uint64_t{limits::kMaxIsoDirectorySectors} * kS);
+            // A directory that reaches past the end of a cut disc has lost
+            // the records that lay there.
+            if (DataPastDiscEnd(rec->extent, bytes))
+                entry.flags |= kEntryPartlyUnreadable;
             // Its sectors are read before it is listed, so that a directory
             // whose records could not all be read is flagged; it is listed
             // before the walk of its records goes on.
             const std::uint32_t n =
-                walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth
-                    ? 0
-                    : cut(rec->extent, std::min<std::uint64_t>(rec->dataLength,
-                                                                      std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
+                walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth ? 0 : cut(rec->extent, bytes);
             if (n == 0 || StopRequested()) {
                 queueEntry(entry, name, nameForm);
                 continue;
@@ -1150,9 +1216,16 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             stack.push_back(std::move(child));
         } else {
             entry.attributes = kAttrFile;
-            // A size past the end of the session is cut there.
-            entry.size =
-                std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cut(rec->extent, rec->dataLength)} * kS);
+            // A file that reaches past the end of a cut disc keeps its size
+            // and is flagged; any other size past the end of the session is
+            // cut there.
+            if (DataPastDiscEnd(rec->extent, rec->dataLength)) {
+                entry.size = rec->dataLength;
+                entry.flags |= kEntryPartlyUnreadable;
+            } else {
+                entry.size =
+                    std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cut(rec->extent, rec->dataLength)} * kS);
+            }
             Walk& at = stack.back();
             const auto* stored = reinterpret_cast<const char*>(rec->name.data());
             const bool continues = at.parts && at.parts->storedName.size() == qsizetype(rec->name.size()) &&
@@ -1166,6 +1239,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, 
             if (!continues)
                 at.parts = Walk::Parts{entry, std::vector<std::uint8_t>(name.begin(), name.end()), nameForm,
                                        QByteArray(stored, qsizetype(rec->name.size())), {}};
+            at.parts->entry.flags |= entry.flags & kEntryPartlyUnreadable;
             if (entry.size != 0 && at.parts->runs.size() < limits::kMaxIsoFileExtents)
                 at.parts->runs.push_back({std::uint64_t{rec->extent} * kS, entry.size});
             if (!(rec->flags & kMultiExtent))
@@ -1183,16 +1257,18 @@ bool CDFilesys::readRootAhead(const IsoVolumeBlock& block)
 {
     m_rootAhead = {};
     const std::uint32_t root = block.rootExtent();
-    const std::uint32_t n =
-        root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(), std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
-             : 0;
+    const std::uint64_t bytes =
+        std::min<std::uint64_t>(block.rootLength(), std::uint64_t{limits::kMaxIsoDirectorySectors} * kS);
+    const std::uint32_t n = root ? cutSectors(root, bytes) : 0;
+    // A root that reaches past the end of a cut disc has lost records.
+    const bool cutShort = root && DataPastDiscEnd(root, bytes);
     if (n == 0 || StopRequested())
-        return false;
+        return cutShort;
     m_rootAhead.extent = root;
     if (takeKeptDirectory(root, std::size_t{n} * kS, m_rootAhead.data))
-        return false;
+        return cutShort;
     m_rootAhead.data.resize(std::size_t{n} * kS);
-    return !ReadDiscRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad);
+    return !ReadDiscRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad) || cutShort;
 }
 
 FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& write,

@@ -59,6 +59,9 @@ struct IsoVolumeBlock {
     // a block size or a root record).
     bool listable() const { return PathTableSize || VolumeSpaceSize || LogicalBlockSize || RootRecord[0]; }
     std::uint32_t rootLength() const;
+    // The sector past the volume's last one, in 2,048-byte sectors (the
+    // volume space size in its logical blocks); 0 when none is recorded.
+    std::uint64_t endSector() const;
 };
 
 struct BootRecordBlock {
@@ -255,7 +258,8 @@ public:
     // recorded in several extents, an HFS file of several extents): where
     // each run's first byte lies on the disc (2,048-byte sectors counted
     // from sector 0) and its length, in the file's order. Every run lies
-    // inside the disc and the lengths add up to the entry's size.
+    // inside the volume (past the disc's end only when the disc was cut,
+    // DataPastDiscEnd) and the lengths add up to the entry's size.
     struct DiscRun {
         std::uint64_t byte = 0;
         std::uint64_t length = 0;
@@ -267,6 +271,19 @@ public:
 
     // Sectors read as directory data in this scan.
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
+
+    // A volume of the disc reaches to `volumeEnd` (exclusive, 2,048-byte
+    // sectors). When the disc ends before it (a cut image: the sector
+    // past the disc's end does not read), the missing sectors go to the
+    // scan's record of unreadable ranges, once however many volumes name
+    // them, and from then on DataPastDiscEnd holds for what lies there.
+    void NoteVolumeEnd(std::uint64_t volumeEnd);
+    // `bytes` from `extent` reach into the missing end of a volume that
+    // NoteVolumeEnd noted: they lie inside the volume but past the disc's
+    // end. An entry recorded there keeps its recorded size and is flagged
+    // partly unreadable; a record naming sectors past the volume as well is
+    // damaged and still cut at the disc's end.
+    bool DataPastDiscEnd(std::uint32_t extent, std::uint64_t bytes) const;
 
 private:
     // The translated " Entries Found" (looked up once per scan) and the
@@ -357,10 +374,26 @@ private:
                                     const UnreadableSector& unreadable);
     std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
     void readBootRecord(ScanSession& s);
+    // Lists the primary volume of `s.iso` (its descriptor's sector, its
+    // root record) with ISO 9660 names, then with Rock Ridge names when its
+    // root carries them; `label` names both items (empty: the volume id).
+    void listPrimaryVolume(ScanSession& s, const QString& label);
+    // The primary volume of a session whose primary descriptor (at
+    // `descriptor`) is lost: listed from the first ISO 9660 root directory
+    // of the session, under the supplementary descriptor's label when that
+    // one was read. False when no such root is found.
+    bool listLostPrimaryVolume(ScanSession& s, std::uint32_t descriptor);
+    // The first sector from `from` on that starts an ISO 9660 (not a
+    // Joliet) root directory; 0 when none does before the session's end.
+    std::uint32_t findPrimaryRoot(std::uint32_t from);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
     ScanSession* current() { return m_sessions.empty() ? nullptr : m_sessions.back().get(); }
 
     QObject* m_trackReader = nullptr;
+    // The sectors a volume names past the disc's end (NoteVolumeEnd):
+    // [m_missingFrom, m_missingTo), empty while nothing is missing.
+    std::uint32_t m_missingFrom = 0;
+    std::uint32_t m_missingTo = 0;
     std::vector<std::unique_ptr<ScanSession>> m_sessions;
     std::unordered_set<std::uint32_t> m_visited;
     std::uint32_t m_volumeId = 0;   // the id of the volume item added last

@@ -313,6 +313,37 @@ std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
     return result;
 }
 
+bool CDFilesys::listLostPrimaryVolume(ScanSession& s, std::uint32_t descriptor)
+{
+    const std::uint32_t root = findPrimaryRoot(s.record.FirstTrackStart + 17);
+    std::vector<std::uint8_t> b(kS);
+    if (root == 0 || StopRequested() || !ReadDiscSectors(root, 1, b.data()))
+        return false;
+    // The root's "." record stands for the descriptor's root record; the
+    // label is the supplementary descriptor's when that one was read.
+    const bool haveSvd = s.joliet.Kind == kJoliet && s.joliet.DescriptorSector != 0;
+    const QString label = haveSvd ? volumeName(s.joliet, "") : QString();
+    IsoVolumeBlock& block = resetBlock(s, kIso, descriptor);
+    std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
+    listPrimaryVolume(s, label.isEmpty() ? volumeLabel(false) : label);
+    return true;
+}
+
+std::uint32_t CDFilesys::findPrimaryRoot(std::uint32_t from)
+{
+    const std::uint32_t end = sessionEnd();
+    std::vector<std::uint8_t> batch, b(kS);
+    std::vector<bool> batchOk;
+    std::uint32_t batchStart = 0, batchCount = 0;
+    for (std::uint32_t s = from; s < end && !StopRequested(); ++s) {
+        std::uint8_t kind = 0;
+        if (readSearchSector(s, end, batch, batchStart, batchCount, batchOk, b.data()) &&
+            IsRootDirectorySector(b, s, &kind) && kind == kIso)
+            return s;
+    }
+    return 0;
+}
+
 // --- the advanced path ---------------------------------------------------
 
 void CDFilesys::ScanRawDisc()

@@ -105,6 +105,7 @@ void HFSFileSys::ScanHfs(CDFilesys* scanner)
         ReadMethod = node->ReadMethod;
     if (!OpenHfsVolume())
         return;
+    Scanner->NoteVolumeEnd((volumeEndByte() + kS - 1) / kS);
     if (FirstLeaf != 0)
         WalkCatalogLeaves(FirstLeaf);
     else
@@ -417,6 +418,12 @@ void HFSFileSys::readOverflowExtents()
     }
 }
 
+std::uint64_t HFSFileSys::volumeEndByte() const
+{
+    // The partition that holds the volume, else its last allocation block.
+    return VolumeLength != 0 ? (VolumeStart + VolumeLength) * kUnit : blockUnit(TotalBlocks) * kUnit;
+}
+
 std::vector<std::pair<std::uint64_t, std::uint64_t>> HFSFileSys::fileRuns(
     std::uint32_t fileId, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extents, std::uint64_t size)
 {
@@ -444,10 +451,14 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HFSFileSys::fileRuns(
         if (TotalBlocks != 0 && (start >= TotalBlocks || count > TotalBlocks - start))
             break;
         const std::uint64_t byte = blockUnit(start) * kUnit;
-        if (byte >= end)
+        const std::uint64_t want = std::min(std::uint64_t{count} * BlockSize, size - covered);
+        // An extent past the end of a cut disc keeps its length (the file
+        // is flagged where it is listed).
+        const bool pastEnd = Scanner && byte + want <= volumeEndByte() && byte / kS <= 0xFFFFFFFFu &&
+                             Scanner->DataPastDiscEnd(static_cast<std::uint32_t>(byte / kS), byte % kS + want);
+        if (byte >= end && !pastEnd)
             break;
-        const std::uint64_t length =
-            std::min({std::uint64_t{count} * BlockSize, end - byte, size - covered});
+        const std::uint64_t length = pastEnd ? want : std::min(want, end - byte);
         runs.emplace_back(byte, length);
         covered += length;
         blocks += count;
@@ -659,9 +670,13 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
             // disc (a damaged record may claim any size).
             runs = fileRuns(r.id, r.extents, r.dataSize);
             e.size = 0;
-            for (const auto& [byte, length] : runs)
+            bool pastEnd = false;
+            for (const auto& [byte, length] : runs) {
                 e.size += length;
-            if (e.size < r.dataSize)
+                pastEnd = pastEnd || (byte / kS <= 0xFFFFFFFFu &&
+                                      Scanner->DataPastDiscEnd(static_cast<std::uint32_t>(byte / kS), byte % kS + length));
+            }
+            if (e.size < r.dataSize || pastEnd)
                 e.flags |= kEntryPartlyUnreadable;
             if (!runs.empty()) {
                 e.startLocation = runs.front().first / kS;

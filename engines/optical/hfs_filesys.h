@@ -146,9 +146,12 @@ private:
     bool openEmbeddedVolume(const std::uint8_t* mdb);
     // Reads the extents-overflow file's leaves into OverflowExtents.
     void readOverflowExtents();
+    // The byte past the volume's end on the disc.
+    std::uint64_t volumeEndByte() const;
     // The runs of a file's data fork (disc bytes and lengths) from its
     // record's extents and the overflow file's, bounded by the volume and
-    // the disc, and cut at `size`; their total is at most `size`.
+    // the disc (past the disc's end only inside the volume of a disc cut
+    // short of it), and cut at `size`; their total is at most `size`.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> fileRuns(
         std::uint32_t fileId, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extents,
         std::uint64_t size);

@@ -118,6 +118,19 @@ void UDFileSys::ScanUdf(CDFilesys* scanner)
     }
 }
 
+void UDFileSys::noteVolumeEnd()
+{
+    // A virtual partition (a disc written track by track) is recorded as
+    // long as the space it may grow into: its length does not say where
+    // the volume ends.
+    if (Virtual || !Scanner)
+        return;
+    const std::uint64_t partitionEnd = std::uint64_t{PartitionStart} + PartitionLength;
+    const std::uint64_t reserveEnd =
+        AnchorCopy.reserveLocation ? std::uint64_t{AnchorCopy.reserveLocation} + AnchorCopy.reserveLength / kS : 0;
+    Scanner->NoteVolumeEnd(std::max(partitionEnd, reserveEnd));
+}
+
 void UDFileSys::writeLayout()
 {
     OpticalSessionRecord* s = session();
@@ -154,7 +167,9 @@ bool UDFileSys::LocateAnchor(bool extra)
         return read(at, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor && tagLocation(sectorOf(b)) == at;
     };
     bool found = false;
-    if (read(candidate, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
+    // The anchor's own place is read with retry, so that a sector there
+    // that cannot be read is recorded also when another anchor serves.
+    if (readMetadata(candidate, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
         found = true;
     } else {
         // Backwards from the end of the session (or the candidate): probes
@@ -178,6 +193,7 @@ bool UDFileSys::LocateAnchor(bool extra)
     if (!ReadUdfVolumeDescriptors(false) && !ReadUdfVolumeDescriptors(true))
         return false;
     SetupPartition();
+    noteVolumeEnd();
     return true;
 }
 
@@ -213,6 +229,7 @@ bool UDFileSys::ReadUdfVolumeDescriptors(bool reserve)
         const std::uint16_t tag = tagId(sectorOf(b));
         if (tag == kTagPartition) {
             PartitionStart = le32(b.data() + 188);
+            PartitionLength = le32(b.data() + 192);
             partitionFound = partitionFound || tagLocation(sectorOf(b)) == at;
         } else if (tag == kTagLogicalVolume) {
             const auto lvd = parseLogicalVolume(sectorOf(b));
@@ -603,7 +620,7 @@ std::uint32_t UDFileSys::resolveEntry(std::uint32_t block, std::uint16_t partiti
         const bool wasRead = readMetadata(at, buffer);
         if (wasRead && isEntryTag(tagId(view)))
             return at;
-        failed = !wasRead && at < discEnd();
+        failed = !wasRead && (at < discEnd() || Scanner->DataPastDiscEnd(at, kS));
     }
     std::uint32_t found = 0;
     if (Virtual || VatFallback) {
@@ -659,6 +676,8 @@ std::vector<AllocDesc> UDFileSys::collectDescriptors(std::span<const std::uint8_
         if (!next)
             return out;
         const std::uint32_t at = mapBlock(next->position, next->hasPartition ? next->partition : partition);
+        if (at >= discEnd() && Scanner->DataPastDiscEnd(at, kS) && unreadable)
+            *unreadable = true;   // the rest lay past the end of a cut disc
         if (at == 0 || at >= discEnd() || !followed.insert(at).second)
             return out;
         if (!readMetadata(at, aed.data())) {
@@ -731,10 +750,17 @@ std::uint64_t UDFileSys::BuildFileExtents(std::span<const std::uint8_t> area, st
         if (d.type() != 0 || d.length() == 0)
             continue;
         const std::uint32_t start = sectorOfExtent(d);
-        if (start == 0 || start >= end)
+        // An extent past the end of a cut disc keeps its length: the file
+        // is flagged and its sizes stay as recorded.
+        const bool pastEnd = start != 0 && Scanner->DataPastDiscEnd(start, d.length());
+        if (pastEnd && unreadable)
+            *unreadable = true;
+        if (start == 0 || (start >= end && !pastEnd))
             break;   // past the disc: nothing of it can be read
-        // An extent is cut at the end of the disc and at the file's length.
-        std::uint64_t length = std::min<std::uint64_t>(d.length(), std::uint64_t{end - start} * kS);
+        // Any other extent is cut at the end of the disc, and every extent
+        // at the file's length.
+        std::uint64_t length =
+            pastEnd ? d.length() : std::min<std::uint64_t>(d.length(), std::uint64_t{end - start} * kS);
         if (informationLength)
             length = std::min<std::uint64_t>(length, informationLength - std::min(total, informationLength));
         if (length == 0)
@@ -763,7 +789,7 @@ UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
     bool lost = false;
     const bool fsdRead = readMetadata(FSD, b.data());
     if (!fsdRead || tagId(sectorOf(b)) != kTagFileSet) {
-        lost = !fsdRead && FSD < discEnd();
+        lost = !fsdRead && (FSD < discEnd() || Scanner->DataPastDiscEnd(FSD, kS));
         for (std::uint32_t k = 1; k <= 100 && !stopRequested(); ++k) {
             const std::uint64_t at = std::uint64_t{FSD} + k;
             if (at > 0xFFFFFFFFu)
@@ -858,6 +884,9 @@ UDFileSys::DirectoryData UDFileSys::ReadDirectory(std::uint32_t sector, std::uin
         if (e.sector == 0 || e.length() == 0)
             continue;
         const std::uint32_t end = discEnd();
+        // Descriptors past the end of a cut disc are lost with it.
+        if (Scanner->DataPastDiscEnd(e.sector, e.length()))
+            d.unreadable = true;
         if (e.sector >= end)
             break;
         const std::uint64_t bytes = std::min<std::uint64_t>({std::uint64_t{e.length()}, budget, std::uint64_t{end - e.sector} * kS});

@@ -119,6 +119,7 @@ public:
     // The values of the volume read last.
     std::uint32_t Anchor = 0;
     std::uint32_t PartitionStart = 0;
+    std::uint32_t PartitionLength = 0;
     std::uint32_t LVDExtentLocation = 0;
     std::uint16_t LVDExtentPartition = 0;
     std::uint32_t MetadataExtentLocation = 0;
@@ -180,6 +181,10 @@ private:
     void buildTagMap();
     void applySparingTable();
     void writeLayout();
+    // Tells the scanner where the volume read last ends (its partition, or
+    // its reserve descriptor sequence when that lies further), so that a
+    // disc cut short of it is noted.
+    void noteVolumeEnd();
 
     CDFilesys* Scanner = nullptr;
     std::uint32_t m_volumeId = 0;

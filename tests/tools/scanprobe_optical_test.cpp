@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -382,4 +387,271 @@ TEST(ScanprobeOptical, FailSectorsFlagsTheFolderAndListsItsRange)
     EXPECT_FALSE(listing.contains(volume + "DOCS/REPORT.TXT\t")) << listing.constData();
     EXPECT_TRUE(listing.endsWith(QStringLiteral("unreadable\t%1\t4\tio\n").arg(std::uint64_t{docs} * 4).toUtf8()))
         << listing.constData();
+}
+
+namespace {
+
+// A record of an ISO 9660 directory: where its data starts and its size.
+struct IsoExtent {
+    std::uint32_t extent = 0;
+    std::uint32_t size = 0;
+    std::uint32_t sectors() const { return (size + 2047) / 2048; }
+};
+
+std::uint32_t le32At(const QByteArray& disc, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(disc.constData() + at);
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// The records of the ISO 9660 directory described by the record at `at`,
+// by their names up to the version (";1").
+std::map<QByteArray, IsoExtent> isoDirectory(const QByteArray& disc, qsizetype at)
+{
+    std::map<QByteArray, IsoExtent> out;
+    const IsoExtent dir{le32At(disc, at + 2), le32At(disc, at + 10)};
+    for (std::uint32_t s = 0; s < dir.sectors(); ++s) {
+        const qsizetype sector = qsizetype(dir.extent + s) * 2048;
+        for (qsizetype r = sector; r < sector + 2048 && disc[r] != 0; r += std::uint8_t(disc[r])) {
+            const int nameLength = std::uint8_t(disc[r + 32]);
+            const QByteArray name = disc.mid(r + 33, nameLength).split(';').front();
+            if (nameLength > 1 || (name != QByteArray(1, '\0') && name != QByteArray(1, '\1')))
+                out[name] = {le32At(disc, r + 2), le32At(disc, r + 10)};
+        }
+    }
+    return out;
+}
+
+// The disc of the damaged-disc table: four files of 100-400 kB and a folder
+// whose directory takes several sectors, with Joliet and Rock Ridge names,
+// made by xorriso or (with a UDF bridge) genisoimage.
+struct DamageDisc {
+    QString image;
+    QByteArray bytes;
+    std::map<QString, QByteArray> files;   // path below the volume -> bytes
+    std::map<QString, IsoExtent> top;      // the four files, by name
+    IsoExtent many;                        // the folder's ISO 9660 directory
+    IsoExtent jolietMany;                  // and its Joliet directory
+    std::uint32_t volumeSectors = 0;
+    bool udf = false;
+};
+
+void makeDamageDisc(const QString& dir, bool udf, DamageDisc& disc)
+{
+    disc.udf = udf;
+    const char* const names[] = {"a.bin", "b.bin", "c.bin", "d.bin"};
+    for (int i = 0; i < 4; ++i)
+        disc.files[QString::fromLatin1(names[i])] = hfsfixture::pattern(100000 * (i + 1), std::uint32_t(i + 1));
+    for (int i = 0; i < 30; ++i)
+        disc.files[QStringLiteral("many/entry number %1 with a rather long name.txt").arg(i)] =
+            hfsfixture::pattern(100 + i, std::uint32_t(10 + i));
+    const QString src = dir + QStringLiteral("/src");
+    ASSERT_TRUE(writeTree(src, disc.files));
+    disc.image = dir + (udf ? QStringLiteral("/udf.iso") : QStringLiteral("/xorriso.iso"));
+    const QStringList common{QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-V"),
+                             QStringLiteral("LBL"), QStringLiteral("-o"), disc.image, src};
+    QByteArray log;
+    const QString tool = udf ? QStringLiteral("genisoimage") : QStringLiteral("xorriso");
+    const QStringList mode = udf ? QStringList{QStringLiteral("-udf")}
+                                 : QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs")};
+    ASSERT_EQ(testutil::run(tool, mode + common, &log), 0) << log.constData();
+    disc.bytes = testutil::readFile(disc.image);
+    disc.volumeSectors = le32At(disc.bytes, 16 * 2048 + 80);
+    // The root's records, found through the primary descriptor's root record.
+    std::map<QByteArray, IsoExtent> root = isoDirectory(disc.bytes, 16 * 2048 + 156);
+    for (const char* name : names)
+        disc.top[QString::fromLatin1(name)] = root[QByteArray(name).toUpper()];
+    disc.many = root["MANY"];
+    ASSERT_GT(disc.many.sectors(), 2u);
+    for (qsizetype s = 17; s < 32; ++s) {
+        const qsizetype at = s * 2048;
+        if (disc.bytes[at] == 2 && disc.bytes.mid(at + 1, 5) == "CD001")
+            disc.jolietMany = isoDirectory(disc.bytes, at + 156)[QByteArray("\0m\0a\0n\0y", 8)];
+    }
+    ASSERT_NE(disc.jolietMany.extent, 0u);
+    for (const auto& [name, extent] : disc.top)
+        ASSERT_NE(extent.extent, 0u) << name.toStdString();
+}
+
+// What one scan and one saving run of a damaged disc gave.
+struct DamageRun {
+    QByteArray listing;
+    QByteArray log;
+    QString out;
+};
+
+void scanAndSave(const QString& image, const QStringList& extra, const QString& out, DamageRun& run)
+{
+    run.out = out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            QStringList{QStringLiteral("--optical"), QStringLiteral("--unreadable")} + extra + QStringList{image},
+                            &run.listing),
+              0)
+        << run.listing.constData();
+    QDir().mkpath(out);
+    testutil::run(QStringLiteral(QDR_SCANPROBE),
+                  QStringList{QStringLiteral("--optical"), QStringLiteral("--recover"), out} + extra + QStringList{image},
+                  &run.log);
+}
+
+// A volume folder a listing of the disc holds: its name, whether its names
+// are ISO 9660's (upper case) and the many folder's directory when known.
+struct ListedVolume {
+    QByteArray name;
+    bool upper = false;
+    std::optional<IsoExtent> many;
+};
+
+std::vector<ListedVolume> volumesOf(const DamageDisc& disc)
+{
+    std::vector<ListedVolume> v{{"LBL [ISO]", true, disc.many},
+                                {"LBL [Joliet]", false, disc.jolietMany},
+                                {"LBL [RockRidge]", false, disc.many}};
+    if (disc.udf)
+        v.push_back({"LBL [UDF]", false, std::nullopt});
+    return v;
+}
+
+// Checks one run: every volume lists the four files with their recorded
+// sizes, flagged exactly when `lost` holds them, and the many folder flagged
+// when `manyHit` says its directory was; `range` ends the listing; saving
+// reports exactly the lost files incomplete and writes every other copy
+// byte-identical.
+void expectLosesOnlyWhatItHolds(const DamageDisc& disc, const DamageRun& run, const std::set<QString>& lost,
+                                const std::function<bool(const IsoExtent&)>& manyHit, const QByteArray& range)
+{
+    for (const auto& [volume, upper, manyExtent] : volumesOf(disc)) {
+        const QByteArray at = "\tSession 1/Track 1/" + volume + '/';
+        for (const auto& [name, extent] : disc.top) {
+            const QByteArray listed = upper ? name.toUpper().toUtf8() : name.toUtf8();
+            const QByteArray line = QByteArray::number(extent.size) + at + listed + '\t' + (lost.count(name) ? '1' : '0') + '\t';
+            EXPECT_TRUE(run.listing.contains(line)) << line.constData() << '\n' << run.listing.constData();
+        }
+        if (!manyExtent)
+            continue;
+        const QByteArray many = at + (upper ? "MANY" : "many") + '\t' + (manyHit(*manyExtent) ? '1' : '0') + '\t';
+        EXPECT_TRUE(run.listing.contains(many)) << many.constData() << '\n' << run.listing.constData();
+    }
+    EXPECT_TRUE(run.listing.endsWith(range)) << range.constData() << '\n' << run.listing.constData();
+
+    const QByteArray log = run.log.toLower();
+    for (const auto& [name, extent] : disc.top) {
+        const QByteArray failed = '/' + name.toUtf8() + ": incomplete";
+        if (lost.count(name)) {
+            EXPECT_TRUE(log.contains(failed)) << name.toStdString() << '\n' << run.log.constData();
+        } else {
+            EXPECT_FALSE(log.contains(name.toUtf8() + ": ")) << name.toStdString() << '\n' << run.log.constData();
+        }
+    }
+    // Every copy saved without a failure line holds the file's bytes, and
+    // every file not lost is among them.
+    std::set<QString> compared;
+    for (const QString& saved : filesBelow(run.out)) {
+        QString name = QFileInfo(saved).fileName();
+        name.remove(QRegularExpression(QStringLiteral("^Copy\\d+_")));
+        const QString parent = QFileInfo(saved).dir().dirName().toLower();
+        const QString key = parent == QLatin1String("many") ? QStringLiteral("many/") + name : name.toLower();
+        const auto it = disc.files.find(key);
+        if (it == disc.files.end() || log.contains(QFileInfo(saved).fileName().toLower().toUtf8() + ": "))
+            continue;
+        EXPECT_EQ(testutil::readFile(run.out + u'/' + saved), it->second) << saved.toStdString();
+        compared.insert(key);
+    }
+    for (const auto& [name, extent] : disc.top) {
+        if (!lost.count(name)) {
+            EXPECT_TRUE(compared.count(name)) << name.toStdString() << '\n' << run.log.constData();
+        }
+    }
+}
+
+} // namespace
+
+// Discs cut short and discs with one unreadable sector of their structures
+// lose only what that holds: the files whose data lies past the cut keep
+// their recorded sizes and are flagged, the missing end is one unreadable
+// range, saving reports those files incomplete and writes the rest
+// byte-identical; a lost primary descriptor still gives the Rock Ridge
+// names under the supplementary descriptor's label.
+TEST(ScanprobeOptical, CutAndDamagedDiscsLoseOnlyWhatTheyHold)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("genisoimage");
+    for (const bool udf : {false, true}) {
+        SCOPED_TRACE(udf ? "genisoimage UDF bridge" : "xorriso");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        DamageDisc disc;
+        makeDamageDisc(dir.path(), udf, disc);
+        if (HasFatalFailure())
+            return;
+        const auto lostPast = [&](std::uint32_t cut) {
+            std::set<QString> lost;
+            for (const auto& [name, extent] : disc.top)
+                if (extent.extent + extent.sectors() > cut)
+                    lost.insert(name);
+            return lost;
+        };
+        const IsoExtent& c = disc.top.at(QStringLiteral("c.bin"));
+        std::uint32_t lastStart = 0;
+        for (const auto& [name, extent] : disc.top)
+            lastStart = std::max(lastStart, extent.extent);
+        // The folder's directory that comes later (the directories of both
+        // name sets lie before every file's data).
+        const IsoExtent& later = disc.many.extent > disc.jolietMany.extent ? disc.many : disc.jolietMany;
+        ASSERT_GT(later.sectors(), 1u);
+        // Cuts in bytes: inside a file's data (off a sector's bounds), inside
+        // the folder's directory, just before the last file.
+        const struct {
+            const char* what;
+            qint64 bytes;
+        } cuts[] = {
+            {"inside a file's data", qint64(c.extent) * 2048 + 150001},
+            {"inside a folder's directory", qint64(later.extent + std::min(2u, later.sectors() - 1)) * 2048},
+            {"before the last file", qint64(lastStart) * 2048},
+        };
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(cut.what);
+            const QString image = dir.filePath(QStringLiteral("cut.iso"));
+            ASSERT_TRUE(testutil::writeFile(image, disc.bytes.left(cut.bytes)));
+            // The disc holds only the whole sectors: a cut one is missing.
+            const auto sectors = std::uint32_t(cut.bytes / 2048);
+            DamageRun run;
+            scanAndSave(image, {}, dir.filePath(QStringLiteral("out-cut-%1").arg(cut.bytes)), run);
+            const auto manyCut = [&](const IsoExtent& many) { return many.extent + many.sectors() > sectors; };
+            expectLosesOnlyWhatItHolds(disc, run, lostPast(sectors), manyCut,
+                                       QStringLiteral("unreadable\t%1\t%2\tbeyond-end\n")
+                                           .arg(std::uint64_t{sectors} * 4)
+                                           .arg(std::uint64_t{disc.volumeSectors - sectors} * 4)
+                                           .toUtf8());
+        }
+        // One unreadable sector: the primary descriptor (on both discs), the
+        // L path table's first sector and the folder's second directory
+        // sector (on the xorriso disc), the UDF anchor (the one at the
+        // volume's end serves).
+        enum class On { Both, Xorriso, Udf };
+        const struct {
+            const char* what;
+            std::uint32_t sector;
+            On on;
+        } failures[] = {
+            {"primary volume descriptor", 16, On::Both},
+            {"path table", le32At(disc.bytes, 16 * 2048 + 140), On::Xorriso},
+            {"folder's directory sector", disc.many.extent + 1, On::Xorriso},
+            {"UDF anchor", 256, On::Udf},
+        };
+        for (const auto& failure : failures) {
+            if (failure.on != On::Both && (failure.on == On::Udf) != udf)
+                continue;
+            SCOPED_TRACE(failure.what);
+            const QString sectors = QStringLiteral("%1+4").arg(std::uint64_t{failure.sector} * 4);
+            DamageRun run;
+            scanAndSave(disc.image, {QStringLiteral("--fail-sectors"), sectors},
+                        dir.filePath(QStringLiteral("out-fail-%1").arg(failure.sector)), run);
+            const auto manyHit = [&](const IsoExtent& many) {
+                return failure.sector >= many.extent && failure.sector < many.extent + many.sectors();
+            };
+            expectLosesOnlyWhatItHolds(disc, run, {}, manyHit,
+                                       QStringLiteral("unreadable\t%1\t4\tio\n").arg(std::uint64_t{failure.sector} * 4).toUtf8());
+        }
+    }
 }

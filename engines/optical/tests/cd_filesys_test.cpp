@@ -261,6 +261,28 @@ TEST_F(OpticalScan, ElToritoBootFiles)
         return true;
     });
     EXPECT_EQ(got, randomBytes(1474560));
+
+    // Cut inside the boot image: it keeps its size, is flagged and reads
+    // back its bytes up to the cut, the rest failed.
+    const QByteArray whole = testutil::readFile(image);
+    const qsizetype imageAt = whole.indexOf(randomBytes(1474560).left(4096));
+    ASSERT_GT(imageAt, 0);
+    const QString cut = dir.filePath(QStringLiteral("b-cut.iso"));
+    ASSERT_TRUE(testutil::writeFile(cut, whole.left(imageAt + 700 * 1024)));
+    const auto cutScan = scanImage(cut);
+    ASSERT_TRUE(cutScan->has(boot + QStringLiteral("/BootImage.img")));
+    FoundEntryRecord cutImg = cutScan->byPath.at(boot + QStringLiteral("/BootImage.img"));
+    EXPECT_EQ(cutImg.size, 1474560u);
+    EXPECT_TRUE(cutImg.flags & kEntryPartlyUnreadable);
+    EXPECT_FALSE(cutScan->byPath.at(boot + QStringLiteral("/BootCatalog.cat")).flags & kEntryPartlyUnreadable);
+    got.clear();
+    const FileDataStatus st = cutScan->scanner->StreamFoundFile(cutImg, [&](const std::uint8_t* p, std::size_t n) {
+        got.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+        return true;
+    });
+    EXPECT_FALSE(st.complete());
+    EXPECT_EQ(st.failedBytes, 1474560u - 700 * 1024);
+    EXPECT_EQ(got.left(700 * 1024), randomBytes(1474560).left(700 * 1024));
 }
 
 // Patches an image file in place.

@@ -621,6 +621,53 @@ TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
     EXPECT_FALSE(neighbour.flags & kEntryPartlyUnreadable);
 }
 
+// An xorriso hybrid cut inside the HFS+ volume's last file: that file keeps
+// its recorded size, is flagged and reads back short of its bytes where the
+// disc ends; the file before the cut is whole and unflagged.
+TEST_F(OpticalHfs, CutHybridKeepsTheRecordedSizeOfTheFilePastTheEnd)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QByteArray first = pattern(100000, 31), last = pattern(300000, 32);
+    const QByteArray disc =
+        makeHybrid(QStringLiteral("CUT"), {{QStringLiteral("first.bin"), first}, {QStringLiteral("last.bin"), last}});
+    ASSERT_FALSE(disc.isEmpty());
+    const qsizetype firstAt = disc.indexOf(first.left(4096)), lastAt = disc.indexOf(last.left(4096));
+    ASSERT_GT(firstAt, 0);
+    ASSERT_GT(lastAt, firstAt);
+    const auto scan = scanDisc(disc.left((lastAt + 150000) / 2048 * 2048));
+    ASSERT_TRUE(scan->scanner);
+    const QString volume = hfsVolumeOf(*scan);
+    ASSERT_FALSE(volume.isEmpty());
+    const auto got = listed(*scan, volume);
+    ASSERT_TRUE(got.count(QStringLiteral("first.bin")) && got.count(QStringLiteral("last.bin")));
+    const struct {
+        const char* name;
+        const QByteArray& data;
+        bool cut;
+    } files[] = {{"first.bin", first, false}, {"last.bin", last, true}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        FoundEntryRecord entry = scan->sink.items[got.at(QString::fromLatin1(f.name))].record;
+        EXPECT_EQ(entry.size, std::uint64_t(f.data.size()));
+        EXPECT_EQ((entry.flags & kEntryPartlyUnreadable) != 0, f.cut);
+        QByteArray read;
+        const FileDataStatus st = scan->scanner->StreamRecoveredFile(
+            entry, entry.size,
+            [&](const std::uint8_t* p, std::size_t n) {
+                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            },
+            {});
+        EXPECT_EQ(st.complete(), !f.cut);
+        EXPECT_EQ(read.size(), f.data.size());
+        if (f.cut) {
+            EXPECT_EQ(read.left(100000), f.data.left(100000));
+        } else {
+            EXPECT_EQ(read, f.data);
+        }
+    }
+}
+
 // An HFS wrapper (a master directory block whose embedded extent holds an
 // HFS+ volume, as Mac OS formatted HFS+ volumes for a while) around the
 // HFS+ volume of an xorriso hybrid: the embedded volume is read as HFS+.
