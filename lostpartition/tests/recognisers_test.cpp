@@ -361,10 +361,11 @@ TEST(FoundNodes, CountIsCapped)
     EXPECT_EQ(r.found().size(), limits::kMaxFoundVolumes);
 }
 
-// The sectors the quick search reads within a stretch of the source: around
-// every 1 MiB boundary, cylinder and track after it, the source's end and the
-// places after found volumes, cut to the stretch and merged where they meet.
-TEST(QuickProbeRanges, PlacesWhereVolumesBegin)
+// The sectors of a stretch of the source where the quick search looks for
+// an ext superblock: around every 1 MiB boundary, cylinder and track after
+// it, the source's end and the places after found volumes; every sector of
+// the stretch is asked, and exactly those of the expected ranges say yes.
+TEST(QuickProbeSectors, PlacesWhereVolumesBegin)
 {
     using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
     const std::uint64_t big = 1ull << 40;
@@ -392,7 +393,16 @@ TEST(QuickProbeRanges, PlacesWhereVolumesBegin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(lostpartition::QuickProbeRanges(c.first, c.end, c.source, c.after), c.expected);
+        Ranges probed;
+        for (std::uint64_t sector = c.first; sector < c.end; ++sector) {
+            if (!lostpartition::IsQuickProbeSector(sector, c.source, c.after))
+                continue;
+            if (!probed.empty() && probed.back().second == sector)
+                probed.back().second = sector + 1;
+            else
+                probed.emplace_back(sector, sector + 1);
+        }
+        EXPECT_EQ(probed, c.expected);
     }
 }
 
