@@ -258,8 +258,8 @@ void ThreadForSearchVolume::QuickSearchLoop()
     std::uint64_t chunkEnd = 0;
     std::uint64_t base = 0;
     std::uint64_t next = 0;         // the next sector to examine
-    std::uint32_t examined = 0;
-    while (next < m_sourceSectors) {
+    bool stop = false;
+    while (next < m_sourceSectors && !stop) {
         if (next >= chunkEnd) {
             if (!chunkStarts(next))
                 break;
@@ -272,31 +272,39 @@ void ThreadForSearchVolume::QuickSearchLoop()
             chunkStart = next;
             chunkEnd = next + count;
         }
-        if (++examined % kStopPollSectors == 0 && stopped())
-            break;
-        const std::uint64_t at = next++;
-        base += (at - base) / kChunkSectors * kChunkSectors;
-        const std::uint8_t* sector = chunk.data() + std::size_t{at - chunkStart} * 512;
-        if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
-            lostpartition::IsQuickProbeSector(at, m_sourceSectors, afterFound) &&
-            ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
-            // The search goes on inside it, as it did before it knew ext
-            // volumes; the superblock's copies there are not taken.
-            name(m_recognisers->lastFound());
+        std::uint64_t at = next;
+        std::uint64_t skip = 0;
+        for (; at < chunkEnd; ++at) {
+            if ((at - chunkStart) % kStopPollSectors == kStopPollSectors - 1 && stopped()) {
+                stop = true;
+                break;
+            }
+            const std::uint8_t* sector = chunk.data() + std::size_t{at - chunkStart} * 512;
+            if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
+                lostpartition::IsQuickProbeSector(at, m_sourceSectors, afterFound) &&
+                ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
+                // The search goes on inside it, as it did before it knew ext
+                // volumes; the superblock's copies there are not taken.
+                name(m_recognisers->lastFound());
+                continue;
+            }
+            if (sector[510] == 0x55 && sector[511] == 0xAA &&
+                m_recognisers->RecogniseBootSector(sector, at, kind, &skip)) {
+                name(m_recognisers->lastFound());
+                break;
+            }
+        }
+        if (stop || at == chunkEnd) {
+            next = chunkEnd;
             continue;
         }
-        if (sector[510] != 0x55 || sector[511] != 0xAA)
-            continue;
-        std::uint64_t skip = 0;
-        if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
-            continue;
-        name(m_recognisers->lastFound());
-        // From the start of the stretch: a volume found in its middle has
-        // the rest of the stretch examined, where its NTFS backup boot
-        // sector is known as the listed volume's.
+        // From the start of the stretch `at` lies in: a volume found in its
+        // middle has the rest of the stretch examined, where its NTFS backup
+        // boot sector is known as the listed volume's.
+        base += (at - base) / kChunkSectors * kChunkSectors;
         const std::uint64_t step = std::max<std::uint64_t>(skip, 1);
         base = step > UINT64_MAX - base ? UINT64_MAX : base + step;
-        next = std::max(next, base);
+        next = std::max(at + 1, base);
     }
 }
 
