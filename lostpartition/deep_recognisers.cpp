@@ -77,11 +77,6 @@ bool isFatStart(const std::uint8_t* s)
     return (s[0] == 0xF8 || s[0] == 0xF0) && s[1] == 0xFF && s[2] == 0xFF;
 }
 
-bool isDeepKind(std::uint8_t kind)
-{
-    return kind == kLostVolumeDeep || kind == kImageLostVolumeDeep || kind == kReaderVolume19 || kind == 23;
-}
-
 // One run-list header: length and offset widths, both 1..4 as the search
 // reads them.
 bool runHeader(std::uint8_t h, std::uint32_t& lengthWidth, std::uint32_t& offsetWidth)
@@ -308,6 +303,14 @@ DeepRecognisers::DeepRecognisers(VolumeRecognisers& base, std::uint32_t& counter
 bool DeepRecognisers::read(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) const
 {
     return m_base.readSectors(sector, buffer, count);
+}
+
+const DriveListNode* DeepRecognisers::listedFatVolume(std::uint64_t start) const
+{
+    for (const std::uint8_t type : {kFsFat12, kFsFat16, kFsFat32})
+        if (const DriveListNode* listed = m_base.ListedNode(type, start))
+            return listed;
+    return nullptr;
 }
 
 void DeepRecognisers::name(DriveListNode* node, const QString& prefix)
@@ -918,20 +921,20 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         if (type == kFat16 && FatTypeForClusterCount(count / c) == kFat12)
             type = kFat12;
 
-        // A found volume already at this start is not reported again, nor
-        // one that a FAT boot sector there gave (in this search or listed
-        // before): that row, read from the boot sector, stays the only one.
-        for (const auto& n : m_base.found())
-            if (isDeepKind(n->kind) && n->volume && n->volume->fsFamily == kFamilyFat && n->volume->startSector == v)
-                return true;
-        if (m_base.IsVolumeListed(kFat12, v) || m_base.IsVolumeListed(kFat16, v) || m_base.IsVolumeListed(kFat32, v))
-            return true;
-
         std::vector<std::uint32_t> clusters;
         clusters.reserve(std::min(group.size(), limits::kMaxLostGroupClusters));
         for (const DirectoryClusterCandidate& rec : group)
             if (clusters.size() < limits::kMaxLostGroupClusters)
                 clusters.push_back(rec.cluster);
+        // A FAT volume already listed at this start (found before in this
+        // search, from its boot sector or its folders, or listed before)
+        // stays the only row: it takes the folders of this group that it
+        // lacks, reported again under its own name.
+        if (const DriveListNode* kept = listedFatVolume(v)) {
+            if (DriveListNode* merged = m_base.appendFolders(*kept, clusters); merged && m_cb.announce)
+                m_cb.announce(merged);
+            return true;
+        }
 
         VolumeRecord rec;
         rec.startSector = v;

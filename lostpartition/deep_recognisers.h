@@ -135,6 +135,8 @@ private:
                         std::uint64_t inodeTable);
     void RecordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b, std::uint32_t g);
     void name(DriveListNode* node, const QString& prefix);
+    // The FAT volume (of any FAT type) listed or found at this start.
+    const DriveListNode* listedFatVolume(std::uint64_t start) const;
     std::uint64_t fatSignatureBackwards(std::uint64_t from, std::uint64_t& read);
     bool startsFat(std::uint64_t sector);
 

@@ -244,57 +244,67 @@ void ThreadForSearchVolume::QuickSearchLoop()
         return readSource(sector, static_cast<std::uint8_t*>(buffer), bytes / 512);
     };
 
-    // The source is read whole, in one pass of 8 MiB reads, and every sector
-    // that ends with 55 AA goes to the boot-sector recognisers; an accepted
-    // volume is passed over by its skip value, counted from the start of
-    // its chunk. ext superblocks are looked for only around the places of
-    // lostpartition::QuickProbeRanges.
+    // The source is read in one pass of 8 MiB reads, each sector read and
+    // examined at most once, whatever it holds: every sector that ends with
+    // 55 AA goes to the boot-sector recognisers, and ext superblocks are
+    // looked for around the places of lostpartition::IsQuickProbeSector. An
+    // accepted volume is passed over by its skip value, counted from the
+    // start of the 8 MiB stretch the search was in (`base`, which moves on by
+    // a stretch when one ends without a find); what lies before the sector
+    // after the boot sector was examined already and is not looked at again.
+    // A skip that ends inside the buffer goes on in it, without reading.
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512);
-    std::uint64_t position = 0;
-    while (position < m_sourceSectors) {
-        if (!chunkStarts(position))
-            break;
-        const auto count =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
-        // A chunk that cannot be read whole is read sector by sector: only
-        // the sectors that fail go unexamined (zero-filled), and they are
-        // recorded.
-        (void)ReadRetrying(readChunk, position, chunk.data(), count * 512);
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> probes =
-            lostpartition::QuickProbeRanges(position, position + count, m_sourceSectors, afterFound);
-        std::size_t probe = 0;
-        bool accepted = false;
-        for (std::uint32_t i = 0; i < count && !accepted; ++i) {
-            if (i % kStopPollSectors == 0 && stopped())
+    std::uint64_t chunkStart = 0;   // the buffer holds [chunkStart, chunkEnd)
+    std::uint64_t chunkEnd = 0;
+    std::uint64_t base = 0;
+    std::uint64_t next = 0;         // the next sector to examine
+    bool stop = false;
+    while (next < m_sourceSectors && !stop) {
+        if (next >= chunkEnd) {
+            if (!chunkStarts(next))
                 break;
-            const std::uint8_t* sector = chunk.data() + std::size_t{i} * 512;
-            const std::uint64_t at = position + i;
-            while (probe < probes.size() && probes[probe].second <= at)
-                ++probe;
-            if (probe < probes.size() && probes[probe].first <= at && sector[56] == 0x53 && sector[57] == 0xEF &&
-                at >= 2 && ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
-                // The search goes on inside it, as it did before it knew
-                // ext volumes; the superblock's copies there are not taken.
+            const auto count =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - next));
+            // A chunk that cannot be read whole is read sector by sector:
+            // only the sectors that fail go unexamined (zero-filled), and
+            // they are recorded.
+            (void)ReadRetrying(readChunk, next, chunk.data(), count * 512);
+            chunkStart = next;
+            chunkEnd = next + count;
+        }
+        std::uint64_t at = next;
+        std::uint64_t skip = 0;
+        for (; at < chunkEnd; ++at) {
+            if ((at - chunkStart) % kStopPollSectors == kStopPollSectors - 1 && stopped()) {
+                stop = true;
+                break;
+            }
+            const std::uint8_t* sector = chunk.data() + std::size_t{at - chunkStart} * 512;
+            if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
+                lostpartition::IsQuickProbeSector(at, m_sourceSectors, afterFound) &&
+                ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
+                // The search goes on inside it, as it did before it knew ext
+                // volumes; the superblock's copies there are not taken.
                 name(m_recognisers->lastFound());
-                // The place right after it may lie in this chunk.
-                probes = lostpartition::QuickProbeRanges(at + 1, position + count, m_sourceSectors, afterFound);
-                probe = 0;
                 continue;
             }
-            if (sector[510] != 0x55 || sector[511] != 0xAA)
-                continue;
-            std::uint64_t skip = 0;
-            if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
-                continue;
-            name(m_recognisers->lastFound());
-            // From the start of this chunk, the rest of which is not looked
-            // at: a volume found in its middle has the tail read again, where
-            // its NTFS backup boot sector is known as the listed volume's.
-            position += std::max<std::uint64_t>(skip, 1);
-            accepted = true;
+            if (sector[510] == 0x55 && sector[511] == 0xAA &&
+                m_recognisers->RecogniseBootSector(sector, at, kind, &skip)) {
+                name(m_recognisers->lastFound());
+                break;
+            }
         }
-        if (!accepted)
-            position += count;
+        if (stop || at == chunkEnd) {
+            next = chunkEnd;
+            continue;
+        }
+        // From the start of the stretch `at` lies in: a volume found in its
+        // middle has the rest of the stretch examined, where its NTFS backup
+        // boot sector is known as the listed volume's.
+        base += (at - base) / kChunkSectors * kChunkSectors;
+        const std::uint64_t step = std::max<std::uint64_t>(skip, 1);
+        base = step > UINT64_MAX - base ? UINT64_MAX : base + step;
+        next = std::max(at + 1, base);
     }
 }
 
@@ -422,8 +432,9 @@ const DriveListNode* ThreadForSearchVolume::publishedNode(const void* node) cons
 
 std::vector<DriveListNode*> InstallFoundVolumes(GlobalApp& app, const std::vector<const DriveListNode*>& found)
 {
-    auto copies = lostpartition::AppendFoundVolumes(app.drives, found);
-    if (!copies.empty())
+    std::size_t merged = 0;
+    auto copies = lostpartition::AppendFoundVolumes(app.drives, found, &merged);
+    if (!copies.empty() || merged != 0)
         app.scan.LostPartitionScanSaved = 0;
     return copies;
 }

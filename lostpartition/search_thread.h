@@ -44,7 +44,7 @@ public:
     // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search (every
     // sector that ends with 55 AA tried as a boot sector, found volumes
     // passed over; ext superblocks at the places where volumes begin, see
-    // lostpartition::QuickProbeRanges), mode 1 the deep search (every sector
+    // lostpartition::IsQuickProbeSector), mode 1 the deep search (every sector
     // examined once: boot sectors, $MFT records, FAT directory clusters and
     // ext superblocks). Returns false, and sets
     // the stop flag, when a search is still running.
@@ -58,8 +58,9 @@ public:
     bool SearchHere(std::uint8_t mode, const lostpartition::SearchTarget& target,
                     std::shared_ptr<const DriveList> listed);
 
-    // The volumes the last search found and announced so far, in order; may
-    // be called on the GUI thread while the search runs.
+    // The volumes the last search found and announced so far, in order (a
+    // volume reported again follows as a later node); may be called on the
+    // GUI thread while the search runs.
     std::vector<const DriveListNode*> foundNodes() const;
     // The node an AddSearchDrive carries, read through the publication that
     // makes its contents visible to the calling thread; null for a pointer
@@ -80,7 +81,10 @@ Q_SIGNALS:
     void SetMaxProgressValue(ulong value);
     void SetProgressValue(ulong value);
     // node: the found DriveListNode (const; see the class comment), name its
-    // volume name, count always 1, disk: (disk id + 128) mod 256.
+    // volume name, count always 1, disk: (disk id + 128) mod 256. A volume
+    // listed already (found before, or in the drive list) whose record gained
+    // folder clusters is reported again: a new node of the same volume, under
+    // its name, which InstallFoundVolumes takes into the listed one.
     void AddSearchDrive(void* node, QString name, quint16 count, quint8 disk);
 
 protected:

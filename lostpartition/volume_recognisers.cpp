@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace lostpartition {
 
@@ -46,6 +47,40 @@ bool takesPartInDuplicateTest(std::uint8_t kind)
     return !kindHasDiskRecord(kind);
 }
 
+// The volume a found node describes, as the duplicate test tells volumes
+// apart: start, file-system code and disk, and for an image source (every
+// one of which has disk id 255) the image file.
+struct VolumeIdentity {
+    std::uint64_t start = 0;
+    std::uint8_t fsCode = 0;
+    std::uint8_t disk = 0;
+    const QString* imagePath = nullptr;   // null: not an image source
+};
+
+// True when `listed` stands for that volume: a node that takes part in the
+// duplicate test, unflagged, with the same start, code and source.
+bool StandsFor(const DriveListNode& listed, const VolumeIdentity& volume)
+{
+    if (!takesPartInDuplicateTest(listed.kind) || !listed.volume || (listed.flags & 0x0F) != 0)
+        return false;
+    const VolumeRecord& v = *listed.volume;
+    if (v.startSector != volume.start || v.fsCode != volume.fsCode || v.diskId != volume.disk)
+        return false;
+    return !volume.imagePath || listed.imagePath == *volume.imagePath;
+}
+
+// Appends to `into` the clusters of `added` it lacks, in their order, while
+// it holds fewer than `cap`; true when any was added.
+bool MergeFolderClusters(std::vector<std::uint32_t>& into, const std::vector<std::uint32_t>& added, std::size_t cap)
+{
+    std::unordered_set<std::uint32_t> held(into.begin(), into.end());
+    const std::size_t before = into.size();
+    for (const std::uint32_t c : added)
+        if (into.size() < cap && held.insert(c).second)
+            into.push_back(c);
+    return into.size() != before;
+}
+
 } // namespace
 
 VolumeRecognisers::VolumeRecognisers(SearchTarget target, SectorReadFn read, std::shared_ptr<const DriveList> listed)
@@ -57,6 +92,8 @@ VolumeRecognisers::VolumeRecognisers(SearchTarget target, SectorReadFn read, std
         m_listed->forEach([&](const DriveListNode& n) {
             any = true;
             top = std::max<std::uint32_t>(top, n.id);
+            if (takesPartInDuplicateTest(n.kind) && n.volume)
+                m_listedIndex.emplace(VolumeKey{n.volume->startSector, n.volume->fsCode}, &n);
         });
     m_nextId = any ? top + 1 : 0;
     m_found.reserve(limits::kMaxFoundVolumes);
@@ -94,24 +131,21 @@ bool VolumeRecognisers::mftRecordAt(std::uint64_t start, std::uint64_t offset) c
     return name && *name == QStringLiteral("$MFT");
 }
 
-bool VolumeRecognisers::IsVolumeListed(std::uint8_t fsCode, std::uint64_t start) const
+const DriveListNode* VolumeRecognisers::ListedNode(std::uint8_t fsCode, std::uint64_t start) const
 {
-    const std::uint8_t disk = m_target.imageSource ? 255 : m_target.driveId;
-    const auto matches = [&](const DriveListNode& n) {
-        if (!takesPartInDuplicateTest(n.kind) || !n.volume || (n.flags & 0x0F) != 0)
-            return false;
-        const VolumeRecord& v = *n.volume;
-        if (v.startSector != start || v.fsCode != fsCode || v.diskId != disk)
-            return false;
-        // Every image source has disk id 255: the image file tells them apart.
-        return !m_target.imageSource || n.imagePath == m_target.imagePath;
-    };
-    bool listed = false;
-    if (m_listed)
-        m_listed->forEach([&](const DriveListNode& n) { listed = listed || matches(n); });
-    for (const auto& n : m_found)
-        listed = listed || matches(*n);
-    return listed;
+    const VolumeIdentity volume{start, fsCode, static_cast<std::uint8_t>(m_target.imageSource ? 255 : m_target.driveId),
+                                m_target.imageSource ? &m_target.imagePath : nullptr};
+    const VolumeKey key{start, fsCode};
+    const DriveListNode* last = nullptr;
+    for (auto [it, end] = m_foundIndex.equal_range(key); it != end; ++it)
+        if (StandsFor(*it->second, volume))
+            last = it->second;
+    if (last)
+        return last;
+    for (auto [it, end] = m_listedIndex.equal_range(key); it != end; ++it)
+        if (StandsFor(*it->second, volume))
+            return it->second;
+    return nullptr;
 }
 
 void VolumeRecognisers::clip(VolumeRecord& record, bool endInclusive) const
@@ -120,6 +154,17 @@ void VolumeRecognisers::clip(VolumeRecord& record, bool endInclusive) const
         record.sectorCount = m_target.diskSectors;
         record.endSector = record.startSector + record.sectorCount - (endInclusive ? 1 : 0);
     }
+}
+
+bool VolumeRecognisers::fitsSource(std::uint64_t position, std::uint64_t count) const
+{
+    std::uint64_t end = 0;
+    return addSectors(position, count, end) && end <= m_target.sourceSectors;
+}
+
+std::uint64_t VolumeRecognisers::boundedSkip(std::uint64_t position, std::uint64_t skip) const
+{
+    return fitsSource(position, skip) ? skip : 1;
 }
 
 DriveListNode* VolumeRecognisers::appendNode(std::uint8_t kind, VolumeRecord record)
@@ -133,16 +178,55 @@ DriveListNode* VolumeRecognisers::appendNode(std::uint8_t kind, VolumeRecord rec
     if (m_target.imageSource)
         node->imagePath = m_target.imagePath;
     node->volume = std::move(record);
-    // Linked only by the list it is copied into, once complete.
+    return keepFound(std::move(node));
+}
+
+DriveListNode* VolumeRecognisers::keepFound(std::unique_ptr<DriveListNode> node)
+{
+    // Linked only by the list it is copied into, once complete. The room is
+    // reserved: the array never moves under a reader of the published part.
+    if (m_found.size() >= limits::kMaxFoundVolumes)
+        return nullptr;
+    const VolumeRecord& v = *node->volume;
+    m_foundIndex.emplace(VolumeKey{v.startSector, v.fsCode}, node.get());
     m_found.push_back(std::move(node));
     return m_found.back().get();
+}
+
+DriveListNode* VolumeRecognisers::appendFolders(const DriveListNode& listed, const std::vector<std::uint32_t>& clusters)
+{
+    if (!listed.volume)
+        return nullptr;
+    std::vector<std::uint32_t> merged = listed.volume->extraList;
+    if (!MergeFolderClusters(merged, clusters, limits::kMaxLostGroupClusters))
+        return nullptr;
+    auto node = std::make_unique<DriveListNode>(listed);
+    node->next = nullptr;
+    node->flags = 0;
+    node->volume->extraList = std::move(merged);
+    node->volume->extraCount = static_cast<std::uint32_t>(node->volume->extraList.size());
+    return keepFound(std::move(node));
 }
 
 bool VolumeRecognisers::RecogniseFatBootSector(const std::uint8_t* sector, std::uint64_t position, std::uint8_t kind,
                                                std::uint64_t* skip)
 {
+    // The boot sector's own total (16-bit field, else the 32-bit one) is the
+    // volume's size, but only one that fits in the source from here is
+    // sound: another is no size, and the FAT type is then told from the
+    // FAT's length as for a boot sector without a total.
+    std::uint64_t total = bytes::le16(sector + 0x13);
+    if (total == 0)
+        total = bytes::le32(sector + 0x20);
+    std::array<std::uint8_t, 512> boot{};
+    std::memcpy(boot.data(), sector, boot.size());
+    if (!fitsSource(position, total)) {
+        total = 0;
+        std::memset(boot.data() + 0x13, 0, 2);
+        std::memset(boot.data() + 0x20, 0, 4);
+    }
     FatBootSummary fat;
-    if (!ClassifyFatBootSector(sector, fat))
+    if (!ClassifyFatBootSector(boot.data(), fat))
         return false;
     if (fat.reservedSectors < 1)
         return false;
@@ -157,10 +241,7 @@ bool VolumeRecognisers::RecogniseFatBootSector(const std::uint8_t* sector, std::
     const std::uint64_t fatSectors = static_cast<std::uint32_t>(fat.sectorsPerFat);
     const std::uint64_t clusters = fatSectors * perSector;
     const std::uint64_t fromFat = clusters * fat.sectorsPerCluster;
-    // The boot sector's own total (16-bit field, else the 32-bit one) is the
-    // volume's size; the FAT length only bounds it from above.
-    const std::uint64_t total16 = bytes::le16(sector + 0x13);
-    const std::uint64_t total = total16 != 0 ? total16 : bytes::le32(sector + 0x20);
+    // The FAT length only bounds a sound total from above.
     const std::uint64_t count = total != 0 ? total : fromFat;
     if (count <= kMinimumVolumeSectors)
         return false;
@@ -183,7 +264,7 @@ bool VolumeRecognisers::RecogniseFatBootSector(const std::uint8_t* sector, std::
         return false;
     if (skip) {
         const std::uint64_t fatSkip = clusters > perSector ? (clusters - perSector) * fat.sectorsPerCluster : 0;
-        *skip = std::min(fatSkip, count);
+        *skip = boundedSkip(position, std::min(fatSkip, count));
     }
     return true;
 }
@@ -233,7 +314,7 @@ bool VolumeRecognisers::RecogniseExfatBootSector(const std::uint8_t* sector, std
     if (!appendNode(kind, std::move(v)))
         return false;
     if (skip)
-        *skip = volumeLength - 1;
+        *skip = boundedSkip(position, volumeLength - 1);
     return true;
 }
 
@@ -301,7 +382,7 @@ bool VolumeRecognisers::RecogniseNtfsBootSector(const std::uint8_t* sector, std:
     if (!appendNode(kind, std::move(v)))
         return false;
     if (skip)
-        *skip = skipped;
+        *skip = boundedSkip(position, skipped);
     return true;
 }
 
@@ -317,47 +398,31 @@ bool VolumeRecognisers::RecogniseBootSector(const std::uint8_t* sector, std::uin
     return RecogniseFatBootSector(sector, position, kind, skip);
 }
 
-std::vector<std::pair<std::uint64_t, std::uint64_t>> QuickProbeRanges(std::uint64_t first, std::uint64_t end,
-                                                                      std::uint64_t sourceSectors,
-                                                                      const std::set<std::uint64_t>& afterFound)
+bool IsQuickProbeSector(std::uint64_t sector, std::uint64_t sourceSectors, const std::set<std::uint64_t>& afterFound)
 {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-    end = std::min(end, sourceSectors);
-    if (first >= end)
-        return ranges;
-    const auto around = [&](std::uint64_t place) {
-        const std::uint64_t from = std::max(first, place >= kQuickProbeBefore ? place - kQuickProbeBefore : 0);
-        const std::uint64_t to = std::min(end, place + kQuickProbeAfter);
-        if (from < to)
-            ranges.emplace_back(from, to);
+    if (sector >= sourceSectors)
+        return false;
+    // The sectors around a place P are P - 1 .. P + 12: `sector` is one of
+    // them when a place lies in [sector - 12, sector + 1].
+    const std::uint64_t highest = sector + kQuickProbeBefore;
+    const std::uint64_t lowest = sector >= kQuickProbeAfter - 1 ? sector - (kQuickProbeAfter - 1) : 0;
+    // The last place of the series k * step + offset at or below `highest`.
+    const auto near = [&](std::uint64_t step, std::uint64_t offset) {
+        if (highest < offset)
+            return false;
+        return (highest - offset) / step * step + offset >= lowest;
     };
-    // The places whose sectors reach into [first, end).
-    const std::uint64_t lowest = first >= kQuickProbeAfter - 1 ? first - (kQuickProbeAfter - 1) : 0;
-    const std::uint64_t highest = end - 1 + kQuickProbeBefore;
-    const auto every = [&](std::uint64_t step, std::uint64_t offset) {
-        std::uint64_t place = lowest <= offset ? offset : (lowest - offset + step - 1) / step * step + offset;
-        for (; place <= highest; place += step)
-            around(place);
-    };
-    every(kQuickAlignSectors, 0);
-    every(kQuickCylinderSectors, 0);
-    every(kQuickCylinderSectors, kQuickTrackSectors);
-    around(sourceSectors);
-    for (auto it = afterFound.lower_bound(lowest); it != afterFound.end() && *it <= highest; ++it)
-        around(*it);
-    std::sort(ranges.begin(), ranges.end());
-    std::size_t kept = 0;
-    for (const auto& r : ranges) {
-        if (kept > 0 && r.first <= ranges[kept - 1].second)
-            ranges[kept - 1].second = std::max(ranges[kept - 1].second, r.second);
-        else
-            ranges[kept++] = r;
-    }
-    ranges.resize(kept);
-    return ranges;
+    if (near(kQuickAlignSectors, 0) || near(kQuickCylinderSectors, 0) ||
+        near(kQuickCylinderSectors, kQuickTrackSectors))
+        return true;
+    if (sourceSectors >= lowest && sourceSectors <= highest)
+        return true;
+    const auto after = afterFound.lower_bound(lowest);
+    return after != afterFound.end() && *after <= highest;
 }
 
-std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives, const std::vector<const DriveListNode*>& found)
+std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives, const std::vector<const DriveListNode*>& found,
+                                               std::size_t* merged)
 {
     auto next = std::make_shared<DriveList>();
     const std::shared_ptr<DriveList> current = drives.list;
@@ -377,10 +442,30 @@ std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives, const std
         next->NextDriveNumber = current->NextDriveNumber;
         next->ImageWalkLastId = current->ImageWalkLastId;
     }
+    // The node of the list that already stands for the volume `n` describes.
+    const auto listedAs = [&](const DriveListNode& n) -> DriveListNode* {
+        if (!n.volume)
+            return nullptr;
+        const VolumeRecord& v = *n.volume;
+        const VolumeIdentity volume{v.startSector, v.fsCode, v.diskId, v.diskId == 255 ? &n.imagePath : nullptr};
+        DriveListNode* listed = nullptr;
+        next->forEach([&](DriveListNode& candidate) {
+            if (!listed && &candidate != &n && StandsFor(candidate, volume))
+                listed = &candidate;
+        });
+        return listed;
+    };
     std::vector<DriveListNode*> copies;
+    std::size_t taken = 0;
     for (const DriveListNode* n : found) {
         if (!n)
             continue;
+        if (DriveListNode* listed = listedAs(*n)) {
+            if (MergeFolderClusters(listed->volume->extraList, n->volume->extraList, limits::kMaxLostGroupClusters))
+                listed->volume->extraCount = static_cast<std::uint32_t>(listed->volume->extraList.size());
+            ++taken;
+            continue;
+        }
         std::uint16_t id = n->id;
         if (next->findById(id) != nullptr) {
             if (any && top >= 0xFFFF)
@@ -397,6 +482,8 @@ std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives, const std
     drives.list = next;
     if (currentDrive)
         drives.setCurrentDrive(next, currentDrive);
+    if (merged)
+        *merged = taken;
     return copies;
 }
 

@@ -21,6 +21,7 @@ struct DriveListState;
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -70,8 +71,20 @@ public:
 
     // True when a volume of this file-system code and start on the searched
     // source is already in the drive list or among the found nodes. Every
-    // matching node is tested, not only the first.
-    bool IsVolumeListed(std::uint8_t fsCode, std::uint64_t start) const;
+    // matching node is tested, not only the first. Both are looked up by
+    // start and code, not walked.
+    bool IsVolumeListed(std::uint8_t fsCode, std::uint64_t start) const { return ListedNode(fsCode, start); }
+    // The node that makes such a volume listed: the last found one, else one
+    // of the drive list; null when it is not listed.
+    const DriveListNode* ListedNode(std::uint8_t fsCode, std::uint64_t start) const;
+
+    // Reports folder clusters of a listed volume (`listed`, from ListedNode)
+    // again: appends a copy of its node whose extraList also holds those of
+    // `clusters` it lacked, and returns it (null when nothing was new or no
+    // room is left). The copy describes the same volume, so that the drive
+    // list takes it into that volume's row (AppendFoundVolumes), not as a
+    // row of its own.
+    DriveListNode* appendFolders(const DriveListNode& listed, const std::vector<std::uint32_t>& clusters);
 
     // The nodes found so far, in order (room for all of them is reserved at
     // construction, so the array never moves). They are complete when appended; the
@@ -89,12 +102,24 @@ private:
     // 0 no $MFT record at start + offset, 1 one was found.
     bool mftRecordAt(std::uint64_t start, std::uint64_t offset) const;
     DriveListNode* appendNode(std::uint8_t kind, VolumeRecord record);
+    DriveListNode* keepFound(std::unique_ptr<DriveListNode> node);
     void clip(VolumeRecord& record, bool endInclusive) const;
+    // True when `count` sectors from `position` lie inside the source: a
+    // size that does not is no size to pass over or to tell types by.
+    bool fitsSource(std::uint64_t position, std::uint64_t count) const;
+    // The sectors the caller may pass over: `skip`, or 1 when it reaches
+    // past the source's end (a size that cannot be right hides nothing).
+    std::uint64_t boundedSkip(std::uint64_t position, std::uint64_t skip) const;
 
     SearchTarget m_target;
     SectorReadFn m_read;
     std::shared_ptr<const DriveList> m_listed;
     std::vector<std::unique_ptr<DriveListNode>> m_found;
+    // The listed and the found volume nodes by start and file-system code,
+    // each key's nodes in the order they came.
+    using VolumeKey = std::pair<std::uint64_t, std::uint8_t>;
+    std::multimap<VolumeKey, const DriveListNode*> m_listedIndex;
+    std::multimap<VolumeKey, const DriveListNode*> m_foundIndex;
     std::uint32_t m_nextId = 0;
 };
 
@@ -110,18 +135,23 @@ inline constexpr std::uint64_t kQuickTrackSectors = 63;
 inline constexpr std::uint64_t kQuickProbeBefore = 1;
 inline constexpr std::uint64_t kQuickProbeAfter = 13;
 
-// The sectors of [first, end) the quick search reads and examines, as
-// ascending ranges [from, to) that neither overlap nor touch.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> QuickProbeRanges(std::uint64_t first, std::uint64_t end,
-                                                                      std::uint64_t sourceSectors,
-                                                                      const std::set<std::uint64_t>& afterFound);
+// True when the quick search looks at `sector` of a source of
+// `sourceSectors` for an ext superblock: it lies around one of those places.
+bool IsQuickProbeSector(std::uint64_t sector, std::uint64_t sourceSectors, const std::set<std::uint64_t>& afterFound);
 
 // Copies the current drive list and the given found nodes (in order) into a
 // new list and installs it whole; call on the GUI thread. Holders of the old
 // list keep it. The current drive is looked up again by its id in the new
 // list. A found node whose id is taken in the current list gets the next
-// free id (the copy, not the caller's node). Returns the copies.
+// free id (the copy, not the caller's node). A found node that describes a
+// volume the list already holds (the same source, start and file-system
+// code, as the search's duplicate test sees it) is no second row: the
+// folder clusters of its extraList that the listed node lacks are added to
+// that node, and nothing else of it changes. Returns the copies appended;
+// `merged`, when given, receives how many found nodes were taken into
+// listed ones.
 std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives,
-                                               const std::vector<const DriveListNode*>& found);
+                                               const std::vector<const DriveListNode*>& found,
+                                               std::size_t* merged = nullptr);
 
 } // namespace lostpartition

@@ -284,7 +284,8 @@ double mdRead(const Array& a, std::uint64_t bytes, const QString& work)
     return seconds;
 }
 
-// Part 3: the NTFS deep scan through a RAID 5 of four members.
+// The third measurement above: the NTFS deep scan through a RAID 5 of four
+// members, against the members' dd and PhotoRec on the flat volume image.
 void deepScanThroughRaid5(const QString& work, std::uint64_t mib)
 {
     const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");

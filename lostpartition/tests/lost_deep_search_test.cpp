@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -108,6 +109,17 @@ const DriveListNode* findNode(const SearchRun& run, std::uint8_t family, std::ui
     return nullptr;
 }
 
+// The folders of the FAT32 volume's group: its five folders at least, each
+// once, none the root cluster.
+void expectFolderClusters(const VolumeRecord& v)
+{
+    EXPECT_GE(v.extraCount, 5u);
+    EXPECT_EQ(v.extraList.size(), v.extraCount);
+    const std::set<std::uint32_t> distinct(v.extraList.begin(), v.extraList.end());
+    EXPECT_EQ(distinct.size(), v.extraList.size());
+    EXPECT_EQ(distinct.count(2), 0u);
+}
+
 class LostDeepSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -160,17 +172,20 @@ protected:
 // The whole image (an MBR disk with sector 0 zeroed): the boot sectors give
 // "Std Vol" volumes and the ext superblock one more. Each volume is listed
 // once: the FAT32 folders make a group at the start of the FAT32 volume
-// that its boot sector gave, whose row stays the only one; the $MFT record
-// adds nothing (its volume is listed) and the ext superblock copies are not
+// that its boot sector gave, whose row stays the only one and takes the
+// group's folders (reported again under its name); the $MFT record adds
+// nothing (its volume is listed) and the ext superblock copies are not
 // reported again.
 TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImageOnce)
 {
     const Fixture& f = images();
-    const SearchRun run = deepSearch(f.image);
+    ThreadForSearchVolume thread;
+    const SearchRun run = deepSearch(f.image, thread);
     EXPECT_EQ(run.init, 1);
     EXPECT_EQ(run.finish, 1);
     EXPECT_TRUE(run.texts.contains(QStringLiteral("Verifying volumes 1")));
     ASSERT_EQ(run.found.size(), 4u) << run.names.join(u',').toStdString();
+    EXPECT_EQ(run.reports, 5);
     EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3", "Std Vol 4"}));
     struct Expected {
         QString type;
@@ -206,25 +221,62 @@ TEST_F(LostDeepSearch, FindsEveryVolumeOfTheWholeImageOnce)
     EXPECT_LT(ext.freeSpace, ext.totalBytes);
 
     // The FAT32 row is the boot sector's: mkfs.fat's size (rounded down to
-    // whole tracks), not the one the folders imply.
+    // whole tracks), not the one the folders imply, with the folders.
     const VolumeRecord& fat = *run.found[0].volume;
     EXPECT_EQ(fat.fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(fat.rootPath, QStringLiteral("Std Vol 1"));
     EXPECT_LE(fat.sectorCount, volume(QStringLiteral("FAT32")).count);
     EXPECT_GT(fat.sectorCount, volume(QStringLiteral("FAT32")).count - 64);
-    EXPECT_EQ(fat.extraCount, 0u);
+    expectFolderClusters(fat);
 
-    // Searched again with these rows installed, the folders add no row
-    // beside the listed one either.
-    auto listed = std::make_shared<DriveList>();
-    for (const DriveListNode& n : run.found) {
-        DriveListNode& copy = listed->append(n.kind, n.id);
-        copy.volume = n.volume;
-        copy.imagePath = n.imagePath;
-    }
+    // Installed report by report, as the page takes them: four rows, the
+    // FAT32 one with the folders. Searched again with these rows listed,
+    // the folders add no row and nothing new to the listed one.
+    DriveListState drives;
+    for (const DriveListNode* n : thread.foundNodes())
+        lostpartition::AppendFoundVolumes(drives, {n});
+    ASSERT_EQ(drives.list->size(), 4u);
+    EXPECT_EQ(drives.list->head()->volume->extraList, fat.extraList);
     ThreadForSearchVolume again;
-    const SearchRun second = lostfixture::search(again, imageTarget(f.image), listed, kDeep);
+    const SearchRun second = lostfixture::search(again, imageTarget(f.image), drives.list, kDeep);
     EXPECT_EQ(second.finish, 1);
-    EXPECT_TRUE(second.found.empty()) << second.names.join(u',').toStdString();
+    EXPECT_EQ(second.reports, 0) << second.names.join(u',').toStdString();
+}
+
+// A quick search lists the FAT32 volume from its boot sector; a deep search
+// afterwards (the quick search's rows listed) adds no row for the FAT32
+// folders but gives them to that row, once: the only report is that row's,
+// under its name, and a third search reports nothing.
+TEST_F(LostDeepSearch, AListedFatRowTakesTheFoldersOfALaterDeepSearch)
+{
+    const Fixture& f = images();
+    DriveListState drives;
+    ThreadForSearchVolume quick;
+    const SearchRun first = lostfixture::search(quick, imageTarget(f.image), nullptr, 0);
+    ASSERT_EQ(first.found.size(), 4u);
+    for (const DriveListNode* n : quick.foundNodes())
+        lostpartition::AppendFoundVolumes(drives, {n});
+    ASSERT_EQ(drives.list->size(), 4u);
+    EXPECT_TRUE(drives.list->head()->volume->extraList.empty());
+
+    ThreadForSearchVolume deep;
+    const SearchRun second = lostfixture::search(deep, imageTarget(f.image), drives.list, kDeep);
+    ASSERT_EQ(second.reports, 1) << second.names.join(u',').toStdString();
+    ASSERT_EQ(second.found.size(), 1u);
+    EXPECT_EQ(second.names, QStringList{QStringLiteral("Std Vol 1")});
+    EXPECT_EQ(second.found[0].volume->startSector, volume(QStringLiteral("FAT32")).start);
+    expectFolderClusters(*second.found[0].volume);
+    std::size_t merged = 0;
+    const auto copies = lostpartition::AppendFoundVolumes(drives, deep.foundNodes(), &merged);
+    EXPECT_TRUE(copies.empty());
+    EXPECT_EQ(merged, 1u);
+    ASSERT_EQ(drives.list->size(), 4u);
+    const VolumeRecord& row = *drives.list->head()->volume;
+    EXPECT_EQ(row.rootPath, QStringLiteral("Std Vol 1"));
+    EXPECT_EQ(row.extraList, second.found[0].volume->extraList);
+
+    ThreadForSearchVolume third;
+    EXPECT_EQ(lostfixture::search(third, imageTarget(f.image), drives.list, kDeep).reports, 0);
 }
 
 // Boot sectors gone: NTFS comes from its $MFT record, ext from its

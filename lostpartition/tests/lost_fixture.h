@@ -65,7 +65,11 @@ inline const Fixture& lostImages(const char* folder = "lost-images")
 }
 
 struct SearchRun {
-    std::vector<DriveListNode> found;   // copies of the reported nodes
+    // Copies of the reported nodes, one per volume as the page lists them: a
+    // report of a volume reported before (the same start, file-system code
+    // and source) takes that one's place.
+    std::vector<DriveListNode> found;
+    int reports = 0;                    // AddSearchDrive signals
     QStringList names;
     QStringList texts;                  // ProcessInfo texts
     std::vector<quint8> disks;
@@ -77,6 +81,12 @@ struct SearchRun {
     int progress = 0;
     int info = 0;
 };
+
+inline bool sameVolume(const DriveListNode& a, const DriveListNode& b)
+{
+    return a.volume && b.volume && a.volume->startSector == b.volume->startSector &&
+           a.volume->fsCode == b.volume->fsCode && a.volume->diskId == b.volume->diskId && a.imagePath == b.imagePath;
+}
 
 // Runs one search on the worker thread and collects its signals on this
 // (the GUI) thread.
@@ -115,6 +125,13 @@ inline SearchRun search(ThreadForSearchVolume& thread, const lostpartition::Sear
                          EXPECT_EQ(count, 1);
                          const DriveListNode* published = thread.publishedNode(node);
                          ASSERT_NE(published, nullptr);
+                         ++run.reports;
+                         for (DriveListNode& before : run.found)
+                             if (sameVolume(before, *published)) {
+                                 EXPECT_EQ(name, before.volume->rootPath);
+                                 before = *published;
+                                 return;
+                             }
                          run.found.push_back(*published);
                          run.names << name;
                          run.disks.push_back(disk);

@@ -5,6 +5,7 @@
 #include "lostpartition/search_thread.h"
 
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "lostpartition/tests/lost_fixture.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
@@ -283,8 +284,9 @@ TEST_F(LostQuickSearch, FindsEveryVolumeAtAnOddSectorOnce)
         std::uint64_t chunkBytes = 0;
         for (std::size_t i = 0; i < chunkReads.size(); ++i) {
             chunkBytes += chunkReads[i].second;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(chunkReads[i].first, chunkReads[i - 1].first) << "read " << i;
+            }
         }
         EXPECT_EQ(chunkReads.front().first, 0u);
         EXPECT_EQ(chunkReads.back().first + chunkReads.back().second, size);
@@ -382,6 +384,123 @@ TEST_F(LostQuickSearch, ATruncatedImageEndsCleanly)
     EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
     EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
     EXPECT_EQ(thread.sourceSectors(), ntfs.start + 204800);
+}
+
+// A size field of the first volume's boot sector that cannot be right (it
+// reaches far past the 80 MiB disk) hides no later volume: the FAT16 volume
+// whose 32-bit total is 0xFFFFFFF0 (the 16-bit one 0) is still FAT16, told
+// by its FAT's length and passed over by it; the NTFS volume whose total is
+// 0xFFFFFFFFFFFF is found through its $MFT and not passed over. Both are
+// found at their starts, the FAT16 volume at 90001 after them.
+TEST_F(LostQuickSearch, ASizePastTheDiskHidesNoLaterVolume)
+{
+    struct Patch {
+        qint64 offset;
+        QByteArray bytes;
+    };
+    struct Case {
+        const char* what;
+        QString image;
+        std::vector<Patch> patches;
+        std::uint8_t fsCode;
+        QString fsName;
+    };
+    const qint64 boot = 2048 * 512;
+    const Case cases[] = {
+        {"FAT16, 32-bit total 0xFFFFFFF0", QStringLiteral("pair-fat16.img"),
+         {{boot + 0x13, QByteArray::fromHex("0000")}, {boot + 0x20, QByteArray::fromHex("f0ffffff")}}, kFsFat16,
+         QStringLiteral("FAT")},
+        {"NTFS, total 0xFFFFFFFFFFFF", QStringLiteral("ntfs-fat16.img"),
+         {{boot + 40, QByteArray::fromHex("ffffffffffff0000")}}, kFsNtfs, QStringLiteral("NTFS")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString image = dir.filePath(c.image);
+        ASSERT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"),
+                                                       QDir(lostImages().dir).filePath(c.image), image}),
+                  0);
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const Patch& patch : c.patches) {
+            ASSERT_TRUE(file.seek(patch.offset));
+            ASSERT_EQ(file.write(patch.bytes), patch.bytes.size());
+        }
+        file.close();
+        ThreadForSearchVolume thread;
+        const SearchRun run = search(thread, imageTarget(image));
+        EXPECT_EQ(run.finish, 1);
+        ASSERT_EQ(run.found.size(), 2u) << run.names.join(u',').toStdString();
+        const VolumeRecord& first = *run.found[0].volume;
+        EXPECT_EQ(first.startSector, 2048u);
+        EXPECT_EQ(first.fsCode, c.fsCode);
+        EXPECT_EQ(first.fsName, c.fsName);
+        const VolumeRecord& second = *run.found[1].volume;
+        EXPECT_EQ(second.startSector, 90001u);
+        EXPECT_EQ(second.fsCode, kFsFat16);
+        EXPECT_EQ(second.fsName, QStringLiteral("FAT"));
+    }
+}
+
+// Sectors crafted to pass, one after another, for boot sectors of small FAT
+// volumes (1 reserved sector, two FATs of one sector, 5,000 sectors), each
+// beginning F8 FF FF as the first FAT of the one before it: 6,000 of them
+// from sector 4096 of a 16 MiB image. The search still reads the image once,
+// in 8 MiB reads, besides one sector (the FAT's) for each of them, and ends
+// with as many volumes as a search keeps, the first ones sector after sector.
+TEST_F(LostQuickSearch, CraftedBootSectorsDoNotStallTheSearch)
+{
+    QByteArray crafted(512, '\0');
+    const auto put16 = [&](int at, std::uint16_t v) {
+        crafted[at] = static_cast<char>(v & 0xFF);
+        crafted[at + 1] = static_cast<char>(v >> 8);
+    };
+    crafted[0] = '\xF8';
+    crafted[1] = '\xFF';
+    crafted[2] = '\xFF';
+    put16(0x0B, 512);
+    crafted[0x0D] = 1;
+    put16(0x0E, 1);
+    crafted[0x10] = 2;
+    put16(0x11, 16);
+    put16(0x13, 5000);
+    crafted[0x15] = '\xF8';
+    put16(0x16, 1);
+    crafted[510] = 0x55;
+    crafted[511] = '\xAA';
+    constexpr std::uint64_t kFirst = 4096;
+    constexpr int kCrafted = 6000;
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("crafted.img"));
+    const std::uint64_t size = 16ull << 20;
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(static_cast<qint64>(size)));
+        ASSERT_TRUE(file.seek(static_cast<qint64>(kFirst * 512)));
+        ASSERT_EQ(file.write(crafted.repeated(kCrafted)), kCrafted * 512);
+    }
+
+    std::atomic<std::uint64_t> largeBytes{0};
+    std::atomic<std::uint64_t> smallReads{0};
+    failingReads().path = image;
+    failingReads().onReadRange = [&](std::uint64_t, std::uint64_t bytes) {
+        if (bytes > 512)
+            largeBytes += bytes;
+        else
+            ++smallReads;
+    };
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(image));
+    failingReads().onReadRange = nullptr;
+    EXPECT_EQ(run.finish, 1);
+    EXPECT_EQ(largeBytes.load(), size);
+    EXPECT_LE(smallReads.load(), std::uint64_t{kCrafted});
+    ASSERT_EQ(run.found.size(), limits::kMaxFoundVolumes);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(run.found[i].volume->startSector, kFirst + i);
+        EXPECT_EQ(run.found[i].volume->fsCode, kFsFat16);
+    }
 }
 
 // A chunk that cannot be read whole is read sector by sector, and only the

@@ -3,6 +3,7 @@
 // 2 TiB, crafted sizes, nodes of other disks).
 #include "lostpartition/volume_recognisers.h"
 
+#include "core/global_app.h"
 #include "core/limits.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +152,16 @@ TEST(FatRecogniser, SizesAndRejections)
         std::uint8_t fsCode = kFsFat16;
         std::uint32_t fatSize = 200;
         std::uint16_t reserved = 1;
+        std::uint64_t sourceSize = 1ull << 20;
     };
     const Case cases[] = {
         {"16-bit total", fat16Boot(60000, 0), true, true, true, 60000},
         {"32-bit total", fat16Boot(0, 200000), true, true, true, 200000},
         {"FAT length", fat16Boot(0, 0), true, true, true, 200 * 256 * 4},
+        {"32-bit total past the source: FAT16 by the FAT length", fat16Boot(0, 0xFFFFFFF0), true, true, true,
+         200 * 256 * 4},
+        {"16-bit total past the source", fat16Boot(60000, 0), true, true, true, 200 * 256 * 4, kFsFat16, 200, 1,
+         40000},
         {"too small", fat16Boot(4096, 0), true, true, false, 0},
         {"FAT unreadable", fat16Boot(60000, 0), false, true, false, 0},
         {"FAT unsigned", fat16Boot(60000, 0), true, false, false, 0},
@@ -169,7 +175,7 @@ TEST(FatRecogniser, SizesAndRejections)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemorySource src;
-        src.size = 1ull << 20;
+        src.size = c.sourceSize;
         const std::uint64_t at = 5000;
         src.sectors[at] = c.boot;
         if (c.fatSigned)
@@ -190,14 +196,15 @@ TEST(FatRecogniser, SizesAndRejections)
         }
         ASSERT_EQ(r.found().size(), 1u);
         const VolumeRecord& v = *r.found()[0]->volume;
-        EXPECT_EQ(v.sectorCount, c.count);
-        EXPECT_EQ(v.endSector, at + c.count - 1);
+        EXPECT_EQ(v.sectorCount, std::min(c.count, c.sourceSize));
+        EXPECT_EQ(v.endSector, at + std::min(c.count, c.sourceSize) - 1);
         EXPECT_EQ(v.fsCode, c.fsCode);
         EXPECT_EQ(v.fsName, QStringLiteral("FAT"));
         EXPECT_EQ(v.rootDirSectors, 32);
         EXPECT_EQ(v.fatSize, c.fatSize);
         EXPECT_GE(skip, 1u);
         EXPECT_LE(skip, c.count);
+        EXPECT_LE(at + skip, src.size);
     }
 }
 
@@ -221,6 +228,19 @@ TEST(ExfatRecogniser, BackupAndRejections)
         EXPECT_EQ(v.reservedSectors, 128u);
         EXPECT_EQ(v.rootCluster, 4u);
         EXPECT_EQ(skip, 499999u);
+    }
+    // A VolumeLength past the source's end is kept (cut to the disk) but
+    // passes nothing over.
+    {
+        MemorySource src;
+        src.size = 1ull << 22;
+        src.sectors[100000 + 128] = fatStart();
+        const Sector boot = exfatBoot(1ull << 40, 62000);
+        VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+        std::uint64_t skip = 0;
+        ASSERT_TRUE(r.RecogniseBootSector(boot.data(), 100000, kLostVolumeQuick, &skip));
+        EXPECT_EQ(skip, 1u);
+        EXPECT_EQ(r.found()[0]->volume->sectorCount, src.size);
     }
     for (const auto& [length, clusters] : {std::pair<std::uint64_t, std::uint32_t>{500000, 0}, {4096, 512}}) {
         MemorySource src;
@@ -361,10 +381,63 @@ TEST(FoundNodes, CountIsCapped)
     EXPECT_EQ(r.found().size(), limits::kMaxFoundVolumes);
 }
 
-// The sectors the quick search reads within a stretch of the source: around
-// every 1 MiB boundary, cylinder and track after it, the source's end and the
-// places after found volumes, cut to the stretch and merged where they meet.
-TEST(QuickProbeRanges, PlacesWhereVolumesBegin)
+// Installing found nodes: a node that describes a listed volume (same disk,
+// start and file-system code, the listed node unflagged) is no second row;
+// the listed node takes the clusters of its folder list it lacks, each once,
+// in their order, and keeps everything else. Other nodes become rows.
+TEST(FoundNodes, AListedVolumeTakesTheFoldersOfItsReportAgain)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t disk;
+        std::uint64_t start;
+        std::uint8_t listedFlags;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"the listed volume again", 0x80, 2048, 0x10, true},
+        {"another start", 0x80, 4096, 0x10, false},
+        {"another disk", 0x81, 2048, 0x10, false},
+        {"the listed node flagged", 0x80, 2048, 0x11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveListState drives;
+        DriveListNode& disk = drives.list->append(kFixedDisk, 0);
+        disk.disk = DiskRecord{};
+        DriveListNode& row = drives.list->append(kLostVolumeQuick, 1);
+        row = *volumeNode(kLostVolumeQuick, kFsFat16, 2048, 0x80, c.listedFlags);
+        row.id = 1;
+        row.volume->rootPath = QStringLiteral("Std Vol 1");
+        row.volume->extraList = {5, 7};
+        row.volume->extraCount = 2;
+        drives.setCurrentDrive(drives.list, drives.list->head());
+
+        auto again = volumeNode(kLostVolumeQuick, kFsFat16, c.start, c.disk);
+        again->id = 1;
+        again->volume->rootPath = QStringLiteral("Std Vol 1");
+        again->volume->sectorCount = 12345;
+        again->volume->extraList = {7, 9, 5, 11, 9};
+        std::size_t merged = 0;
+        const auto copies = lostpartition::AppendFoundVolumes(drives, {again.get()}, &merged);
+        EXPECT_EQ(merged, c.merged ? 1u : 0u);
+        EXPECT_EQ(copies.size(), c.merged ? 0u : 1u);
+        ASSERT_EQ(drives.list->size(), c.merged ? 2u : 3u);
+        EXPECT_EQ(drives.CurrentDrive, drives.list->head());
+        const VolumeRecord& listed = *drives.list->findById(1)->volume;
+        EXPECT_EQ(listed.sectorCount, 0u);
+        const std::vector<std::uint32_t> expected =
+            c.merged ? std::vector<std::uint32_t>{5, 7, 9, 11} : std::vector<std::uint32_t>{5, 7};
+        EXPECT_EQ(listed.extraList, expected);
+        EXPECT_EQ(listed.extraCount, expected.size());
+    }
+}
+
+// The sectors of a stretch of the source where the quick search looks for
+// an ext superblock: around every 1 MiB boundary, cylinder and track after
+// it, the source's end and the places after found volumes; every sector of
+// the stretch is asked, and exactly those of the expected ranges say yes.
+TEST(QuickProbeSectors, PlacesWhereVolumesBegin)
 {
     using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
     const std::uint64_t big = 1ull << 40;
@@ -392,7 +465,16 @@ TEST(QuickProbeRanges, PlacesWhereVolumesBegin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(lostpartition::QuickProbeRanges(c.first, c.end, c.source, c.after), c.expected);
+        Ranges probed;
+        for (std::uint64_t sector = c.first; sector < c.end; ++sector) {
+            if (!lostpartition::IsQuickProbeSector(sector, c.source, c.after))
+                continue;
+            if (!probed.empty() && probed.back().second == sector)
+                probed.back().second = sector + 1;
+            else
+                probed.emplace_back(sector, sector + 1);
+        }
+        EXPECT_EQ(probed, c.expected);
     }
 }
 
