@@ -350,7 +350,9 @@ void LinuxFileSys::BlockScan()
 
     // What the block walk met is listed also after a stop during it.
     ReportFoundDespiteStop([this] {
-        AddLostFolders();
+        WalkFoundRoot();
+        if (!StopRequested())
+            AddLostFolders();
         if (!StopRequested())
             AddFatFolders();
         if (!StopRequested())
@@ -377,6 +379,8 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
     // the root's first block does when the root could not be walked.
     if (!isWalked(d) || (d == 2 && !m_rootWalked))
         KeepFolderNames(data, d);
+    if (d == 2 && p == 2 && m_rootInodeLost && m_rootBlock == 0)
+        m_rootBlock = block;
     if (isWalked(d) || !InodeMapsFirstBlock(d, block))
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
@@ -503,6 +507,18 @@ ext::DirListing LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint6
     ReadLinearDirectory(runs, entries);
     *lost = *lost || m_unreadableDirBlocks != failedBefore;
     return entries;
+}
+
+void LinuxFileSys::WalkFoundRoot()
+{
+    if (m_rootBlock == 0)
+        return;
+    // The root itself is flagged already (its inode is lost); the entries of
+    // its other blocks cannot be found without it.
+    bool lost = false;
+    ext::DirListing entries = ReadFoundDirectory(kRootInode, m_rootBlock, &lost);
+    m_rootBlock = 0;
+    WalkEntries(kRootInode, std::move(entries));
 }
 
 void LinuxFileSys::AddLostFolders()

@@ -135,6 +135,13 @@ private:
     bool OpenVolume();
     // The root's own inode or folder blocks could not all be read.
     void MarkRootUnreadable();
+    // Whether a node or indirect block of a file's map could not be read
+    // (only maps that need such blocks are read).
+    bool MapUnreadable(const ext::Inode& inode);
+    // A live file listed flagged at size 0 whose inode still cannot be
+    // read (or now gives another size): its size, and so its data, is not
+    // known.
+    bool SizeUnknown(const FoundEntryRecord& entry, bool parentDeleted);
     // Clears what one scan builds (the walked folders).
     void ClearScanState();
     // The entries of one folder, in the order its reader visits them.
@@ -213,6 +220,12 @@ private:
     // Whether the walk from the root listed anything: the root's first
     // block then names nothing the block scan needs.
     bool m_rootWalked = false;
+    // The root's inode could not be read: the block scan takes the first
+    // block it meets whose "." and ".." are both the root (m_rootBlock, 0
+    // while none is met) as the root's first block, and lists its entries.
+    bool m_rootInodeLost = false;
+    std::uint64_t m_rootBlock = 0;
+    void WalkFoundRoot();
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
     std::vector<foreign_fat::Folder> m_fatFolders;
     std::unordered_set<std::uint32_t> m_ntfsFolderRecords;
