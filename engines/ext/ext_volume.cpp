@@ -86,6 +86,11 @@ bool ExtVolume::AttachNode(const DriveListNode& node, bool imageSource)
     return true;
 }
 
+std::uint64_t ExtVolume::mapBlockBound() const
+{
+    return MapsPastSourceEnd ? BlockCount : volumeBlocks();
+}
+
 std::uint64_t ExtVolume::volumeBlocks() const
 {
     if (SectorsPerBlock == 0)
@@ -650,7 +655,7 @@ bool ExtVolume::ReadInode(std::uint32_t number, ext::Inode& inode, ExtInodeCache
         return false;
     if (inode.isSymlink() && inode.blocksLo() == 0)
         return false;
-    const std::uint64_t blocks = volumeBlocks();
+    const std::uint64_t blocks = mapBlockBound();
     bool any = false;
     for (int i = 0; i < 15; ++i) {
         const std::uint32_t b = inode.block(i);
@@ -804,7 +809,7 @@ void ExtVolume::walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level
 ExtFileMap ExtVolume::BuildRunList(const ext::Inode& inode)
 {
     MapWalk walk;
-    walk.blocks = MapsPastSourceEnd ? BlockCount : volumeBlocks();
+    walk.blocks = mapBlockBound();
     if (SectorsPerBlock == 0 || inode.bytes.size() < ext::kInodeBaseBytes)
         return {};
     if (inode.flags() & ext::kFlagExtents) {

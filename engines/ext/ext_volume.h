@@ -205,6 +205,9 @@ public:
     // end, which then read as unreadable instead of ending the map.
     void MapPastSourceEnd(bool on) { MapsPastSourceEnd = on; }
     bool mapsPastSourceEnd() const { return MapsPastSourceEnd; }
+    // Blocks a file's map may name: the volume's, or with MapPastSourceEnd
+    // the file system's.
+    std::uint64_t mapBlockBound() const;
 
 private:
     struct MapWalk;

@@ -237,9 +237,10 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
             m_runBytes.resize(static_cast<std::size_t>((end - first) * blockBytes));
             m_runFirstBlock = first;
             m_runBlockCount = end - first;
+            // A window that fails is not recorded: its blocks are, below.
             m_runHeld = end - first > 1 &&
-                        m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>((end - first) * spb),
-                                             m_runBytes.data());
+                        m_volume.TryReadSourceSectors(m_volume.source().startSector + first * spb, m_runBytes.data(),
+                                                      static_cast<std::uint32_t>((end - first) * spb));
         }
         if (m_runHeld) {
             std::memcpy(m_block.data(), m_runBytes.data() + (block - m_runFirstBlock) * blockBytes, blockBytes);
