@@ -379,7 +379,7 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
     // the root's first block does when the root could not be walked.
     if (!isWalked(d) || (d == 2 && !m_rootWalked))
         KeepFolderNames(data, d);
-    if (d == 2 && p == 2 && m_rootInodeLost && m_rootBlock == 0)
+    if (d == 2 && p == 2 && m_rootInodeLost && m_rootBlock == 0 && EntriesMatchTheirInodes(data))
         m_rootBlock = block;
     if (isWalked(d) || !InodeMapsFirstBlock(d, block))
         return;
@@ -507,6 +507,23 @@ ext::DirListing LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint6
     ReadLinearDirectory(runs, entries);
     *lost = *lost || m_unreadableDirBlocks != failedBefore;
     return entries;
+}
+
+bool LinuxFileSys::EntriesMatchTheirInodes(const std::uint8_t* data)
+{
+    std::vector<ext::DirEntry> entries;
+    ext::ParseDirectoryEntries(data, m_volume.blockBytes(), 24, m_volume.inodeCount(), entries);
+    ext::Inode inode;
+    for (const ext::DirEntry& entry : entries) {
+        // An inode that cannot be read has no say.
+        if (!m_volume.LoadInode(entry.inode, inode, &m_inodeCache))
+            continue;
+        if (inode.linksCount() == 0 || inode.dtime() != 0)
+            return false;
+        if (entry.fileType != 0 && (entry.fileType == ext::kDirEntryDirectory) != inode.isDirectory())
+            return false;
+    }
+    return true;
 }
 
 void LinuxFileSys::WalkFoundRoot()

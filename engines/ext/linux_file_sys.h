@@ -225,7 +225,12 @@ private:
     // while none is met) as the root's first block, and lists its entries.
     bool m_rootInodeLost = false;
     std::uint64_t m_rootBlock = 0;
+    // Walks the root's first block the block scan found (m_rootBlock).
     void WalkFoundRoot();
+    // Whether every entry of a folder's first block (`data`) names an inode
+    // in use of its kind (an unreadable inode counts as one): a block of
+    // the live root, not a stale copy.
+    bool EntriesMatchTheirInodes(const std::uint8_t* data);
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
     std::vector<foreign_fat::Folder> m_fatFolders;
     std::unordered_set<std::uint32_t> m_ntfsFolderRecords;

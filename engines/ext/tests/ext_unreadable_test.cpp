@@ -31,6 +31,7 @@ struct Layout {
     std::uint64_t descriptorLast = 0;
     std::uint64_t reservedFirst = 0;     // group 0's reserved GDT blocks (0: none)
     std::uint64_t blockBitmap = 0;       // group 0's
+    std::uint64_t inodeBitmap = 0;       // group 0's
     std::vector<std::uint64_t> inodeTables;   // first block of each group's table
 
     std::uint64_t sectorsPerBlock() const { return blockSize / 512; }
@@ -62,6 +63,7 @@ Layout dumpe2fs(const QString& image)
     l.descriptorLast = table.captured(2).toULongLong();
     l.reservedFirst = number("Reserved GDT blocks at (\\d+)-");
     l.blockBitmap = number("Block bitmap at (\\d+)");
+    l.inodeBitmap = number("Inode bitmap at (\\d+)");
     static const QRegularExpression inodeTable(QStringLiteral("Inode table at (\\d+)-"));
     for (auto it = inodeTable.globalMatch(text); it.hasNext();)
         l.inodeTables.push_back(it.next().captured(1).toULongLong());
@@ -606,7 +608,7 @@ TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
         // the layout and the places of the paths.
         std::function<std::uint64_t(const Layout&, const std::map<QString, Placed>&)> sector;
         bool cut = false;
-        // The quick scan reads the structure (the block bitmap it does not).
+        // The quick scan reads the structure (the bitmaps it does not).
         bool quickReads = true;
         // The deep scan reads it otherwise than its walk, which is the quick
         // scan's, does (a file's map it reads the same way).
@@ -632,6 +634,8 @@ TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
         {"loss4.img", "the superblock (its backup serves)", fixed(2)},
         {"loss4.img", "the descriptor table (its backup serves)", fixed(4)},
         {"loss4.img", "the block bitmap", [](const Layout& l, const auto&) { return l.blockBitmap * l.sectorsPerBlock(); },
+         false, false},
+        {"loss4.img", "the inode bitmap", [](const Layout& l, const auto&) { return l.inodeBitmap * l.sectorsPerBlock() + 1; },
          false, false},
         {"loss4.img", "a file's inode", inodeOf("r2.bin")},
         {"loss4.img", "a folder's inode", inodeOf("d1/sub")},
