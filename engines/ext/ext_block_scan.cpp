@@ -350,7 +350,7 @@ void LinuxFileSys::BlockScan()
 
     // What the block walk met is listed also after a stop during it.
     ReportFoundDespiteStop([this] {
-        WalkFoundRoot();
+        WalkFoundFirstBlocks();
         if (!StopRequested())
             AddLostFolders();
         if (!StopRequested())
@@ -379,8 +379,9 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
     // the root's first block does when the root could not be walked.
     if (!isWalked(d) || (d == 2 && !m_rootWalked))
         KeepFolderNames(data, d);
-    if (d == 2 && p == 2 && m_rootInodeLost && m_rootBlock == 0 && EntriesMatchTheirInodes(data))
-        m_rootBlock = block;
+    if (const auto lost = m_inodeLostFolders.find(d); lost != m_inodeLostFolders.end() && lost->second.block == 0 &&
+                                                       lost->second.parent == p && EntriesMatchTheirInodes(data))
+        lost->second.block = block;
     if (isWalked(d) || !InodeMapsFirstBlock(d, block))
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
@@ -526,16 +527,25 @@ bool LinuxFileSys::EntriesMatchTheirInodes(const std::uint8_t* data)
     return true;
 }
 
-void LinuxFileSys::WalkFoundRoot()
+void LinuxFileSys::NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent)
 {
-    if (m_rootBlock == 0)
-        return;
-    // The root itself is flagged already (its inode is lost); the entries of
-    // its other blocks cannot be found without it.
-    bool lost = false;
-    ext::DirListing entries = ReadFoundDirectory(kRootInode, m_rootBlock, &lost);
-    m_rootBlock = 0;
-    WalkEntries(kRootInode, std::move(entries));
+    if (m_inodeLostFolders.size() < limits::kMaxFatLostFolders)
+        m_inodeLostFolders.emplace(inode, InodeLostFolder{parent, 0});
+}
+
+void LinuxFileSys::WalkFoundFirstBlocks()
+{
+    // The folders themselves are listed, flagged, already; the entries of
+    // their other blocks cannot be found without their inodes. The root
+    // comes first, so that a folder inside it is listed there.
+    for (const auto& [inode, folder] : m_inodeLostFolders) {
+        if (StopRequested())
+            return;
+        if (folder.block == 0)
+            continue;
+        bool lost = false;
+        WalkEntries(inode, ReadFoundDirectory(inode, folder.block, &lost));
+    }
 }
 
 void LinuxFileSys::AddLostFolders()

@@ -79,8 +79,7 @@ void LinuxFileSys::ClearScanState()
     LostDirList.clear();
     m_foundNames.clear();
     m_rootWalked = false;
-    m_rootInodeLost = false;
-    m_rootBlock = 0;
+    m_inodeLostFolders.clear();
     m_ntfsFolders.clear();
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
@@ -419,7 +418,7 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     if (!m_volume.LoadInode(inode, top, nullptr, &unreadable)) {
         if (unreadable && inode == kRootInode) {
             // Its first block may still be found by the block scan.
-            m_rootInodeLost = true;
+            NoteInodeLostFolder(kRootInode, kRootInode);
             MarkRootUnreadable();
         }
         return false;
@@ -480,8 +479,10 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 record.flags |= kEntryPartlyUnreadable;
                 const bool folder = entry.fileType == ext::kDirEntryDirectory;
                 record.attributes = folder ? kAttrFolder : kAttrFile;
-                if (folder)
+                if (folder) {
                     m_walkedInodes.insert(entry.inode);
+                    NoteInodeLostFolder(entry.inode, parent);
+                }
                 ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
                 ReportListed(record, name);
                 reported = true;

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -220,16 +221,22 @@ private:
     // Whether the walk from the root listed anything: the root's first
     // block then names nothing the block scan needs.
     bool m_rootWalked = false;
-    // The root's inode could not be read: the block scan takes the first
-    // block it meets whose "." and ".." are both the root (m_rootBlock, 0
-    // while none is met) as the root's first block, and lists its entries.
-    bool m_rootInodeLost = false;
-    std::uint64_t m_rootBlock = 0;
-    // Walks the root's first block the block scan found (m_rootBlock).
-    void WalkFoundRoot();
+    // Folders listed whose inode could not be read (the root among them),
+    // by inode: the parent their "..", and the first block the block scan
+    // found for them (0 while none), whose "." and ".." name them and their
+    // parent and whose entries match their inodes. Their entries are then
+    // listed from that block.
+    struct InodeLostFolder {
+        std::uint32_t parent = 0;
+        std::uint64_t block = 0;
+    };
+    std::map<std::uint32_t, InodeLostFolder> m_inodeLostFolders;
+    void NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent);
+    // Walks the first blocks the block scan found for those folders.
+    void WalkFoundFirstBlocks();
     // Whether every entry of a folder's first block (`data`) names an inode
     // in use of its kind (an unreadable inode counts as one): a block of
-    // the live root, not a stale copy.
+    // the live folder, not a stale copy.
     bool EntriesMatchTheirInodes(const std::uint8_t* data);
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
     std::vector<foreign_fat::Folder> m_fatFolders;

@@ -708,12 +708,13 @@ TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
             for (const auto& [path, p] : placed)
                 if (!path.isEmpty() && (holds(p, true) || holds(p, false)))
                     expectFlagged.insert(path);
-            // A path inside a flagged folder may be missing (its entry was
-            // in the lost block, or the folder's inode is lost).
+            // A path inside a flagged folder may be missing: its entry was in
+            // the lost block, or the folder's inode is lost (the deep scan
+            // then lists the entries of the folder's first block).
             auto insideFlagged = [&](const QString& path) {
                 for (QString up = path.section(QLatin1Char('/'), 0, -2); !up.isEmpty();
                      up = up.section(QLatin1Char('/'), 0, -2))
-                    if (expectFlagged.count(up))
+                    if (expectFlagged.count(up) && (row.cut || !deep || holds(placed.at(up), false)))
                         return true;
                 return false;
             };
