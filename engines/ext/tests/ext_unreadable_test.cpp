@@ -4,7 +4,9 @@
 // superblock leaves the volume listed; an unreadable table is read from a
 // backup copy; a folder whose block is lost, and a file whose inode is lost,
 // are listed flagged as partly unreadable; so is a folder the deep scan's
-// block scan finds when one of its blocks is lost.
+// block scan finds when one of its blocks is lost. A table of one lost
+// sector per kind of metadata and of cuts, through scanprobe --recover,
+// checks that each costs only what it holds and says so.
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
 
