@@ -59,6 +59,13 @@ public:
         if (next)
             next->FlushPending();
     }
+    std::uint8_t rootFlags = 0;
+    void FlagResultRoot(std::uint8_t flags) override
+    {
+        rootFlags |= flags;
+        if (next)
+            next->FlagResultRoot(flags);
+    }
     // The HFS scanner hands its folders over here.
     bool AddFolderEntry(FoundEntryRecord& record, const QString& name) override
     {
@@ -453,8 +460,11 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     if (totals)
         std::fprintf(out, "T\t%u\t%llu\n", app.scan.FoundFileCount.load(),
                      static_cast<unsigned long long>(app.scan.FoundBytes.load()));
-    if (listUnreadable || !failing.empty())
+    if (listUnreadable || !failing.empty()) {
         printUnreadableRanges(unreadable, out);
+        if (sink.rootFlags & kEntryPartlyUnreadable)
+            std::fputs("unreadable-root\n", out);
+    }
     std::fflush(out);
     if (!recover.destination.isEmpty() && recoverFound(row, *engine, recover, out) != 0)
         rc = 1;

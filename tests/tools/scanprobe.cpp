@@ -33,7 +33,9 @@
 //       (its structures could not all be read; tabs between fields). With
 //       --fail-sectors or --unreadable the entries are followed by one line
 //       per unreadable range the scan met: "unreadable", its first sector,
-//       its sectors and its reason (io, beyond-end, truncated, not-open). With
+//       its sectors and its reason (io, beyond-end, truncated, not-open), and
+//       "unreadable-root" when the result root is flagged partly unreadable
+//       (its folder could not be read whole). With
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path. With --camera-codes a carved movie's
 //       line ends in a sixth field "camera=N" when a camera model was stored.

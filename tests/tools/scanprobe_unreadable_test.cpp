@@ -31,6 +31,7 @@ struct RangeLine {
 struct Probe {
     QStringList entries;            // the F and D lines
     std::vector<RangeLine> ranges;  // the unreadable lines, in order
+    bool rootFlagged = false;       // "unreadable-root"
     QStringList other;
 };
 
@@ -43,6 +44,8 @@ Probe probe(const QStringList& args)
         const QStringList f = line.split(u'\t');
         if (f[0] == QLatin1String("unreadable") && f.size() == 4)
             p.ranges.push_back({f[1].toULongLong(), f[2].toULongLong(), f[3]});
+        else if (line == QLatin1String("unreadable-root"))
+            p.rootFlagged = true;
         else if ((f[0] == QLatin1String("F") || f[0] == QLatin1String("D")) && f.size() == 5)
             p.entries << line;
         else
