@@ -350,7 +350,9 @@ void LinuxFileSys::BlockScan()
 
     // What the block walk met is listed also after a stop during it.
     ReportFoundDespiteStop([this] {
-        AddLostFolders();
+        WalkFoundFirstBlocks();
+        if (!StopRequested())
+            AddLostFolders();
         if (!StopRequested())
             AddFatFolders();
         if (!StopRequested())
@@ -377,6 +379,9 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
     // the root's first block does when the root could not be walked.
     if (!isWalked(d) || (d == 2 && !m_rootWalked))
         KeepFolderNames(data, d);
+    if (const auto lost = m_inodeLostFolders.find(d); lost != m_inodeLostFolders.end() && lost->second.block == 0 &&
+                                                       lost->second.parent == p && EntriesMatchTheirInodes(data))
+        lost->second.block = block;
     if (isWalked(d) || !InodeMapsFirstBlock(d, block))
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
@@ -503,6 +508,44 @@ ext::DirListing LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint6
     ReadLinearDirectory(runs, entries);
     *lost = *lost || m_unreadableDirBlocks != failedBefore;
     return entries;
+}
+
+bool LinuxFileSys::EntriesMatchTheirInodes(const std::uint8_t* data)
+{
+    std::vector<ext::DirEntry> entries;
+    ext::ParseDirectoryEntries(data, m_volume.blockBytes(), 24, m_volume.inodeCount(), entries);
+    ext::Inode inode;
+    for (const ext::DirEntry& entry : entries) {
+        // An inode that cannot be read has no say.
+        if (!m_volume.LoadInode(entry.inode, inode, &m_inodeCache))
+            continue;
+        if (inode.linksCount() == 0 || inode.dtime() != 0)
+            return false;
+        if (entry.fileType != 0 && (entry.fileType == ext::kDirEntryDirectory) != inode.isDirectory())
+            return false;
+    }
+    return true;
+}
+
+void LinuxFileSys::NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent)
+{
+    if (m_inodeLostFolders.size() < limits::kMaxFatLostFolders)
+        m_inodeLostFolders.emplace(inode, InodeLostFolder{parent, 0});
+}
+
+void LinuxFileSys::WalkFoundFirstBlocks()
+{
+    // The folders themselves are listed, flagged, already; the entries of
+    // their other blocks cannot be found without their inodes. The root
+    // comes first, so that a folder inside it is listed there.
+    for (const auto& [inode, folder] : m_inodeLostFolders) {
+        if (StopRequested())
+            return;
+        if (folder.block == 0)
+            continue;
+        bool lost = false;
+        WalkEntries(inode, ReadFoundDirectory(inode, folder.block, &lost));
+    }
 }
 
 void LinuxFileSys::AddLostFolders()

@@ -86,6 +86,11 @@ bool ExtVolume::AttachNode(const DriveListNode& node, bool imageSource)
     return true;
 }
 
+std::uint64_t ExtVolume::mapBlockBound() const
+{
+    return MapsPastSourceEnd ? BlockCount : volumeBlocks();
+}
+
 std::uint64_t ExtVolume::volumeBlocks() const
 {
     if (SectorsPerBlock == 0)
@@ -153,7 +158,11 @@ std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t 
 bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)
 {
     buffer.assign(blockBytes(), 0);
-    return ReadBlockSectors(block, 0, buffer.data(), SectorsPerBlock);
+    if (SectorsPerBlock == 0 || block > UINT64_MAX / SectorsPerBlock)
+        return false;
+    // Map blocks are metadata: only the sectors that stay unreadable go to
+    // the scan's record.
+    return ReadVolumeRetrying(block * SectorsPerBlock, SectorsPerBlock, buffer.data()) == 0;
 }
 
 // ---- superblock --------------------------------------------------------------------
@@ -165,16 +174,22 @@ std::uint64_t ExtVolume::tableSectorFor(std::uint64_t superblockSector, std::uin
     return superblockSector - relative % sectorsPerBlock + sectorsPerBlock;
 }
 
-bool ExtVolume::descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const
+bool ExtVolume::descriptorUsable(const ext::GroupDescriptor& d, std::uint64_t blocks) const
 {
     const std::uint32_t low = static_cast<std::uint32_t>(d.blockBitmap);
     if (low == 0 || low == 0xFFFFFFFFu)
         return false;
-    const std::uint64_t blocks = VolumeSectorCount / sectorsPerBlock;
     for (const std::uint64_t block : {d.blockBitmap, d.inodeBitmap, d.inodeTable})
         if (block == 0 || block >= blocks)
             return false;
     return true;
+}
+
+std::uint64_t ExtVolume::descriptorBlockBound() const
+{
+    // A source cut short still holds the descriptors of the groups that lie
+    // past its end: their inodes are then unreadable, not out of the volume.
+    return std::max<std::uint64_t>(VolumeSectorCount / SectorsPerBlock, BlockCount);
 }
 
 bool ExtVolume::ValidateSuperblockCandidate(const std::uint8_t* candidate, std::uint64_t sector)
@@ -196,7 +211,7 @@ bool ExtVolume::ValidateSuperblockCandidate(const std::uint8_t* candidate, std::
         return false;
     for (std::uint32_t i = 0; i < wanted; ++i)
         if (!descriptorUsable(ext::ParseGroupDescriptor(table.data() + static_cast<std::size_t>(i) * descBytes, descBytes),
-                              sectorsPerBlock))
+                              VolumeSectorCount / sectorsPerBlock))
             return false;
     return true;
 }
@@ -313,11 +328,12 @@ std::uint64_t ExtVolume::SearchSuperblock(const ExtSearchHooks& hooks)
         // The whole step is not recorded as unreadable: its pieces are.
         if (!TryReadSourceSectors(a, buffer.data(), count, handle.get())) {
             // One bad sector must not hide the rest of the step: read it again
-            // in small pieces, each failed piece left as zeros.
+            // in small pieces, a failed piece sector by sector, so that only
+            // the sectors that fail are zeros and recorded.
             constexpr std::uint32_t piece = 64;
             for (std::uint32_t at = 0; at < count && !stopAsked(hooks); at += piece)
-                (void)readAbsolute(a + at, std::min(piece, count - at), buffer.data() + static_cast<std::size_t>(at) * 512,
-                                   handle.get());
+                (void)ReadSourceRetrying(a + at, buffer.data() + static_cast<std::size_t>(at) * 512,
+                                         std::min(piece, count - at), handle.get());
         }
         if (hooks.advance)
             hooks.advance();
@@ -465,7 +481,7 @@ std::optional<ext::GroupDescriptor> ExtVolume::backupDescriptor(std::uint32_t gr
             continue;
         const std::uint8_t* raw = buffer.data() + within % 512;
         const ext::GroupDescriptor d = ext::ParseGroupDescriptor(raw, DescriptorSize);
-        if (descriptorUsable(d, SectorsPerBlock) && descriptorChecksumOk(raw, group))
+        if (descriptorUsable(d, descriptorBlockBound()) && descriptorChecksumOk(raw, group))
             return d;
     }
     return std::nullopt;
@@ -526,7 +542,7 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
             ++UnreadableDescriptors;
             continue;
         }
-        if (!descriptorUsable(d, SectorsPerBlock))
+        if (!descriptorUsable(d, descriptorBlockBound()))
             break;
         GroupList.push_back({d.blockBitmap * SectorsPerBlock, d.inodeBitmap * SectorsPerBlock,
                              d.inodeTable * SectorsPerBlock});
@@ -639,7 +655,7 @@ bool ExtVolume::ReadInode(std::uint32_t number, ext::Inode& inode, ExtInodeCache
         return false;
     if (inode.isSymlink() && inode.blocksLo() == 0)
         return false;
-    const std::uint64_t blocks = volumeBlocks();
+    const std::uint64_t blocks = mapBlockBound();
     bool any = false;
     for (int i = 0; i < 15; ++i) {
         const std::uint32_t b = inode.block(i);
@@ -793,7 +809,7 @@ void ExtVolume::walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level
 ExtFileMap ExtVolume::BuildRunList(const ext::Inode& inode)
 {
     MapWalk walk;
-    walk.blocks = MapsPastSourceEnd ? BlockCount : volumeBlocks();
+    walk.blocks = mapBlockBound();
     if (SectorsPerBlock == 0 || inode.bytes.size() < ext::kInodeBaseBytes)
         return {};
     if (inode.flags() & ext::kFlagExtents) {

@@ -205,6 +205,9 @@ public:
     // end, which then read as unreadable instead of ending the map.
     void MapPastSourceEnd(bool on) { MapsPastSourceEnd = on; }
     bool mapsPastSourceEnd() const { return MapsPastSourceEnd; }
+    // Blocks a file's map may name: the volume's, or with MapPastSourceEnd
+    // the file system's.
+    std::uint64_t mapBlockBound() const;
 
 private:
     struct MapWalk;
@@ -235,7 +238,12 @@ private:
     // system keeps none).
     bool descriptorChecksumOk(const std::uint8_t* descriptor, std::uint32_t group) const;
     std::uint64_t tableSectorFor(std::uint64_t superblockAbsoluteSector, std::uint32_t sectorsPerBlock) const;
-    bool descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const;
+    // Whether a descriptor's bitmaps and inode table lie in the first
+    // `blocks` blocks.
+    bool descriptorUsable(const ext::GroupDescriptor& d, std::uint64_t blocks) const;
+    // The bound of the descriptors read for the scan: the source's blocks,
+    // or the file system's when it claims more (a cut source).
+    std::uint64_t descriptorBlockBound() const;
     // Absolute sector that holds group `group`'s descriptor.
     std::optional<std::uint64_t> descriptorSector(std::uint32_t group) const;
     void setInodeGeometry();

@@ -79,6 +79,7 @@ void LinuxFileSys::ClearScanState()
     LostDirList.clear();
     m_foundNames.clear();
     m_rootWalked = false;
+    m_inodeLostFolders.clear();
     m_ntfsFolders.clear();
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
@@ -235,9 +236,10 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
             m_runBytes.resize(static_cast<std::size_t>((end - first) * blockBytes));
             m_runFirstBlock = first;
             m_runBlockCount = end - first;
+            // A window that fails is not recorded: its blocks are, below.
             m_runHeld = end - first > 1 &&
-                        m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>((end - first) * spb),
-                                             m_runBytes.data());
+                        m_volume.TryReadSourceSectors(m_volume.source().startSector + first * spb, m_runBytes.data(),
+                                                      static_cast<std::uint32_t>((end - first) * spb));
         }
         if (m_runHeld) {
             std::memcpy(m_block.data(), m_runBytes.data() + (block - m_runFirstBlock) * blockBytes, blockBytes);
@@ -395,8 +397,8 @@ std::uint64_t LinuxFileSys::StartLocation(const ext::Inode& inode)
         const std::uint64_t child = first->block;
         if (child >= m_volume.volumeBlocks())
             return 0;
-        std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
-        if (!m_volume.ReadBlockSectors(child, 0, buffer.data(), m_volume.sectorsPerBlock()))
+        // Retried sector by sector: only the sectors that fail are recorded.
+        if (m_volume.ReadVolumeRetrying(child * m_volume.sectorsPerBlock(), m_volume.sectorsPerBlock(), buffer.data()) != 0)
             return 0;
         first = ext::FirstExtentEntry(buffer.data(), buffer.size(), &depth);
         if (!first)
@@ -414,8 +416,11 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     bool unreadable = false;
     ext::Inode top;
     if (!m_volume.LoadInode(inode, top, nullptr, &unreadable)) {
-        if (unreadable && inode == kRootInode)
+        if (unreadable && inode == kRootInode) {
+            // Its first block may still be found by the block scan.
+            NoteInodeLostFolder(kRootInode, kRootInode);
             MarkRootUnreadable();
+        }
         return false;
     }
     ext::DirListing entries;
@@ -474,8 +479,10 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 record.flags |= kEntryPartlyUnreadable;
                 const bool folder = entry.fileType == ext::kDirEntryDirectory;
                 record.attributes = folder ? kAttrFolder : kAttrFile;
-                if (folder)
+                if (folder) {
                     m_walkedInodes.insert(entry.inode);
+                    NoteInodeLostFolder(entry.inode, parent);
+                }
                 ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
                 ReportListed(record, name);
                 reported = true;
@@ -508,6 +515,10 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 ++m_progressDone;
             if (record.size >= volumeBytes && record.size >= fileSystemBytes)
                 continue;
+            // A node or indirect block of its map could not be read: part of
+            // its data cannot be located.
+            if (MapUnreadable(child))
+                record.flags |= kEntryPartlyUnreadable;
         }
         // A folder's entries are read before it is reported, so that one
         // whose entries could not all be read is flagged.
@@ -534,7 +545,33 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
     return reported;
 }
 
+bool LinuxFileSys::MapUnreadable(const ext::Inode& inode)
+{
+    if (inode.hasInlineData())
+        return false;
+    if (inode.hasExtentRoot()) {
+        // A tree of depth 0 lies whole in the inode.
+        std::uint16_t depth = 0;
+        if (!ext::FirstExtentEntry(inode.blockArea(), ext::kInodeBlockBytes, &depth) || depth == 0)
+            return false;
+    } else if (inode.block(12) == 0 && inode.block(13) == 0 && inode.block(14) == 0) {
+        return false;   // direct blocks only
+    }
+    return m_volume.BuildRunList(inode).unreadable;
+}
+
 // ---- reading found files ----------------------------------------------------------------
+
+bool LinuxFileSys::SizeUnknown(const FoundEntryRecord& entry, bool parentDeleted)
+{
+    // Listed flagged at no size: the inode could not be read when it was
+    // listed. The size stays unknown unless the inode now says 0.
+    if (!(entry.flags & kEntryPartlyUnreadable) || entry.size != 0 || entry.isDeleted() || parentDeleted ||
+        (entry.flags & kEntryCarved) || entry.originRef != 0 || entry.id == 0)
+        return false;
+    const std::optional<ext::Inode> inode = m_volume.LoadInode(static_cast<std::uint32_t>(entry.id));
+    return !inode || inode->size() != 0;
+}
 
 FileUnits LinuxFileSys::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted)
 {
@@ -553,8 +590,13 @@ FileUnits LinuxFileSys::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted
         return out;
     }
     const std::uint64_t size = entry.size;
-    if (entry.isFolder() || size == 0)
+    if (entry.isFolder())
         return out;
+    if (size == 0) {
+        if (SizeUnknown(entry, parentDeleted))
+            out.kind = FileUnits::Kind::NotFound;
+        return out;
+    }
 
     if (entry.originRef != 0) {
         // One stretch from the base sector: 8 MiB units, or one unit of the

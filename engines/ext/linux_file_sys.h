@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -135,6 +136,13 @@ private:
     bool OpenVolume();
     // The root's own inode or folder blocks could not all be read.
     void MarkRootUnreadable();
+    // Whether a node or indirect block of a file's map could not be read
+    // (only maps that need such blocks are read).
+    bool MapUnreadable(const ext::Inode& inode);
+    // A live file listed flagged at size 0 whose inode still cannot be
+    // read (or now gives another size): its size, and so its data, is not
+    // known.
+    bool SizeUnknown(const FoundEntryRecord& entry, bool parentDeleted);
     // Clears what one scan builds (the walked folders).
     void ClearScanState();
     // The entries of one folder, in the order its reader visits them.
@@ -213,6 +221,23 @@ private:
     // Whether the walk from the root listed anything: the root's first
     // block then names nothing the block scan needs.
     bool m_rootWalked = false;
+    // Folders listed whose inode could not be read (the root among them),
+    // by inode: the parent their "..", and the first block the block scan
+    // found for them (0 while none), whose "." and ".." name them and their
+    // parent and whose entries match their inodes. Their entries are then
+    // listed from that block.
+    struct InodeLostFolder {
+        std::uint32_t parent = 0;
+        std::uint64_t block = 0;
+    };
+    std::map<std::uint32_t, InodeLostFolder> m_inodeLostFolders;
+    void NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent);
+    // Walks the first blocks the block scan found for those folders.
+    void WalkFoundFirstBlocks();
+    // Whether every entry of a folder's first block (`data`) names an inode
+    // in use of its kind (an unreadable inode counts as one): a block of
+    // the live folder, not a stale copy.
+    bool EntriesMatchTheirInodes(const std::uint8_t* data);
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
     std::vector<foreign_fat::Folder> m_fatFolders;
     std::unordered_set<std::uint32_t> m_ntfsFolderRecords;

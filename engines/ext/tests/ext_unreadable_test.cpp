@@ -4,7 +4,9 @@
 // superblock leaves the volume listed; an unreadable table is read from a
 // backup copy; a folder whose block is lost, and a file whose inode is lost,
 // are listed flagged as partly unreadable; so is a folder the deep scan's
-// block scan finds when one of its blocks is lost.
+// block scan finds when one of its blocks is lost. A table of one lost
+// sector per kind of metadata and of cuts, through scanprobe --recover,
+// checks that each costs only what it holds and says so.
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
 
@@ -15,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -30,6 +33,7 @@ struct Layout {
     std::uint64_t descriptorLast = 0;
     std::uint64_t reservedFirst = 0;     // group 0's reserved GDT blocks (0: none)
     std::uint64_t blockBitmap = 0;       // group 0's
+    std::uint64_t inodeBitmap = 0;       // group 0's
     std::vector<std::uint64_t> inodeTables;   // first block of each group's table
 
     std::uint64_t sectorsPerBlock() const { return blockSize / 512; }
@@ -61,6 +65,7 @@ Layout dumpe2fs(const QString& image)
     l.descriptorLast = table.captured(2).toULongLong();
     l.reservedFirst = number("Reserved GDT blocks at (\\d+)-");
     l.blockBitmap = number("Block bitmap at (\\d+)");
+    l.inodeBitmap = number("Inode bitmap at (\\d+)");
     static const QRegularExpression inodeTable(QStringLiteral("Inode table at (\\d+)-"));
     for (auto it = inodeTable.globalMatch(text); it.hasNext();)
         l.inodeTables.push_back(it.next().captured(1).toULongLong());
@@ -437,4 +442,316 @@ TEST_F(ExtUnreadable, AFolderTheBlockScanFindsIsReadBeforeItIsListed)
     ASSERT_TRUE(p.flagged.count(QStringLiteral("D wide"))) << p.output.constData();
     EXPECT_EQ(p.flaggedPaths(), std::set<QString>{QStringLiteral("D wide")});
     EXPECT_TRUE(p.output.contains(QStringLiteral("unreadable\t%1\t1\tio\n").arg(bad).toUtf8())) << p.output.constData();
+}
+
+namespace {
+
+// Bytes that differ from file to file (and from block to block), so that a
+// block saved from the wrong place shows.
+QByteArray patterned(int length, std::uint32_t seed)
+{
+    QByteArray data(length, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (int i = 0; i < length; ++i) {
+        x = x * 1664525u + 1013904223u;
+        data[i] = static_cast<char>(x >> 24);
+    }
+    return data;
+}
+
+// A tree of root files, nested folders, a hashed folder of 80 files, a
+// sparse file of eight pieces (an extent tree of depth 1 on ext4) and a
+// 300,000-byte file (indirect and double-indirect blocks on ext2 with
+// 1 KiB blocks), as volumes made by mke2fs -d and indexed by e2fsck -D:
+//   loss4.img  ext4, 1 KiB blocks, groups of 1,024 blocks with their own
+//              inode tables (no flex_bg) and 16 inodes each, so that the
+//              inodes spread over several groups
+//   loss2.img  ext2, 128-byte inodes, 1 KiB blocks (block maps)
+struct LossImages {
+    QTemporaryDir dir;
+    QString tree;
+    std::map<QString, QByteArray> files;   // path -> bytes
+    std::set<QString> folders;
+
+    bool add(const QString& path, const QByteArray& data)
+    {
+        files[path] = data;
+        return QDir().mkpath(QFileInfo(tree + QLatin1Char('/') + path).path()) &&
+               testutil::writeFile(tree + QLatin1Char('/') + path, data);
+    }
+    QString image(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    bool make()
+    {
+        tree = dir.filePath(QStringLiteral("tree"));
+        folders = {QStringLiteral("d1"), QStringLiteral("d1/sub"), QStringLiteral("d2"), QStringLiteral("wide"),
+                   QStringLiteral("lost+found")};
+        std::uint32_t seed = 1;
+        bool ok = true;
+        for (int i = 1; i <= 6; ++i) {
+            ok = ok && add(QStringLiteral("r%1.bin").arg(i), patterned(3000 + i * 100, seed++));
+            ok = ok && add(QStringLiteral("d1/f%1.bin").arg(i), patterned(5000, seed++));
+            ok = ok && add(QStringLiteral("d1/sub/s%1.bin").arg(i), patterned(1500, seed++));
+            ok = ok && add(QStringLiteral("d2/g%1.bin").arg(i), patterned(6000, seed++));
+        }
+        for (int i = 1; i <= 80; ++i)
+            ok = ok && add(QStringLiteral("wide/a-rather-long-file-name-number-%1.bin").arg(i), patterned(700, seed++));
+        ok = ok && add(QStringLiteral("d2/big.bin"), patterned(300000, seed++));
+        // Eight 4 KiB pieces 64 KiB apart: mke2fs -d leaves the zeros between
+        // them as holes.
+        QByteArray sparse(7 * 65536 + 4096, '\0');
+        for (int i = 0; i < 8; ++i)
+            sparse.replace(i * 65536, 4096, patterned(4096, seed++));
+        ok = ok && add(QStringLiteral("sparse.bin"), sparse);
+        if (!ok)
+            return false;
+        auto make = [&](const char* name, const QStringList& options) {
+            const QStringList args = QStringList{QStringLiteral("-q"), QStringLiteral("-F")} + options +
+                                     QStringList{QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-d"), tree,
+                                                 image(name), QStringLiteral("16M")};
+            QByteArray out;
+            if (testutil::run(QStringLiteral("mke2fs"), args, &out) != 0) {
+                ADD_FAILURE() << out.constData();
+                return false;
+            }
+            // e2fsck exits 1 when it changed the file system (here: built
+            // the indexes).
+            return testutil::run(QStringLiteral("e2fsck"), {QStringLiteral("-fyD"), image(name)}) <= 1;
+        };
+        return make("loss4.img", {QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-O"),
+                                  QStringLiteral("^flex_bg"), QStringLiteral("-g"), QStringLiteral("1024"),
+                                  QStringLiteral("-N"), QStringLiteral("256")}) &&
+               make("loss2.img", {QStringLiteral("-t"), QStringLiteral("ext2"), QStringLiteral("-I"),
+                                  QStringLiteral("128")});
+    }
+};
+
+// What scanprobe --recover listed and saved.
+struct Recovered {
+    struct Listed {
+        std::uint64_t size = 0;
+        bool flagged = false;
+        bool folder = false;
+    };
+    std::map<QString, Listed> listed;
+    std::set<QString> failed;
+    std::set<QString> ranges;   // "first count reason"
+    QByteArray output;
+    QString saved;              // the folder the listing's root was saved to
+};
+
+Recovered recover(const QString& image, const QString& dest, const QStringList& options)
+{
+    Recovered r;
+    r.saved = dest + QStringLiteral("/#Root/");
+    testutil::run(QStringLiteral(QDR_SCANPROBE),
+                  options + QStringList{QStringLiteral("--unreadable"), QStringLiteral("--recover"), dest, image},
+                  &r.output);
+    for (const QByteArray& line : r.output.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() >= 5 && (f[0] == "D" || f[0] == "F"))
+            r.listed[QString::fromUtf8(f[3])] = {f[2].toULongLong(), f[4] == "1", f[0] == "D"};
+        else if (f.size() == 4 && f[0] == "unreadable")
+            r.ranges.insert(QString::fromUtf8(f[1] + ' ' + f[2] + ' ' + f[3]));
+        else if (line.startsWith("failed: "))
+            r.failed.insert(QString::fromUtf8(line.mid(8, line.indexOf(": ", 8) - 8)));
+    }
+    return r;
+}
+
+// Where each path of a volume lies: its inode's sector and every block of
+// it (data, extent-tree and indirect blocks).
+struct Placed {
+    std::uint64_t inodeSector = 0;
+    std::vector<std::uint64_t> blocks;   // data and map blocks
+    std::vector<std::uint64_t> meta;     // the map's: extent-tree and indirect blocks, in debugfs's order
+};
+
+std::map<QString, Placed> placeAll(const QString& image, const Layout& l, const LossImages& images)
+{
+    QStringList paths{QStringLiteral("/")};
+    for (const auto& [path, data] : images.files)
+        paths << QLatin1Char('/') + path;
+    for (const QString& folder : images.folders)
+        paths << QLatin1Char('/') + folder;
+    std::map<QString, Placed> placed;
+    for (const auto& [path, f] : exttest::debugfsStat(image, paths)) {
+        Placed& p = placed[path.mid(1)];
+        p.inodeSector = l.inodeSector(f.inode);
+        for (const exttest::Mapped& m : f.data)
+            p.blocks.push_back(m.physical);
+        p.blocks.insert(p.blocks.end(), f.meta.begin(), f.meta.end());
+        p.meta = f.meta;
+    }
+    return placed;
+}
+
+} // namespace
+
+// One unreadable 512-byte sector of each kind of ext metadata, and the
+// source cut at a few places, quick and deep: every path whose own inode
+// or blocks hold the loss is listed flagged (a file at its recorded size
+// when its inode was read, at 0 when it was not) and reported failed by
+// saving; a path inside a flagged folder may be missing; everything else is
+// listed unflagged at its size and saved byte-identical; the loss is listed
+// as the one range it is.
+TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
+{
+    QDR_REQUIRE_TOOL("e2fsck");
+    LossImages images;
+    ASSERT_TRUE(images.make());
+    QTemporaryDir out(QStringLiteral("/dev/shm/qdr-ext-loss-XXXXXX"));
+    ASSERT_TRUE(out.isValid());
+
+    struct Row {
+        const char* image;
+        const char* what;
+        // The failed sector, or (cut) the sector the source ends at, from
+        // the layout and the places of the paths.
+        std::function<std::uint64_t(const Layout&, const std::map<QString, Placed>&)> sector;
+        bool cut = false;
+        // The quick scan reads the structure (the bitmaps it does not).
+        bool quickReads = true;
+        // The deep scan reads it otherwise than its walk, which is the quick
+        // scan's, does (a file's map it reads the same way).
+        bool deepToo = true;
+    };
+    auto firstBlock = [](const char* path, std::size_t index = 0) {
+        return [path, index](const Layout& l, const std::map<QString, Placed>& p) {
+            return p.at(QLatin1String(path)).blocks.at(index) * l.sectorsPerBlock();
+        };
+    };
+    auto inodeOf = [](const char* path) {
+        return [path](const Layout&, const std::map<QString, Placed>& p) { return p.at(QLatin1String(path)).inodeSector; };
+    };
+    auto fixed = [](std::uint64_t sector) { return [sector](const Layout&, const std::map<QString, Placed>&) { return sector; }; };
+    // A sector of the path's `index`th map block (block maps: the indirect,
+    // the double indirect, then the indirect blocks it lists).
+    auto mapBlock = [](const char* path, std::size_t index, std::uint64_t within) {
+        return [path, index, within](const Layout& l, const std::map<QString, Placed>& p) {
+            return p.at(QLatin1String(path)).meta.at(index) * l.sectorsPerBlock() + within;
+        };
+    };
+    const Row rows[] = {
+        {"loss4.img", "the superblock (its backup serves)", fixed(2)},
+        {"loss4.img", "the descriptor table (its backup serves)", fixed(4)},
+        {"loss4.img", "the block bitmap", [](const Layout& l, const auto&) { return l.blockBitmap * l.sectorsPerBlock(); },
+         false, false},
+        {"loss4.img", "the inode bitmap", [](const Layout& l, const auto&) { return l.inodeBitmap * l.sectorsPerBlock() + 1; },
+         false, false},
+        {"loss4.img", "a file's inode", inodeOf("r2.bin")},
+        {"loss4.img", "a folder's inode", inodeOf("d1/sub")},
+        {"loss4.img", "the root's inode", [](const Layout& l, const auto&) { return l.inodeSector(2); }},
+        {"loss4.img", "a folder block", firstBlock("d2")},
+        {"loss4.img", "an extent index block", mapBlock("sparse.bin", 0, 1)},
+        {"loss4.img", "a hashed folder's index root", firstBlock("wide")},
+        {"loss2.img", "a file's inode", inodeOf("d2/big.bin")},
+        {"loss2.img", "an indirect block", mapBlock("d2/big.bin", 0, 0), false, true, false},
+        {"loss2.img", "a double indirect block", mapBlock("d2/big.bin", 1, 1), false, true, false},
+        {"loss2.img", "an indirect block the double indirect one lists", mapBlock("d2/big.bin", 2, 0), false, true, false},
+        {"loss2.img", "a hashed folder's index root", firstBlock("wide")},
+        {"loss4.img", "cut at group 1's inode table",
+         [](const Layout& l, const auto&) { return l.inodeTables.at(1) * l.sectorsPerBlock(); }, true},
+        {"loss4.img", "cut inside a file's data", firstBlock("d2/big.bin", 100), true},
+        {"loss2.img", "cut inside the root's files",
+         [](const Layout& l, const std::map<QString, Placed>& p) {
+             return p.at(QStringLiteral("r4.bin")).blocks.front() * l.sectorsPerBlock() + 1;
+         }, true},
+    };
+    std::map<QString, std::pair<Layout, std::map<QString, Placed>>> layouts;
+    for (const char* name : {"loss4.img", "loss2.img"}) {
+        const Layout l = dumpe2fs(images.image(name));
+        layouts[QLatin1String(name)] = {l, placeAll(images.image(name), l, images)};
+    }
+    for (const Row& row : rows) {
+        const QString source = images.image(row.image);
+        const Layout& l = layouts.at(QLatin1String(row.image)).first;
+        const std::map<QString, Placed>& placed = layouts.at(QLatin1String(row.image)).second;
+        const std::uint64_t sector = row.sector(l, placed);
+        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(source).size()) / 512;
+        QString image = source;
+        QStringList options;
+        if (row.cut) {
+            image = out.filePath(QStringLiteral("cut.img"));
+            QFile::remove(image);
+            ASSERT_TRUE(QFile::copy(source, image));
+            ASSERT_TRUE(QFile::resize(image, static_cast<qint64>(sector) * 512));
+        } else {
+            options << QStringLiteral("--fail-sectors") << QString::number(sector);
+        }
+        // What the sector or the cut holds: the inode or a block of these.
+        auto holds = [&](const Placed& p, bool inode) {
+            const std::uint64_t spb = l.sectorsPerBlock();
+            const auto lost = [&](std::uint64_t s) { return row.cut ? s >= sector : s == sector; };
+            if (inode && lost(p.inodeSector))
+                return true;
+            return !inode && std::any_of(p.blocks.begin(), p.blocks.end(), [&](std::uint64_t b) {
+                       return row.cut ? lost(b * spb + spb - 1) : (sector >= b * spb && sector < b * spb + spb);
+                   });
+        };
+        for (const bool deep : {false, true}) {
+            if (deep && !row.deepToo)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2, %3 (sector %4)")
+                             .arg(QLatin1String(row.image), QLatin1String(row.what),
+                                  deep ? QStringLiteral("deep") : QStringLiteral("quick"))
+                             .arg(sector)
+                             .toStdString());
+            const QString dest = out.filePath(QStringLiteral("%1-%2").arg(&row - rows).arg(deep));
+            const Recovered r = recover(image, dest, deep ? options + QStringList{QStringLiteral("--deep")} : options);
+            const std::string text = r.output.toStdString();
+            std::set<QString> ranges{row.cut ? QStringLiteral("%1 %2 truncated").arg(sector).arg(sectors - sector)
+                                             : QStringLiteral("%1 1 io").arg(sector)};
+            if (!deep && !row.quickReads)
+                ranges.clear();
+            EXPECT_EQ(r.ranges, ranges) << text;
+
+            std::set<QString> expectFlagged;
+            for (const auto& [path, p] : placed)
+                if (!path.isEmpty() && (holds(p, true) || holds(p, false)))
+                    expectFlagged.insert(path);
+            // A path inside a flagged folder may be missing: its entry was in
+            // the lost block, or the folder's inode is lost (the deep scan
+            // then lists the entries of the folder's first block).
+            auto insideFlagged = [&](const QString& path) {
+                for (QString up = path.section(QLatin1Char('/'), 0, -2); !up.isEmpty();
+                     up = up.section(QLatin1Char('/'), 0, -2))
+                    if (expectFlagged.count(up) && (row.cut || !deep || holds(placed.at(up), false)))
+                        return true;
+                return false;
+            };
+            for (const QString& folder : images.folders) {
+                SCOPED_TRACE(folder.toStdString());
+                const auto it = r.listed.find(folder);
+                if (it == r.listed.end()) {
+                    EXPECT_TRUE(insideFlagged(folder)) << text;
+                    continue;
+                }
+                EXPECT_TRUE(it->second.folder);
+                EXPECT_EQ(it->second.flagged, expectFlagged.count(folder) != 0) << text;
+            }
+            for (const auto& [path, data] : images.files) {
+                SCOPED_TRACE(path.toStdString());
+                const auto it = r.listed.find(path);
+                if (it == r.listed.end()) {
+                    EXPECT_TRUE(insideFlagged(path)) << text;
+                    continue;
+                }
+                const Placed& p = placed.at(path);
+                if (expectFlagged.count(path)) {
+                    EXPECT_TRUE(it->second.flagged) << text;
+                    EXPECT_TRUE(r.failed.count(path)) << text;
+                    // The size the inode records, when the inode was read.
+                    EXPECT_EQ(it->second.size, holds(p, true) ? 0u : static_cast<std::uint64_t>(data.size()));
+                    continue;
+                }
+                EXPECT_FALSE(it->second.flagged) << text;
+                EXPECT_FALSE(r.failed.count(path)) << text;
+                EXPECT_EQ(it->second.size, static_cast<std::uint64_t>(data.size()));
+                EXPECT_TRUE(testutil::readFile(r.saved + path) == data);
+            }
+            for (const auto& [path, listed] : r.listed)
+                EXPECT_TRUE(images.files.count(path) || images.folders.count(path)) << "listed: " << path.toStdString();
+        }
+    }
 }
