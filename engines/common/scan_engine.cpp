@@ -197,6 +197,12 @@ void ScanEngine::FlagRootPartlyUnreadable()
         m_sink->FlagResultRoot(kEntryPartlyUnreadable);
 }
 
+void ScanEngine::ReportFlaggedRootIfNothingListed()
+{
+    if (m_rootUnreadable && GlobalAppInstance().scan.FoundEntryCount.load() == 0)
+        ReportRootIfFirstKeepingProgress();
+}
+
 void ScanEngine::ReportRootIfFirst(ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;

@@ -233,6 +233,10 @@ protected:
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
     void FlagRootPartlyUnreadable();
+    // At a scan's end: a root flagged partly unreadable is shown even when
+    // nothing else could be listed (its folder lies past a cut or in a bad
+    // sector), so that the loss is named and not taken for an empty volume.
+    void ReportFlaggedRootIfNothingListed();
     // The volume's file system reaches to `volumeEnd` (sectors as `source`
     // numbers them, exclusive); when the source ends before it, the missing
     // part goes to the scan's record of unreadable ranges with the reason a

@@ -147,6 +147,7 @@ void LinuxFileSys::QuickScan()
         EndPassProgress();
     else
         BlockScan();
+    ReportFlaggedRootIfNothingListed();
 }
 
 void LinuxFileSys::DeepScan()
@@ -163,6 +164,7 @@ void LinuxFileSys::DeepScan()
     if (m_rootWalked)
         EndPassProgress();
     BlockScan();
+    ReportFlaggedRootIfNothingListed();
 }
 
 void LinuxFileSys::BeginWalkProgress()
