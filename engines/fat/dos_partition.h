@@ -169,8 +169,10 @@ public:
     // Lists the carved files under "Raw Data" and empties CarvedFiles.
     void ReportCarvedFiles();
     // Geometry from the "."/".." sectors of sub-folders; true when a geometry
-    // was set (and a FAT copy chosen).
-    bool SearchDirectoryClusters();
+    // was set (and a FAT copy chosen). With `derive` false the geometry held
+    // (a boot sector's) stays: the search only records what it read for the
+    // cluster loop, and returns false.
+    bool SearchDirectoryClusters(bool derive);
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
@@ -178,7 +180,9 @@ public:
     // two FAT copies whose first sectors are identical and begin with a
     // media signature: the first within the first 256 sectors, the second
     // where the space left after both copies is a fixed root of at most
-    // 4,096 sectors (none on FAT32).
+    // 4,096 sectors (none on FAT32). When no such pair is found, a pair
+    // whose first sectors differ in a few bytes, or of which one could not
+    // be read, is taken.
     struct FatCopies {
         std::uint32_t reserved = 0;
         std::uint32_t perFat = 0;

@@ -67,14 +67,17 @@ void CDosPartition::RunDeepScan()
             return;
         }
     }
-    if (SearchDirectoryClusters() && !StopRequested()) {
-        RunDeepPass();
-        return;
-    }
+    // A valid boot sector (or the FAT32 backup) gives the layout and, by the
+    // cluster count of the volume it describes, the FAT type; the folder
+    // starts give one only when neither is valid. The search runs either
+    // way: what it read is kept for the cluster loop.
+    const bool bootLayout = BootSectorPlausible(0) || BootSectorPlausible(6);
+    const bool derived = SearchDirectoryClusters(!bootLayout);
     if (StopRequested())
         return;
-    if (BootSectorPlausible(0) || BootSectorPlausible(6)) {
+    if (bootLayout)
         ChooseFatCopy();
+    if (bootLayout || derived) {
         RunDeepPass();
         return;
     }
