@@ -217,9 +217,40 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
     FatBootSummary summary;
     ClassifyFatBootSector(boot, summary);
     ApplyBootSectorSummary(summary);
-    if (!fat::GeometryPlausible(geometry()))
+    fat::Geometry g = geometry();
+    g.volumeSectorCount = DescribedVolumeSectors(boot);
+    if (!fat::GeometryPlausible(g) || CheckFatMediaBytes() == 2)
         return false;
-    return CheckFatMediaBytes() != 2;
+    // The volume is as large as its boot sector says; what the source lacks
+    // of it is recorded, and the files that lie there are flagged.
+    VolumeSectorCount = g.volumeSectorCount;
+    NoteSourceEndsEarly(*this, (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount);
+    return true;
+}
+
+std::uint64_t CDosPartition::DescribedVolumeSectors(const std::uint8_t* boot)
+{
+    const std::uint16_t total16 = static_cast<std::uint16_t>(boot[0x13] | (boot[0x14] << 8));
+    const std::uint32_t total32 = static_cast<std::uint32_t>(boot[0x20]) | (static_cast<std::uint32_t>(boot[0x21]) << 8) |
+                                  (static_cast<std::uint32_t>(boot[0x22]) << 16) |
+                                  (static_cast<std::uint32_t>(boot[0x23]) << 24);
+    const std::uint64_t total = total16 != 0 ? total16 : total32;
+    const std::uint64_t sourceEnd = SourceEndSector();
+    // Only a volume that runs to the source's end can be cut by it.
+    if (total <= VolumeSectorCount || sourceEnd == UINT64_MAX || VolumeSectorCount < sourceEnd)
+        return VolumeSectorCount;
+    // A total the FAT could not map is not the volume's: its clusters must
+    // have entries in the FAT (which also bounds what is kept per cluster).
+    const fat::Geometry g = geometry();
+    if (g.sectorsPerCluster == 0 || total <= g.dataStart() ||
+        (total - g.dataStart()) / g.sectorsPerCluster + 2 > g.fatEntryCount())
+        return VolumeSectorCount;
+    return total;
+}
+
+std::uint64_t CDosPartition::ReadableSectorCount()
+{
+    return std::min(VolumeSectorCount, SourceEndSector());
 }
 
 bool CDosPartition::RunFoundVolumeGeometry()

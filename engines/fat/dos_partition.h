@@ -298,7 +298,17 @@ private:
         QString name;
     };
 
+    // Takes the layout of the boot sector at `sector` when it is plausible
+    // and a FAT copy starts with a media signature. A volume that runs to
+    // the end of a source shorter than the boot sector's total is taken at
+    // that total, its missing end noted (NoteSourceEndsEarly).
     bool BootSectorPlausible(std::uint64_t sector);
+    // The sectors of the volume the boot sector `boot` describes: its total
+    // when the source ends before it and the FAT maps that many clusters,
+    // else the volume's sectors as attached.
+    std::uint64_t DescribedVolumeSectors(const std::uint8_t* boot);
+    // The volume's sectors that the source holds.
+    std::uint64_t ReadableSectorCount();
     bool RunFoundVolumeGeometry();
     // The FAT32 root chain (root cluster clamped to 2) or the fixed root region.
     void WalkRootDirectory();

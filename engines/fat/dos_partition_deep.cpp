@@ -159,14 +159,16 @@ void CDosPartition::ScanClusters()
     GlobalApp& app = GlobalAppInstance();
     const fat::Geometry g = geometry();
     const std::uint64_t dataStart = g.dataStart();
-    if (VolumeSectorCount <= dataStart || SectorsPerCluster == 0) {
+    // Only the clusters the source holds are read.
+    const std::uint64_t readable = ReadableSectorCount();
+    if (readable <= dataStart || SectorsPerCluster == 0) {
         m_replay.clear();
         ReleaseReadBuffer();
         return;
     }
     const std::uint32_t spc = SectorsPerCluster;
-    const std::uint64_t total = (VolumeSectorCount - dataStart) / spc + 2;
-    const bool small = VolumeSectorCount < kSmallVolumeSectors;
+    const std::uint64_t total = (readable - dataStart) / spc + 2;
+    const bool small = readable < kSmallVolumeSectors;
     const std::uint32_t perBlock = small ? 1 : std::max<std::uint32_t>(1, kBlockSectors / spc);
     const std::uint32_t clusterBytes = spc * fat::kSector;
     const bool usableFat = ChainMode != 2;

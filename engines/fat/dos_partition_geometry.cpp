@@ -63,16 +63,19 @@ bool CDosPartition::SearchDirectoryClusters(bool derive)
     if (DeepMode)
         BeginPhase(1, 7, 1);
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
-    const std::uint64_t quarter = VolumeSectorCount / 4;
+    // The part of the volume the source holds (a cut volume's missing end is
+    // recorded already).
+    const std::uint64_t sectors = ReadableSectorCount();
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(sectors));
+    const std::uint64_t quarter = sectors / 4;
     // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
-    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
+    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, sectors);
     // Each block is read while the one before is looked at
     // (fat_block_reader.h). The search most often ends in the block that
     // begins at or past the quarter: the block after that one is read only
     // when the search goes on, so that the cluster loop, which reads from
     // there, does not read it a second time.
-    const std::uint64_t blocks = blockSectors == 0 ? 0 : (VolumeSectorCount + blockSectors - 1) / blockSectors;
+    const std::uint64_t blocks = blockSectors == 0 ? 0 : (sectors + blockSectors - 1) / blockSectors;
     const std::uint64_t quarterBlock = blockSectors == 0 ? 0 : (quarter + blockSectors - 1) / blockSectors;
     // What the cluster loop needs of the clusters read here, in case the
     // samples settle the boot sector's layout (begun with the first block).
@@ -113,10 +116,10 @@ bool CDosPartition::SearchDirectoryClusters(bool derive)
             return std::nullopt;
         },
         static_cast<std::size_t>(blockSectors) * fat::kSector,
-        [blockSectors, this](std::uint64_t k) {
+        [blockSectors, sectors](std::uint64_t k) {
             const std::uint64_t first = k * blockSectors;
             return FatBlockReader::Place{first, static_cast<std::uint32_t>(
-                                                    std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first))};
+                                                    std::min<std::uint64_t>(blockSectors, sectors - first))};
         },
         true, &m_aheadBuffers, look(std::nullopt, nullptr));
     const std::uint8_t* block = nullptr;
@@ -138,11 +141,11 @@ bool CDosPartition::SearchDirectoryClusters(bool derive)
     };
     bool done = false;
     std::uint64_t blockIndex = 0;
-    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested();
+    for (std::uint64_t first = 0; first < sectors && !done && !StopRequested();
          first += blockSectors, ++blockIndex) {
-        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
+        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, sectors - first);
         Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
-                           trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
+                           trEngine(" of ") + QString::number(VolumeStartSector + sectors));
         // Unreadable sectors are zeros, which match no directory start; a
         // block that fails is read again in pieces, a piece that fails
         // sector by sector, so that only the sectors that fail are lost
@@ -253,7 +256,7 @@ void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
     g.reservedSectors = static_cast<std::uint32_t>(summary.reservedSectors);
     g.rootDirSectors = summary.rootDirSectors;
     g.volumeSectorCount = VolumeSectorCount;
-    if (!fat::GeometryPlausible(g) || VolumeSectorCount <= g.dataStart())
+    if (!fat::GeometryPlausible(g) || ReadableSectorCount() <= g.dataStart())
         return;
     // The layout the cluster loop runs under when the samples settle this
     // one and a FAT copy is usable (the cluster limit is the FAT's).
@@ -263,7 +266,7 @@ void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
     layout.sectorsPerCluster = g.sectorsPerCluster;
     layout.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
     layout.carving = GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0;
-    m_replay.begin(layout, g.dataSectors() / g.sectorsPerCluster + 2);
+    m_replay.begin(layout, (ReadableSectorCount() - g.dataStart()) / g.sectorsPerCluster + 2);
 }
 
 std::uint32_t CDosPartition::VoteClusterSize()
