@@ -251,13 +251,13 @@ TEST_F(FatDamagedVolume, ACutVolumeListsItsMissingEndAndFlagsWhatLayThere)
         // A new volume holds the file in one piece.
         ASSERT_EQ(bigSectors.back(), bigSectors.front() + bigSectors.size() - 1);
         const std::uint64_t total = static_cast<std::uint64_t>(t.kib) * 2;
+        const QByteArray wholeBytes = testutil::readFile(whole);
         for (const std::uint64_t cut : {std::uint64_t{4096}, bigSectors.front()}) {
             for (const bool deep : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "cut at " << cut << (deep ? " deep" : " quick"));
                 const QString image = Path(QStringLiteral("cut%1.img").arg(row));
                 const QString out = Path(QStringLiteral("cut%1").arg(row++));
-                ASSERT_TRUE(QFile::copy(whole, image));
-                Cut(image, static_cast<qint64>(cut * 512));
+                ASSERT_TRUE(testutil::writeFile(image, wholeBytes.left(static_cast<qsizetype>(cut * 512))));
                 QStringList args = {QStringLiteral("--unreadable")};
                 if (deep)
                     args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
