@@ -111,6 +111,27 @@ QString Recovered(const QString& dir, const QString& path)
     return dir + QStringLiteral("/#Root/") + path;
 }
 
+// The deep scan's rows: an image, how it is damaged, and the files that
+// must come back whole at their paths.
+struct DeepCase {
+    const char* name;
+    const char* fatBits;
+    int sectorsPerCluster;
+    int kib;
+    bool sixtyFiles;   // 60 files in four folders; else two in the root and four in two folders
+    // Damages the image; may add scanprobe arguments (failing sectors).
+    std::function<void(const QString& image, QStringList& args)> damage;
+};
+
+// A FAT type's cut volume: a small file, a large one, a folder with a file
+// and a file after them.
+struct CutVolume {
+    QString image;
+    std::uint64_t totalSectors = 0;
+    std::vector<std::uint64_t> bigSectors;   // big.bin's, in one piece
+    QByteArray bytes;
+};
+
 class FatDamagedVolume : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,62 +159,16 @@ protected:
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
-    QTemporaryDir m_dir;
-};
+    const QByteArray m_first = Bytes(5000, 1);
+    const QByteArray m_big = Bytes(3000000, 2);
+    const QByteArray m_later = Bytes(700, 3);
+    const QByteArray m_after = Bytes(5000, 4);
 
-// The deep scan's rows: an image, how it is damaged, and the files that
-// must come back whole at their paths.
-struct DeepCase {
-    const char* name;
-    const char* fatBits;
-    int sectorsPerCluster;
-    int kib;
-    bool sixtyFiles;   // 60 files in four folders; else two in the root and four in two folders
-    // Damages the image; may add scanprobe arguments (failing sectors).
-    std::function<void(const QString& image, QStringList& args)> damage;
-};
-
-TEST_F(FatDamagedVolume, DeepScanGivesBackEveryFileWhateverItsLayoutLost)
-{
-    const auto failSector = [](QStringList& args, std::uint64_t sector) {
-        args << QStringLiteral("--fail-sectors") << QString::number(sector);
-    };
-    const auto zeroBoot = [](const QString& image) { Overwrite(image, 0, QByteArray(512, '\0')); };
-    const std::vector<DeepCase> cases = {
-        // 4 MiB of a 32 MiB FAT16 volume: the clusters that fit in them are
-        // fewer than FAT16 has, its boot sector says FAT16.
-        {"cut FAT16", "16", 4, 32768, true,
-         [](const QString& image, QStringList&) { Cut(image, 4 << 20); }},
-        {"FAT32, first sector of FAT 1 unreadable", "32", 8, 280000, true,
-         [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).first); }},
-        {"FAT32, first sector of FAT 2 unreadable", "32", 8, 280000, true,
-         [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).second); }},
-        // Boot sector gone: the layout is derived.
-        {"no boot sector", "16", 64, 150000, false,
-         [&](const QString& image, QStringList&) { zeroBoot(image); }},
-        {"no boot sector, one byte of FAT 2 changed", "16", 64, 150000, false,
-         [&](const QString& image, QStringList&) {
-             const FatCopies copies = FatCopiesOf(image);
-             zeroBoot(image);
-             // Entry 4 of the second copy: a file's end of chain.
-             Overwrite(image, static_cast<qint64>(copies.second * 512 + 8), QByteArray(1, '\x55'));
-         }},
-        {"no boot sector, first sector of FAT 2 unreadable", "16", 64, 150000, false,
-         [&](const QString& image, QStringList& args) {
-             failSector(args, FatCopiesOf(image).second);
-             zeroBoot(image);
-         }},
-        {"no boot sector, first sector of FAT 1 unreadable", "16", 64, 150000, false,
-         [&](const QString& image, QStringList& args) {
-             failSector(args, FatCopiesOf(image).first);
-             zeroBoot(image);
-         }},
-    };
-    int row = 0;
-    for (const DeepCase& c : cases) {
+    void CheckDeepRow(const DeepCase& c, int row)
+    {
         SCOPED_TRACE(c.name);
         const QString image = Path(QStringLiteral("deep%1.img").arg(row));
-        const QString out = Path(QStringLiteral("deep%1").arg(row++));
+        const QString out = Path(QStringLiteral("deep%1").arg(row));
         ASSERT_TRUE(MakeFatImage(image, c.fatBits, c.sectorsPerCluster, c.kib));
         std::vector<std::pair<QString, QByteArray>> files;
         QStringList folders;
@@ -215,18 +190,119 @@ TEST_F(FatDamagedVolume, DeepScanGivesBackEveryFileWhateverItsLayoutLost)
         const Probe p = RunProbe(args << QStringLiteral("--recover") << out << image);
         EXPECT_EQ(p.rc, 0) << p.output.toStdString();
         EXPECT_TRUE(p.failed.isEmpty()) << p.output.toStdString();
+        int whole = 0;
         for (const auto& [path, bytes] : files) {
-            SCOPED_TRACE(path.toStdString());
-            ASSERT_TRUE(p.entries.contains(path)) << p.output.toStdString();
-            EXPECT_FALSE(p.entries[path].deleted);
-            EXPECT_FALSE(p.entries[path].unreadable);
-            EXPECT_TRUE(testutil::readFile(Recovered(out, path)) == bytes);
+            const Probe::Entry e = p.entries.value(path);
+            whole += p.entries.contains(path) && !e.deleted && !e.unreadable &&
+                     testutil::readFile(Recovered(out, path)) == bytes;
         }
+        EXPECT_EQ(whole, static_cast<int>(files.size())) << p.output.toStdString();
     }
+
+    CutVolume MakeCutVolume(const char* bits, int sectorsPerCluster, int kib)
+    {
+        CutVolume v;
+        v.image = Path(QStringLiteral("fat%1.img").arg(QLatin1String(bits)));
+        v.totalSectors = static_cast<std::uint64_t>(kib) * 2;
+        if (!MakeFatImage(v.image, bits, sectorsPerCluster, kib))
+            return v;
+        Fill(v.image, {}, {{QStringLiteral("first.bin"), m_first}, {QStringLiteral("big.bin"), m_big}});
+        Fill(v.image, {QStringLiteral("late")},
+             {{QStringLiteral("late/later.bin"), m_later}, {QStringLiteral("after.bin"), m_after}});
+        v.bigSectors = testutil::istatSectors(v.image, FlsInodes(v.image).value(QStringLiteral("big.bin")));
+        v.bytes = testutil::readFile(v.image);
+        return v;
+    }
+
+    void CheckCutRow(const CutVolume& v, std::uint64_t cut, bool deep, int row)
+    {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << (deep ? " deep" : " quick"));
+        const QString image = Path(QStringLiteral("cut%1.img").arg(row));
+        const QString out = Path(QStringLiteral("cut%1").arg(row));
+        ASSERT_TRUE(testutil::writeFile(image, v.bytes.left(static_cast<qsizetype>(cut * 512))));
+        QStringList args = {QStringLiteral("--unreadable")};
+        if (deep)
+            args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
+        const Probe p = RunProbe(args << QStringLiteral("--recover") << out << image);
+        const std::string output = p.output.toStdString();
+        // 1: files could not be saved whole.
+        EXPECT_EQ(p.rc, 1) << output;
+        // The missing end: one range, from the cut to the volume's end.
+        ASSERT_EQ(p.ranges.size(), 1u) << output;
+        EXPECT_EQ(p.ranges[0].start, cut);
+        EXPECT_EQ(p.ranges[0].start + p.ranges[0].sectors, v.totalSectors);
+        EXPECT_EQ(p.ranges[0].reason, QStringLiteral("truncated"));
+        // Before the cut: whole and unflagged.
+        ASSERT_TRUE(p.entries.contains(QStringLiteral("first.bin"))) << output;
+        EXPECT_FALSE(p.entries[QStringLiteral("first.bin")].unreadable);
+        EXPECT_TRUE(testutil::readFile(Recovered(out, QStringLiteral("first.bin"))) == m_first);
+        // Past it: listed at their recorded sizes, flagged, and reported
+        // incomplete when saved; the folder is flagged, its entry lost.
+        for (const auto& [path, size] : {std::pair{QStringLiteral("big.bin"), m_big.size()},
+                                         std::pair{QStringLiteral("after.bin"), m_after.size()}}) {
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(p.entries.contains(path)) << output;
+            EXPECT_EQ(p.entries[path].size, static_cast<std::uint64_t>(size));
+            EXPECT_TRUE(p.entries[path].unreadable);
+            EXPECT_TRUE(p.failed.contains(path)) << output;
+        }
+        ASSERT_TRUE(p.entries.contains(QStringLiteral("late"))) << output;
+        EXPECT_TRUE(p.entries[QStringLiteral("late")].folder);
+        EXPECT_TRUE(p.entries[QStringLiteral("late")].unreadable);
+        EXPECT_FALSE(p.entries.contains(QStringLiteral("late/later.bin")));
+        EXPECT_EQ(p.saved, 1) << output;
+        // The large file's part before the cut is kept, the rest zeros.
+        const QByteArray saved = testutil::readFile(Recovered(out, QStringLiteral("big.bin")));
+        const qsizetype readable = static_cast<qsizetype>((cut - v.bigSectors.front()) * 512);
+        ASSERT_EQ(saved.size(), m_big.size());
+        EXPECT_TRUE(saved.left(readable) == m_big.left(readable));
+        EXPECT_TRUE(saved.mid(readable) == QByteArray(m_big.size() - readable, '\0'));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+
+TEST_F(FatDamagedVolume, DeepScanGivesBackEveryFileWhateverItsLayoutLost)
+{
+    const auto failSector = [](QStringList& args, std::uint64_t sector) {
+        args << QStringLiteral("--fail-sectors") << QString::number(sector);
+    };
+    const auto zeroBoot = [](const QString& image) { Overwrite(image, 0, QByteArray(512, '\0')); };
+    const std::vector<DeepCase> cases = {
+        // 4 MiB of a 32 MiB FAT16 volume: the clusters that fit in them are
+        // fewer than FAT16 has, its boot sector says FAT16.
+        {"cut FAT16", "16", 4, 32768, true, [](const QString& image, QStringList&) { Cut(image, 4 << 20); }},
+        {"FAT32, first sector of FAT 1 unreadable", "32", 8, 280000, true,
+         [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).first); }},
+        {"FAT32, first sector of FAT 2 unreadable", "32", 8, 280000, true,
+         [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).second); }},
+        // Boot sector gone: the layout is derived.
+        {"no boot sector", "16", 64, 150000, false, [&](const QString& image, QStringList&) { zeroBoot(image); }},
+        {"no boot sector, one byte of FAT 2 changed", "16", 64, 150000, false,
+         [&](const QString& image, QStringList&) {
+             const FatCopies copies = FatCopiesOf(image);
+             zeroBoot(image);
+             // Entry 4 of the second copy: a file's end of chain.
+             Overwrite(image, static_cast<qint64>(copies.second * 512 + 8), QByteArray(1, '\x55'));
+         }},
+        {"no boot sector, first sector of FAT 2 unreadable", "16", 64, 150000, false,
+         [&](const QString& image, QStringList& args) {
+             failSector(args, FatCopiesOf(image).second);
+             zeroBoot(image);
+         }},
+        {"no boot sector, first sector of FAT 1 unreadable", "16", 64, 150000, false,
+         [&](const QString& image, QStringList& args) {
+             failSector(args, FatCopiesOf(image).first);
+             zeroBoot(image);
+         }},
+    };
+    for (std::size_t row = 0; row < cases.size(); ++row)
+        CheckDeepRow(cases[row], static_cast<int>(row));
 }
 
-// The cut rows: each FAT type, quick and deep scan, cut inside the large
-// file and where it starts.
+// Each FAT type, quick and deep scan, cut inside the large file and where
+// it starts.
 TEST_F(FatDamagedVolume, ACutVolumeListsItsMissingEndAndFlagsWhatLayThere)
 {
     struct Type {
@@ -234,68 +310,16 @@ TEST_F(FatDamagedVolume, ACutVolumeListsItsMissingEndAndFlagsWhatLayThere)
         int sectorsPerCluster;
         int kib;
     };
-    const QByteArray first = Bytes(5000, 1);
-    const QByteArray big = Bytes(3000000, 2);
-    const QByteArray later = Bytes(700, 3);
-    const QByteArray after = Bytes(5000, 4);
     int row = 0;
     for (const Type& t : {Type{"12", 4, 8000}, Type{"16", 4, 32768}, Type{"32", 1, 70000}}) {
         SCOPED_TRACE(t.bits);
-        const QString whole = Path(QStringLiteral("fat%1.img").arg(QLatin1String(t.bits)));
-        ASSERT_TRUE(MakeFatImage(whole, t.bits, t.sectorsPerCluster, t.kib));
-        Fill(whole, {}, {{QStringLiteral("first.bin"), first}, {QStringLiteral("big.bin"), big}});
-        Fill(whole, {QStringLiteral("late")}, {{QStringLiteral("late/later.bin"), later}, {QStringLiteral("after.bin"), after}});
-        const std::vector<std::uint64_t> bigSectors =
-            testutil::istatSectors(whole, FlsInodes(whole).value(QStringLiteral("big.bin")));
-        ASSERT_EQ(bigSectors.size(), (big.size() + 511) / 512);
+        const CutVolume v = MakeCutVolume(t.bits, t.sectorsPerCluster, t.kib);
+        ASSERT_EQ(v.bigSectors.size(), (m_big.size() + 511) / 512);
         // A new volume holds the file in one piece.
-        ASSERT_EQ(bigSectors.back(), bigSectors.front() + bigSectors.size() - 1);
-        const std::uint64_t total = static_cast<std::uint64_t>(t.kib) * 2;
-        const QByteArray wholeBytes = testutil::readFile(whole);
-        for (const std::uint64_t cut : {std::uint64_t{4096}, bigSectors.front()}) {
-            for (const bool deep : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "cut at " << cut << (deep ? " deep" : " quick"));
-                const QString image = Path(QStringLiteral("cut%1.img").arg(row));
-                const QString out = Path(QStringLiteral("cut%1").arg(row++));
-                ASSERT_TRUE(testutil::writeFile(image, wholeBytes.left(static_cast<qsizetype>(cut * 512))));
-                QStringList args = {QStringLiteral("--unreadable")};
-                if (deep)
-                    args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
-                const Probe p = RunProbe(args << QStringLiteral("--recover") << out << image);
-                // 1: files could not be saved whole.
-                EXPECT_EQ(p.rc, 1) << p.output.toStdString();
-                // The missing end: one range, from the cut to the volume's end.
-                ASSERT_EQ(p.ranges.size(), 1u) << p.output.toStdString();
-                EXPECT_EQ(p.ranges[0].start, cut);
-                EXPECT_EQ(p.ranges[0].start + p.ranges[0].sectors, total);
-                EXPECT_EQ(p.ranges[0].reason, QStringLiteral("truncated"));
-                // Before the cut: whole and unflagged.
-                ASSERT_TRUE(p.entries.contains(QStringLiteral("first.bin"))) << p.output.toStdString();
-                EXPECT_FALSE(p.entries[QStringLiteral("first.bin")].unreadable);
-                EXPECT_TRUE(testutil::readFile(Recovered(out, QStringLiteral("first.bin"))) == first);
-                // Past it: listed at their recorded sizes, flagged, and
-                // reported incomplete when saved; the folder is flagged.
-                for (const auto& [path, size] : {std::pair{QStringLiteral("big.bin"), big.size()},
-                                                 std::pair{QStringLiteral("after.bin"), after.size()}}) {
-                    SCOPED_TRACE(path.toStdString());
-                    ASSERT_TRUE(p.entries.contains(path)) << p.output.toStdString();
-                    EXPECT_EQ(p.entries[path].size, static_cast<std::uint64_t>(size));
-                    EXPECT_TRUE(p.entries[path].unreadable);
-                    EXPECT_TRUE(p.failed.contains(path)) << p.output.toStdString();
-                }
-                ASSERT_TRUE(p.entries.contains(QStringLiteral("late"))) << p.output.toStdString();
-                EXPECT_TRUE(p.entries[QStringLiteral("late")].folder);
-                EXPECT_TRUE(p.entries[QStringLiteral("late")].unreadable);
-                EXPECT_FALSE(p.entries.contains(QStringLiteral("late/later.bin")));
-                EXPECT_EQ(p.saved, 1) << p.output.toStdString();
-                // The large file's part before the cut is kept, the rest zeros.
-                const QByteArray saved = testutil::readFile(Recovered(out, QStringLiteral("big.bin")));
-                const qsizetype readable = static_cast<qsizetype>((cut - bigSectors.front()) * 512);
-                ASSERT_EQ(saved.size(), big.size());
-                EXPECT_TRUE(saved.left(readable) == big.left(readable));
-                EXPECT_TRUE(saved.mid(readable) == QByteArray(big.size() - readable, '\0'));
-            }
-        }
+        ASSERT_EQ(v.bigSectors.back(), v.bigSectors.front() + v.bigSectors.size() - 1);
+        for (const std::uint64_t cut : {std::uint64_t{4096}, v.bigSectors.front()})
+            for (const bool deep : {false, true})
+                CheckCutRow(v, cut, deep, row++);
     }
 }
 
