@@ -411,6 +411,7 @@ bool CDosPartition::LoadFat()
 
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
+    const std::uint64_t highest = geometry().dataClusters() + 2;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
     std::vector<bool> spareBad;
     UnreadableFatSectors.clear();
@@ -419,6 +420,18 @@ bool CDosPartition::LoadFat()
         std::uint8_t* piece = FatBuffer.data() + static_cast<std::size_t>(s) * fat::kSector;
         const bool whole = readFatSectors(chosen, s, n, piece);
         bool otherRead = false;
+        const auto readOther = [&] {
+            if (otherRead)
+                return;
+            spareBad.assign(n, false);
+            if (!readFatSectors(other, s, n, spare.data())) {
+                for (std::uint32_t j = 0; j < n; ++j)
+                    if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
+                        spareBad[j] = true;   // zeros: the chains through it end there
+            }
+            otherRead = true;
+        };
+        bool implausible = false;
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* sector = piece + k * fat::kSector;
             bool useOther = false;
@@ -427,17 +440,11 @@ bool CDosPartition::LoadFat()
                 useOther = true;   // unreadable: the other copy's sector stands in
             else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))
                 useOther = true;   // one value throughout: likely wiped, take the other copy's
-            if (!useOther)
+            if (!useOther) {
+                implausible = implausible || fat::CountBadEntriesInSector(sector, FatType, highest) != 0;
                 continue;
-            if (!otherRead) {
-                spareBad.assign(n, false);
-                if (!readFatSectors(other, s, n, spare.data())) {
-                    for (std::uint32_t j = 0; j < n; ++j)
-                        if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
-                            spareBad[j] = true;   // zeros: the chains through it end there
-                }
-                otherRead = true;
             }
+            readOther();
             if (!spareBad[k]) {
                 std::memcpy(sector, spare.data() + k * fat::kSector, fat::kSector);
             } else if (chosenBad) {
@@ -448,10 +455,56 @@ bool CDosPartition::LoadFat()
                 UnreadableFatSectors[s + k] = true;
             }
         }
+        if (implausible) {
+            readOther();
+            MendFatEntries(piece, spare.data(), spareBad, s, n);
+        }
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
     }
     return true;
+}
+
+void CDosPartition::MendFatEntries(std::uint8_t* piece, const std::uint8_t* other, const std::vector<bool>& otherBad,
+                                   std::uint32_t firstSector, std::uint32_t sectors)
+{
+    const std::uint64_t highest = geometry().dataClusters() + 2;
+    const std::uint32_t eoc = fat::EndOfChain(FatType);
+    const auto plausible = [&](std::uint32_t v) { return v <= highest || v >= eoc; };
+    const std::uint64_t begin = static_cast<std::uint64_t>(firstSector) * fat::kSector;
+    const std::size_t bytes = static_cast<std::size_t>(sectors) * fat::kSector;
+    const std::size_t span = FatType == fat::kFat32 ? 4 : 2;
+    // The first cluster entry that starts in the piece (entries 0 and 1
+    // hold no cluster); a FAT12 entry that straddles two pieces stays as read.
+    std::uint64_t n = FatType == fat::kFat32 ? (begin + 3) / 4 : FatType == fat::kFat16 ? (begin + 1) / 2 : (2 * begin + 2) / 3;
+    n = std::max<std::uint64_t>(n, 2);
+    for (;; ++n) {
+        const std::size_t at = static_cast<std::size_t>(fat::FatEntryOffset(FatType, n) - begin);
+        if (at + span > bytes)
+            break;
+        if (otherBad[at / fat::kSector] || otherBad[(at + span - 1) / fat::kSector])
+            continue;
+        const bool high = FatType == fat::kFat12 && (n & 1) != 0;
+        const auto value = [&](const std::uint8_t* p) -> std::uint32_t {
+            if (FatType == fat::kFat32)
+                return (static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24)) &
+                       0x0FFFFFFF;
+            const std::uint32_t word = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+            return FatType == fat::kFat16 ? word : (high ? word >> 4 : word & 0xFFF);
+        };
+        if (plausible(value(piece + at)) || !plausible(value(other + at)))
+            continue;
+        if (FatType == fat::kFat12) {
+            // Only this entry's 12 bits: its neighbour shares a byte.
+            const std::uint8_t keep0 = high ? 0x0F : 0x00;
+            const std::uint8_t keep1 = high ? 0x00 : 0xF0;
+            piece[at] = static_cast<std::uint8_t>((piece[at] & keep0) | (other[at] & ~keep0));
+            piece[at + 1] = static_cast<std::uint8_t>((piece[at + 1] & keep1) | (other[at + 1] & ~keep1));
+        } else {
+            std::memcpy(piece + at, other + at, span);
+        }
+    }
 }
 
 std::vector<std::uint32_t> CDosPartition::GetClusterChain(std::uint32_t first)

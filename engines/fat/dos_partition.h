@@ -118,7 +118,16 @@ public:
     bool CompareFatCopies(std::uint32_t& firstDifferent, std::vector<std::uint8_t>& copy1,
                           std::vector<std::uint8_t>& copy2);
     std::uint32_t CountBadFatEntries(std::uint32_t firstSector, int copy);
+    // Loads the chosen copy. A sector of it that cannot be read, or holds
+    // one value throughout, is the other copy's; an entry no volume of this
+    // layout can hold (past its last cluster, below the end-of-chain marks)
+    // is the other copy's entry where that one is plausible.
     bool LoadFat();
+    // The entries of a loaded piece of the chosen copy (`sectors` sectors
+    // from FAT sector `firstSector`) that are implausible, taken from the
+    // same piece of the other copy (`otherBad`: its sectors not read).
+    void MendFatEntries(std::uint8_t* piece, const std::uint8_t* other, const std::vector<bool>& otherBad,
+                        std::uint32_t firstSector, std::uint32_t sectors);
     void BuildClusterMap();
     void ClaimChain(std::uint32_t cluster, const FoundEntryRecord* record, bool firstOnly);
     void MarkClusterClaimed(std::uint32_t cluster);

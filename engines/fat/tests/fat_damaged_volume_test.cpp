@@ -47,6 +47,15 @@ FatCopies FatCopiesOf(const QString& image)
     return {reserved, std::uint64_t{reserved} + perFat};
 }
 
+// The first cluster of a FAT12/16 file, from sleuthkit's sectors of it.
+std::uint64_t FirstCluster(const QString& image, const QString& path)
+{
+    const QByteArray boot = testutil::readFile(image).left(512);
+    const std::uint64_t dataStart = U16At(boot, 0x0E) + 2ull * U16At(boot, 0x16) + U16At(boot, 0x11) * 32ull / 512;
+    const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, FlsInodes(image).value(path));
+    return sectors.empty() ? 0 : (sectors.front() - dataStart) / static_cast<std::uint8_t>(boot[0x0D]) + 2;
+}
+
 void Overwrite(const QString& image, qint64 offset, const QByteArray& bytes)
 {
     QFile f(image);
@@ -277,6 +286,17 @@ TEST_F(FatDamagedVolume, DeepScanGivesBackEveryFileWhateverItsLayoutLost)
          [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).first); }},
         {"FAT32, first sector of FAT 2 unreadable", "32", 8, 280000, true,
          [&](const QString& image, QStringList& args) { failSector(args, FatCopiesOf(image).second); }},
+        // Each copy with one entry that no cluster can have, in different
+        // chains: each is mended from the other copy.
+        {"FAT16, one chain entry broken in each copy", "16", 4, 32768, true,
+         [&](const QString& image, QStringList&) {
+             const FatCopies copies = FatCopiesOf(image);
+             const QByteArray broken("\xF0\xFF", 2);
+             Overwrite(image, static_cast<qint64>(copies.first * 512 + FirstCluster(image, QStringLiteral("d0/f00.bin")) * 2),
+                       broken);
+             Overwrite(image, static_cast<qint64>(copies.second * 512 + FirstCluster(image, QStringLiteral("d1/f01.bin")) * 2),
+                       broken);
+         }},
         // Boot sector gone: the layout is derived.
         {"no boot sector", "16", 64, 150000, false, [&](const QString& image, QStringList&) { zeroBoot(image); }},
         {"no boot sector, one byte of FAT 2 changed", "16", 64, 150000, false,
