@@ -3,6 +3,7 @@
 // - the deep scan takes its layout from a valid boot sector, so a volume
 //   cut short keeps the FAT type its boot sector gives, and an unreadable
 //   first sector of one FAT copy costs nothing;
+// - an entry of one FAT copy that no cluster can hold is the other copy's;
 // - with the boot sector gone, the layout derived from the folder starts
 //   still finds FAT copies whose first sectors differ or cannot be read;
 // - a volume whose source ends before it lists the missing end as one
@@ -11,7 +12,6 @@
 
 #include "tests/support/test_util.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -33,6 +33,12 @@ std::uint32_t U32At(const QByteArray& b, qsizetype o)
     return U16At(b, o) | (U16At(b, o + 2) << 16);
 }
 
+QByteArray BootSector(const QString& image)
+{
+    QFile f(image);
+    return f.open(QIODevice::ReadOnly) ? f.read(512) : QByteArray(512, '\0');
+}
+
 // Where the two FAT copies of an image start, from its boot sector.
 struct FatCopies {
     std::uint64_t first = 0;
@@ -41,7 +47,7 @@ struct FatCopies {
 
 FatCopies FatCopiesOf(const QString& image)
 {
-    const QByteArray boot = testutil::readFile(image).left(512);
+    const QByteArray boot = BootSector(image);
     const std::uint32_t reserved = U16At(boot, 0x0E);
     const std::uint32_t perFat = U16At(boot, 0x16) != 0 ? U16At(boot, 0x16) : U32At(boot, 0x24);
     return {reserved, std::uint64_t{reserved} + perFat};
@@ -50,7 +56,7 @@ FatCopies FatCopiesOf(const QString& image)
 // The first cluster of a FAT12/16 file, from sleuthkit's sectors of it.
 std::uint64_t FirstCluster(const QString& image, const QString& path)
 {
-    const QByteArray boot = testutil::readFile(image).left(512);
+    const QByteArray boot = BootSector(image);
     const std::uint64_t dataStart = U16At(boot, 0x0E) + 2ull * U16At(boot, 0x16) + U16At(boot, 0x11) * 32ull / 512;
     const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, FlsInodes(image).value(path));
     return sectors.empty() ? 0 : (sectors.front() - dataStart) / static_cast<std::uint8_t>(boot[0x0D]) + 2;
