@@ -217,9 +217,40 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
     FatBootSummary summary;
     ClassifyFatBootSector(boot, summary);
     ApplyBootSectorSummary(summary);
-    if (!fat::GeometryPlausible(geometry()))
+    fat::Geometry g = geometry();
+    g.volumeSectorCount = DescribedVolumeSectors(boot);
+    if (!fat::GeometryPlausible(g) || CheckFatMediaBytes() == 2)
         return false;
-    return CheckFatMediaBytes() != 2;
+    // The volume is as large as its boot sector says; what the source lacks
+    // of it is recorded, and the files that lie there are flagged.
+    VolumeSectorCount = g.volumeSectorCount;
+    NoteSourceEndsEarly(*this, (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount);
+    return true;
+}
+
+std::uint64_t CDosPartition::DescribedVolumeSectors(const std::uint8_t* boot)
+{
+    const std::uint16_t total16 = static_cast<std::uint16_t>(boot[0x13] | (boot[0x14] << 8));
+    const std::uint32_t total32 = static_cast<std::uint32_t>(boot[0x20]) | (static_cast<std::uint32_t>(boot[0x21]) << 8) |
+                                  (static_cast<std::uint32_t>(boot[0x22]) << 16) |
+                                  (static_cast<std::uint32_t>(boot[0x23]) << 24);
+    const std::uint64_t total = total16 != 0 ? total16 : total32;
+    const std::uint64_t sourceEnd = SourceEndSector();
+    // Only a volume that runs to the source's end can be cut by it.
+    if (total <= VolumeSectorCount || sourceEnd == UINT64_MAX || VolumeSectorCount < sourceEnd)
+        return VolumeSectorCount;
+    // A total the FAT could not map is not the volume's: its clusters must
+    // have entries in the FAT (which also bounds what is kept per cluster).
+    const fat::Geometry g = geometry();
+    if (g.sectorsPerCluster == 0 || total <= g.dataStart() ||
+        (total - g.dataStart()) / g.sectorsPerCluster + 2 > g.fatEntryCount())
+        return VolumeSectorCount;
+    return total;
+}
+
+std::uint64_t CDosPartition::ReadableSectorCount()
+{
+    return std::min(VolumeSectorCount, SourceEndSector());
 }
 
 bool CDosPartition::RunFoundVolumeGeometry()
@@ -380,6 +411,7 @@ bool CDosPartition::LoadFat()
 
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
+    const std::uint64_t highest = geometry().dataClusters() + 2;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
     std::vector<bool> spareBad;
     UnreadableFatSectors.clear();
@@ -388,6 +420,18 @@ bool CDosPartition::LoadFat()
         std::uint8_t* piece = FatBuffer.data() + static_cast<std::size_t>(s) * fat::kSector;
         const bool whole = readFatSectors(chosen, s, n, piece);
         bool otherRead = false;
+        const auto readOther = [&] {
+            if (otherRead)
+                return;
+            spareBad.assign(n, false);
+            if (!readFatSectors(other, s, n, spare.data())) {
+                for (std::uint32_t j = 0; j < n; ++j)
+                    if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
+                        spareBad[j] = true;   // zeros: the chains through it end there
+            }
+            otherRead = true;
+        };
+        bool implausible = false;
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* sector = piece + k * fat::kSector;
             bool useOther = false;
@@ -396,17 +440,11 @@ bool CDosPartition::LoadFat()
                 useOther = true;   // unreadable: the other copy's sector stands in
             else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))
                 useOther = true;   // one value throughout: likely wiped, take the other copy's
-            if (!useOther)
+            if (!useOther) {
+                implausible = implausible || fat::CountBadEntriesInSector(sector, FatType, highest) != 0;
                 continue;
-            if (!otherRead) {
-                spareBad.assign(n, false);
-                if (!readFatSectors(other, s, n, spare.data())) {
-                    for (std::uint32_t j = 0; j < n; ++j)
-                        if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
-                            spareBad[j] = true;   // zeros: the chains through it end there
-                }
-                otherRead = true;
             }
+            readOther();
             if (!spareBad[k]) {
                 std::memcpy(sector, spare.data() + k * fat::kSector, fat::kSector);
             } else if (chosenBad) {
@@ -417,10 +455,56 @@ bool CDosPartition::LoadFat()
                 UnreadableFatSectors[s + k] = true;
             }
         }
+        if (implausible) {
+            readOther();
+            MendFatEntries(piece, spare.data(), spareBad, s, n);
+        }
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
     }
     return true;
+}
+
+void CDosPartition::MendFatEntries(std::uint8_t* piece, const std::uint8_t* other, const std::vector<bool>& otherBad,
+                                   std::uint32_t firstSector, std::uint32_t sectors)
+{
+    const std::uint64_t highest = geometry().dataClusters() + 2;
+    const std::uint32_t eoc = fat::EndOfChain(FatType);
+    const auto plausible = [&](std::uint32_t v) { return v <= highest || v >= eoc; };
+    const std::uint64_t begin = static_cast<std::uint64_t>(firstSector) * fat::kSector;
+    const std::size_t bytes = static_cast<std::size_t>(sectors) * fat::kSector;
+    const std::size_t span = FatType == fat::kFat32 ? 4 : 2;
+    // The first cluster entry that starts in the piece (entries 0 and 1
+    // hold no cluster); a FAT12 entry that straddles two pieces stays as read.
+    std::uint64_t n = FatType == fat::kFat32 ? (begin + 3) / 4 : FatType == fat::kFat16 ? (begin + 1) / 2 : (2 * begin + 2) / 3;
+    n = std::max<std::uint64_t>(n, 2);
+    for (;; ++n) {
+        const std::size_t at = static_cast<std::size_t>(fat::FatEntryOffset(FatType, n) - begin);
+        if (at + span > bytes)
+            break;
+        if (otherBad[at / fat::kSector] || otherBad[(at + span - 1) / fat::kSector])
+            continue;
+        const bool high = FatType == fat::kFat12 && (n & 1) != 0;
+        const auto value = [&](const std::uint8_t* p) -> std::uint32_t {
+            if (FatType == fat::kFat32)
+                return (static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24)) &
+                       0x0FFFFFFF;
+            const std::uint32_t word = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+            return FatType == fat::kFat16 ? word : (high ? word >> 4 : word & 0xFFF);
+        };
+        if (plausible(value(piece + at)) || !plausible(value(other + at)))
+            continue;
+        if (FatType == fat::kFat12) {
+            // Only this entry's 12 bits: its neighbour shares a byte.
+            const std::uint8_t keep0 = high ? 0x0F : 0x00;
+            const std::uint8_t keep1 = high ? 0x00 : 0xF0;
+            piece[at] = static_cast<std::uint8_t>((piece[at] & keep0) | (other[at] & ~keep0));
+            piece[at + 1] = static_cast<std::uint8_t>((piece[at + 1] & keep1) | (other[at + 1] & ~keep1));
+        } else {
+            std::memcpy(piece + at, other + at, span);
+        }
+    }
 }
 
 std::vector<std::uint32_t> CDosPartition::GetClusterChain(std::uint32_t first)

@@ -118,7 +118,16 @@ public:
     bool CompareFatCopies(std::uint32_t& firstDifferent, std::vector<std::uint8_t>& copy1,
                           std::vector<std::uint8_t>& copy2);
     std::uint32_t CountBadFatEntries(std::uint32_t firstSector, int copy);
+    // Loads the chosen copy. A sector of it that cannot be read, or holds
+    // one value throughout, is the other copy's; an entry no volume of this
+    // layout can hold (past its last cluster, below the end-of-chain marks)
+    // is the other copy's entry where that one is plausible.
     bool LoadFat();
+    // The entries of a loaded piece of the chosen copy (`sectors` sectors
+    // from FAT sector `firstSector`) that are implausible, taken from the
+    // same piece of the other copy (`otherBad`: its sectors not read).
+    void MendFatEntries(std::uint8_t* piece, const std::uint8_t* other, const std::vector<bool>& otherBad,
+                        std::uint32_t firstSector, std::uint32_t sectors);
     void BuildClusterMap();
     void ClaimChain(std::uint32_t cluster, const FoundEntryRecord* record, bool firstOnly);
     void MarkClusterClaimed(std::uint32_t cluster);
@@ -169,8 +178,10 @@ public:
     // Lists the carved files under "Raw Data" and empties CarvedFiles.
     void ReportCarvedFiles();
     // Geometry from the "."/".." sectors of sub-folders; true when a geometry
-    // was set (and a FAT copy chosen).
-    bool SearchDirectoryClusters();
+    // was set (and a FAT copy chosen). With `derive` false the geometry held
+    // (a boot sector's) stays: the search only records what it read for the
+    // cluster loop, and returns false.
+    bool SearchDirectoryClusters(bool derive);
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
@@ -178,7 +189,9 @@ public:
     // two FAT copies whose first sectors are identical and begin with a
     // media signature: the first within the first 256 sectors, the second
     // where the space left after both copies is a fixed root of at most
-    // 4,096 sectors (none on FAT32).
+    // 4,096 sectors (none on FAT32). When no such pair is found, a pair
+    // whose first sectors differ in a few bytes, or of which one could not
+    // be read, is taken.
     struct FatCopies {
         std::uint32_t reserved = 0;
         std::uint32_t perFat = 0;
@@ -294,7 +307,17 @@ private:
         QString name;
     };
 
+    // Takes the layout of the boot sector at `sector` when it is plausible
+    // and a FAT copy starts with a media signature. A volume that runs to
+    // the end of a source shorter than the boot sector's total is taken at
+    // that total, its missing end noted (NoteSourceEndsEarly).
     bool BootSectorPlausible(std::uint64_t sector);
+    // The sectors of the volume the boot sector `boot` describes: its total
+    // when the source ends before it and the FAT maps that many clusters,
+    // else the volume's sectors as attached.
+    std::uint64_t DescribedVolumeSectors(const std::uint8_t* boot);
+    // The volume's sectors that the source holds.
+    std::uint64_t ReadableSectorCount();
     bool RunFoundVolumeGeometry();
     // The FAT32 root chain (root cluster clamped to 2) or the fixed root region.
     void WalkRootDirectory();

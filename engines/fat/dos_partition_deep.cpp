@@ -67,14 +67,17 @@ void CDosPartition::RunDeepScan()
             return;
         }
     }
-    if (SearchDirectoryClusters() && !StopRequested()) {
-        RunDeepPass();
-        return;
-    }
+    // A valid boot sector (or the FAT32 backup) gives the layout and, by the
+    // cluster count of the volume it describes, the FAT type; the folder
+    // starts give one only when neither is valid. The search runs either
+    // way: what it read is kept for the cluster loop.
+    const bool bootLayout = BootSectorPlausible(0) || BootSectorPlausible(6);
+    const bool derived = SearchDirectoryClusters(!bootLayout);
     if (StopRequested())
         return;
-    if (BootSectorPlausible(0) || BootSectorPlausible(6)) {
+    if (bootLayout)
         ChooseFatCopy();
+    if (bootLayout || derived) {
         RunDeepPass();
         return;
     }
@@ -156,14 +159,16 @@ void CDosPartition::ScanClusters()
     GlobalApp& app = GlobalAppInstance();
     const fat::Geometry g = geometry();
     const std::uint64_t dataStart = g.dataStart();
-    if (VolumeSectorCount <= dataStart || SectorsPerCluster == 0) {
+    // Only the clusters the source holds are read.
+    const std::uint64_t readable = ReadableSectorCount();
+    if (readable <= dataStart || SectorsPerCluster == 0) {
         m_replay.clear();
         ReleaseReadBuffer();
         return;
     }
     const std::uint32_t spc = SectorsPerCluster;
-    const std::uint64_t total = (VolumeSectorCount - dataStart) / spc + 2;
-    const bool small = VolumeSectorCount < kSmallVolumeSectors;
+    const std::uint64_t total = (readable - dataStart) / spc + 2;
+    const bool small = readable < kSmallVolumeSectors;
     const std::uint32_t perBlock = small ? 1 : std::max<std::uint32_t>(1, kBlockSectors / spc);
     const std::uint32_t clusterBytes = spc * fat::kSector;
     const bool usableFat = ChainMode != 2;

@@ -32,24 +32,50 @@ bool StartsWithMedia(const std::uint8_t* s)
     return s[0] == 0xF8 && s[1] == 0xFF && s[2] == 0xFF;
 }
 
+// Two first sectors of FAT copies that may be the same copy's, one of them
+// changed in a few entries or unreadable: both read, starting with the media
+// signature and differing in at most kFewBytes bytes; or one unreadable and
+// the other starting with the signature, when `loneBad` says that the
+// unreadable one is the only such sector looked at (another unreadable
+// sector could as well be the copy's start).
+bool FatHeadsAlike(const std::uint8_t* a, bool aBad, const std::uint8_t* b, bool bBad, bool loneBad)
+{
+    constexpr int kFewBytes = 32;
+    if (aBad && bBad)
+        return false;
+    if (aBad)
+        return StartsWithMedia(b);
+    if (bBad)
+        return loneBad && StartsWithMedia(a);
+    if (!StartsWithMedia(a) || !StartsWithMedia(b))
+        return false;
+    int differing = 0;
+    for (std::size_t i = 0; i < fat::kSector && differing <= kFewBytes; ++i)
+        differing += a[i] != b[i];
+    return differing <= kFewBytes;
+}
+
 } // namespace
 
-bool CDosPartition::SearchDirectoryClusters()
+bool CDosPartition::SearchDirectoryClusters(bool derive)
 {
     DirClusterSamples.clear();
     if (DeepMode)
         BeginPhase(1, 7, 1);
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
-    const std::uint64_t quarter = VolumeSectorCount / 4;
+    // The part of the volume the source holds (a cut volume's missing end is
+    // recorded already).
+    const std::uint64_t sectors = ReadableSectorCount();
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(sectors));
+    const std::uint64_t quarter = sectors / 4;
     // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
-    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
+    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, sectors);
     // Each block is read while the one before is looked at
     // (fat_block_reader.h). The search most often ends in the block that
     // begins at or past the quarter: the block after that one is read only
     // when the search goes on, so that the cluster loop, which reads from
     // there, does not read it a second time.
-    const std::uint64_t blocks = blockSectors == 0 ? 0 : (VolumeSectorCount + blockSectors - 1) / blockSectors;
+    const std::uint64_t blocks = blockSectors == 0 ? 0 : (sectors + blockSectors - 1) / blockSectors;
     const std::uint64_t quarterBlock = blockSectors == 0 ? 0 : (quarter + blockSectors - 1) / blockSectors;
     // What the cluster loop needs of the clusters read here, in case the
     // samples settle the boot sector's layout (begun with the first block).
@@ -90,10 +116,10 @@ bool CDosPartition::SearchDirectoryClusters()
             return std::nullopt;
         },
         static_cast<std::size_t>(blockSectors) * fat::kSector,
-        [blockSectors, this](std::uint64_t k) {
+        [blockSectors, sectors](std::uint64_t k) {
             const std::uint64_t first = k * blockSectors;
             return FatBlockReader::Place{first, static_cast<std::uint32_t>(
-                                                    std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first))};
+                                                    std::min<std::uint64_t>(blockSectors, sectors - first))};
         },
         true, &m_aheadBuffers, look(std::nullopt, nullptr));
     const std::uint8_t* block = nullptr;
@@ -115,11 +141,11 @@ bool CDosPartition::SearchDirectoryClusters()
     };
     bool done = false;
     std::uint64_t blockIndex = 0;
-    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested();
+    for (std::uint64_t first = 0; first < sectors && !done && !StopRequested();
          first += blockSectors, ++blockIndex) {
-        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
+        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, sectors - first);
         Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
-                           trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
+                           trEngine(" of ") + QString::number(VolumeStartSector + sectors));
         // Unreadable sectors are zeros, which match no directory start; a
         // block that fails is read again in pieces, a piece that fails
         // sector by sector, so that only the sectors that fail are lost
@@ -170,7 +196,7 @@ bool CDosPartition::SearchDirectoryClusters()
             done = true;
     }
     bool ok = false;
-    if (!DirClusterSamples.empty()) {
+    if (derive && !DirClusterSamples.empty()) {
         // Drive ids 0 and 1 are the floppy drives, which have one layout. A
         // disk-image file is never one, whatever id its volume carries.
         if ((DriveNumber == 0 || DriveNumber == 1) && SourceName.isEmpty()) {
@@ -185,7 +211,7 @@ bool CDosPartition::SearchDirectoryClusters()
             ChooseFatCopy();
             ok = true;
         }
-    } else {
+    } else if (derive) {
         SectorsPerCluster = 0;
         SectorsPerFat = 0;
     }
@@ -230,7 +256,7 @@ void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
     g.reservedSectors = static_cast<std::uint32_t>(summary.reservedSectors);
     g.rootDirSectors = summary.rootDirSectors;
     g.volumeSectorCount = VolumeSectorCount;
-    if (!fat::GeometryPlausible(g) || VolumeSectorCount <= g.dataStart())
+    if (!fat::GeometryPlausible(g) || ReadableSectorCount() <= g.dataStart())
         return;
     // The layout the cluster loop runs under when the samples settle this
     // one and a FAT copy is usable (the cluster limit is the FAT's).
@@ -240,7 +266,7 @@ void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
     layout.sectorsPerCluster = g.sectorsPerCluster;
     layout.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
     layout.carving = GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0;
-    m_replay.begin(layout, g.dataSectors() / g.sectorsPerCluster + 2);
+    m_replay.begin(layout, (ReadableSectorCount() - g.dataStart()) / g.sectorsPerCluster + 2);
 }
 
 std::uint32_t CDosPartition::VoteClusterSize()
@@ -301,32 +327,45 @@ std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::ui
     if (headEnd < 3)
         return std::nullopt;
     // Unreadable sectors are zeros: no FAT start.
-    std::vector<bool> bad;
+    std::vector<bool> headBad;
     std::vector<std::uint8_t> head(static_cast<std::size_t>(headEnd - 1) * fat::kSector);
-    static_cast<void>(ReadSectorsEach(1, headEnd - 1, head.data(), bad));
+    static_cast<void>(ReadSectorsEach(1, headEnd - 1, head.data(), headBad));
+    std::vector<bool> bad;
     std::vector<std::uint8_t> window;
-    for (std::uint32_t r = 1; r < headEnd && !StopRequested(); ++r) {
-        const std::uint8_t* first = head.data() + static_cast<std::size_t>(r - 1) * fat::kSector;
-        if (!StartsWithMedia(first))
-            continue;
-        // The second copy starts at r + F, with dataStart = r + 2F + root.
-        const std::uint64_t top = (static_cast<std::uint64_t>(dataStart) + r) / 2;
-        const std::uint64_t low = std::max<std::uint64_t>(r + 1ull, top > kMaxRootSectors / 2 ? top - kMaxRootSectors / 2 : 0);
-        if (low > top)
-            continue;
-        const auto count = static_cast<std::uint32_t>(top - low + 1);
-        window.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
-        static_cast<void>(ReadSectorsEach(low, count, window.data(), bad));
-        // From the smallest root down: only the copy's own first sector
-        // repeats the first copy's.
-        for (std::uint64_t x = top + 1; x-- > low;) {
-            if (std::memcmp(first, window.data() + (x - low) * fat::kSector, fat::kSector) != 0)
+    // First the copies whose first sectors are identical; then, when none
+    // are, copies whose first sectors differ in a few bytes or of which one
+    // could not be read (a changed or bad sector of one copy).
+    for (const bool tolerant : {false, true}) {
+        for (std::uint32_t r = 1; r < headEnd && !StopRequested(); ++r) {
+            const std::uint8_t* first = head.data() + static_cast<std::size_t>(r - 1) * fat::kSector;
+            const bool firstBad = !headBad.empty() && headBad[r - 1];
+            if (!StartsWithMedia(first) && !(tolerant && firstBad))
                 continue;
-            FatCopies copies;
-            copies.reserved = r;
-            copies.perFat = static_cast<std::uint32_t>(x - r);
-            copies.rootSectors = static_cast<std::uint32_t>(dataStart + r - 2 * x);
-            return copies;
+            // The second copy starts at r + F, with dataStart = r + 2F + root.
+            const std::uint64_t top = (static_cast<std::uint64_t>(dataStart) + r) / 2;
+            const std::uint64_t low =
+                std::max<std::uint64_t>(r + 1ull, top > kMaxRootSectors / 2 ? top - kMaxRootSectors / 2 : 0);
+            if (low > top)
+                continue;
+            const auto count = static_cast<std::uint32_t>(top - low + 1);
+            window.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
+            static_cast<void>(ReadSectorsEach(low, count, window.data(), bad));
+            const std::size_t badInWindow = static_cast<std::size_t>(std::count(bad.begin(), bad.end(), true));
+            // From the smallest root down: only the copy's own first sector
+            // repeats the first copy's.
+            for (std::uint64_t x = top + 1; x-- > low;) {
+                const std::uint8_t* second = window.data() + (x - low) * fat::kSector;
+                const bool secondBad = !bad.empty() && bad[static_cast<std::size_t>(x - low)];
+                const bool match = tolerant ? FatHeadsAlike(first, firstBad, second, secondBad, badInWindow == 1)
+                                            : !firstBad && !secondBad && std::memcmp(first, second, fat::kSector) == 0;
+                if (!match)
+                    continue;
+                FatCopies copies;
+                copies.reserved = r;
+                copies.perFat = static_cast<std::uint32_t>(x - r);
+                copies.rootSectors = static_cast<std::uint32_t>(dataStart + r - 2 * x);
+                return copies;
+            }
         }
     }
     return std::nullopt;

@@ -1546,20 +1546,28 @@ TEST_F(FatDeepScanReplay, PicturesAtTheLoopsBlockEdgesAndABadSectorBesideThemCom
 }
 
 // An image cut short inside one of the loop's blocks (its boot sector still
-// counts the whole volume): the blocks past the cut are zeros that no read
-// asks the device for, and what lies before it is listed and carved.
+// counts the whole volume): the missing end is recorded as one range, the
+// blocks past the cut are zeros that no read asks the device for (one read
+// of the first missing sector tells why the source ends), and what lies
+// before it is listed and carved.
 TEST_F(FatDeepScanReplay, AVolumeCutShortInsideABlockIsScannedUpToTheCut)
 {
     const std::uint64_t cut = (60u << 20) + 7 * 512;
     ASSERT_LT(r.layout.clusterOffset(r.pictureClusters[2]) + static_cast<std::uint64_t>(r.pictures[2].size()), cut);
+    const QByteArray boot = testutil::readFile(r.image).left(512);
+    const std::uint64_t total = U16At(boot, 0x13) != 0 ? U16At(boot, 0x13) : U32At(boot, 0x20);
     ASSERT_TRUE(QFile::resize(r.image, static_cast<qint64>(cut)));
     source.reset();
     source = std::make_unique<DeepScanImage>(r.image, true);
 
     const std::vector<LoggedRead> reads = ScanLogged(*source, engine, sink, record);
-    EXPECT_TRUE(record.empty());
-    for (const LoggedRead& read : reads)
+    EXPECT_EQ(record.ranges(),
+              (std::vector<UnreadableRange>{{cut / 512, total - cut / 512, platform::ReadError::Truncated}}));
+    for (const LoggedRead& read : reads) {
+        if (read.offset == cut && read.bytes == 512)
+            continue;
         EXPECT_LE(read.offset + read.bytes, cut) << read.offset << " " << read.bytes << " " << read.phase.toStdString();
+    }
     const std::vector<Listed> listing = ListingOf(sink);
     EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
     EXPECT_TRUE(CarvedAt(engine, listing, r.layout, r.pictureClusters[2], r.pictures[2])) << Describe(listing);
