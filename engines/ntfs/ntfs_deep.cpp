@@ -165,6 +165,10 @@ void NTFileSys::DeepScan()
             SectorsPerCluster = 1;
     }
 
+    // A source cut short of the volume its boot sector gives: the missing
+    // end is one unreadable range, and the files that lie there say so.
+    noteSourceEnd();
+
     BeginPhase(2, 4, 3);
     LoadClusterMap();
     ClusterRangesPresent = true;
