@@ -20,6 +20,7 @@
 #include "carving/raw_data_report.h"
 #include "engines/common/ntfs_volume_reader.h"
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_index.h"
 
 #include "core/drive_records.h"
 #include "core/sector_access.h"
@@ -275,6 +276,16 @@ private:
     void WalkDirectories(std::uint32_t start);
     void FindRootFolders();
     void SearchDeletedEntries();
+    // How much of a record the block pass read: a record that is no record
+    // or whose halves fail the update-sequence check is read again on its
+    // own, half by half, since a block's failed sectors read as zeros.
+    enum class RecordHalves { Whole, FirstOnly, None };
+    RecordHalves recheckRecord(std::uint32_t number, const std::uint8_t* record);
+    // The index entries (name, size, times) that the indexes of `folders`
+    // hold for the records of `records` (sorted), the first name of each
+    // record only, its parent set to the folder whose index named it.
+    std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
+                                                 const std::vector<std::uint32_t>& records);
     bool IsReportedFolder(std::uint32_t id) const;
     void MarkRecord(std::uint32_t record);
     void ScanFolderLocation();

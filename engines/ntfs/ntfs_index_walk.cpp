@@ -256,6 +256,25 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
     return out;
 }
 
+std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_t>& folders,
+                                                  const std::vector<std::uint32_t>& records)
+{
+    std::vector<IndexEntry> out;
+    std::unordered_set<std::uint32_t> named;
+    for (std::uint32_t folder : folders) {
+        if (StopRequested())
+            break;
+        bool unreadable = false;
+        for (IndexEntry& entry : readDirectory(*this, folder, true, unreadable)) {
+            if (!std::binary_search(records.begin(), records.end(), entry.record) || !named.insert(entry.record).second)
+                continue;
+            entry.parent = folder;
+            out.push_back(std::move(entry));
+        }
+    }
+    return out;
+}
+
 void NTFileSys::WalkDirectories(std::uint32_t start)
 {
     ScanState& scan = GlobalAppInstance().scan;
