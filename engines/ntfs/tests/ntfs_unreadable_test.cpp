@@ -4,6 +4,7 @@
 // every entry it can still reach (the folder's files come from their own
 // records), counts the folder and records the sector; scanprobe prints the
 // flag.
+#include "core/byte_order.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
@@ -12,6 +13,8 @@
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -220,4 +223,134 @@ TEST_F(NtfsUnreadable, UnreadableSystemRecordsFlagTheRootAndListEveryRecordOnce)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
     EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
     EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+}
+
+namespace {
+
+// What scanprobe lists and saves for an image with failing sectors.
+struct Saved {
+    std::map<QString, bool> files;        // path -> flagged partly unreadable
+    std::map<QString, bool> folders;      // path -> flagged partly unreadable
+    std::vector<UnreadableRange> ranges;  // reason left Io: the test compares places only
+    QStringList reasons;                  // the ranges' reasons, in order
+    QStringList failed;                   // paths saving reported failed
+};
+
+Saved probeAndSave(const QStringList& args, const QString& into)
+{
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral(QDR_SCANPROBE), args + QStringList{QStringLiteral("--recover"), into}, &out);
+    Saved s;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if ((f[0] == QLatin1String("F") || f[0] == QLatin1String("D")) && f.size() == 5)
+            (f[0] == QLatin1String("F") ? s.files : s.folders)[f[3]] = f[4] == QLatin1String("1");
+        else if (f[0] == QLatin1String("unreadable") && f.size() == 4) {
+            s.ranges.push_back({f[1].toULongLong(), f[2].toULongLong(), platform::ReadError::Io});
+            s.reasons << f[3];
+        } else if (line.startsWith(QLatin1String("failed: ")))
+            s.failed << line.mid(8).section(QStringLiteral(": "), 0, 0);
+    }
+    // scanprobe fails exactly when saving reported a file it could not read whole.
+    EXPECT_EQ(rc, s.failed.isEmpty() ? 0 : 1) << out.constData();
+    return s;
+}
+
+} // namespace
+
+// One MFT record, or half of one, cannot be read, or the image ends inside
+// the MFT: a file whose record is gone is listed from its folder's index
+// entry (name and size) and flagged, and saving reports it; a folder whose
+// record is gone keeps its name and place from its parent's index entry,
+// flagged, with its files under it, saved whole. Every other file is listed
+// at its path and saved byte for byte, and the sectors are listed as
+// unreadable.
+TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
+{
+    // path -> record, from sleuthkit's fls.
+    std::map<QString, std::uint64_t> records;
+    for (const QString& line : tool(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image})
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.contains(u'*'))
+            records[line.section(u'\t', 1)] = line.section(u'\t', 0, 0).section(u' ', -1).section(u'-', 0, 0).toULongLong();
+    }
+    // path -> sha256 of what the volume holds.
+    std::map<QString, QByteArray> manifest;
+    for (const QString& line : QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.manifest")))
+                                   .split(u'\n', Qt::SkipEmptyParts))
+        manifest[line.section(u' ', 0, -3)] = line.section(u' ', -1).toLatin1();
+    ASSERT_GT(manifest.size(), 300u);
+    const std::uint64_t spc = fsstatValue(QStringLiteral("Cluster Size")) / 512;
+    const std::uint64_t mft = fsstatValue(QStringLiteral("First Cluster of MFT")) * spc;
+    const auto recordSector = [&](const QString& path) { return mft + 2 * records.at(path); };
+    const QString file = QStringLiteral("Docs/sub0/deep0/file10.bin");
+    const QString folder = QStringLiteral("Docs/sub0/deep0");
+    ASSERT_TRUE(records.count(file) && records.count(folder));
+
+    const struct {
+        const char* name;
+        bool deep;
+        std::uint64_t failFirst;       // sectors that fail; 0 with a cut
+        std::uint64_t cutAt;           // the image's new length in sectors; 0 for none
+        QString flaggedFile;           // listed flagged, saving reports it
+        QString flaggedFolder;         // listed flagged, its files whole
+    } rows[] = {
+        {"quick, a file's record", false, recordSector(file), 0, file, {}},
+        {"quick, the second half of a file's record", false, recordSector(file) + 1, 0, file, {}},
+        {"quick, a folder's record", false, recordSector(folder), 0, {}, folder},
+        {"quick, a cut inside the MFT", false, 0, recordSector(file) + 2, {}, {}},
+        {"deep, a cut inside the MFT", true, 0, recordSector(file) + 2, {}, {}},
+    };
+    // The volume's end as its boot sector gives it.
+    const std::uint64_t sectors =
+        bytes::le64(reinterpret_cast<const std::uint8_t*>(testutil::readFile(image).left(512).constData()) + 0x28);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString source = image;
+        QStringList args{QStringLiteral("--unreadable")};
+        if (row.deep)
+            args << QStringLiteral("--deep");
+        if (row.failFirst)
+            args << QStringLiteral("--fail-sectors") << QString::number(row.failFirst);
+        if (row.cutAt) {
+            source = dir.filePath(QStringLiteral("cut.img"));
+            QFile::remove(source);
+            ASSERT_TRUE(QFile::copy(image, source));
+            ASSERT_TRUE(QFile::resize(source, static_cast<qint64>(row.cutAt) * 512));
+        }
+        const QString into = dir.filePath(QString::fromLatin1(row.name));
+        const Saved s = probeAndSave(args << source, into);
+
+        // The failed sectors, or the missing end, are listed.
+        if (row.failFirst) {
+            EXPECT_EQ(s.ranges, (std::vector<UnreadableRange>{{row.failFirst, 1, platform::ReadError::Io}}));
+        } else {
+            ASSERT_EQ(s.ranges.size(), 1u);
+            EXPECT_EQ(s.ranges[0].start, row.cutAt);
+            EXPECT_EQ(s.ranges[0].start + s.ranges[0].length, sectors);
+        }
+        // Nothing is saved wrong without a word, and saving names every
+        // file it could not read whole.
+        for (const auto& [path, flagged] : s.files) {
+            const auto known = manifest.find(path);
+            if (known == manifest.end() || s.failed.contains(path))
+                continue;
+            const QByteArray bytes = testutil::readFile(into + QStringLiteral("/#Root/") + path);
+            EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), known->second) << path.toStdString();
+        }
+        if (row.cutAt)
+            continue;
+        // One sector lost: every file is listed at its place and only the
+        // one that held it is flagged and reported.
+        for (const auto& [path, sha] : manifest) {
+            ASSERT_TRUE(s.files.count(path)) << path.toStdString();
+            EXPECT_EQ(s.files.at(path), path == row.flaggedFile) << path.toStdString();
+        }
+        EXPECT_EQ(s.failed, row.flaggedFile.isEmpty() ? QStringList{} : QStringList{row.flaggedFile});
+        for (const auto& [path, flagged] : s.folders)
+            EXPECT_EQ(flagged, path == row.flaggedFolder) << path.toStdString();
+        if (!row.flaggedFolder.isEmpty()) {
+            EXPECT_TRUE(s.folders.count(row.flaggedFolder));
+        }
+    }
 }
