@@ -343,8 +343,12 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
         // One sector lost: every file is listed at its place and only the
         // one that held it is flagged and reported.
         for (const auto& [path, sha] : manifest) {
-            ASSERT_TRUE(s.files.count(path)) << path.toStdString();
-            EXPECT_EQ(s.files.at(path), path == row.flaggedFile) << path.toStdString();
+            const auto listed = s.files.find(path);
+            if (listed == s.files.end()) {
+                ADD_FAILURE() << "not listed: " << path.toStdString();
+                continue;
+            }
+            EXPECT_EQ(listed->second, path == row.flaggedFile) << path.toStdString();
         }
         EXPECT_EQ(s.failed, row.flaggedFile.isEmpty() ? QStringList{} : QStringList{row.flaggedFile});
         for (const auto& [path, flagged] : s.folders)
