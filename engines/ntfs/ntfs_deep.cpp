@@ -384,6 +384,8 @@ void NTFileSys::SearchRecordsAndClusters()
     ListedFreeBytes.clear();
     m_directoryRecords.clear();
     m_fileRecordNames.clear();
+    m_mftWindowUnreadable = false;
+    m_searchedMftRuns = MftRunList;
     NextRecordId = 10;
     if (!MftRunList.empty())
         searchMftRecords();
@@ -490,7 +492,9 @@ void NTFileSys::searchMftRecords()
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
         // Unreadable sectors stay zeros (counted as bad sectors): no record is found there.
-        const std::uint8_t* data = reader->take(k).data;
+        const SourceWindowReader::Window window = reader->take(k);
+        m_mftWindowUnreadable |= !window.whole;
+        const std::uint8_t* data = window.data;
         for (std::uint32_t i = 0; i < n; i += 2) {
             const std::uint8_t* p = data + static_cast<std::size_t>(i) * 512;
             if (looksLikeRecord(p))

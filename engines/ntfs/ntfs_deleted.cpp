@@ -143,7 +143,8 @@ void NTFileSys::SearchDeletedEntries()
         for (const Candidate& c : folders)
             if (c.usable)
                 known.push_back(c.record);
-        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, unreadable)) {
+        const auto lost = [&](std::uint32_t r) { return std::binary_search(unreadable.begin(), unreadable.end(), r); };
+        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost)) {
             Candidate c;
             c.record = entry.record;
             c.parent = entry.parent;

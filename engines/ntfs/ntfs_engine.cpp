@@ -64,6 +64,7 @@ void NTFileSys::Reset()
     CarvedFiles = {};
     ListedFreeBytes = {};
     m_directoryRecords = {};
+    m_searchedMftRuns = {};
     m_reportedRecords = {};
     m_reportedClusters = {};
     m_carver.reset();

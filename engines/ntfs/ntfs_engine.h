@@ -243,6 +243,17 @@ public:
     std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
     std::uint32_t FolderRecord = 0;       // the chosen folder's record
 
+    // Reads record `number` (1024 bytes, not fixed up); false when it could
+    // not be read.
+    using RecordReader = std::function<bool(std::uint32_t number, std::uint8_t* record)>;
+    // The index entries (name, size, times) that the indexes of `folders`
+    // hold for the records `wanted` accepts, the first name of each record
+    // only, its parent set to the folder whose index named it. The folders'
+    // records are read through `read` (ReadMftRecord when empty).
+    std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
+                                                 const std::function<bool(std::uint32_t)>& wanted,
+                                                 const RecordReader& read = {});
+
     // Takes back the $MFT run list a saved scan kept: records are found
     // through it again, as after the scan.
     void RestoreMftRunList(std::vector<DataRunEntry> runs);
@@ -281,11 +292,6 @@ private:
     // own, half by half, since a block's failed sectors read as zeros.
     enum class RecordHalves { Whole, FirstOnly, None };
     RecordHalves recheckRecord(std::uint32_t number, const std::uint8_t* record);
-    // The index entries (name, size, times) that the indexes of `folders`
-    // hold for the records of `records` (sorted), the first name of each
-    // record only, its parent set to the folder whose index named it.
-    std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
-                                                 const std::vector<std::uint32_t>& records);
     bool IsReportedFolder(std::uint32_t id) const;
     void MarkRecord(std::uint32_t record);
     void ScanFolderLocation();
@@ -328,6 +334,11 @@ private:
     void addLostFiles();
     void addFatFolders();
     void reportLostFoldersOnce(ulong estimate);
+    // Records the search did not meet (unreadable, or past the source's
+    // end) that the indexes of the folders reported by now name: listed
+    // from those entries, flagged; a folder among them takes its files
+    // back under its name.
+    void addIndexedLostRecords();
     void reportLostParentFolder(FoundDirectoryNode& node);
     bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
     void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,
@@ -348,6 +359,10 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_filesByParent;     // table indexes
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_foldersByParent;   // NTFS directory nodes
     std::unordered_set<std::uint32_t> m_directoryRecords;   // NTFS directory records met in phase 3
+    // The $MFT run list phase 3 searched, kept for phase 4's index reads,
+    // and whether a window of $MFT could not be read whole.
+    std::vector<DataRunEntry> m_searchedMftRuns;
+    bool m_mftWindowUnreadable = false;
     // The file records met in phase 3, by record number and parent record:
     // the names they carried. A second copy of the same record (the $MFT
     // mirror, a stale copy) is not listed again.

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 using test_support::failingReads;
@@ -287,74 +288,88 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     const QString folder = QStringLiteral("Docs/sub0/deep0");
     ASSERT_TRUE(records.count(file) && records.count(folder));
 
+    // A cut past every record, among the files' data and the folders' indexes.
+    std::uint64_t lastRecord = 0;
+    for (const auto& [path, record] : records)
+        lastRecord = std::max(lastRecord, record);
+    const std::uint64_t dataCut = 6000;
+    ASSERT_GT(dataCut, mft + 2 * (lastRecord + 1));
     const struct {
         const char* name;
-        bool deep;
-        std::uint64_t failFirst;       // sectors that fail; 0 with a cut
-        std::uint64_t cutAt;           // the image's new length in sectors; 0 for none
-        QString flaggedFile;           // listed flagged, saving reports it
-        QString flaggedFolder;         // listed flagged, its files whole
+        std::uint64_t failFirst;   // the sector that fails; 0 with a cut
+        std::uint64_t cutAt;       // the image's new length in sectors; 0 for none
+        bool everyFileListed;      // every file's record can be read
+        QString flaggedFile;       // listed flagged, saving reports it
+        QString flaggedFolder;     // listed flagged, its files whole
     } rows[] = {
-        {"quick, a file's record", false, recordSector(file), 0, file, {}},
-        {"quick, the second half of a file's record", false, recordSector(file) + 1, 0, file, {}},
-        {"quick, a folder's record", false, recordSector(folder), 0, {}, folder},
-        {"quick, a cut inside the MFT", false, 0, recordSector(file) + 2, {}, {}},
-        {"deep, a cut inside the MFT", true, 0, recordSector(file) + 2, {}, {}},
+        {"a file's record", recordSector(file), 0, true, file, {}},
+        {"the second half of a file's record", recordSector(file) + 1, 0, true, file, {}},
+        {"a folder's record", recordSector(folder), 0, true, {}, folder},
+        {"a cut inside the MFT", 0, recordSector(file) + 2, false, {}, {}},
+        {"a cut among the files' data", 0, dataCut, true, {}, {}},
     };
     // The volume's end as its boot sector gives it.
     const std::uint64_t sectors =
         bytes::le64(reinterpret_cast<const std::uint8_t*>(testutil::readFile(image).left(512).constData()) + 0x28);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        QString source = image;
-        QStringList args{QStringLiteral("--unreadable")};
-        if (row.deep)
-            args << QStringLiteral("--deep");
-        if (row.failFirst)
-            args << QStringLiteral("--fail-sectors") << QString::number(row.failFirst);
-        if (row.cutAt) {
-            source = dir.filePath(QStringLiteral("cut.img"));
-            QFile::remove(source);
-            ASSERT_TRUE(QFile::copy(image, source));
-            ASSERT_TRUE(QFile::resize(source, static_cast<qint64>(row.cutAt) * 512));
-        }
-        const QString into = dir.filePath(QString::fromLatin1(row.name));
-        const Saved s = probeAndSave(args << source, into);
-
-        // The failed sectors, or the missing end, are listed.
-        if (row.failFirst) {
-            EXPECT_EQ(s.ranges, (std::vector<UnreadableRange>{{row.failFirst, 1, platform::ReadError::Io}}));
-        } else {
-            ASSERT_EQ(s.ranges.size(), 1u);
-            EXPECT_EQ(s.ranges[0].start, row.cutAt);
-            EXPECT_EQ(s.ranges[0].start + s.ranges[0].length, sectors);
-        }
-        // Nothing is saved wrong without a word, and saving names every
-        // file it could not read whole.
-        for (const auto& [path, flagged] : s.files) {
-            const auto known = manifest.find(path);
-            if (known == manifest.end() || s.failed.contains(path))
-                continue;
-            const QByteArray bytes = testutil::readFile(into + QStringLiteral("/#Root/") + path);
-            EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), known->second) << path.toStdString();
-        }
-        if (row.cutAt)
-            continue;
-        // One sector lost: every file is listed at its place and only the
-        // one that held it is flagged and reported.
-        for (const auto& [path, sha] : manifest) {
-            const auto listed = s.files.find(path);
-            if (listed == s.files.end()) {
-                ADD_FAILURE() << "not listed: " << path.toStdString();
-                continue;
+    for (const bool deep : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(deep ? "deep" : "quick", row.name).toStdString());
+            QString source = image;
+            QStringList args{QStringLiteral("--unreadable")};
+            if (deep)
+                args << QStringLiteral("--deep");
+            if (row.failFirst)
+                args << QStringLiteral("--fail-sectors") << QString::number(row.failFirst);
+            if (row.cutAt) {
+                source = dir.filePath(QStringLiteral("cut.img"));
+                QFile::remove(source);
+                ASSERT_TRUE(QFile::copy(image, source));
+                ASSERT_TRUE(QFile::resize(source, static_cast<qint64>(row.cutAt) * 512));
             }
-            EXPECT_EQ(listed->second, path == row.flaggedFile) << path.toStdString();
-        }
-        EXPECT_EQ(s.failed, row.flaggedFile.isEmpty() ? QStringList{} : QStringList{row.flaggedFile});
-        for (const auto& [path, flagged] : s.folders)
-            EXPECT_EQ(flagged, path == row.flaggedFolder) << path.toStdString();
-        if (!row.flaggedFolder.isEmpty()) {
-            EXPECT_TRUE(s.folders.count(row.flaggedFolder));
+            const QString into = dir.filePath(QStringLiteral("%1 %2").arg(deep).arg(row.name));
+            const Saved s = probeAndSave(args << source, into);
+
+            // The failed sector, or the missing end, is listed.
+            if (row.failFirst) {
+                EXPECT_EQ(s.ranges, (std::vector<UnreadableRange>{{row.failFirst, 1, platform::ReadError::Io}}));
+            } else {
+                ASSERT_EQ(s.ranges.size(), 1u);
+                EXPECT_EQ(s.ranges[0].start, row.cutAt);
+                EXPECT_EQ(s.ranges[0].start + s.ranges[0].length, sectors);
+                EXPECT_EQ(s.reasons, QStringList{QStringLiteral("truncated")});
+            }
+            // A file is flagged exactly when saving reports that it could
+            // not be read whole; every other file is saved byte for byte.
+            for (const auto& [path, flagged] : s.files) {
+                const auto known = manifest.find(path);
+                if (known == manifest.end())
+                    continue;
+                EXPECT_EQ(flagged, s.failed.contains(path)) << path.toStdString();
+                if (s.failed.contains(path))
+                    continue;
+                const QByteArray bytes = testutil::readFile(into + QStringLiteral("/#Root/") + path);
+                EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), known->second)
+                    << path.toStdString();
+            }
+            if (row.everyFileListed) {
+                for (const auto& [path, sha] : manifest)
+                    EXPECT_TRUE(s.files.count(path)) << "not listed: " << path.toStdString();
+            }
+            if (row.cutAt)
+                continue;
+            // One sector lost: only what it held is flagged and reported (the
+            // deep scan lists $MFT too, whose data holds the sector).
+            QStringList failing;
+            if (deep)
+                failing << QStringLiteral("$MFT");
+            if (!row.flaggedFile.isEmpty())
+                failing << row.flaggedFile;
+            EXPECT_EQ(s.failed, failing);
+            for (const auto& [path, flagged] : s.folders)
+                EXPECT_EQ(flagged, path == row.flaggedFolder) << path.toStdString();
+            if (!row.flaggedFolder.isEmpty()) {
+                EXPECT_TRUE(s.folders.count(row.flaggedFolder));
+            }
         }
     }
 }
