@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
+#include <future>
 #include <map>
 
 using test_support::failingReads;
@@ -259,13 +261,14 @@ Saved probeAndSave(const QStringList& args, const QString& into)
 
 } // namespace
 
-// One MFT record, or half of one, cannot be read, or the image ends inside
-// the MFT: a file whose record is gone is listed from its folder's index
-// entry (name and size) and flagged, and saving reports it; a folder whose
-// record is gone keeps its name and place from its parent's index entry,
-// flagged, with its files under it, saved whole. Every other file is listed
-// at its path and saved byte for byte, and the sectors are listed as
-// unreadable.
+// One sector of the metadata cannot be read (an MFT record or half of one,
+// the boot sector, an INDX block), or the image ends inside the MFT or among
+// the files' data; quick and deep scans. A file whose record is gone is
+// listed from its folder's index entry (name and size) and flagged, and
+// saving reports it; a folder whose record is gone keeps its name and place
+// from its parent's index entry, flagged, with its files under it, saved
+// whole. Every other file is listed at its path and saved byte for byte, and
+// the sector or the missing end is listed as unreadable.
 TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
 {
     // path -> record, from sleuthkit's fls.
@@ -294,43 +297,55 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
         lastRecord = std::max(lastRecord, record);
     const std::uint64_t dataCut = 6000;
     ASSERT_GT(dataCut, mft + 2 * (lastRecord + 1));
+    const QString mftFile = QStringLiteral("$MFT");
+    const QString bootFile = QStringLiteral("$Boot");
     const struct {
         const char* name;
-        std::uint64_t failFirst;   // the sector that fails; 0 with a cut
+        std::uint64_t failFirst;   // the sector that fails, without a cut
         std::uint64_t cutAt;       // the image's new length in sectors; 0 for none
         bool everyFileListed;      // every file's record can be read
-        QString flaggedFile;       // listed flagged, saving reports it
-        QString flaggedFolder;     // listed flagged, its files whole
+        // With one sector lost: what saving reports, and the folder listed
+        // flagged (its files whole), by the quick and the deep scan. The
+        // deep scan lists $MFT, whose data holds the records.
+        QStringList failedQuick, failedDeep;
+        QString folderQuick, folderDeep;
     } rows[] = {
-        {"a file's record", recordSector(file), 0, true, file, {}},
-        {"the second half of a file's record", recordSector(file) + 1, 0, true, file, {}},
-        {"a folder's record", recordSector(folder), 0, true, {}, folder},
-        {"a cut inside the MFT", 0, recordSector(file) + 2, false, {}, {}},
-        {"a cut among the files' data", 0, dataCut, true, {}, {}},
+        {"a file's record", recordSector(file), 0, true, {file}, {mftFile, file}, {}, {}},
+        {"the second half of a file's record", recordSector(file) + 1, 0, true, {file}, {mftFile, file}, {}, {}},
+        {"a folder's record", recordSector(folder), 0, true, {}, {mftFile}, folder, folder},
+        {"the boot sector (its backup serves)", 0, 0, true, {bootFile}, {bootFile}, {}, {}},
+        {"a sector of a folder's INDX block", indexSector(QStringLiteral("Docs")) + 1, 0, true, {}, {}, QStringLiteral("Docs"), {}},
+        {"a cut inside the MFT", 0, recordSector(file) + 2, false, {}, {}, {}, {}},
+        {"a cut among the files' data", 0, dataCut, true, {}, {}, {}, {}},
     };
     // The volume's end as its boot sector gives it.
     const std::uint64_t sectors =
         bytes::le64(reinterpret_cast<const std::uint8_t*>(testutil::readFile(image).left(512).constData()) + 0x28);
-    for (const bool deep : {false, true}) {
-        for (const auto& row : rows) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(deep ? "deep" : "quick", row.name).toStdString());
-            QString source = image;
+    for (const auto& row : rows) {
+        QString source = image;
+        if (row.cutAt) {
+            source = dir.filePath(QString::fromLatin1(row.name) + QStringLiteral(".img"));
+            ASSERT_TRUE(QFile::copy(image, source));
+            ASSERT_TRUE(QFile::resize(source, static_cast<qint64>(row.cutAt) * 512));
+        }
+        // The row's quick and deep scans run side by side.
+        std::array<std::future<Saved>, 2> runs;
+        for (const bool deep : {false, true}) {
             QStringList args{QStringLiteral("--unreadable")};
             if (deep)
                 args << QStringLiteral("--deep");
-            if (row.failFirst)
+            if (!row.cutAt)
                 args << QStringLiteral("--fail-sectors") << QString::number(row.failFirst);
-            if (row.cutAt) {
-                source = dir.filePath(QStringLiteral("cut.img"));
-                QFile::remove(source);
-                ASSERT_TRUE(QFile::copy(image, source));
-                ASSERT_TRUE(QFile::resize(source, static_cast<qint64>(row.cutAt) * 512));
-            }
+            runs[deep] = std::async(std::launch::async, probeAndSave, args << source,
+                                    dir.filePath(QStringLiteral("%1 %2").arg(deep).arg(row.name)));
+        }
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(deep ? "deep" : "quick", row.name).toStdString());
             const QString into = dir.filePath(QStringLiteral("%1 %2").arg(deep).arg(row.name));
-            const Saved s = probeAndSave(args << source, into);
+            const Saved s = runs[deep].get();
 
             // The failed sector, or the missing end, is listed.
-            if (row.failFirst) {
+            if (!row.cutAt) {
                 EXPECT_EQ(s.ranges, (std::vector<UnreadableRange>{{row.failFirst, 1, platform::ReadError::Io}}));
             } else {
                 ASSERT_EQ(s.ranges.size(), 1u);
@@ -357,18 +372,13 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
             }
             if (row.cutAt)
                 continue;
-            // One sector lost: only what it held is flagged and reported (the
-            // deep scan lists $MFT too, whose data holds the sector).
-            QStringList failing;
-            if (deep)
-                failing << QStringLiteral("$MFT");
-            if (!row.flaggedFile.isEmpty())
-                failing << row.flaggedFile;
-            EXPECT_EQ(s.failed, failing);
+            // One sector lost: only what it held is flagged and reported.
+            EXPECT_EQ(s.failed, deep ? row.failedDeep : row.failedQuick);
+            const QString flaggedFolder = deep ? row.folderDeep : row.folderQuick;
             for (const auto& [path, flagged] : s.folders)
-                EXPECT_EQ(flagged, path == row.flaggedFolder) << path.toStdString();
-            if (!row.flaggedFolder.isEmpty()) {
-                EXPECT_TRUE(s.folders.count(row.flaggedFolder));
+                EXPECT_EQ(flagged, path == flaggedFolder) << path.toStdString();
+            if (!flaggedFolder.isEmpty()) {
+                EXPECT_TRUE(s.folders.count(flaggedFolder));
             }
         }
     }
