@@ -289,7 +289,8 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     const auto recordSector = [&](const QString& path) { return mft + 2 * records.at(path); };
     const QString file = QStringLiteral("Docs/sub0/deep0/file10.bin");
     const QString folder = QStringLiteral("Docs/sub0/deep0");
-    ASSERT_TRUE(records.count(file) && records.count(folder));
+    const QString walkedFolder = QStringLiteral("Docs/sub0");   // a Win32 name
+    ASSERT_TRUE(records.count(file) && records.count(folder) && records.count(walkedFolder));
 
     // A cut past every record, among the files' data and the folders' indexes.
     std::uint64_t lastRecord = 0;
@@ -313,6 +314,8 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
         {"a file's record", recordSector(file), 0, true, {file}, {mftFile, file}, {}, {}},
         {"the second half of a file's record", recordSector(file) + 1, 0, true, {file}, {mftFile, file}, {}, {}},
         {"a folder's record", recordSector(folder), 0, true, {}, {mftFile}, folder, folder},
+        {"the record of a folder the index walk reads", recordSector(walkedFolder), 0, true, {}, {mftFile}, walkedFolder,
+         walkedFolder},
         {"the boot sector (its backup serves)", 0, 0, true, {bootFile}, {bootFile}, {}, {}},
         {"a sector of a folder's INDX block", indexSector(QStringLiteral("Docs")) + 1, 0, true, {}, {}, QStringLiteral("Docs"), {}},
         {"a cut inside the MFT", 0, recordSector(file) + 2, false, {}, {}, {}, {}},
