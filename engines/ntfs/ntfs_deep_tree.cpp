@@ -14,11 +14,12 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -228,7 +229,16 @@ void NTFileSys::addIndexedLostRecords()
         const std::uint64_t sector = sectorOf(record, secondHalf);
         return sector != 0 && readRecordAt(sector, secondHalf, buffer);
     };
-    const auto lost = [&](std::uint32_t record) { return record >= 16 && !met.count(record); };
+    // A record the search did not meet counts as lost only when its place
+    // holds no record: a record that does not name its own number (as
+    // early versions wrote them) is met under another.
+    const auto lost = [&](std::uint32_t record) {
+        if (record < 16 || met.count(record))
+            return false;
+        std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+        const UnreadableRangeScope quiet(nullptr);   // the search recorded its failed reads
+        return !read(record, rec.data()) || !ntfs::IsFileRecord(rec.data());
+    };
     std::vector<ntfs::IndexEntry> entries = IndexEntriesOf(folders, lost, read);
     // Folders first, so that a file named in the same index finds its
     // folder's place whatever the order.
