@@ -390,6 +390,10 @@ void NTFileSys::SearchRecordsAndClusters()
     if (!MftRunList.empty())
         searchMftRecords();
     scanClusters();
+    // A search that was stopped met only some of the records: the others
+    // are not lost, and no index names them as such.
+    if (StopRequested())
+        m_searchedMftRuns = {};
 }
 
 void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase)

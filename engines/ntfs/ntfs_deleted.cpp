@@ -63,7 +63,7 @@ void NTFileSys::SearchDeletedEntries()
     };
     const std::vector<MftBlock> blocks = MftBlocks();
     std::vector<BlockCandidates> found(blocks.size());
-    const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records) {
+    const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records, bool whole) {
         BlockCandidates& out = found[k];
         // Room for every record of the block the walk left: growing the
         // list by copying would cost more than describing the records.
@@ -79,7 +79,9 @@ void NTFileSys::SearchDeletedEntries()
                 continue;
             RecordMap[i] = 1;
             std::uint8_t* rec = records + static_cast<std::size_t>(n) * ntfs::kRecordSize;
-            const RecordHalves halves = recheckRecord(i, rec);
+            // Only a block with sectors that failed can hold records that
+            // could not be read.
+            const RecordHalves halves = whole ? RecordHalves::Whole : recheckRecord(i, rec);
             if (halves == RecordHalves::None) {
                 out.unreadable.push_back(i);
                 continue;

@@ -133,8 +133,8 @@ public:
     // The blocks of the whole MFT in record order.
     std::vector<MftBlock> MftBlocks() const;
     // Reads `block` into `records` (room for kMftBlockRecords records);
-    // sectors that cannot be read stay zeros.
-    void ReadMftBlock(const MftBlock& block, std::uint8_t* records);
+    // sectors that cannot be read stay zeros. True when every sector was read.
+    bool ReadMftBlock(const MftBlock& block, std::uint8_t* records);
     // How many threads ForEachMftBlockOnThreads runs for so many blocks:
     // one per kMftBlocksPerThread blocks, at least one and at most
     // MftPassThreadLimit, so that a small MFT stays on the calling thread.
@@ -142,15 +142,16 @@ public:
     static constexpr std::size_t kMaxMftPassThreads = 4;
     std::size_t MftPassThreadLimit = kMaxMftPassThreads;   // 1: every block on the calling thread
     std::size_t MftPassThreads(std::size_t blocks) const;
-    // Calls `visit(index, block, records)` for every block of `blocks` (from
-    // MftBlocks) with its records read, not fixed up; the calls may come
+    // Calls `visit(index, block, records, whole)` for every block of `blocks`
+    // (from MftBlocks) with its records read, not fixed up, `whole` when
+    // every sector of the block could be read; the calls may come
     // at once from several threads in any order, so `visit` keeps what it
     // finds by block index and changes no state that other blocks share.
     // `progress(records visited)` is called on the calling thread only.
     // Stops taking blocks once `visit` returns false or a stop is requested;
     // an exception thrown by `visit` on any thread is thrown again here once
     // all threads have ended.
-    using MftBlockVisitor = std::function<bool(std::size_t, const MftBlock&, std::uint8_t*)>;
+    using MftBlockVisitor = std::function<bool(std::size_t, const MftBlock&, std::uint8_t*, bool)>;
     void ForEachMftBlockOnThreads(const std::vector<MftBlock>& blocks, const MftBlockVisitor& visit,
                                   const std::function<void(std::uint32_t)>& progress = {});
 

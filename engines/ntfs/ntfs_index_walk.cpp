@@ -269,6 +269,8 @@ std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_
             break;
         bool unreadable = false;
         for (IndexEntry& entry : readDirectory(*this, folder, true, unreadable, read)) {
+            if (StopRequested())
+                break;
             if (!wanted(entry.record) || !named.insert(entry.record).second)
                 continue;
             entry.parent = folder;

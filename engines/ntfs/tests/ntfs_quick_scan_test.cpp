@@ -597,7 +597,7 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
         const std::thread::id caller = std::this_thread::get_id();
         std::vector<std::atomic<int>> visits(blocks.size());
         std::atomic<bool> helped{false};
-        fs.ForEachMftBlockOnThreads(blocks, [&](std::size_t k, const NTFileSys::MftBlock&, std::uint8_t*) {
+        fs.ForEachMftBlockOnThreads(blocks, [&](std::size_t k, const NTFileSys::MftBlock&, std::uint8_t*, bool) {
             ++visits[k];
             if (std::this_thread::get_id() == caller)
                 QThread::msleep(5);
@@ -609,7 +609,7 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
             EXPECT_EQ(visits[k].load(), 1) << "block " << k;
         EXPECT_TRUE(helped.load());
         EXPECT_THROW(fs.ForEachMftBlockOnThreads(blocks,
-                                                 [&](std::size_t, const NTFileSys::MftBlock&, std::uint8_t*) {
+                                                 [&](std::size_t, const NTFileSys::MftBlock&, std::uint8_t*, bool) {
                                                      if (std::this_thread::get_id() != caller)
                                                          throw std::runtime_error("on a helper");
                                                      QThread::msleep(5);
