@@ -539,8 +539,9 @@ TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         engine.setSink(nullptr);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
-        if (c.mustStopInPhase)
+        if (c.mustStopInPhase) {
             EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
+        }
         testutil::ExpectStoppedWithin(t);
     }
     chooseCategories({});
@@ -570,8 +571,9 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
             GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
         for (int i = 0; i < kFiles; ++i) {
             const QString folder = QStringLiteral("%1/d%2").arg(mount.path()).arg(i / kPerFolder);
-            if (i % kPerFolder == 0)
+            if (i % kPerFolder == 0) {
                 ASSERT_TRUE(QDir().mkpath(folder));
+            }
             QFile f(QStringLiteral("%1/f%2.txt").arg(folder).arg(i));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             ASSERT_EQ(f.write(QByteArray::number(i).repeated(1 + i % 7)), QByteArray::number(i).size() * (1 + i % 7));
