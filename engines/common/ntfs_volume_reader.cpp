@@ -141,8 +141,10 @@ std::uint64_t NtfsVolumeReader::MftRecordToSector(std::uint32_t record, std::uin
 
 bool NtfsVolumeReader::readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer)
 {
+    // A record whose read fails is read again sector by sector, so that
+    // only the sector that fails goes to the scan's record.
     if (secondHalf == 0)
-        return readCounted(sector, buffer, ntfs::kRecordSize);
+        return readRetrying(sector, buffer, ntfs::kRecordSize) == 0;
     const bool first = readCounted(sector, buffer, 512);
     const bool second = readCounted(secondHalf, buffer + 512, 512);
     return first && second;

@@ -165,6 +165,10 @@ void NTFileSys::DeepScan()
             SectorsPerCluster = 1;
     }
 
+    // A source cut short of the volume its boot sector gives: the missing
+    // end is one unreadable range, and the files that lie there say so.
+    noteSourceEnd();
+
     BeginPhase(2, 4, 3);
     LoadClusterMap();
     ClusterRangesPresent = true;
@@ -380,10 +384,16 @@ void NTFileSys::SearchRecordsAndClusters()
     ListedFreeBytes.clear();
     m_directoryRecords.clear();
     m_fileRecordNames.clear();
+    m_mftWindowUnreadable = false;
+    m_searchedMftRuns = MftRunList;
     NextRecordId = 10;
     if (!MftRunList.empty())
         searchMftRecords();
     scanClusters();
+    // A search that was stopped met only some of the records: the others
+    // are not lost, and no index names them as such.
+    if (StopRequested())
+        m_searchedMftRuns = {};
 }
 
 void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase)
@@ -486,7 +496,9 @@ void NTFileSys::searchMftRecords()
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
         // Unreadable sectors stay zeros (counted as bad sectors): no record is found there.
-        const std::uint8_t* data = reader->take(k).data;
+        const SourceWindowReader::Window window = reader->take(k);
+        m_mftWindowUnreadable |= !window.whole;
+        const std::uint8_t* data = window.data;
         for (std::uint32_t i = 0; i < n; i += 2) {
             const std::uint8_t* p = data + static_cast<std::size_t>(i) * 512;
             if (looksLikeRecord(p))

@@ -14,10 +14,12 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -87,6 +89,9 @@ void NTFileSys::BuildDeepResults()
     }
     LostFoldersCreated = 0;
     FatFoldersCreated = 0;
+    if (!StopRequested())
+        addIndexedLostRecords();
+    m_searchedMftRuns = {};
     if (!StopRequested() && !ForeignRecordTable.empty())
         addLostFolders();
     if (!StopRequested() && !ForeignRecordTable.empty())
@@ -192,6 +197,71 @@ void NTFileSys::reportLostParentFolder(FoundDirectoryNode& node)
     addTableRecord(node.sector, folder.id, node.id);
     m_reportedRecords.emplace(node.own, node.id);
     walkDeepFolder(node.own, node.id);
+}
+
+void NTFileSys::addIndexedLostRecords()
+{
+    if (m_searchedMftRuns.empty())
+        return;
+    std::unordered_set<std::uint32_t> met{RootRecord};
+    bool parentMissing = false;
+    for (const NtfsRecordLocation& loc : ForeignRecordTable) {
+        met.insert(loc.ownRecord);
+        parentMissing |= loc.parentRecord != 0 && loc.parentRecord != RootRecord &&
+                         !m_directoryRecords.count(loc.parentRecord);
+    }
+    // On a volume read whole every record was met: its folders' indexes
+    // are not read again.
+    if (!parentMissing && !m_mftWindowUnreadable && !SourceEndsEarly())
+        return;
+    std::vector<std::uint32_t> folders{RootRecord};
+    for (const FoundDirectoryNode& node : FoundDirectories)
+        if (node.kind == 0 && node.visited && m_reportedRecords.count(node.own))
+            folders.push_back(node.own);
+    // The records are placed by the $MFT run list the search used; the
+    // table knows only the records it met.
+    const std::uint64_t bound = sizeBoundSectors();
+    const auto sectorOf = [&](std::uint32_t record, std::uint64_t& secondHalf) {
+        return RecordToSector(m_searchedMftRuns, SectorsPerCluster, bound, record, secondHalf);
+    };
+    const RecordReader read = [&](std::uint32_t record, std::uint8_t* buffer) {
+        std::uint64_t secondHalf = 0;
+        const std::uint64_t sector = sectorOf(record, secondHalf);
+        return sector != 0 && readRecordAt(sector, secondHalf, buffer);
+    };
+    // A record the search did not meet counts as lost only when its place
+    // holds no record: a record that does not name its own number (as
+    // early versions wrote them) is met under another.
+    const auto lost = [&](std::uint32_t record) {
+        if (record < 16 || met.count(record))
+            return false;
+        std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+        const UnreadableRangeScope quiet(nullptr);   // the search recorded its failed reads
+        return !read(record, rec.data()) || !ntfs::IsFileRecord(rec.data());
+    };
+    std::vector<ntfs::IndexEntry> entries = IndexEntriesOf(folders, lost, read);
+    // Folders first, so that a file named in the same index finds its
+    // folder's place whatever the order.
+    std::stable_partition(entries.begin(), entries.end(), [](const ntfs::IndexEntry& e) { return e.folder; });
+    for (const ntfs::IndexEntry& entry : entries) {
+        if (StopRequested())
+            return;
+        const auto parent = m_reportedRecords.find(entry.parent);
+        std::uint64_t secondHalf = 0;
+        FoundEntryRecord e;
+        e.attributes = entry.folder ? kAttrFolder : kAttrFile;
+        e.id = NextRecordId++;
+        e.parentId = entry.parent == RootRecord || parent == m_reportedRecords.end() ? RootRecord : parent->second;
+        e.startLocation = sectorOf(entry.record, secondHalf);
+        e.size = entry.folder ? 0 : entry.size;
+        e.modifyTime = entry.modified;
+        e.createTime = entry.created;
+        e.flags = entry.flags | kEntryPartlyUnreadable;
+        e.fsCode = kEntryNtfs;
+        ReportEntry(e, entry.name, kDeepEstimate);
+        if (entry.folder)
+            m_reportedRecords.emplace(entry.record, e.id);
+    }
 }
 
 void NTFileSys::addLostFolders()

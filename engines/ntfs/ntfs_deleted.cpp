@@ -8,9 +8,12 @@
 // named after the parent's record number.
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <unordered_map>
 
@@ -56,10 +59,11 @@ void NTFileSys::SearchDeletedEntries()
     struct BlockCandidates {
         std::vector<Candidate> folders;
         std::vector<Candidate> files;
+        std::vector<std::uint32_t> unreadable;   // records that could not be read
     };
     const std::vector<MftBlock> blocks = MftBlocks();
     std::vector<BlockCandidates> found(blocks.size());
-    const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records) {
+    const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records, bool whole) {
         BlockCandidates& out = found[k];
         // Room for every record of the block the walk left: growing the
         // list by copying would cost more than describing the records.
@@ -75,6 +79,13 @@ void NTFileSys::SearchDeletedEntries()
                 continue;
             RecordMap[i] = 1;
             std::uint8_t* rec = records + static_cast<std::size_t>(n) * ntfs::kRecordSize;
+            // Only a block with sectors that failed can hold records that
+            // could not be read.
+            const RecordHalves halves = whole ? RecordHalves::Whole : recheckRecord(i, rec);
+            if (halves == RecordHalves::None) {
+                out.unreadable.push_back(i);
+                continue;
+            }
             if (!ntfs::ApplyFixup(rec))
                 continue;
             const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
@@ -88,10 +99,14 @@ void NTFileSys::SearchDeletedEntries()
             c.parent = parent;
             FoundEntryRecord described;
             c.usable = DescribeRecord(rec, described, c.name);
+            if (halves == RecordHalves::FirstOnly && !c.usable) {
+                out.unreadable.push_back(i);
+                continue;
+            }
             c.size = described.size;
             c.modified = described.modifyTime;
             c.created = described.createTime;
-            c.flags = described.flags;
+            c.flags = described.flags | (halves == RecordHalves::FirstOnly ? kEntryPartlyUnreadable : 0);
             c.attributes = described.attributes;
             (recordFlags >= 2 ? out.folders : out.files).push_back(std::move(c));
         }
@@ -105,6 +120,7 @@ void NTFileSys::SearchDeletedEntries()
     // The folders are joined into one list, which the passes below go
     // through more than once; the files are reported block by block.
     std::vector<Candidate> folders;
+    std::vector<std::uint32_t> unreadable;   // in record order
     {
         std::size_t folderCount = 0;
         for (const BlockCandidates& b : found)
@@ -113,6 +129,35 @@ void NTFileSys::SearchDeletedEntries()
         for (BlockCandidates& b : found) {
             std::move(b.folders.begin(), b.folders.end(), std::back_inserter(folders));
             b.folders = {};
+            unreadable.insert(unreadable.end(), b.unreadable.begin(), b.unreadable.end());
+        }
+    }
+    // Records that could not be read are listed from the entries that the
+    // indexes of the folders found hold for them: a folder keeps its name
+    // and place, so that its files come under it, and a file its name and
+    // size, both flagged.
+    std::vector<Candidate> namedFiles;
+    if (!unreadable.empty()) {
+        std::vector<std::uint32_t> known{RootRecord};
+        for (std::uint32_t f : m_reportedFolders)
+            if (f < count)
+                known.push_back(f);
+        for (const Candidate& c : folders)
+            if (c.usable)
+                known.push_back(c.record);
+        const auto lost = [&](std::uint32_t r) { return std::binary_search(unreadable.begin(), unreadable.end(), r); };
+        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost)) {
+            Candidate c;
+            c.record = entry.record;
+            c.parent = entry.parent;
+            c.size = entry.folder ? 0 : entry.size;
+            c.modified = entry.modified;
+            c.created = entry.created;
+            c.flags = entry.flags | kEntryPartlyUnreadable;
+            c.attributes = entry.folder ? kAttrFolder : kAttrFile;
+            c.usable = true;
+            c.name = std::move(entry.name);
+            (entry.folder ? folders : namedFiles).push_back(std::move(c));
         }
     }
 
@@ -204,5 +249,32 @@ void NTFileSys::SearchDeletedEntries()
         }
         b.files = {};
     }
+    for (Candidate& c : namedFiles) {
+        if (StopRequested())
+            break;
+        report(c, c.parent);
+    }
     RecordMap = {};
+}
+
+NTFileSys::RecordHalves NTFileSys::recheckRecord(std::uint32_t number, const std::uint8_t* record)
+{
+    const std::uint16_t usaOffset = bytes::le16(record + 4);
+    if (ntfs::IsFileRecord(record) && usaOffset + 2u <= 510u) {
+        const std::uint16_t usn = bytes::le16(record + usaOffset);
+        if (bytes::le16(record + 510) == usn && bytes::le16(record + 1022) == usn)
+            return RecordHalves::Whole;
+    }
+    std::uint64_t secondHalf = 0;
+    const std::uint64_t sector = MftRecordToSector(number, secondHalf);
+    if (sector == 0)
+        return RecordHalves::Whole;   // a hole of the $MFT: nothing was read
+    if (secondHalf == 0)
+        secondHalf = sector + 1;
+    // The block's read recorded the failed sectors already.
+    const UnreadableRangeScope quiet(nullptr);
+    std::array<std::uint8_t, 512> half{};
+    if (!readCounted(sector, half.data(), 512))
+        return RecordHalves::None;
+    return readCounted(secondHalf, half.data(), 512) ? RecordHalves::Whole : RecordHalves::FirstOnly;
 }

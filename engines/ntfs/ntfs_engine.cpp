@@ -64,6 +64,7 @@ void NTFileSys::Reset()
     CarvedFiles = {};
     ListedFreeBytes = {};
     m_directoryRecords = {};
+    m_searchedMftRuns = {};
     m_reportedRecords = {};
     m_reportedClusters = {};
     m_carver.reset();
@@ -227,19 +228,22 @@ std::vector<NTFileSys::MftBlock> NTFileSys::MftBlocks() const
     return blocks;
 }
 
-void NTFileSys::ReadMftBlock(const MftBlock& block, std::uint8_t* records)
+bool NTFileSys::ReadMftBlock(const MftBlock& block, std::uint8_t* records)
 {
     const std::size_t bytes = static_cast<std::size_t>(block.count) * ntfs::kRecordSize;
     if (block.straddles) {
-        if (!ReadMftRecord(block.first, records))
-            std::memset(records, 0, ntfs::kRecordSize);   // visitors take a zero record for an unused one
-    } else if (block.sparse) {
-        std::memset(records, 0, bytes);
-    } else {
-        // A block with a bad sector costs only that sector (zeros, which no
-        // visitor takes for a record).
-        static_cast<void>(readRetrying(block.sector, records, static_cast<std::uint32_t>(bytes)));
+        if (ReadMftRecord(block.first, records))
+            return true;
+        std::memset(records, 0, ntfs::kRecordSize);   // visitors take a zero record for an unused one
+        return false;
     }
+    if (block.sparse) {
+        std::memset(records, 0, bytes);
+        return true;
+    }
+    // A block with a bad sector costs only that sector (zeros, which no
+    // visitor takes for a record).
+    return readRetrying(block.sector, records, static_cast<std::uint32_t>(bytes)) == 0;
 }
 
 void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit)
@@ -248,7 +252,7 @@ void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::ui
     for (const MftBlock& block : MftBlocks()) {
         if (!block.straddles && StopRequested())
             return;
-        ReadMftBlock(block, buffer.data());
+        static_cast<void>(ReadMftBlock(block, buffer.data()));
         for (std::uint32_t i = 0; i < block.count; ++i)
             if (!visit(block.first + i, buffer.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize))
                 return;
@@ -280,8 +284,8 @@ void NTFileSys::ForEachMftBlockOnThreads(const std::vector<MftBlock>& blocks, co
                 const std::size_t k = next.fetch_add(1);
                 if (k >= blocks.size())
                     return;
-                ReadMftBlock(blocks[k], buffer.data());
-                if (!visit(k, blocks[k], buffer.data()))
+                const bool whole = ReadMftBlock(blocks[k], buffer.data());
+                if (!visit(k, blocks[k], buffer.data(), whole))
                     break;
                 const std::uint32_t total = done.fetch_add(blocks[k].count) + blocks[k].count;
                 if (thread == 0 && progress)

@@ -20,6 +20,7 @@
 #include "carving/raw_data_report.h"
 #include "engines/common/ntfs_volume_reader.h"
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_index.h"
 
 #include "core/drive_records.h"
 #include "core/sector_access.h"
@@ -132,8 +133,8 @@ public:
     // The blocks of the whole MFT in record order.
     std::vector<MftBlock> MftBlocks() const;
     // Reads `block` into `records` (room for kMftBlockRecords records);
-    // sectors that cannot be read stay zeros.
-    void ReadMftBlock(const MftBlock& block, std::uint8_t* records);
+    // sectors that cannot be read stay zeros. True when every sector was read.
+    bool ReadMftBlock(const MftBlock& block, std::uint8_t* records);
     // How many threads ForEachMftBlockOnThreads runs for so many blocks:
     // one per kMftBlocksPerThread blocks, at least one and at most
     // MftPassThreadLimit, so that a small MFT stays on the calling thread.
@@ -141,15 +142,16 @@ public:
     static constexpr std::size_t kMaxMftPassThreads = 4;
     std::size_t MftPassThreadLimit = kMaxMftPassThreads;   // 1: every block on the calling thread
     std::size_t MftPassThreads(std::size_t blocks) const;
-    // Calls `visit(index, block, records)` for every block of `blocks` (from
-    // MftBlocks) with its records read, not fixed up; the calls may come
+    // Calls `visit(index, block, records, whole)` for every block of `blocks`
+    // (from MftBlocks) with its records read, not fixed up, `whole` when
+    // every sector of the block could be read; the calls may come
     // at once from several threads in any order, so `visit` keeps what it
     // finds by block index and changes no state that other blocks share.
     // `progress(records visited)` is called on the calling thread only.
     // Stops taking blocks once `visit` returns false or a stop is requested;
     // an exception thrown by `visit` on any thread is thrown again here once
     // all threads have ended.
-    using MftBlockVisitor = std::function<bool(std::size_t, const MftBlock&, std::uint8_t*)>;
+    using MftBlockVisitor = std::function<bool(std::size_t, const MftBlock&, std::uint8_t*, bool)>;
     void ForEachMftBlockOnThreads(const std::vector<MftBlock>& blocks, const MftBlockVisitor& visit,
                                   const std::function<void(std::uint32_t)>& progress = {});
 
@@ -242,6 +244,17 @@ public:
     std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
     std::uint32_t FolderRecord = 0;       // the chosen folder's record
 
+    // Reads record `number` (1024 bytes, not fixed up); false when it could
+    // not be read.
+    using RecordReader = std::function<bool(std::uint32_t number, std::uint8_t* record)>;
+    // The index entries (name, size, times) that the indexes of `folders`
+    // hold for the records `wanted` accepts, the first name of each record
+    // only, its parent set to the folder whose index named it. The folders'
+    // records are read through `read` (ReadMftRecord when empty).
+    std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
+                                                 const std::function<bool(std::uint32_t)>& wanted,
+                                                 const RecordReader& read = {});
+
     // Takes back the $MFT run list a saved scan kept: records are found
     // through it again, as after the scan.
     void RestoreMftRunList(std::vector<DataRunEntry> runs);
@@ -275,6 +288,11 @@ private:
     void WalkDirectories(std::uint32_t start);
     void FindRootFolders();
     void SearchDeletedEntries();
+    // How much of a record the block pass read: a record that is no record
+    // or whose halves fail the update-sequence check is read again on its
+    // own, half by half, since a block's failed sectors read as zeros.
+    enum class RecordHalves { Whole, FirstOnly, None };
+    RecordHalves recheckRecord(std::uint32_t number, const std::uint8_t* record);
     bool IsReportedFolder(std::uint32_t id) const;
     void MarkRecord(std::uint32_t record);
     void ScanFolderLocation();
@@ -317,6 +335,11 @@ private:
     void addLostFiles();
     void addFatFolders();
     void reportLostFoldersOnce(ulong estimate);
+    // Records the search did not meet (unreadable, or past the source's
+    // end) that the indexes of the folders reported by now name: listed
+    // from those entries, flagged; a folder among them takes its files
+    // back under its name.
+    void addIndexedLostRecords();
     void reportLostParentFolder(FoundDirectoryNode& node);
     bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
     void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,
@@ -337,6 +360,10 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_filesByParent;     // table indexes
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_foldersByParent;   // NTFS directory nodes
     std::unordered_set<std::uint32_t> m_directoryRecords;   // NTFS directory records met in phase 3
+    // The $MFT run list phase 3 searched, kept for phase 4's index reads,
+    // and whether a window of $MFT could not be read whole.
+    std::vector<DataRunEntry> m_searchedMftRuns;
+    bool m_mftWindowUnreadable = false;
     // The file records met in phase 3, by record number and parent record:
     // the names they carried. A second copy of the same record (the $MFT
     // mirror, a stale copy) is not listed again.

@@ -138,12 +138,14 @@ struct DirectoryFrame {
 // directory's record, attribute list or index could not be read: the names
 // returned are then the ones that could.
 static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record, bool posixNames,
-                                             bool& unreadable)
+                                             bool& unreadable, const NTFileSys::RecordReader& read = {})
 {
+    const NTFileSys::RecordReader readRecord =
+        read ? read : [&fs](std::uint32_t number, std::uint8_t* buffer) { return fs.ReadMftRecord(number, buffer); };
     std::vector<IndexEntry> out;
     unreadable = false;
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-    if (!fs.ReadMftRecord(record, rec.data())) {
+    if (!readRecord(record, rec.data())) {
         unreadable = true;
         return out;
     }
@@ -164,7 +166,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
         const std::vector<std::uint32_t> extensions = fs.GetAttributeListRecords(rec.data(), &unreadable);
         for (std::size_t i = 0; i < extensions.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
             std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-            if (!fs.ReadMftRecord(extensions[i], ext.data())) {
+            if (!readRecord(extensions[i], ext.data())) {
                 unreadable = true;
                 continue;
             }
@@ -253,6 +255,28 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
     }
     if (loc.indexEntryOffset != 0 && loc.indexEntryOffset < ntfs::kRecordSize)
         parseIndexEntries(rec.data(), loc.indexEntryOffset, ntfs::kRecordSize, out, posixNames);
+    return out;
+}
+
+std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_t>& folders,
+                                                  const std::function<bool(std::uint32_t)>& wanted,
+                                                  const RecordReader& read)
+{
+    std::vector<IndexEntry> out;
+    std::unordered_set<std::uint32_t> named;
+    for (std::uint32_t folder : folders) {
+        if (StopRequested())
+            break;
+        bool unreadable = false;
+        for (IndexEntry& entry : readDirectory(*this, folder, true, unreadable, read)) {
+            if (StopRequested())
+                break;
+            if (!wanted(entry.record) || !named.insert(entry.record).second)
+                continue;
+            entry.parent = folder;
+            out.push_back(std::move(entry));
+        }
+    }
     return out;
 }
 

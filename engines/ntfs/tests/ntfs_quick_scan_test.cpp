@@ -539,8 +539,9 @@ TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         engine.setSink(nullptr);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
-        if (c.mustStopInPhase)
+        if (c.mustStopInPhase) {
             EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
+        }
         testutil::ExpectStoppedWithin(t);
     }
     chooseCategories({});
@@ -570,8 +571,9 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
             GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
         for (int i = 0; i < kFiles; ++i) {
             const QString folder = QStringLiteral("%1/d%2").arg(mount.path()).arg(i / kPerFolder);
-            if (i % kPerFolder == 0)
+            if (i % kPerFolder == 0) {
                 ASSERT_TRUE(QDir().mkpath(folder));
+            }
             QFile f(QStringLiteral("%1/f%2.txt").arg(folder).arg(i));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             ASSERT_EQ(f.write(QByteArray::number(i).repeated(1 + i % 7)), QByteArray::number(i).size() * (1 + i % 7));
@@ -597,7 +599,7 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
         const std::thread::id caller = std::this_thread::get_id();
         std::vector<std::atomic<int>> visits(blocks.size());
         std::atomic<bool> helped{false};
-        fs.ForEachMftBlockOnThreads(blocks, [&](std::size_t k, const NTFileSys::MftBlock&, std::uint8_t*) {
+        fs.ForEachMftBlockOnThreads(blocks, [&](std::size_t k, const NTFileSys::MftBlock&, std::uint8_t*, bool) {
             ++visits[k];
             if (std::this_thread::get_id() == caller)
                 QThread::msleep(5);
@@ -609,7 +611,7 @@ TEST_F(NtfsQuickScan, ALargeMftSearchedOnSeveralThreadsListsWhatOneThreadLists)
             EXPECT_EQ(visits[k].load(), 1) << "block " << k;
         EXPECT_TRUE(helped.load());
         EXPECT_THROW(fs.ForEachMftBlockOnThreads(blocks,
-                                                 [&](std::size_t, const NTFileSys::MftBlock&, std::uint8_t*) {
+                                                 [&](std::size_t, const NTFileSys::MftBlock&, std::uint8_t*, bool) {
                                                      if (std::this_thread::get_id() != caller)
                                                          throw std::runtime_error("on a helper");
                                                      QThread::msleep(5);
