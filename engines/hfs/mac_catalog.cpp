@@ -335,24 +335,32 @@ void MacFileSys::GatherCatalog()
 
 void MacFileSys::GatherFoldersOfThreads()
 {
-    // Only where records were lost: on a whole catalog a thread without its
-    // folder is a remnant, not a folder.
-    if (m_lostFolderRanges.empty() && m_lostCatalogNodes.empty() && !m_catalogNodeLost) {
-        m_folderThreads.clear();
-        return;
-    }
-    std::vector<hfs::CatalogFolder> found;
-    for (const auto& [id, thread] : m_folderThreads)
-        if (!FolderIdSet.contains(id))
-            found.push_back(thread);
-    m_folderThreads.clear();
-    // In id order, as a scan of the same catalog always lists them.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    for (hfs::CatalogFolder& f : found) {
+    // The parents that entries name but that were not gathered, in id order
+    // (as a scan of the same catalog always lists them).
+    std::vector<std::uint32_t> missing;
+    const auto note = [&](std::uint32_t parent) {
+        if (parent > kRootParentId && !FolderIdSet.contains(parent) && m_folderThreads.count(parent) != 0)
+            missing.push_back(parent);
+    };
+    for (const FolderNode& f : FolderNodes)
+        note(f.parentId);
+    for (const GatheredFile& f : GatheredFiles)
+        note(f.record.parentId);
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    // Each folder taken from its thread may name a missing parent in turn.
+    for (std::size_t i = 0; i < missing.size() && !StopRequested(); ++i) {
+        const auto thread = m_folderThreads.find(missing[i]);
+        if (FolderIdSet.contains(missing[i]) || thread == m_folderThreads.end())
+            continue;
+        hfs::CatalogFolder f = thread->second;
         if (!IsClassic() && !f.name.isEmpty() && f.name.at(0) == QChar(0))
             f.name = QString::number(f.id);
         GatherFolderRecord(f);
+        FolderNodes.back().recordLost = true;
+        note(f.parentId);
     }
+    m_folderThreads.clear();
 }
 
 void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic)
@@ -511,7 +519,7 @@ void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
         HfsFolderLinks.insert(f.id, f.linkNumber);
         HfsFolderLinkList.emplace_back(f.id, f.linkNumber);
     }
-    FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
+    FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name, false});
     ++FolderCount;
     FolderIdSet.insert(f.id);
     NoteGatheredId(f.id);
@@ -645,7 +653,7 @@ void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)
     r.createTime = date;
     r.modifyTime = date;
     r.fsCode = kEntryHfs;
-    if (FolderEntriesLost(f.id)) {
+    if (f.recordLost || FolderEntriesLost(f.id)) {
         r.flags |= kEntryPartlyUnreadable;
         ++GlobalAppInstance().scan.PartlyUnreadableCount;
     }

@@ -136,6 +136,7 @@ public:
         std::uint32_t createDate = 0;   // seconds since 1904-01-01
         bool needed = false;            // a file the category filter kept lies below it
         QString name;
+        bool recordLost = false;        // its own record could not be read (name and place from its thread)
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
@@ -657,9 +658,10 @@ private:
     LeafParentsReadInPart(const std::uint8_t* node, std::uint32_t nodeSize, const std::vector<std::uint8_t>& bad,
                           bool* holdsEntries);
     bool FolderEntriesLost(std::uint32_t id) const;
-    // The folder thread records read (by folder id): where catalog records
-    // were lost, a folder whose own record is gone takes its name and place
-    // from its thread.
+    // The folder thread records read (by folder id): a folder that holds
+    // gathered entries but whose own record is gone takes its name and place
+    // from its thread (and carries the flag), and so do its missing
+    // ancestors.
     std::unordered_map<std::uint32_t, hfs::CatalogFolder> m_folderThreads;
     void GatherFoldersOfThreads();
     // A catalog leaf whose descriptor and first table slot were read though

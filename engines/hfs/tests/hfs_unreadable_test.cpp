@@ -310,8 +310,9 @@ int recordsTouching(const QByteArray& image, std::uint64_t nodeSector, std::uint
 
 // One unreadable sector of each kind of HFS+ metadata, quick and deep: a
 // sector inside a catalog leaf costs only the records that have a byte in
-// it (the leaf's other records are read, and every folder that lost one is
-// flagged); the volume header (its alternate serves), the catalog's header
+// it (the leaf's other records are read, every folder that lost one is
+// flagged, and a folder whose own record was there is placed by its thread
+// record); the volume header (its alternate serves), the catalog's header
 // and index nodes, the extents-overflow header and the allocation file cost
 // nothing. The sector is among the unreadable ranges (the allocation file
 // is read by the deep scan only).
@@ -349,13 +350,17 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
         {"extents-overflow header node", v.value(QStringLiteral("extentsHeaderSector")).toULongLong(), 0},
         {"allocation file", allocation, 0, false},
     };
-    for (const std::uint32_t leaf : {first, second})
-        for (const std::uint32_t k : {1u, nodeSize / 1024}) {
-            const int touching = recordsTouching(bytes, nodeSector(leaf), nodeSize, k);
-            ASSERT_LT(touching, static_cast<int>(bytes::be16(b + nodeSector(leaf) * 512 + 10)))
-                << "leaf " << leaf << " sector " << k << " holds every record";
-            rows.push_back({"leaf " + std::to_string(leaf) + " sector " + std::to_string(k), nodeSector(leaf) + k, touching});
-        }
+    // Sectors inside the first two leaves; the second leaf's third sector
+    // holds the record of a folder ("Café/Straße") whose thread record lies
+    // in another leaf: the folder keeps its name and place, its files too.
+    const std::pair<std::uint32_t, std::uint32_t> leafSectors[] = {
+        {first, 1}, {first, nodeSize / 1024}, {second, 1}, {second, 2}, {second, nodeSize / 1024}};
+    for (const auto& [leaf, k] : leafSectors) {
+        const int touching = recordsTouching(bytes, nodeSector(leaf), nodeSize, k);
+        ASSERT_LT(touching, static_cast<int>(bytes::be16(b + nodeSector(leaf) * 512 + 10)))
+            << "leaf " << leaf << " sector " << k << " holds every record";
+        rows.push_back({"leaf " + std::to_string(leaf) + " sector " + std::to_string(k), nodeSector(leaf) + k, touching});
+    }
 
     const std::map<QString, bool> whole = probe(image, {});
     ASSERT_EQ(whole.size(), 209u);
