@@ -435,6 +435,8 @@ void CexFAT::reportLostEntry(FoundEntryRecord& record, const QString& name)
 
 void CexFAT::AddLostFolders(bool followChains)
 {
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
+        return;
     // The volume's own tree first: the folders it reaches are listed in
     // their places and not again under "Lost Folders".
     if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
@@ -450,15 +452,6 @@ void CexFAT::AddLostFolders(bool followChains)
         const DeletedFolderNode node = *it;
         if (IsKnownFolder(node.firstCluster))
             continue;
-        if (node.firstCluster == RootCluster) {
-            // The root a damaged boot sector no longer names: its entries
-            // are the result root's.
-            bool unreadable = false;
-            WalkLostFolder(0, static_cast<std::uint32_t>(node.firstCluster), !followChains, unreadable);
-            if (unreadable)
-                FlagRootPartlyUnreadable();
-            continue;
-        }
         if (!lostRootMade) {
             lostRootMade = true;
             FoundEntryRecord lost;
@@ -521,8 +514,6 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
 
 void CexFAT::walkLostFrames(WalkFrame first)
 {
-    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
-        return;
     // An explicit stack: a damaged tree that leads back to an ancestor ends
     // at the known-folder test, and deep trees cannot exhaust the thread's stack.
     std::vector<WalkFrame> stack;

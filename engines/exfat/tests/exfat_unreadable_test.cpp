@@ -321,10 +321,11 @@ DamagedScan scanDamaged(const QString& image, const QString& live, const std::ve
         QString folder = path.section(u'/', 0, -2);
         while (!folder.isEmpty() && !result.paths.contains(folder))
             folder = folder.section(u'/', 0, -2);
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
             EXPECT_EQ(result.rootFlags, kEntryPartlyUnreadable);
-        else
+        } else {
             EXPECT_TRUE(result.paths.at(folder).flags & kEntryPartlyUnreadable) << folder.toStdString();
+        }
     }
     failingReads() = {};
     return result;
