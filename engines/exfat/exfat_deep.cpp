@@ -196,8 +196,13 @@ void CexFAT::ScanClusters()
     ClearFoundCounters();
     NextEntryId = 2;
     FatFoldersCreated = false;
+    KnownFolders.clear();
     if (SectorsPerCluster == 0 || ClusterCount == 0)
         return;
+    // A source cut short: the volume's missing end is unreadable, and the
+    // entries that lie there say so.
+    if (!FallbackGeometry)
+        NoteSourceEndsEarly(*this, (AbsoluteSectors ? 0 : VolumeStartSector) + VolumeSectorCount);
 
     const std::uint32_t spc = SectorsPerCluster;
     const std::uint64_t clusterBytes = static_cast<std::uint64_t>(spc) * 512;
@@ -422,124 +427,148 @@ void CexFAT::ScanClusters()
 
 void CexFAT::reportLostEntry(FoundEntryRecord& record, const QString& name)
 {
+    flagPastSource(record);
+    flagUnreadableChain(record);
     ReportEntry(record, name, 100000);
     countCarvedBytesOnce(record);
 }
 
 void CexFAT::AddLostFolders(bool followChains)
 {
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
+        return;
+    // The volume's own tree first: the folders it reaches are listed in
+    // their places and not again under "Lost Folders".
+    if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
+        bool unreadable = false;
+        WalkLostFolder(0, RootCluster, false, unreadable);
+        if (unreadable)
+            FlagRootPartlyUnreadable();
+    }
     bool lostRootMade = false;
-    // The node list is read by position: walks mark or remove nodes, and
-    // a removed node is simply not met again.
-    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested();) {
+    // Walks add folders to KnownFolders and never remove nodes: the list is
+    // read by position.
+    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
         const DeletedFolderNode node = *it;
-        if (IsKnownFolder(node.firstCluster) && node.revisit == 0) {
-            ++it;
+        if (IsKnownFolder(node.firstCluster))
             continue;
+        if (!lostRootMade) {
+            lostRootMade = true;
+            FoundEntryRecord lost;
+            lost.id = ReservedFolderId::kExFatLostFolders;
+            lost.parentId = ReservedFolderId::kRootFat;
+            lost.startLocation = 1;
+            lost.attributes = kAttrFolder;
+            lost.fsCode = kEntryExFat;
+            reportLostEntry(lost, trEngine("Lost Folders"));
+            KnownFolders.insert(1, ReservedFolderId::kExFatLostFolders);
         }
-        if (node.firstCluster != RootCluster) {
-            if (!lostRootMade) {
-                lostRootMade = true;
-                FoundEntryRecord lost;
-                lost.id = ReservedFolderId::kExFatLostFolders;
-                lost.parentId = ReservedFolderId::kRootFat;
-                lost.startLocation = 1;
-                lost.attributes = kAttrFolder;
-                lost.fsCode = kEntryExFat;
-                reportLostEntry(lost, trEngine("Lost Folders"));
-                KnownFolders.insert(1, ReservedFolderId::kExFatLostFolders);
-            }
-            FoundEntryRecord folder;
-            folder.id = static_cast<std::uint32_t>(node.id);
-            folder.parentId = ReservedFolderId::kExFatLostFolders;
-            folder.startLocation = node.firstCluster;
-            folder.attributes = kAttrFolder;
-            folder.fsCode = kEntryExFat;
-            // Its first cluster is read before it is reported, so that a
-            // folder whose entries cannot all be read carries the flag.
-            bool unreadable = false;
-            static_cast<void>(readFolder({static_cast<std::uint32_t>(node.firstCluster)}, &unreadable));
-            if (unreadable)
-                folder.flags |= kEntryPartlyUnreadable;
-            reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
-            KnownFolders.insert(node.firstCluster, folder.id);
-        }
-        ++it;
-        WalkLostFolder(static_cast<std::uint32_t>(node.id), static_cast<std::uint32_t>(node.firstCluster),
-                       !followChains, true);
+        FoundEntryRecord folder;
+        folder.id = static_cast<std::uint32_t>(node.id);
+        folder.parentId = ReservedFolderId::kExFatLostFolders;
+        folder.startLocation = node.firstCluster;
+        folder.attributes = kAttrFolder;
+        folder.fsCode = kEntryExFat;
+        // Its entries are read before it is listed, for the flag.
+        bool unreadable = false;
+        WalkFrame frame = readLostFolder(static_cast<std::uint32_t>(node.firstCluster), folder.id, !followChains, unreadable);
+        if (unreadable)
+            folder.flags |= kEntryPartlyUnreadable;
+        KnownFolders.insert(node.firstCluster, folder.id);
+        reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
+        walkLostFrames(std::move(frame));
     }
 }
 
-void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode)
+CexFAT::WalkFrame CexFAT::readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted,
+                                        bool chained, bool& unreadable)
+{
+    WalkFrame f;
+    f.clusters = std::move(clusters);
+    const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
+    if (f.clusters.size() > cap)
+        f.clusters.resize(cap);
+    // Unreadable sectors stay zeros, which hold no entry.
+    f.data = readFolder(f.clusters, &unreadable, &f.bad);
+    if (chained && ChainMode != 2 && chainEndsUnreadable(f.clusters))
+        unreadable = true;
+    f.parentId = parentId;
+    f.deletedContext = deleted;
+    return f;
+}
+
+CexFAT::WalkFrame CexFAT::readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single,
+                                         bool& unreadable)
+{
+    return readLostFrame(single ? GetFileClusters(firstCluster, ClusterBytes(), true) : GetClusterChain(firstCluster),
+                         parentId, single, !single, unreadable);
+}
+
+void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool& unreadable)
 {
     if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
-    struct Frame {
-        std::uint32_t parentId;
-        std::uint32_t first;
-        bool single;
-    };
+    KnownFolders.insert(firstCluster, parentId);
+    walkLostFrames(readLostFolder(firstCluster, parentId, singleCluster, unreadable));
+}
+
+void CexFAT::walkLostFrames(WalkFrame first)
+{
     // An explicit stack: a damaged tree that leads back to an ancestor ends
     // at the known-folder test, and deep trees cannot exhaust the thread's stack.
-    std::vector<Frame> stack{{parentId, firstCluster, singleCluster}};
+    std::vector<WalkFrame> stack;
+    stack.push_back(std::move(first));
     const std::uint64_t byteLimit = VolumeSectorCount * 512;
     FoundEntryRecord record;
     QString name;
     ExFatEntrySet set;
     while (!stack.empty() && !StopRequested()) {
-        const Frame f = stack.back();
-        stack.pop_back();
-        std::vector<std::uint32_t> clusters = f.single ? GetFileClusters(f.first, ClusterBytes(), true)
-                                                       : GetClusterChain(f.first);
-        const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
-        if (clusters.size() > cap)
-            clusters.resize(cap);
-        std::vector<Frame> children;
-        for (std::uint32_t cluster : clusters) {
-            if (StopRequested())
-                break;
-            // Unreadable sectors stay zeros, which hold no entry.
-            const std::vector<std::uint8_t> data = readFolder({cluster});
-            const std::uint32_t parent = (RootCluster != 0 && cluster == RootCluster) ? 0 : f.parentId;
-            for (std::size_t at = 0; at + 32 <= data.size() && !StopRequested();) {
-                const std::uint8_t type = data[at];
-                if (type == 0x81 || type == 0x82 || type == 0x83) {
-                    at += 32;
-                    continue;
-                }
-                if (type != 0x85 && type != 0x05) {
-                    at += 16;
-                    continue;
-                }
-                if (!ParseEntrySet(data.data(), data.size(), at, record, name, set) || !set.streamSeen ||
-                    record.size >= byteLimit || record.startLocation >= VolumeSectorCount) {
-                    at += 16;
-                    continue;
-                }
-                at += static_cast<std::size_t>(set.slots) * 32;
-                if (f.single || type == 0x05)
-                    record.flags |= kEntryDeleted;
-                record.parentId = parent;
-                record.id = NextEntryId++;
-                if (record.isFolder()) {
-                    const std::uint64_t first = record.startLocation;
-                    const bool knownBefore = IsKnownFolder(first);
-                    KnownFolders.insert(first, record.id);
-                    if (revisitMode)
-                        MarkDeletedFolderRevisit(first);
-                    else
-                        RemoveDeletedFolder(first);
-                    reportLostEntry(record, name);
-                    if (!knownBefore && first >= 2 && stack.size() + children.size() < limits::kMaxExFatFolderDepth)
-                        children.push_back({record.id, static_cast<std::uint32_t>(first), record.isDeleted()});
-                } else {
-                    reportLostEntry(record, name);
-                }
-            }
+        WalkFrame& f = stack.back();
+        if (f.offset >= f.data.size()) {
+            stack.pop_back();
+            continue;
         }
-        // Sub-folders in the order they were met.
-        for (auto c = children.rbegin(); c != children.rend(); ++c)
-            stack.push_back(*c);
+        const std::size_t at = f.offset;
+        const std::uint8_t type = f.data[at];
+        if (type == 0x81 || type == 0x82 || type == 0x83) {
+            f.offset += 32;
+            continue;
+        }
+        if (type != 0x85 && type != 0x05) {
+            f.offset += 16;
+            continue;
+        }
+        if (!ParseEntrySet(f.data.data(), f.data.size(), at, record, name, set) || !set.streamSeen ||
+            record.size >= byteLimit || record.startLocation >= VolumeSectorCount) {
+            f.offset += 16;
+            continue;
+        }
+        f.offset += static_cast<std::size_t>(set.slots) * 32;
+        // A set with a slot in an unreadable piece is not taken; its folder
+        // carries the flag.
+        if (setTouchesUnreadable(f.data, f.bad, at, set.slots))
+            continue;
+        if (f.deletedContext || type == 0x05)
+            record.flags |= kEntryDeleted;
+        record.parentId = f.parentId;
+        record.id = NextEntryId++;
+        const std::uint64_t sub = record.startLocation;
+        if (!record.isFolder() || IsKnownFolder(sub) || sub < 2 || stack.size() >= limits::kMaxExFatFolderDepth) {
+            reportLostEntry(record, name);
+            continue;
+        }
+        KnownFolders.insert(sub, record.id);
+        bool unreadable = false;
+        // A sub-folder is read as the quick scan reads it: over its length
+        // when its clusters are consecutive, else along its chain (a
+        // deleted one's first cluster alone).
+        const bool deleted = record.isDeleted();
+        WalkFrame child = readLostFrame(folderClusters(static_cast<std::uint32_t>(sub), set.contiguous(), deleted, set.dataLength),
+                                        record.id, deleted, !set.contiguous() && !deleted, unreadable);
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
+        reportLostEntry(record, name);
+        stack.push_back(std::move(child));   // `f` is not used past this point
     }
 }
 

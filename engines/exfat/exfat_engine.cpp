@@ -218,17 +218,6 @@ std::size_t GetPathNameLength(const char16_t* text)
 
 // ---- object ----------------------------------------------------------------------
 
-struct CexFAT::WalkFrame {
-    std::vector<std::uint8_t> data;
-    std::vector<std::uint32_t> clusters;
-    std::size_t offset = 0;
-    std::uint32_t parentId = 0;
-    bool rootWalk = false;
-    bool deletedContext = false;
-    bool pendingPushed = false;
-    std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
-};
-
 CexFAT::CexFAT()
 {
     SourceName.clear();
@@ -635,7 +624,11 @@ bool CexFAT::PrepareFat()
 {
     std::array<std::uint8_t, 512> first{};
     const bool read = readVolume(FatOffset, 1, first.data());
-    const bool usable = read && first[0] == 0xF8 && first[1] == 0xFF && first[2] == 0xFF;
+    // A FAT whose first sector cannot be read, though the source holds it,
+    // is still used: the chains through that sector end there and say so,
+    // where reading without chains would hand back other files' clusters.
+    const bool inSource = AttachedSectorCount == 0 || static_cast<std::uint64_t>(FatOffset) + FatLength <= AttachedSectorCount;
+    const bool usable = read ? first[0] == 0xF8 && first[1] == 0xFF && first[2] == 0xFF : inSource;
     const int phases = DeepMode ? 6 : 3;
     if (usable) {
         BeginPhase(1, phases, 1);
@@ -890,11 +883,26 @@ void CexFAT::flagPastSource(FoundEntryRecord& record) const
         record.flags |= kEntryPartlyUnreadable;
 }
 
+void CexFAT::flagUnreadableChain(FoundEntryRecord& record) const
+{
+    // A file read along its chain (as GetFileUnits reads it) whose chain
+    // ends in a FAT sector that could not be read: its further clusters are
+    // not known.
+    if (m_unreadableFatSectors.empty() || record.isFolder() || record.size == 0 || record.isDeleted() ||
+        ChainMode == 2 || !(record.flags & kEntryFragmented) || record.originRef != 0 ||
+        (record.flags & kEntryCarved) || record.startLocation < 2 ||
+        record.startLocation > static_cast<std::uint64_t>(ClusterCount) + 1)
+        return;
+    if (chainEndsUnreadable(GetClusterChain(static_cast<std::uint32_t>(record.startLocation))))
+        record.flags |= kEntryPartlyUnreadable;
+}
+
 void CexFAT::reportFile(FoundEntryRecord& record, const QString& name)
 {
     if (filtered())
         FlushPendingFolders();
     flagPastSource(record);
+    flagUnreadableChain(record);
     ReportEntry(record, name, ClusterCount);
     countCarvedBytesOnce(record);
 }
@@ -976,6 +984,19 @@ bool CexFAT::chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const
     return sector < m_unreadableFatSectors.size() && m_unreadableFatSectors[sector];
 }
 
+bool CexFAT::setTouchesUnreadable(const std::vector<std::uint8_t>& data, const std::vector<bool>& bad, std::size_t at,
+                                  std::size_t parsedSlots)
+{
+    if (bad.empty() || at + 32 > data.size())
+        return false;
+    const std::size_t slots = std::max<std::size_t>(parsedSlots, 1u + data[at + 1]);
+    const std::size_t end = std::min(at + slots * 32, data.size());
+    for (std::size_t p = at / 512; p <= (end - 1) / 512 && p < bad.size(); ++p)
+        if (bad[p])
+            return true;
+    return false;
+}
+
 void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
                   bool deletedContext, std::uint64_t dataLength)
 {
@@ -1031,18 +1052,9 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
             continue;
         }
         f.offset += static_cast<std::size_t>(set.slots) * 32;
-        // A set with a slot in an unreadable piece is not taken: its name
-        // or its data location may be cut. The set's own count of slots
-        // (byte 1) counts, not only the slots the parse could take.
-        if (!f.bad.empty()) {
-            const std::size_t slots = std::max<std::size_t>(set.slots, 1u + f.data[at + 1]);
-            const std::size_t end = std::min(at + slots * 32, f.data.size());
-            bool cut = false;
-            for (std::size_t p = at / 512; p <= (end - 1) / 512 && p < f.bad.size() && !cut; ++p)
-                cut = f.bad[p];
-            if (cut)
-                continue;
-        }
+        // A set with a slot in an unreadable piece is not taken.
+        if (setTouchesUnreadable(f.data, f.bad, at, set.slots))
+            continue;
         record.id = NextEntryId++;
         record.parentId = f.parentId;
         if (f.deletedContext)

@@ -219,11 +219,17 @@ public:
     void ScanVolumeTree();
 
     // ---- deep-scan passes ------------------------------------------------------------
-    // Folders found by the cluster loop (and deleted folders still queued):
-    // listed under "Lost Folders" and walked; `followChains` 0 reads only
-    // their first cluster.
+    // The volume's tree from the root the geometry names, then the folders
+    // found by the cluster loop (and deleted folders still queued) that no
+    // walk reached: listed under "Lost Folders" and walked. A folder is
+    // listed once, in the first place a walk meets it. `followChains` 0
+    // reads only the lost folders' first cluster.
     void AddLostFolders(bool followChains);
-    void WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode);
+    // Walks the folder `firstCluster` (listed already, or the root when
+    // `parentId` is 0) and its sub-folders; a sub-folder is read before it
+    // is listed, so that one whose entries cannot all be read carries the
+    // flag. A folder whose entries cannot all be read sets `unreadable`.
+    void WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool& unreadable);
 
     // FAT folders of an earlier FAT volume found in free clusters, listed
     // under "FAT Folders".
@@ -358,11 +364,41 @@ private:
         FoundEntryRecord record;
         QString name;
     };
-    struct WalkFrame;
+    // One folder of a walk: its clusters, its entries as read and where the
+    // walk stands in them.
+    struct WalkFrame {
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint32_t> clusters;
+        std::size_t offset = 0;
+        std::uint32_t parentId = 0;
+        bool rootWalk = false;
+        bool deletedContext = false;
+        bool pendingPushed = false;
+        std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
+    };
+    // The entries of one folder of a deep-scan walk in `clusters`, read with
+    // the pieces that failed; `chained` when the clusters came from the FAT,
+    // whose unreadable sectors may have cut the chain.
+    WalkFrame readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted, bool chained,
+                            bool& unreadable);
+    // The same for a folder known only by its first cluster: its chain, or
+    // that cluster alone when `single` (its entries then count as deleted).
+    WalkFrame readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single, bool& unreadable);
+    // Lists the entries of a deep-scan walk's first frame and walks the
+    // sub-folders they name.
+    void walkLostFrames(WalkFrame first);
+    // The entry set at `at` of `data` has a slot in a piece that could not
+    // be read (`bad`, one flag per 512 bytes): its name or data location
+    // may be cut. The set's own count of slots (its byte 1) counts, not
+    // only the `parsedSlots` the parse could take.
+    static bool setTouchesUnreadable(const std::vector<std::uint8_t>& data, const std::vector<bool>& bad,
+                                     std::size_t at, std::size_t parsedSlots);
 
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
     // Flags an entry that starts in a cluster past the source's end.
     void flagPastSource(FoundEntryRecord& record) const;
+    // Flags a file whose chain ends in a FAT sector that could not be read.
+    void flagUnreadableChain(FoundEntryRecord& record) const;
     // Data of an NTFS record listed by the deep scan, read through an NTFS
     // reader over the collected record table with the voted cluster size.
     FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);

@@ -43,6 +43,30 @@ void putClassicName(QString& name, const std::uint8_t* p, std::uint32_t length)
         out[i] = QChar(static_cast<char16_t>(p[i]));
 }
 
+// The parent id and name of the folder thread record whose data starts at
+// `data` of the node (HFS+: type, reserved, parent id, name length and
+// units; classic: type, reserved byte, 8 reserved bytes, parent id, name
+// length and bytes). False when the name does not fit in the node.
+bool readFolderThread(const std::uint8_t* node, std::size_t nodeSize, std::size_t data, bool classic,
+                      CatalogFolder& folder)
+{
+    const std::size_t nameAt = data + (classic ? 15 : 10);
+    if (nameAt > nodeSize)
+        return false;
+    const std::uint32_t length = classic ? node[data + 14] : bytes::be16(node + data + 8);
+    const std::size_t nameBytes = classic ? length : 2 * std::size_t{length};
+    if (length == 0 || length > kMaxCatalogNameLength || nameAt + nameBytes > nodeSize)
+        return false;
+    folder.parentId = bytes::be32(node + data + (classic ? 10 : 4));
+    folder.createDate = 0;
+    folder.linkNumber = 0;
+    if (classic)
+        putClassicName(folder.name, node + nameAt, length);
+    else
+        putPlusName(folder.name, node + nameAt, length);
+    return true;
+}
+
 } // namespace
 
 std::uint32_t ForkStartBlock(const HfsForkBlock& block, int fork, int k)
@@ -69,7 +93,8 @@ QString ShortenCatalogName(const QString& name)
     return name.left(10) + QStringLiteral("--") + name.right(10);
 }
 
-std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit)
+std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit,
+                            NodeDamage* damage)
 {
     if (!node || nodeSize < kNodeDescriptorSize + 2 || nodeSize > kMaxNodeSize)
         return 0;
@@ -83,23 +108,68 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
     // the names keep their buffers from record to record.
     CatalogFolder folder;
     CatalogFile file;
+    // Every byte in [from, from + bytes) lies in a sector that was read.
+    const auto readable = [damage](std::size_t from, std::size_t bytes) {
+        if (!damage || !damage->bad)
+            return true;
+        for (std::size_t piece = from / 512; piece <= (from + bytes - 1) / 512; ++piece)
+            if (piece >= damage->bad->size() || (*damage->bad)[piece] != 0)
+                return false;
+        return true;
+    };
+    // The lost runs: one opens at a record that cannot be read and closes at
+    // the next readable key.
+    std::optional<std::uint32_t> lastParent;
+    bool runOpen = false;
+    const auto lose = [&] {
+        if (!runOpen)
+            damage->lost.push_back({lastParent, std::nullopt});
+        runOpen = true;
+    };
+    const auto keyRead = [&](std::uint32_t parentId) {
+        if (runOpen)
+            damage->lost.back().after = parentId;
+        runOpen = false;
+        lastParent = parentId;
+    };
     for (std::uint32_t j = 0; j < records; ++j) {
         // The offsets table grows down from the node's end; it must stay
         // above the descriptor.
         const std::size_t slot = nodeSize - 2 - 2 * static_cast<std::size_t>(j);
         if (2 * static_cast<std::size_t>(j) + 2 > nodeSize - kNodeDescriptorSize)
             break;
+        if (!readable(slot, 2)) {
+            lose();
+            continue;
+        }
         const std::size_t offset = bytes::be16(node + slot);
         if (offset == 0 || offset >= nodeSize || offset + 8 > nodeSize)
             break;
+        if (!readable(offset, 8)) {
+            lose();
+            continue;
+        }
         const std::uint8_t* key = node + offset;
         std::size_t data = classic ? offset + key[0] + 1 : offset + bytes::be16(key) + 2;
         data += data & 1;
         if (data + 2 > nodeSize)
             break;
-        const std::uint16_t type = classic ? node[data] : bytes::be16(node + data);
-        if (type == kFolderThread || type == kFileThread)
+        const std::uint32_t parentId = bytes::be32(key + 2);
+        if (!readable(offset, data + 2 - offset)) {
+            lose();
+            keyRead(parentId);
             continue;
+        }
+        const std::uint16_t type = classic ? node[data] : bytes::be16(node + data);
+        if (type == kFolderThread || type == kFileThread) {
+            keyRead(parentId);
+            if (type == kFolderThread && visit.folderThread && readFolderThread(node, nodeSize, data, classic, folder) &&
+                readable(data, (classic ? 15 : 10) + static_cast<std::size_t>(folder.name.size()) * (classic ? 1 : 2))) {
+                folder.id = parentId;
+                visit.folderThread(folder);
+            }
+            continue;
+        }
         if (type != kFolderRecord && type != kFileRecord)
             break;
         // The name: a length, then units (HFS+) or bytes (classic), all
@@ -110,7 +180,6 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
         const std::size_t nameEnd = classic ? offset + 7 + nameLength : offset + 8 + 2 * std::size_t{nameLength};
         if (nameEnd > nodeSize)
             break;
-        const std::uint32_t parentId = bytes::be32(key + 2);
         const std::uint8_t* d = node + data;
         const std::size_t room = nodeSize - data;
 
@@ -127,6 +196,14 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
         } else if (room < (classic ? kClassicFolderRecordBytes : kPlusFolderRecordBytes)) {
             break;
         }
+        const std::size_t recordBytes = type == kFileRecord ? (classic ? kClassicFileRecordBytes : kPlusFileRecordBytes)
+                                                            : (classic ? kClassicFolderRecordBytes : kPlusFolderRecordBytes);
+        if (!readable(offset, data + recordBytes - offset)) {
+            lose();
+            keyRead(parentId);
+            continue;
+        }
+        keyRead(parentId);
         if (nameLength == 0)
             continue;
 

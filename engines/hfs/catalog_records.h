@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace hfs {
 
@@ -57,12 +59,33 @@ std::uint64_t ForkResourceSize(const HfsForkBlock& block);
 struct LeafVisitor {
     std::function<void(const CatalogFolder&)> folder;
     std::function<void(const CatalogFile&)> file;
+    // A folder's thread record: the folder's id, its parent's id and its
+    // name (no date); optional.
+    std::function<void(const CatalogFolder&)> folderThread;
+};
+
+// The sectors of a node that could not be read, and what a walk of its
+// records lost to them.
+struct NodeDamage {
+    // One entry per 512 bytes of the node, non-zero where it could not be read.
+    const std::vector<std::uint8_t>* bad = nullptr;
+    // A run of consecutive records with a byte in such a sector (its table
+    // slot, key or record): the parent ids of the readable records around
+    // it, the keys being in order (nullopt at the node's ends).
+    struct LostRun {
+        std::optional<std::uint32_t> before;
+        std::optional<std::uint32_t> after;
+    };
+    std::vector<LostRun> lost;
 };
 
 // Walks the records of one node (`nodeSize` bytes). Nodes that are not
 // leaves of height 1, or whose first record is not at 14, give nothing.
-// Returns the number of folder and file records handed over.
-std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit);
+// With `damage`, a record that has a byte in an unreadable sector is not
+// handed over but noted among the lost runs; the others are read as in a
+// whole node. Returns the number of folder and file records handed over.
+std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit,
+                            NodeDamage* damage = nullptr);
 
 // A name of more than 250 units becomes its first 10 units, "--" and its
 // last 10 units.

@@ -127,6 +127,7 @@ void MacFileSys::ReleasePassData()
     TreeFolderIds.clear();
     FolderNodes.clear();
     FolderNodes.shrink_to_fit();
+    m_folderThreads.clear();
 }
 
 // ---- the scans ------------------------------------------------------------------------------
@@ -214,6 +215,7 @@ void MacFileSys::GatherCatalog()
     m_leafBounds.clear();
     m_lostFolderRanges.clear();
     m_catalogNodeLost = false;
+    m_folderThreads.clear();
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
     // The runs of catalog nodes: the catalog file's extents with the
@@ -276,7 +278,8 @@ void MacFileSys::GatherCatalog()
     HfsSeenFiles.reserve(static_cast<std::size_t>(expected));
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
-                                 [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
+                                 [this](const hfs::CatalogFile& f) { GatherFileRecord(f); },
+                                 [this](const hfs::CatalogFolder& f) { m_folderThreads.try_emplace(f.id, f); }};
 
     // Node numbers are known when the runs are the catalog file's own.
     const bool numbered = !(app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty());
@@ -305,13 +308,17 @@ void MacFileSys::GatherCatalog()
                 // held are flagged: by its own first and last keys when
                 // those were read, else by the leaves around it.
                 if (!whole && ReadSourceRetrying(nodeSector, node, nodeSize / kSector, retried) != 0) {
+                    const std::uint32_t number = static_cast<std::uint32_t>(batchFirstNode + k);
+                    if (ReadLeafInPart(node, nodeSize, classic, retried.bad,
+                                       numbered ? std::optional<std::uint32_t>(number) : std::nullopt, visit))
+                        continue;
                     bool holdsEntries = true;
                     if (const auto parents = LeafParentsReadInPart(node, nodeSize, retried.bad, &holdsEntries))
                         m_lostFolderRanges.push_back(*parents);
                     else if (!holdsEntries)
                         continue;
                     else if (numbered)
-                        m_lostCatalogNodes.push_back(static_cast<std::uint32_t>(batchFirstNode + k));
+                        m_lostCatalogNodes.push_back({number, std::nullopt, std::nullopt});
                     else
                         m_catalogNodeLost = true;
                     continue;
@@ -323,6 +330,37 @@ void MacFileSys::GatherCatalog()
         }
     }
     FlagFoldersOfLostNodes();
+    GatherFoldersOfThreads();
+}
+
+void MacFileSys::GatherFoldersOfThreads()
+{
+    // The parents that entries name but that were not gathered, in id order
+    // (as a scan of the same catalog always lists them).
+    std::vector<std::uint32_t> missing;
+    const auto note = [&](std::uint32_t parent) {
+        if (parent > kRootParentId && !FolderIdSet.contains(parent) && m_folderThreads.count(parent) != 0)
+            missing.push_back(parent);
+    };
+    for (const FolderNode& f : FolderNodes)
+        note(f.parentId);
+    for (const GatheredFile& f : GatheredFiles)
+        note(f.record.parentId);
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    // Each folder taken from its thread may name a missing parent in turn.
+    for (std::size_t i = 0; i < missing.size() && !StopRequested(); ++i) {
+        const auto thread = m_folderThreads.find(missing[i]);
+        if (FolderIdSet.contains(missing[i]) || thread == m_folderThreads.end())
+            continue;
+        hfs::CatalogFolder f = thread->second;
+        if (!IsClassic() && !f.name.isEmpty() && f.name.at(0) == QChar(0))
+            f.name = QString::number(f.id);
+        GatherFolderRecord(f);
+        FolderNodes.back().recordLost = true;
+        note(f.parentId);
+    }
+    m_folderThreads.clear();
 }
 
 void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic)
@@ -408,18 +446,24 @@ void MacFileSys::FlagFoldersOfLostNodes()
         before.emplace(b.forward, &b);
         after.emplace(b.backward, &b);
     }
-    for (const std::uint32_t lost : m_lostCatalogNodes) {
-        const auto prev = before.find(lost);
-        const auto next = after.find(lost);
-        if (prev == before.end() && next == after.end()) {
+    for (const LostLeaf& lost : m_lostCatalogNodes) {
+        const auto prev = before.find(lost.number);
+        const auto next = after.find(lost.number);
+        if (!lost.from && !lost.to && prev == before.end() && next == after.end()) {
             // No leaf links to it: not a leaf that can be placed (an index
             // or a free node, or a leaf whose neighbours are lost too).
             m_catalogNodeLost = true;
             continue;
         }
-        const std::uint32_t from = prev != before.end() ? prev->second->lastParent : kRootParentId;
+        std::uint32_t from = kRootParentId;
+        if (lost.from)
+            from = *lost.from;
+        else if (prev != before.end())
+            from = prev->second->lastParent;
         std::uint32_t to = UINT32_MAX;
-        if (next != after.end()) {
+        if (lost.to) {
+            to = *lost.to;
+        } else if (next != after.end()) {
             to = next->second->firstParent;
             if (next->second->firstIsThread && to > from)
                 --to;
@@ -428,6 +472,35 @@ void MacFileSys::FlagFoldersOfLostNodes()
     }
     if (FolderEntriesLost(ReservedFolderId::kRootHfs))
         FlagRootPartlyUnreadable();
+}
+
+bool MacFileSys::ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize, bool classic,
+                                const std::vector<std::uint8_t>& bad, std::optional<std::uint32_t> number,
+                                const hfs::LeafVisitor& visit)
+{
+    if (bad.size() != nodeSize / kSector || bad.front() != 0 || bad.back() != 0)
+        return false;
+    if (!hfs::NodeDescriptor::read(node).isLeaf())
+        return false;
+    hfs::NodeDamage damage;
+    damage.bad = &bad;
+    hfs::ReadCatalogLeaf(node, nodeSize, classic, visit, &damage);
+    for (const hfs::NodeDamage::LostRun& run : damage.lost) {
+        if (run.before && run.after) {
+            m_lostFolderRanges.emplace_back(*run.before, *run.after);
+        } else if (number) {
+            // The leaves beside it bound the records at its ends.
+            m_lostCatalogNodes.push_back({*number, run.before, run.after});
+        } else {
+            // Records at an end of a leaf whose neighbours are not known:
+            // the folder its readable key names, and placeholders, carry
+            // the flag.
+            if (const std::optional<std::uint32_t> known = run.before ? run.before : run.after)
+                m_lostFolderRanges.emplace_back(*known, *known);
+            m_catalogNodeLost = true;
+        }
+    }
+    return true;
 }
 
 bool MacFileSys::FolderEntriesLost(std::uint32_t id) const
@@ -446,7 +519,7 @@ void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
         HfsFolderLinks.insert(f.id, f.linkNumber);
         HfsFolderLinkList.emplace_back(f.id, f.linkNumber);
     }
-    FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
+    FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name, false});
     ++FolderCount;
     FolderIdSet.insert(f.id);
     NoteGatheredId(f.id);
@@ -580,7 +653,7 @@ void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)
     r.createTime = date;
     r.modifyTime = date;
     r.fsCode = kEntryHfs;
-    if (FolderEntriesLost(f.id)) {
+    if (f.recordLost || FolderEntriesLost(f.id)) {
         r.flags |= kEntryPartlyUnreadable;
         ++GlobalAppInstance().scan.PartlyUnreadableCount;
     }

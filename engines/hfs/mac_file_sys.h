@@ -136,6 +136,7 @@ public:
         std::uint32_t createDate = 0;   // seconds since 1904-01-01
         bool needed = false;            // a file the category filter kept lies below it
         QString name;
+        bool recordLost = false;        // its own record could not be read (name and place from its thread)
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
@@ -631,7 +632,14 @@ private:
         std::uint32_t lastParent = 0;
         bool firstIsThread = false;      // the first key names no entry (a folder's own thread)
     };
-    std::vector<std::uint32_t> m_lostCatalogNodes;
+    // A leaf lost whole (both bounds unknown), or the records at one end of
+    // a leaf read in part (the bound its readable records give).
+    struct LostLeaf {
+        std::uint32_t number = 0;
+        std::optional<std::uint32_t> from;
+        std::optional<std::uint32_t> to;
+    };
+    std::vector<LostLeaf> m_lostCatalogNodes;
     std::unordered_map<std::uint32_t, LeafBounds> m_leafBounds;
     // Folder ids (inclusive ranges) whose entries may have been in a lost node.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lostFolderRanges;
@@ -650,6 +658,20 @@ private:
     LeafParentsReadInPart(const std::uint8_t* node, std::uint32_t nodeSize, const std::vector<std::uint8_t>& bad,
                           bool* holdsEntries);
     bool FolderEntriesLost(std::uint32_t id) const;
+    // The folder thread records read (by folder id): a folder that holds
+    // gathered entries but whose own record is gone takes its name and place
+    // from its thread (and carries the flag), and so do its missing
+    // ancestors.
+    std::unordered_map<std::uint32_t, hfs::CatalogFolder> m_folderThreads;
+    void GatherFoldersOfThreads();
+    // A catalog leaf whose descriptor and first table slot were read though
+    // other sectors were not (`bad` as above): its records that lie in read
+    // sectors are handed to `visit`, and the folders whose records it lost
+    // are noted. False (nothing read) for any other node. `number` is the
+    // node's number when it is known.
+    bool ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize, bool classic,
+                        const std::vector<std::uint8_t>& bad, std::optional<std::uint32_t> number,
+                        const hfs::LeafVisitor& visit);
     // The folder tree keeps only the folders that lead to a kept file.
     bool m_treeFilter = false;
     // Parent ids that name no gathered entry: copies never take them.

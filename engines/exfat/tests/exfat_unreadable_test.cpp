@@ -5,14 +5,22 @@
 // and counts the folder; scanprobe prints the flag. A bad sector in the root
 // folder's cluster flags the result root. A FAT folder left under a later
 // exFAT volume (mkfs.fat, mtools, mkfs.exfat) is read before the deep scan
-// lists it, so a bad sector among its entries flags it.
+// lists it, so a bad sector among its entries flags it. Then a table of one
+// bad sector per kind of metadata and of cut sources, quick and deep, and the
+// deep scan of the healthy volume listing each entry once.
 #include "engines/exfat/tests/exfat_test_support.h"
 
 #include "core/byte_order.h"
+#include "core/unreadable_ranges.h"
 #include "tests/support/failing_source.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using test_support::failingReads;
 
@@ -207,4 +215,236 @@ TEST(ExFatUnreadable, FatFolderUnderTheVolumeWithABadSectorIsFlaggedByTheDeepSca
     EXPECT_GT(listedNotes, 0);
     EXPECT_LT(listedNotes, 40);
     EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+}
+
+namespace {
+
+// What a scan of a damaged source lists and reads back, against the files
+// the volume holds.
+struct DamagedScan {
+    std::map<QString, FoundEntryRecord> paths;
+    std::map<QString, int> repeats;
+    std::vector<UnreadableRange> ranges;
+    std::uint8_t rootFlags = 0;
+    // Live files listed unflagged whose data reads back whole and
+    // byte-identical; live files that are not (flagged, or missing under a
+    // flagged folder).
+    int intact = 0;
+    int affected = 0;
+};
+
+// The first cluster of the root folder's entry of `type` (0x81 bitmap,
+// 0x82 up-case table) in the exFAT image bytes `image`.
+std::uint64_t rootEntryCluster(const QByteArray& image, std::uint8_t type)
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(image.constData());
+    const std::uint64_t spc = 1ull << b[109];
+    const std::uint64_t root = (bytes::le32(b + 88) + (bytes::le32(b + 96) - 2) * spc) * 512;
+    for (std::uint64_t at = root; at < root + spc * 512; at += 32)
+        if (b[at] == type)
+            return bytes::le32(b + at + 20);
+    return 0;
+}
+
+// The entry of `path` in a listing: at its own path, or (a deep scan's
+// folder whose entry was lost) below a folder of "Lost Folders".
+const FoundEntryRecord* findListed(const std::map<QString, FoundEntryRecord>& paths, const QString& path)
+{
+    if (const auto it = paths.find(path); it != paths.end())
+        return &it->second;
+    for (const auto& [at, r] : paths) {
+        const QString rest = at.section(u'/', 2);
+        if (at.startsWith(QLatin1String("Lost Folders/")) && !rest.isEmpty() &&
+            (path == rest || path.endsWith(u'/' + rest)))
+            return &r;
+    }
+    return nullptr;
+}
+
+// Scans `image` (quick or deep) with `bad` sectors failing and checks every
+// live file of `live`: listed unflagged and read back byte-identical and
+// whole, or else flagged itself, or missing with the nearest listed folder
+// above it flagged. Nothing is listed twice.
+DamagedScan scanDamaged(const QString& image, const QString& live, const std::vector<std::uint64_t>& bad, bool deep)
+{
+    DamagedScan result;
+    exfattest::ImageVolumes volumes;
+    test_support::installFailingSource();
+    failingReads() = {};
+    for (std::uint64_t s : bad)
+        failingReads().failSectors(s);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.StopRequested = 0;
+    scan.RecoverAllTypes = 1;
+    CexFAT engine;
+    volumes.attach(engine, image);
+    exfattest::RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    UnreadableRanges record;
+    {
+        const UnreadableRangeScope scope(&record);
+        if (deep)
+            engine.DeepScan();
+        else
+            engine.QuickScan();
+    }
+    engine.setSink(nullptr);
+    result.paths = sink.paths(&result.repeats);
+    result.ranges = record.ranges();
+    result.rootFlags = sink.rootFlags;
+    for (const auto& [path, n] : result.repeats)
+        ADD_FAILURE() << "listed twice: " << path.toStdString();
+
+    QDirIterator it(live, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString path = QDir(live).relativeFilePath(file);
+        SCOPED_TRACE(path.toStdString());
+        if (const FoundEntryRecord* listed = findListed(result.paths, path)) {
+            EXPECT_EQ(listed->size, static_cast<std::uint64_t>(QFileInfo(file).size()));
+            FileDataStatus status;
+            const QByteArray back = exfattest::streamed(engine, *listed, &status);
+            const bool flagged = (listed->flags & kEntryPartlyUnreadable) != 0;
+            if (!flagged) {
+                EXPECT_TRUE(status.complete());
+                EXPECT_EQ(back, testutil::readFile(file));
+            }
+            if (!flagged && status.complete() && back == testutil::readFile(file))
+                ++result.intact;
+            else
+                ++result.affected;
+            continue;
+        }
+        ++result.affected;
+        // Missing: the nearest folder above it that is listed says so.
+        QString folder = path.section(u'/', 0, -2);
+        while (!folder.isEmpty() && !result.paths.contains(folder))
+            folder = folder.section(u'/', 0, -2);
+        if (folder.isEmpty()) {
+            EXPECT_EQ(result.rootFlags, kEntryPartlyUnreadable);
+        } else {
+            EXPECT_TRUE(result.paths.at(folder).flags & kEntryPartlyUnreadable) << folder.toStdString();
+        }
+    }
+    failingReads() = {};
+    return result;
+}
+
+} // namespace
+
+// The healthy volume: the deep scan lists what the quick scan lists, each
+// entry once, none of its folders a second time under "Lost Folders".
+TEST(ExFatUnreadable, DeepScanOfAHealthyVolumeListsEachEntryOnce)
+{
+    QTemporaryDir dir;
+    QString image;
+    exfattest::makeE8Image(dir, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const QString live = dir.filePath(QStringLiteral("e8.live"));
+    const DamagedScan quick = scanDamaged(image, live, {}, false);
+    const DamagedScan deep = scanDamaged(image, live, {}, true);
+    EXPECT_EQ(quick.affected, 0);
+    EXPECT_EQ(deep.affected, 0);
+    for (const auto& [path, r] : deep.paths)
+        EXPECT_FALSE(path.startsWith(QLatin1String("Lost Folders"))) << path.toStdString();
+    EXPECT_GT(deep.intact, 20);
+    EXPECT_TRUE(deep.ranges.empty());
+    QStringList quickPaths;
+    QStringList deepPaths;
+    for (const auto& [path, r] : quick.paths)
+        quickPaths << path;
+    for (const auto& [path, r] : deep.paths)
+        deepPaths << path;
+    EXPECT_EQ(deepPaths.join(u'\n').toStdString(), quickPaths.join(u'\n').toStdString());
+}
+
+// One unreadable sector of each kind of metadata, and the source cut short
+// at a few places, quick and deep: what lies outside the loss is listed and
+// read back byte-identical, what lies inside it is flagged (itself or its
+// folder), and the loss is among the unreadable ranges (a cut as one range
+// to the volume's end).
+TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
+{
+    QTemporaryDir dir;
+    QString image;
+    exfattest::makeE8Image(dir, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const QString live = dir.filePath(QStringLiteral("e8.live"));
+    const QByteArray bytes = testutil::readFile(image);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::uint64_t volumeSectors = bytes::le64(b + 72);
+    const std::uint64_t fatOffset = bytes::le32(b + 80);
+    const std::uint64_t heap = bytes::le32(b + 88);
+    const std::uint64_t rootCluster = bytes::le32(b + 96);
+    const std::uint64_t spc = 1ull << b[109];
+    const auto clusterSector = [&](std::uint64_t c) { return heap + (c - 2) * spc; };
+    std::uint64_t fragmented = 0;
+    std::uint64_t many = 0;
+    {
+        exfattest::ImageVolumes volumes;
+        GlobalAppInstance().scan.RecoverAllTypes = 1;
+        CexFAT engine;
+        volumes.attach(engine, image);
+        const auto listed = exfattest::quickScan(engine);
+        ASSERT_TRUE(listed.contains(QStringLiteral("fragmented.bin")));
+        ASSERT_TRUE(listed.contains(QStringLiteral("many")));
+        fragmented = listed.at(QStringLiteral("fragmented.bin")).record.startLocation;
+        many = listed.at(QStringLiteral("many")).record.startLocation;
+    }
+    const std::uint64_t bitmap = rootEntryCluster(bytes, 0x81);
+    const std::uint64_t upcase = rootEntryCluster(bytes, 0x82);
+    ASSERT_GE(bitmap, 2u);
+    ASSERT_GE(upcase, 2u);
+
+    // "many" holds 16 files; the root's first entry sector holds its entry
+    // set and those of a few files, so that the quick scan loses "many"
+    // whole and the deep scan finds its first cluster of entries.
+    struct Row {
+        const char* what;
+        std::vector<std::uint64_t> bad;
+        std::uint64_t cutAt;          // the source's sectors when cut, else 0
+        int mostAffected[2];          // live files the loss may cost: quick, deep
+        bool readByQuickScan = true;  // the quick scan reads the sector
+    };
+    const std::vector<Row> rows = {
+        {"main boot sector (the backup serves)", {0}, 0, {0, 0}},
+        {"FAT sector of the fragmented file's chain", {fatOffset + fragmented * 4 / 512}, 0, {1, 1}},
+        {"allocation bitmap", {clusterSector(bitmap)}, 0, {0, 0}, false},
+        {"up-case table", {clusterSector(upcase)}, 0, {0, 0}, false},
+        {"root folder's first entry sector", {clusterSector(rootCluster)}, 0, {24, 12}},
+        {"sub-folder entry sector", {clusterSector(many) + 1}, 0, {2, 2}},
+        {"cut inside the fragmented file's first cluster", {}, clusterSector(fragmented) + 4, {40, 40}},
+        {"cut in the last quarter", {}, volumeSectors * 3 / 4, {40, 40}},
+        {"cut in the middle", {}, volumeSectors / 2, {40, 40}},
+    };
+    for (const Row& row : rows) {
+        QString source = image;
+        if (row.cutAt != 0) {
+            source = dir.filePath(QStringLiteral("cut.img"));
+            QFile::remove(source);
+            ASSERT_TRUE(QFile::copy(image, source));
+            ASSERT_TRUE(QFile(source).resize(static_cast<qint64>(row.cutAt * 512)));
+        }
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (deep ? ", deep" : ", quick"));
+            const DamagedScan scan = scanDamaged(source, live, row.bad, deep);
+            EXPECT_LE(scan.affected, row.mostAffected[deep]);
+            EXPECT_GT(scan.intact, 0);
+            for (std::uint64_t s : row.bad) {
+                if (!deep && !row.readByQuickScan)
+                    continue;
+                EXPECT_TRUE(std::any_of(scan.ranges.begin(), scan.ranges.end(),
+                                        [s](const UnreadableRange& r) { return r.start <= s && s < r.end(); }))
+                    << "sector " << s;
+            }
+            if (row.cutAt != 0) {
+                EXPECT_TRUE(std::any_of(scan.ranges.begin(), scan.ranges.end(), [&](const UnreadableRange& r) {
+                    return r.start == row.cutAt && r.end() == volumeSectors;
+                }));
+            }
+        }
+    }
 }

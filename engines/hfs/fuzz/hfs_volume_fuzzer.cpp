@@ -34,7 +34,8 @@ void readLeaves(const std::uint8_t* data, std::size_t size)
 {
     std::size_t records = 0;
     const hfs::LeafVisitor count{[&](const hfs::CatalogFolder& f) { records += f.name.size(); },
-                                 [&](const hfs::CatalogFile& f) { records += f.name.size(); }};
+                                 [&](const hfs::CatalogFile& f) { records += f.name.size(); },
+                                 [&](const hfs::CatalogFolder& f) { records += f.name.size(); }};
     for (const std::size_t nodeSize : {std::size_t{512}, std::size_t{4096}, std::size_t{8192}}) {
         if (size < nodeSize)
             break;

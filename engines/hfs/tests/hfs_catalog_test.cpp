@@ -361,7 +361,8 @@ Leaf readLeaf(const NodeBuilder& n, bool classic = false)
     Leaf leaf;
     hfs::ReadCatalogLeaf(n.bytes.data(), n.bytes.size(), classic,
                          {[&](const hfs::CatalogFolder& f) { leaf.folders.push_back(f); },
-                          [&](const hfs::CatalogFile& f) { leaf.files.push_back(f); }});
+                          [&](const hfs::CatalogFile& f) { leaf.files.push_back(f); },
+                          {}});
     return leaf;
 }
 

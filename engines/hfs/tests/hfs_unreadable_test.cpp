@@ -9,8 +9,10 @@
 
 #include "core/byte_order.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -280,5 +282,114 @@ TEST(HfsUnreadable, ACutVolumeFlagsExactlyTheFilesThatCannotBeReadWhole)
         }
         EXPECT_GT(flagged, 0);
         EXPECT_GT(whole, 0);
+    }
+}
+
+namespace {
+
+// Records of the catalog node at `nodeSector` (`nodeSize` bytes) of `image`
+// that have a byte in its sector `k`: by the node's table of offsets, each
+// record runs to the next one's start (the last to the free space).
+int recordsTouching(const QByteArray& image, std::uint64_t nodeSector, std::uint32_t nodeSize, std::uint32_t k)
+{
+    const auto* node = reinterpret_cast<const std::uint8_t*>(image.constData()) + nodeSector * 512;
+    const std::uint32_t records = bytes::be16(node + 10);
+    int touching = 0;
+    for (std::uint32_t j = 0; j < records; ++j) {
+        const std::uint32_t from = bytes::be16(node + nodeSize - 2 * (j + 1));
+        const std::uint32_t to = bytes::be16(node + nodeSize - 2 * (j + 2));
+        touching += from < (k + 1) * 512 && to > k * 512;
+    }
+    // The table itself lies in the node's last sector.
+    if (k == nodeSize / 512 - 1)
+        touching = static_cast<int>(records);
+    return touching;
+}
+
+} // namespace
+
+// One unreadable sector of each kind of HFS+ metadata, quick and deep: a
+// sector inside a catalog leaf costs only the records that have a byte in
+// it (the leaf's other records are read, every folder that lost one is
+// flagged, and a folder whose own record was there is placed by its thread
+// record); the volume header (its alternate serves), the catalog's header
+// and index nodes, the extents-overflow header and the allocation file cost
+// nothing. The sector is among the unreadable ranges (the allocation file
+// is read by the deep scan only).
+TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QString image = f->path("names.img");
+    const QMap<QString, QString> v = hfstest::headerValues(image);
+    const QByteArray bytes = testutil::readFile(image);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::uint64_t header = v.value(QStringLiteral("catalogHeaderSector")).toULongLong();
+    const std::uint32_t nodeSize = v.value(QStringLiteral("catalogNodeSize")).toUInt();
+    const std::uint32_t blockSize = v.value(QStringLiteral("blockSize")).toUInt();
+    ASSERT_GE(nodeSize, 2048u) << "a node of a few sectors";
+    const auto nodeSector = [&](std::uint32_t node) { return header + std::uint64_t{node} * nodeSize / 512; };
+    const std::uint32_t first = v.value(QStringLiteral("catalogFirstLeaf")).toUInt();
+    const std::uint32_t second = bytes::be32(b + nodeSector(first) * 512);
+    ASSERT_NE(second, 0u) << "the catalog has one leaf";
+    ASSERT_GE(v.value(QStringLiteral("catalogDepth")).toUInt(), 2u);
+    const std::uint32_t index = v.value(QStringLiteral("catalogRoot")).toUInt();
+    // The allocation file's first block, from the volume header's fork.
+    const std::uint64_t allocation = std::uint64_t{bytes::be32(b + 1024 + 112 + 16)} * blockSize / 512;
+    ASSERT_GT(allocation, 2u);
+
+    struct Row {
+        std::string what;
+        std::uint64_t sector;
+        int mostLost;                 // entries the sector may cost
+        bool readByQuickScan = true;  // the quick scan reads the sector
+    };
+    std::vector<Row> rows = {
+        {"volume header", 2, 0},
+        {"catalog header node", header, 0},
+        {"catalog index node", nodeSector(index) + 1, 0},
+        {"extents-overflow header node", v.value(QStringLiteral("extentsHeaderSector")).toULongLong(), 0},
+        {"allocation file", allocation, 0, false},
+    };
+    // Sectors inside the first two leaves; the second leaf's third sector
+    // holds the record of a folder ("Café/Straße") whose thread record lies
+    // in another leaf: the folder keeps its name and place, its files too.
+    const std::pair<std::uint32_t, std::uint32_t> leafSectors[] = {
+        {first, 1}, {first, nodeSize / 1024}, {second, 1}, {second, 2}, {second, nodeSize / 1024}};
+    for (const auto& [leaf, k] : leafSectors) {
+        const int touching = recordsTouching(bytes, nodeSector(leaf), nodeSize, k);
+        ASSERT_LT(touching, static_cast<int>(bytes::be16(b + nodeSector(leaf) * 512 + 10)))
+            << "leaf " << leaf << " sector " << k << " holds every record";
+        rows.push_back({"leaf " + std::to_string(leaf) + " sector " + std::to_string(k), nodeSector(leaf) + k, touching});
+    }
+
+    const std::map<QString, bool> whole = probe(image, {});
+    ASSERT_EQ(whole.size(), 209u);
+    for (const Row& row : rows) {
+        for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("--deep")}}) {
+            SCOPED_TRACE(row.what + (mode.isEmpty() ? ", quick" : ", deep"));
+            const Listing damaged = probeWithRanges(image, mode + failing(row.sector));
+            EXPECT_TRUE((mode.isEmpty() && !row.readByQuickScan) || std::any_of(damaged.ranges.begin(), damaged.ranges.end(), [&](const QString& r) {
+                const std::uint64_t start = r.section(u'+', 0, 0).toULongLong();
+                const std::uint64_t length = r.section(u'+', 1).section(u' ', 0, 0).toULongLong();
+                return start <= row.sector && row.sector < start + length;
+            })) << qPrintable(damaged.ranges.join(u'\n'));
+            std::set<QString> missing;
+            for (const auto& [key, flag] : whole)
+                if (!damaged.entries.count(key))
+                    missing.insert(key);
+            EXPECT_LE(static_cast<int>(missing.size()), row.mostLost);
+            for (const auto& [key, flag] : damaged.entries) {
+                EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+                if (key.startsWith(u'F')) {
+                    EXPECT_FALSE(flag) << qPrintable(key);
+                }
+            }
+            for (const QString& key : missing) {
+                const QString parent = parentOf(key);
+                if (!parent.isEmpty() && damaged.entries.count(parent)) {
+                    EXPECT_TRUE(damaged.entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+                }
+            }
+        }
     }
 }
