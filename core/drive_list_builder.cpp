@@ -4,6 +4,7 @@
 #include "core/device_reader.h"
 #include "core/disk_identity.h"
 #include "core/global_app.h"
+#include "core/mac_volumes.h"
 #include "core/partition_walk.h"
 #include "core/sector_access.h"
 #include "core/size_text.h"
@@ -73,12 +74,219 @@ std::optional<QString> slotFsName(const platform::VolumeInfo& v)
     return std::nullopt;
 }
 
+// The free space an ext superblock records, in 512-byte sectors (the
+// unit ext volumes keep it in).
+std::uint64_t extFreeSectors(const std::uint8_t* sb)
+{
+    const std::uint64_t freeBlocks =
+        (static_cast<std::uint64_t>(bytes::le32(sb + 344)) << 32) | bytes::le32(sb + 12);
+    return freeBlocks > UINT64_MAX / 8 ? 0 : freeBlocks * ExtSectorsPerBlock(sb);
+}
+
 struct SlotVolume {
     platform::VolumeInfo info;
     QString fsName;
 };
 
+// NTFS: the clusters its $Bitmap (MFT record 6) marks free. 0 where the
+// boot sector, the record or its run list do not hold together; nothing
+// where a read fails or the bitmap is larger than `bitmapLimit`.
+std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::uint8_t* boot, std::uint64_t bitmapLimit)
+{
+    const std::uint32_t bytesPerSector = bytes::le16(boot + 11);
+    const std::uint8_t spcByte = boot[13];
+    // A sectors-per-cluster byte above 0x80 is a negative power of two.
+    const std::uint32_t sectorsPerCluster =
+        spcByte <= 0x80 ? spcByte : (spcByte >= 0xF4 ? 1u << (256 - spcByte) : 0u);
+    if (bytesPerSector != 512 || sectorsPerCluster == 0)
+        return 0;
+    const std::uint64_t clusterBytes = std::uint64_t{512} * sectorsPerCluster;
+    const std::uint64_t totalSectors = bytes::le64(boot + 40);
+    const std::uint64_t clusters = totalSectors / sectorsPerCluster;
+    const std::uint64_t mftCluster = bytes::le64(boot + 48);
+    const auto perRecord = static_cast<std::int8_t>(boot[64]);
+    const std::uint64_t recordBytes = perRecord > 0 ? perRecord * clusterBytes
+                                      : perRecord >= -12 && perRecord < 0 ? std::uint64_t{1} << -perRecord
+                                                                          : 0;
+    if (clusters == 0 || recordBytes < 512 || recordBytes > 4096 || mftCluster >= clusters)
+        return 0;
+    const std::uint64_t bitmapBytes = (clusters + 7) / 8;
+    if (bitmapBytes > bitmapLimit)
+        return std::nullopt;
+
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(recordBytes));
+    const std::uint64_t recordSector = (mftCluster * clusterBytes + 6 * recordBytes) / 512;
+    if (!read(recordSector, record.data(), static_cast<std::uint32_t>(recordBytes)))
+        return std::nullopt;
+    if (std::memcmp(record.data(), "FILE", 4) != 0)
+        return 0;
+    // The update sequence: the last two bytes of each 512-byte stride.
+    const std::uint16_t usaOffset = bytes::le16(record.data() + 4);
+    const std::uint16_t usaCount = bytes::le16(record.data() + 6);
+    if (usaCount != recordBytes / 512 + 1 || usaOffset + 2u * usaCount > recordBytes)
+        return 0;
+    for (std::uint16_t i = 1; i < usaCount; ++i) {
+        std::uint8_t* end = record.data() + i * 512 - 2;
+        if (std::memcmp(end, record.data() + usaOffset, 2) != 0)
+            return 0;
+        std::memcpy(end, record.data() + usaOffset + 2 * i, 2);
+    }
+    // The unnamed $DATA attribute.
+    std::uint32_t at = bytes::le16(record.data() + 20);
+    const std::uint8_t* data = nullptr;
+    std::uint32_t dataLength = 0;
+    for (int n = 0; n < 64 && at + 16 <= recordBytes; ++n) {
+        const std::uint32_t type = bytes::le32(record.data() + at);
+        const std::uint32_t length = bytes::le32(record.data() + at + 4);
+        if (type == 0xFFFFFFFFu || length < 16 || at + length > recordBytes)
+            break;
+        if (type == 0x80 && record[at + 9] == 0) {
+            data = record.data() + at;
+            dataLength = length;
+            break;
+        }
+        at += length;
+    }
+    if (!data)
+        return 0;
+    std::vector<std::uint8_t> bitmap;
+    if (data[8] == 0) {
+        // Resident (a very small volume).
+        const std::uint32_t size = bytes::le32(data + 16);
+        const std::uint16_t offset = bytes::le16(data + 20);
+        if (offset + std::uint64_t{size} > dataLength || size < bitmapBytes)
+            return 0;
+        bitmap.assign(data + offset, data + offset + bitmapBytes);
+    } else {
+        if (dataLength < 64 || bytes::le64(data + 48) < bitmapBytes)
+            return 0;
+        bitmap.assign(static_cast<std::size_t>(bitmapBytes), 0);
+        std::uint64_t filled = 0;   // bytes of the bitmap placed
+        std::int64_t lcn = 0;
+        std::uint32_t pos = bytes::le16(data + 32);
+        while (filled < bitmapBytes && pos < dataLength && data[pos] != 0) {
+            const unsigned lengthWidth = data[pos] & 0x0F;
+            const unsigned deltaWidth = data[pos] >> 4;
+            if (lengthWidth == 0 || lengthWidth > 8 || deltaWidth > 8 || pos + 1 + lengthWidth + deltaWidth > dataLength)
+                return 0;
+            std::uint64_t runClusters = 0;
+            for (unsigned i = 0; i < lengthWidth; ++i)
+                runClusters |= std::uint64_t{data[pos + 1 + i]} << (8 * i);
+            std::int64_t delta = 0;
+            for (unsigned i = 0; i < deltaWidth; ++i)
+                delta |= static_cast<std::int64_t>(std::uint64_t{data[pos + 1 + lengthWidth + i]} << (8 * i));
+            if (deltaWidth > 0 && deltaWidth < 8 && (data[pos + lengthWidth + deltaWidth] & 0x80))
+                delta -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * deltaWidth));
+            pos += 1 + lengthWidth + deltaWidth;
+            if (deltaWidth == 0 || runClusters > clusters)
+                return 0;   // a sparse bitmap is no bitmap
+            lcn += delta;
+            if (lcn < 0 || static_cast<std::uint64_t>(lcn) + runClusters > clusters)
+                return 0;
+            // Read the run a MiB at a time, at most up to the bitmap's end.
+            std::uint64_t runBytes = std::min(runClusters * clusterBytes, bitmapBytes - filled);
+            std::uint64_t sector = static_cast<std::uint64_t>(lcn) * sectorsPerCluster;
+            while (runBytes > 0) {
+                const std::uint64_t chunk = std::min<std::uint64_t>(runBytes, 1u << 20);
+                const std::uint64_t whole = (chunk + 511) / 512 * 512;
+                std::vector<std::uint8_t> buffer(static_cast<std::size_t>(whole));
+                if (!read(sector, buffer.data(), static_cast<std::uint32_t>(whole)))
+                    return std::nullopt;
+                std::memcpy(bitmap.data() + filled, buffer.data(), static_cast<std::size_t>(chunk));
+                filled += chunk;
+                runBytes -= chunk;
+                sector += whole / 512;
+            }
+        }
+        if (filled < bitmapBytes)
+            return 0;
+    }
+    std::uint64_t used = 0;
+    for (std::uint64_t i = 0; i < clusters / 8; ++i)
+        used += static_cast<unsigned>(std::popcount(bitmap[static_cast<std::size_t>(i)]));
+    for (std::uint64_t c = clusters / 8 * 8; c < clusters; ++c)
+        used += (bitmap[static_cast<std::size_t>(c / 8)] >> (c % 8)) & 1u;
+    return (clusters - used) * clusterBytes;
+}
+
 } // namespace
+
+std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read,
+                                               std::uint64_t ntfsBitmapLimit)
+{
+    std::array<std::uint8_t, 512> boot{};
+    if (!read(0, boot.data(), 512))
+        return std::nullopt;
+    if (boot[510] != 0x55 || boot[511] != 0xAA)
+        return 0;
+    if (r.fsFamily == kFamilyExFat) {
+        // Of the cluster heap: cluster count (u32 at 92) x 2^(sector
+        // shift at 108 + cluster shift at 109) bytes.
+        const std::uint8_t percentInUse = boot[112];
+        const unsigned shift = boot[108] + boot[109];
+        if (percentInUse > 100 || boot[108] < 9 || shift > 25 + 9)
+            return 0;
+        const std::uint64_t heapBytes = static_cast<std::uint64_t>(bytes::le32(boot.data() + 92)) << shift;
+        return heapBytes / 100 * (100 - percentInUse);
+    }
+    if (r.fsFamily == kFamilyNtfs)
+        return ntfsFreeBytes(read, boot.data(), ntfsBitmapLimit);
+    if (r.fsFamily != kFamilyFat)
+        return 0;
+    const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
+    const std::uint32_t clusterBytes = bytesPerSector * boot[13];
+    const std::uint32_t reserved = bytes::le16(boot.data() + 14);
+    if (bytesPerSector != 512 || clusterBytes == 0 || reserved == 0 || boot[16] == 0)
+        return 0;
+    std::uint64_t totalSectors = bytes::le16(boot.data() + 19);
+    if (totalSectors == 0)
+        totalSectors = bytes::le32(boot.data() + 32);
+    if (r.fsCode == kFsFat32) {
+        std::array<std::uint8_t, 512> info{};
+        const std::uint32_t infoSector = bytes::le16(boot.data() + 48);
+        if (infoSector == 0 || infoSector >= reserved)
+            return 0;
+        if (!read(infoSector, info.data(), 512))
+            return std::nullopt;
+        if (bytes::le32(info.data()) != 0x41615252u || bytes::le32(info.data() + 484) != 0x61417272u)
+            return 0;
+        const std::uint32_t freeClusters = bytes::le32(info.data() + 488);
+        const std::uint64_t clusters = totalSectors / boot[13];
+        if (freeClusters == 0xFFFFFFFFu || freeClusters > clusters)
+            return 0;
+        return static_cast<std::uint64_t>(freeClusters) * clusterBytes;
+    }
+    // FAT12/16: the first FAT's entries that are 0.
+    const std::uint32_t fatSectors = bytes::le16(boot.data() + 22);
+    const std::uint32_t rootSectors = (bytes::le16(boot.data() + 17) * 32u + 511u) / 512u;
+    const std::uint64_t dataStart = reserved + static_cast<std::uint64_t>(boot[16]) * fatSectors + rootSectors;
+    if (fatSectors == 0 || fatSectors > 256 || totalSectors <= dataStart)
+        return 0;
+    const std::uint64_t clusters = (totalSectors - dataStart) / boot[13];
+    std::vector<std::uint8_t> fat(static_cast<std::size_t>(fatSectors) * 512);
+    if (!read(reserved, fat.data(), static_cast<std::uint32_t>(fat.size())))
+        return std::nullopt;
+    const bool fat12 = r.fsCode == kFsFat12;
+    std::uint64_t free = 0;
+    for (std::uint64_t c = 2; c < clusters + 2; ++c) {
+        std::uint32_t entry = 0;
+        if (fat12) {
+            const std::size_t at = static_cast<std::size_t>(c + c / 2);
+            if (at + 1 >= fat.size())
+                break;
+            const std::uint32_t pair = bytes::le16(fat.data() + at);
+            entry = (c & 1) ? pair >> 4 : pair & 0xFFF;
+        } else {
+            const std::size_t at = static_cast<std::size_t>(c * 2);
+            if (at + 1 >= fat.size())
+                break;
+            entry = bytes::le16(fat.data() + at);
+        }
+        if (entry == 0)
+            ++free;
+    }
+    return free * clusterBytes;
+}
 
 QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_t* sector1)
 {
@@ -441,206 +649,17 @@ private:
 
         r.label = volumeName(v.label, r.fsName, v.diskNumber).left(32);
         // An unmounted volume: the free space its file system records.
-        if (v.mountPoint.isEmpty() && r.freeSpace == 0)
-            r.freeSpace = recordedFreeBytes(r);
+        // A $Bitmap beyond 64 MiB (a volume of more than 2 TiB at 4 KiB
+        // clusters) is not read: such a volume shows its size only.
+        if (v.mountPoint.isEmpty() && r.freeSpace == 0) {
+            const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
+                return readVolume(r, sector, buffer, bytes);
+            };
+            r.freeSpace = RecordedFreeBytes(r, read, std::uint64_t{64} << 20).value_or(0);
+        }
 
         DriveListNode& node = m_list->append(kind, m_list->takeNextDriveNumber());
         node.volume = std::move(r);
-    }
-
-    // Free bytes as an unmounted FAT, exFAT or NTFS volume records them:
-    // FAT32's FSInfo count, FAT12/16's free entries, exFAT's percentage in
-    // use, NTFS's $Bitmap. 0 where nothing trustworthy is recorded.
-    std::uint64_t recordedFreeBytes(const VolumeRecord& r)
-    {
-        std::array<std::uint8_t, 512> boot{};
-        if (!readVolume(r, 0, boot.data(), 512) || boot[510] != 0x55 || boot[511] != 0xAA)
-            return 0;
-        if (r.fsFamily == kFamilyExFat) {
-            // Of the cluster heap: cluster count (u32 at 92) x 2^(sector
-            // shift at 108 + cluster shift at 109) bytes.
-            const std::uint8_t percentInUse = boot[112];
-            const unsigned shift = boot[108] + boot[109];
-            if (percentInUse > 100 || boot[108] < 9 || shift > 25 + 9)
-                return 0;
-            const std::uint64_t heapBytes = static_cast<std::uint64_t>(bytes::le32(boot.data() + 92)) << shift;
-            return heapBytes / 100 * (100 - percentInUse);
-        }
-        if (r.fsFamily == kFamilyNtfs)
-            return ntfsFreeBytes(r, boot.data());
-        if (r.fsFamily != kFamilyFat)
-            return 0;
-        const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
-        const std::uint32_t clusterBytes = bytesPerSector * boot[13];
-        const std::uint32_t reserved = bytes::le16(boot.data() + 14);
-        if (bytesPerSector != 512 || clusterBytes == 0 || reserved == 0 || boot[16] == 0)
-            return 0;
-        std::uint64_t totalSectors = bytes::le16(boot.data() + 19);
-        if (totalSectors == 0)
-            totalSectors = bytes::le32(boot.data() + 32);
-        if (r.fsCode == kFsFat32) {
-            std::array<std::uint8_t, 512> info{};
-            const std::uint32_t infoSector = bytes::le16(boot.data() + 48);
-            if (infoSector == 0 || infoSector >= reserved || !readVolume(r, infoSector, info.data(), 512) ||
-                bytes::le32(info.data()) != 0x41615252u || bytes::le32(info.data() + 484) != 0x61417272u)
-                return 0;
-            const std::uint32_t freeClusters = bytes::le32(info.data() + 488);
-            const std::uint64_t clusters = totalSectors / boot[13];
-            return freeClusters == 0xFFFFFFFFu || freeClusters > clusters
-                       ? 0
-                       : static_cast<std::uint64_t>(freeClusters) * clusterBytes;
-        }
-        // FAT12/16: the first FAT's entries that are 0.
-        const std::uint32_t fatSectors = bytes::le16(boot.data() + 22);
-        const std::uint32_t rootSectors = (bytes::le16(boot.data() + 17) * 32u + 511u) / 512u;
-        const std::uint64_t dataStart = reserved + static_cast<std::uint64_t>(boot[16]) * fatSectors + rootSectors;
-        if (fatSectors == 0 || fatSectors > 256 || totalSectors <= dataStart)
-            return 0;
-        const std::uint64_t clusters = (totalSectors - dataStart) / boot[13];
-        std::vector<std::uint8_t> fat(static_cast<std::size_t>(fatSectors) * 512);
-        if (!readVolume(r, reserved, fat.data(), static_cast<std::uint32_t>(fat.size())))
-            return 0;
-        const bool fat12 = r.fsCode == kFsFat12;
-        std::uint64_t free = 0;
-        for (std::uint64_t c = 2; c < clusters + 2; ++c) {
-            std::uint32_t entry = 0;
-            if (fat12) {
-                const std::size_t at = static_cast<std::size_t>(c + c / 2);
-                if (at + 1 >= fat.size())
-                    break;
-                const std::uint32_t pair = bytes::le16(fat.data() + at);
-                entry = (c & 1) ? pair >> 4 : pair & 0xFFF;
-            } else {
-                const std::size_t at = static_cast<std::size_t>(c * 2);
-                if (at + 1 >= fat.size())
-                    break;
-                entry = bytes::le16(fat.data() + at);
-            }
-            if (entry == 0)
-                ++free;
-        }
-        return free * clusterBytes;
-    }
-
-    // NTFS: the clusters its $Bitmap (MFT record 6) marks free. 0 where the
-    // boot sector, the record or its run list do not hold together, and for
-    // a bitmap beyond 64 MiB (a volume of more than 2 TiB at 4 KiB clusters
-    // shows its size only).
-    std::uint64_t ntfsFreeBytes(const VolumeRecord& r, const std::uint8_t* boot)
-    {
-        const std::uint32_t bytesPerSector = bytes::le16(boot + 11);
-        const std::uint8_t spcByte = boot[13];
-        // A sectors-per-cluster byte above 0x80 is a negative power of two.
-        const std::uint32_t sectorsPerCluster =
-            spcByte <= 0x80 ? spcByte : (spcByte >= 0xF4 ? 1u << (256 - spcByte) : 0u);
-        if (bytesPerSector != 512 || sectorsPerCluster == 0)
-            return 0;
-        const std::uint64_t clusterBytes = std::uint64_t{512} * sectorsPerCluster;
-        const std::uint64_t totalSectors = bytes::le64(boot + 40);
-        const std::uint64_t clusters = totalSectors / sectorsPerCluster;
-        const std::uint64_t mftCluster = bytes::le64(boot + 48);
-        const auto perRecord = static_cast<std::int8_t>(boot[64]);
-        const std::uint64_t recordBytes = perRecord > 0 ? perRecord * clusterBytes
-                                          : perRecord >= -12 && perRecord < 0 ? std::uint64_t{1} << -perRecord
-                                                                              : 0;
-        if (clusters == 0 || recordBytes < 512 || recordBytes > 4096 || mftCluster >= clusters)
-            return 0;
-        const std::uint64_t bitmapBytes = (clusters + 7) / 8;
-        if (bitmapBytes > (64u << 20))
-            return 0;
-
-        std::vector<std::uint8_t> record(static_cast<std::size_t>(recordBytes));
-        const std::uint64_t recordSector = (mftCluster * clusterBytes + 6 * recordBytes) / 512;
-        if (!readVolume(r, recordSector, record.data(), static_cast<std::uint32_t>(recordBytes)) ||
-            std::memcmp(record.data(), "FILE", 4) != 0)
-            return 0;
-        // The update sequence: the last two bytes of each 512-byte stride.
-        const std::uint16_t usaOffset = bytes::le16(record.data() + 4);
-        const std::uint16_t usaCount = bytes::le16(record.data() + 6);
-        if (usaCount != recordBytes / 512 + 1 || usaOffset + 2u * usaCount > recordBytes)
-            return 0;
-        for (std::uint16_t i = 1; i < usaCount; ++i) {
-            std::uint8_t* end = record.data() + i * 512 - 2;
-            if (std::memcmp(end, record.data() + usaOffset, 2) != 0)
-                return 0;
-            std::memcpy(end, record.data() + usaOffset + 2 * i, 2);
-        }
-        // The unnamed $DATA attribute.
-        std::uint32_t at = bytes::le16(record.data() + 20);
-        const std::uint8_t* data = nullptr;
-        std::uint32_t dataLength = 0;
-        for (int n = 0; n < 64 && at + 16 <= recordBytes; ++n) {
-            const std::uint32_t type = bytes::le32(record.data() + at);
-            const std::uint32_t length = bytes::le32(record.data() + at + 4);
-            if (type == 0xFFFFFFFFu || length < 16 || at + length > recordBytes)
-                break;
-            if (type == 0x80 && record[at + 9] == 0) {
-                data = record.data() + at;
-                dataLength = length;
-                break;
-            }
-            at += length;
-        }
-        if (!data)
-            return 0;
-        std::vector<std::uint8_t> bitmap;
-        if (data[8] == 0) {
-            // Resident (a very small volume).
-            const std::uint32_t size = bytes::le32(data + 16);
-            const std::uint16_t offset = bytes::le16(data + 20);
-            if (offset + std::uint64_t{size} > dataLength || size < bitmapBytes)
-                return 0;
-            bitmap.assign(data + offset, data + offset + bitmapBytes);
-        } else {
-            if (dataLength < 64 || bytes::le64(data + 48) < bitmapBytes)
-                return 0;
-            bitmap.assign(static_cast<std::size_t>(bitmapBytes), 0);
-            std::uint64_t filled = 0;   // bytes of the bitmap placed
-            std::int64_t lcn = 0;
-            std::uint32_t pos = bytes::le16(data + 32);
-            while (filled < bitmapBytes && pos < dataLength && data[pos] != 0) {
-                const unsigned lengthWidth = data[pos] & 0x0F;
-                const unsigned deltaWidth = data[pos] >> 4;
-                if (lengthWidth == 0 || lengthWidth > 8 || deltaWidth > 8 || pos + 1 + lengthWidth + deltaWidth > dataLength)
-                    return 0;
-                std::uint64_t runClusters = 0;
-                for (unsigned i = 0; i < lengthWidth; ++i)
-                    runClusters |= std::uint64_t{data[pos + 1 + i]} << (8 * i);
-                std::int64_t delta = 0;
-                for (unsigned i = 0; i < deltaWidth; ++i)
-                    delta |= static_cast<std::int64_t>(std::uint64_t{data[pos + 1 + lengthWidth + i]} << (8 * i));
-                if (deltaWidth > 0 && deltaWidth < 8 && (data[pos + lengthWidth + deltaWidth] & 0x80))
-                    delta -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * deltaWidth));
-                pos += 1 + lengthWidth + deltaWidth;
-                if (deltaWidth == 0 || runClusters > clusters)
-                    return 0;   // a sparse bitmap is no bitmap
-                lcn += delta;
-                if (lcn < 0 || static_cast<std::uint64_t>(lcn) + runClusters > clusters)
-                    return 0;
-                // Read the run a MiB at a time, at most up to the bitmap's end.
-                std::uint64_t runBytes = std::min(runClusters * clusterBytes, bitmapBytes - filled);
-                std::uint64_t sector = static_cast<std::uint64_t>(lcn) * sectorsPerCluster;
-                while (runBytes > 0) {
-                    const std::uint64_t chunk = std::min<std::uint64_t>(runBytes, 1u << 20);
-                    const std::uint64_t whole = (chunk + 511) / 512 * 512;
-                    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(whole));
-                    if (!readVolume(r, sector, buffer.data(), static_cast<std::uint32_t>(whole)))
-                        return 0;
-                    std::memcpy(bitmap.data() + filled, buffer.data(), static_cast<std::size_t>(chunk));
-                    filled += chunk;
-                    runBytes -= chunk;
-                    sector += whole / 512;
-                }
-            }
-            if (filled < bitmapBytes)
-                return 0;
-        }
-        std::uint64_t used = 0;
-        for (std::uint64_t i = 0; i < clusters / 8; ++i)
-            used += static_cast<unsigned>(std::popcount(bitmap[static_cast<std::size_t>(i)]));
-        for (std::uint64_t c = clusters / 8 * 8; c < clusters; ++c)
-            used += (bitmap[static_cast<std::size_t>(c / 8)] >> (c % 8)) & 1u;
-        return (clusters - used) * clusterBytes;
     }
 
     // The file system could not be probed: decide from the boot sectors.
@@ -711,11 +730,7 @@ private:
 
                 std::array<std::uint8_t, 512> sb{};
                 read(e.startSector + 2, sb.data(), 512);
-                // Free space of an ext partition is kept in sectors.
-                const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(bytes::le32(sb.data() + 344)) << 32) |
-                                                 bytes::le32(sb.data() + 12);
-                const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb.data());
-                r.freeSpace = freeBlocks > UINT64_MAX / 8 ? 0 : freeBlocks * sectorsPerBlock;
+                r.freeSpace = extFreeSectors(sb.data());
                 const platform::VolumeInfo* listed = listedVolume(driveNumber, e.startSector);
                 // A mounted volume: its mount point, and the free space the
                 // mounted file system counts (the superblock's lags behind).
@@ -758,6 +773,35 @@ private:
 };
 
 } // namespace
+
+std::optional<std::uint64_t> RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader)
+{
+    if (!node.volume)
+        return std::nullopt;
+    const VolumeRecord& r = *node.volume;
+    bool failed = false;
+    const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
+        const bool ok = reader.read(r.diskId, r.startSector + sector, buffer, bytes);
+        failed = failed || !ok;
+        return ok;
+    };
+    std::optional<std::uint64_t> value;
+    if (node.kind == kVolume) {
+        // Of other file systems the list knows only what a mount shows.
+        if (r.fsFamily != kFamilyFat && r.fsFamily != kFamilyExFat && r.fsFamily != kFamilyNtfs)
+            return std::nullopt;
+        value = RecordedFreeBytes(r, read, kRecordedFreeSpaceBitmapLimit);
+    } else if (node.kind == kExtPartition) {
+        std::array<std::uint8_t, 512> sb{};
+        if (read(2, sb.data(), 512))
+            value = extFreeSectors(sb.data());
+    } else if (node.kind == kMacVolume) {
+        value = GetVol::ReadHfsPlusFreeBytes(read, 0) / 512;
+    }
+    if (failed)
+        return std::nullopt;
+    return value;
+}
 
 DriveListBuild CCreateDiskDriveList::CreateDriveList() const
 {

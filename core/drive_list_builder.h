@@ -10,10 +10,14 @@
 
 #include "core/drive_records.h"
 
+#include "core/partition_walk.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct DriveListState;
+class DeviceReader;
 
 class CCDInfo;
 
@@ -49,3 +53,22 @@ QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_
 
 // Physical disks numbered from this on get no node of their own.
 constexpr int kListedPhysicalDisks = 24;
+
+// Free bytes an unmounted FAT, exFAT or NTFS volume records: FAT32's FSInfo
+// count, FAT12/16's free entries, exFAT's percentage in use, NTFS's $Bitmap.
+// `read` reads the volume's sectors from its first. 0 where nothing
+// trustworthy is recorded; nothing where a read fails or the $Bitmap is
+// larger than `ntfsBitmapLimit` bytes.
+std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read,
+                                               std::uint64_t ntfsBitmapLimit);
+
+// The largest $Bitmap RecordedFreeSpace reads (a 128 GiB volume at 4 KiB
+// clusters): the GUI waits for it.
+constexpr std::uint64_t kRecordedFreeSpaceBitmapLimit = std::uint64_t{4} << 20;
+
+// The free space the file system of a listed volume node (a volume, an ext or
+// a Mac volume) records on the volume itself, in the node's unit (bytes for a
+// volume, 512-byte sectors for ext and Mac volumes), as a build lists an unmounted
+// one. Nothing when a read fails, for other kinds and file systems, and for
+// an NTFS volume whose $Bitmap is larger than kRecordedFreeSpaceBitmapLimit.
+std::optional<std::uint64_t> RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader);

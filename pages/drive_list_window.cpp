@@ -1,5 +1,7 @@
 #include "pages/drive_list_window.h"
 
+#include "core/device_reader.h"
+#include "core/drive_list_builder.h"
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "core/source_identity.h"
@@ -119,6 +121,25 @@ int driveAreaWidth()
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
+}
+
+// The free space of a volume mounted at its listed root path, in its
+// node's unit; nothing when no mount point answers there.
+std::optional<std::uint64_t> mountedFreeSpace(const DriveListNode& node)
+{
+    const QString& root = node.volume->rootPath;
+    if (!root.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0)
+        return std::nullopt;
+    // Only where the folder is the volume's own mount point.
+    const std::optional<platform::PathVolume> mounted = platform::blockDevices().volumeOfPath(root);
+    if (!mounted || QDir::cleanPath(mounted->mountPoint) != QDir::cleanPath(root))
+        return std::nullopt;
+    const std::uint64_t freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
+    // Volumes keep bytes; ext and Mac volumes 512-byte sectors.
+    return node.kind == kVolume ? freeBytes : freeBytes / 512;
 }
 
 // A CD/DVD drive by its device node and the size of the disc it holds.
@@ -1157,21 +1178,17 @@ void DriveListWindow::OnThisPage()
 bool DriveListWindow::refreshFreeSpace(DriveList* list)
 {
     bool changed = false;
+    DeviceReader reader;
     for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-        if (!isDriveButtonKind(node->kind) || !node->volume || !node->volume->rootPath.startsWith(QLatin1Char('/')))
+        if (!isDriveButtonKind(node->kind) || !node->volume)
             continue;
-        struct statvfs st {};
-        if (::statvfs(QFile::encodeName(node->volume->rootPath).constData(), &st) != 0)
-            continue;
-        // Only where the folder is the volume's own mount point.
-        const std::optional<platform::PathVolume> mounted = platform::blockDevices().volumeOfPath(node->volume->rootPath);
-        if (!mounted || QDir::cleanPath(mounted->mountPoint) != QDir::cleanPath(node->volume->rootPath))
-            continue;
-        const std::uint64_t freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
-        // Volumes keep bytes; ext and Mac volumes 512-byte sectors.
-        const std::uint64_t value = node->kind == kVolume ? freeBytes : freeBytes / 512;
-        if (node->volume->freeSpace != value) {
-            node->volume->freeSpace = value;
+        std::optional<std::uint64_t> value = mountedFreeSpace(*node);
+        // Not mounted (or no longer where the list saw it): what its own
+        // file system records, as the list build reads it.
+        if (!value)
+            value = RecordedFreeSpace(*node, reader);
+        if (value && node->volume->freeSpace != *value) {
+            node->volume->freeSpace = *value;
             changed = true;
         }
     }

@@ -126,8 +126,9 @@ public:
     // path lies on a file system no scan reads, `unscannableFs` gets its
     // type.
     static DriveListNode* volumeOfPath(const QString& path, QString* unscannableFs = nullptr);
-    // Measures the free space of the list's mounted volumes again; true when
-    // a value changed.
+    // Measures the free space of the list's volumes again (a mounted one by
+    // its file system, another from what its file system records on the
+    // volume); true when a value changed.
     static bool refreshFreeSpace(DriveList* list);
 
 public Q_SLOTS:

@@ -341,9 +341,7 @@ void ResumeRecovery::LoadSavedScanList()
     const auto listRing = [&](const QString& ring, int kind) {
         for (const QString& path : pages::savedScanRingPaths(ring)) {
             // Exact comparison: a path in another letter case is another file.
-            // A row removed stays away until Reset or a language switch.
-            if (path.isEmpty() || ListedScanPaths.contains(path) || m_removedPaths.contains(path) ||
-                !QFileInfo::exists(path) || !checkFile(path, kind))
+            if (path.isEmpty() || ListedScanPaths.contains(path) || !QFileInfo::exists(path) || !checkFile(path, kind))
                 continue;
             QTreeWidgetItem* row = appendRow(path, kind);
             if (first) {
@@ -416,7 +414,8 @@ bool ResumeRecovery::CheckScanInfoFile(const QString& path)
     return checkFile(path, kScanInfoRow);
 }
 
-void ResumeRecovery::fillInformation(int kind)
+void ResumeRecovery::fillInformationLines(const QString& firstCaption, const QString& firstValue,
+                                          const QString& secondCaption, const QString& secondValue, bool trailingBlock)
 {
     QTextEdit* box = form.InformationTextEdit;
     box->clear();
@@ -428,13 +427,41 @@ void ResumeRecovery::fillInformation(int kind)
     QTextCharFormat value;
     value.setFont(segoe(9));
     QTextCursor cursor = box->textCursor();
-    cursor.insertText(trPanel("Scan Information of: "), caption);
-    cursor.insertText(LastSourceName, value);
+    cursor.insertText(firstCaption, caption);
+    cursor.insertText(firstValue, value);
     cursor.insertBlock();
-    cursor.insertText(trPanel("Scan Date: "), caption);
-    cursor.insertText(LastScanDate, value);
-    if (kind == kLostVolumeRow)
+    cursor.insertText(secondCaption, caption);
+    cursor.insertText(secondValue, value);
+    if (trailingBlock)
         cursor.insertBlock();
+}
+
+void ResumeRecovery::fillInformation(int kind)
+{
+    form.InformationTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillInformationLines(trPanel("Scan Information of: "), LastSourceName, trPanel("Scan Date: "), LastScanDate,
+                         kind == kLostVolumeRow);
+}
+
+void ResumeRecovery::fillRefusal(const QString& path, const scaninfo::SavedScanFileCheck& check)
+{
+    // A long reason may need a third line.
+    form.InformationTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fillInformationLines(trPanel("File Name: "), QFileInfo(path).fileName(), trPanel("Cannot be resumed: "),
+                         problemReason(check), false);
+    form.ResumeRecoveryButton->setEnabled(false);
+}
+
+scaninfo::SavedScanFileCheck ResumeRecovery::refusalCheck(const QString& path, int kind)
+{
+    using scaninfo::SavedScanProblem;
+    scaninfo::SavedScanFileCheck check = scaninfo::checkSavedScanFile(path);
+    // The whole-file check reads saved scans only: a lost-volume file takes
+    // from it what its leading blocks tell, and a readable saved scan in
+    // its place is no file of the row's kind.
+    if (kind == kLostVolumeRow && (check.problem == SavedScanProblem::None || check.problem == SavedScanProblem::Damaged))
+        check.problem = SavedScanProblem::NotScanFile;
+    return check;
 }
 
 QString ResumeRecovery::SizeText(long long size)
@@ -478,8 +505,10 @@ void ResumeRecovery::OnSaveScanClicked(QTreeWidgetItem* item, int /*column*/)
         return;
     // The file is checked again: it may have gone or changed since it was
     // listed, and then it is not offered for a resume.
-    if (!checkFile(ChosenScanPath, ChosenScanKind))
+    if (!checkFile(ChosenScanPath, ChosenScanKind)) {
+        fillRefusal(ChosenScanPath, refusalCheck(ChosenScanPath, ChosenScanKind));
         return;
+    }
     fillInformation(ChosenScanKind);
     form.ResumeRecoveryButton->setEnabled(true);
 }
@@ -559,10 +588,9 @@ void ResumeRecovery::OnRemove()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
     QList<QTreeWidgetItem*> selected = list->selectedItems();
-    if (!selected.isEmpty()) {
-        m_removedPaths.insert(selected.first()->text(4));
+    // The settings keep the file: it is listed again at the next load.
+    if (!selected.isEmpty())
         delete list->takeTopLevelItem(list->indexOfTopLevelItem(selected.first()));
-    }
     selected = list->selectedItems();
     if (list->topLevelItemCount() > 0 && !selected.isEmpty()) {
         OnSaveScanClicked(selected.first(), 0);
@@ -574,7 +602,6 @@ void ResumeRecovery::OnRemove()
 
 void ResumeRecovery::OnDefault()
 {
-    m_removedPaths.clear();
     LoadSavedScanList();
 }
 
@@ -602,7 +629,9 @@ void ResumeRecovery::OnContinue()
     ResumePending = false;
     if (ChosenScanKind == kScanInfoRow) {
         if (!CheckScanInfoFile(ChosenScanPath)) {
-            showScanFileProblem(ChosenScanPath, scaninfo::checkSavedScanFile(ChosenScanPath));
+            const scaninfo::SavedScanFileCheck check = scaninfo::checkSavedScanFile(ChosenScanPath);
+            fillRefusal(ChosenScanPath, check);
+            showScanFileProblem(ChosenScanPath, check);
             return;
         }
         ResumePending = true;
@@ -628,6 +657,7 @@ void ResumeRecovery::OnContinue()
     }
     if (ChosenScanKind == kLostVolumeRow) {
         if (!CheckLostVolumeScanFile(ChosenScanPath)) {
+            fillRefusal(ChosenScanPath, refusalCheck(ChosenScanPath, kLostVolumeRow));
             OnNotValidFile();
             return;
         }
@@ -705,6 +735,7 @@ void ResumeRecovery::OnRefreshedShow()
         ResumePending = false;
         finishRefresh(false);
         reselectChosenRow();
+        fillRefusal(ChosenScanPath, m_probeCheck);
         showScanFileProblem(ChosenScanPath, m_probeCheck);
         return;
     }
@@ -784,31 +815,33 @@ QString ResumeRecovery::SourceHint(const scaninfo::SavedSourceProbe& probe, cons
     return probe.hint.isEmpty() || probe.hint == untitled ? probe.caption : probe.caption + QStringLiteral(", ") + probe.hint;
 }
 
-void ResumeRecovery::showScanFileProblem(const QString& path, const scaninfo::SavedScanFileCheck& check)
+QString ResumeRecovery::problemReason(const scaninfo::SavedScanFileCheck& check)
 {
     using scaninfo::SavedScanProblem;
-    QString reason;
     switch (check.problem) {
     case SavedScanProblem::None:
+        break;
+    case SavedScanProblem::CannotRead:
+        return trPanel("it cannot be read (%1).").arg(check.detail);
+    case SavedScanProblem::NotScanFile:
+        return trPanel("it is not a scan information file of Quorvex Data Recovery.");
+    case SavedScanProblem::Truncated:
+        return trPanel("it is cut short: the file ends inside its header.");
+    case SavedScanProblem::OtherVersion:
+        return trPanel("it was written by another version of Quorvex Data Recovery.");
+    case SavedScanProblem::Damaged:
+        return trPanel("its contents are damaged or cut short.");
+    }
+    return trPanel("It is not a valid scan file.");
+}
+
+void ResumeRecovery::showScanFileProblem(const QString& path, const scaninfo::SavedScanFileCheck& check)
+{
+    if (check.problem == scaninfo::SavedScanProblem::None) {
         OnNotValidFile();
         return;
-    case SavedScanProblem::CannotRead:
-        reason = trPanel("it cannot be read (%1).").arg(check.detail);
-        break;
-    case SavedScanProblem::NotScanFile:
-        reason = trPanel("it is not a scan information file of Quorvex Data Recovery.");
-        break;
-    case SavedScanProblem::Truncated:
-        reason = trPanel("it is cut short: the file ends inside its header.");
-        break;
-    case SavedScanProblem::OtherVersion:
-        reason = trPanel("it was written by another version of Quorvex Data Recovery.");
-        break;
-    case SavedScanProblem::Damaged:
-        reason = trPanel("its contents are damaged or cut short.");
-        break;
     }
-    const QString text = trPanel("The scan information file %1 cannot be resumed: %2").arg(path, reason);
+    const QString text = trPanel("The scan information file %1 cannot be resumed: %2").arg(path, problemReason(check));
     if (showMessage)
         showMessage(text);
     else
@@ -935,7 +968,6 @@ void ResumeRecovery::changeEvent(QEvent* e)
         form.retranslateUi(this);
         ResumeRecoveryGeometry = geometryForLanguage();
         applyGeometry();
-        m_removedPaths.clear();
         LoadSavedScanList();
     }
     QWidget::changeEvent(e);

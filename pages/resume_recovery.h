@@ -21,7 +21,6 @@
 #include "scaninfo/saved_scan_probe.h"
 #include "widgets/thread_load.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -162,6 +161,15 @@ private:
     void LoadSavedScanList();
     QTreeWidgetItem* appendRow(const QString& path, int kind);
     void fillInformation(int kind);
+    // The information box's two lines, each a caption and a value; a
+    // lost-volume file's lines end with an empty one.
+    void fillInformationLines(const QString& firstCaption, const QString& firstValue, const QString& secondCaption,
+                              const QString& secondValue, bool trailingBlock);
+    // A row whose file its check refused: the file's name and why it cannot
+    // be resumed, in the information box.
+    void fillRefusal(const QString& path, const scaninfo::SavedScanFileCheck& check);
+    static scaninfo::SavedScanFileCheck refusalCheck(const QString& path, int kind);
+    static QString problemReason(const scaninfo::SavedScanFileCheck& check);
     // Ends a refresh; `reloadList` reloads the list from the settings
     // (not after a refused resume, which keeps the row the user chose).
     void finishRefresh(bool reloadList = true);
@@ -174,9 +182,6 @@ private:
     void leaveForResume();
     void resumeLostVolumeScan();
 
-    // Rows removed since the last Reset or language switch: a reload of the
-    // list leaves them out (the settings keep them).
-    QSet<QString> m_removedPaths;
     // From OnRefreshingList to the end of the refresh: row clicks are ignored.
     bool m_refreshing = false;
     // The source chosen before a resume's refresh (its node kept alive with

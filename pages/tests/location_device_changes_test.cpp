@@ -7,7 +7,8 @@
 // is, while other devices come and go and the buttons' ids and places
 // change; when it goes, nothing is chosen and Scan waits for a new choice; a
 // change while the page is hidden shows when it is shown again; Home -> Next
-// shows the free space a mounted volume has now. Skipped without root or
+// shows the free space a mounted volume has now, and the free space an
+// unmounted one records after mtools wrote to it. Skipped without root or
 // loop devices (in CI only where losetup cannot attach at all).
 #include "page_fixture.h"
 
@@ -72,16 +73,19 @@ protected:
         PageTest::TearDown();
     }
 
-    // A FAT volume of `mib` MiB labelled `label`, filling its image file.
-    QString fatImage(const QString& label, int mib)
+    // A FAT volume of `mib` MiB labelled `label`, filling its image file;
+    // `fatBits` 12, 16 or 32, or 0 for the size's default.
+    QString fatImage(const QString& label, int mib, int fatBits = 0)
     {
         const QString path = tmp.filePath(label + QStringLiteral(".img"));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(mib) << 20));
         f.close();
         QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), label, path}, &out), 0)
-            << out.constData();
+        QStringList args{QStringLiteral("-n"), label, path};
+        if (fatBits != 0)
+            args = QStringList{QStringLiteral("-F"), QString::number(fatBits)} + args;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
         return path;
     }
 
@@ -399,6 +403,94 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
         EXPECT_EQ(sizeLine().toStdString(), expected(freeAfter).toStdString());
+        delete location;   // the page of the run; the next test makes its own
+    }
+    EXPECT_EQ(app.pages.DriveListInstance, nullptr);
+}
+
+// FAT volumes on loop devices that stay unmounted while mtools writes files
+// to them: Home -> Next shows the free space the volume records now (FAT32's
+// FSInfo count, FAT16's free entries), as mdir counts it, not the figure of
+// the last device change.
+TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeRecordsNow)
+{
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdir");
+    const struct {
+        const char* label;
+        int mib, fatBits;
+    } cases[] = {{"FREE32", 40, 32}, {"FREE16", 24, 16}};
+    QStringList loopOf;
+    for (const auto& c : cases) {
+        loopOf << attach(fatImage(QLatin1String(c.label), c.mib, c.fatBits));
+        requireAttached(loopOf.back());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+    }
+    // What mtools counts free on the volume.
+    const auto mdirFree = [](const QString& loop) -> std::uint64_t {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), loop, QStringLiteral("::")}, &out), 0)
+            << out.constData();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.contains("bytes free"))
+                return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
+        ADD_FAILURE() << "no free space in " << out.constData();
+        return 0;
+    };
+    const auto writeFile = [](const QString& loop, const QString& name) {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(name);
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(3 << 20, 'q')), 3 << 20);
+        f.close();
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), loop, local, QStringLiteral("::")}, &out),
+                  0)
+            << out.constData();
+    };
+
+    InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
+    GlobalApp& app = GlobalAppInstance();
+    {
+        MainWindow home;
+        DriveListWindow* location = app.pages.DriveListInstance;
+        ASSERT_NE(location, nullptr);
+        home.show();
+        home.SelectAllCategories();
+        const auto sizeLine = [&](int i) {
+            const CustomDriveButton* b = buttonOf(*location, QLatin1String(cases[i].label), loopOf[i]);
+            return b ? b->SizeLabel->text() : QString();
+        };
+        const auto expected = [&](int i, std::uint64_t freeBytes) {
+            const QString name = QLatin1String(cases[i].label) + QStringLiteral(" (") + QFileInfo(loopOf[i]).fileName() +
+                                 QLatin1Char(')');
+            for (DriveListNode* n = app.drives.list->head(); n; n = n->next)
+                if (n->volume && n->name == name)
+                    return drivebutton::sizeLineWithType(freeBytes, n->volume->sectorCount * 512, n->volume->fsName);
+            return QString();
+        };
+
+        for (int round = 0; round < 3; ++round) {
+            home.NextButton->click();
+            ASSERT_TRUE(location->isVisible());
+            for (int i = 0; i < std::ssize(cases); ++i) {
+                SCOPED_TRACE(cases[i].label);
+                ASSERT_FALSE(sizeLine(i).isEmpty()) << "no button for " << cases[i].label;
+                EXPECT_EQ(sizeLine(i).toStdString(), expected(i, mdirFree(loopOf[i])).toStdString()) << round;
+            }
+            location->BackButton->click();
+            ASSERT_TRUE(home.isVisible());
+            if (round == 2)
+                break;
+            // Written meanwhile, as another program would, the volume unmounted.
+            for (int i = 0; i < std::ssize(cases); ++i) {
+                const std::uint64_t before = mdirFree(loopOf[i]);
+                writeFile(loopOf[i], QStringLiteral("fill%1.bin").arg(round));
+                ASSERT_LT(mdirFree(loopOf[i]) + (2u << 20), before);
+            }
+        }
         delete location;   // the page of the run; the next test makes its own
     }
     EXPECT_EQ(app.pages.DriveListInstance, nullptr);

@@ -360,6 +360,63 @@ TEST_F(ResumeRecoveryTest, ARowWhoseFileWentIsNotOffered)
         << messages[0].toStdString();
 }
 
+// A listed file damaged or gone since it was listed: a single click shows
+// that row's own file name and why it cannot be resumed, never the volume
+// and date of the row chosen before, and Resume Recovery stays greyed.
+TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
+{
+    const QString good = scanFile(QStringLiteral("good.qsi"), QStringLiteral("GOODVOL (loop2)"));
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QString cut = scanFile(QStringLiteral("cut.qsi"), QStringLiteral("Volume"));
+    const QString text = scanFile(QStringLiteral("text.qsi"), QStringLiteral("Volume"));
+    const QString gone = scanFile(QStringLiteral("gone.qsi"), QStringLiteral("Volume"));
+    const QString lost = lostFile(QStringLiteral("lost.qsi"), QStringLiteral("Disk 2"));
+    rememberScans({good, cut, text, gone});
+    rememberLost({lost});
+    ResumeRecovery& p = makePanel();
+    QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
+    ASSERT_EQ(rowNames(p), QStringList({"lost.qsi", "good.qsi", "cut.qsi", "text.qsi", "gone.qsi"}));
+
+    write(QStringLiteral("cut.qsi"), bytesOf(cut).left(3000));
+    write(QStringLiteral("text.qsi"), QByteArray("no longer a scan").repeated(400));
+    ASSERT_TRUE(QFile::remove(gone));
+    write(QStringLiteral("lost.qsi"), bytesOf(lost).left(3000));
+    const struct {
+        int row;
+        const char* reason;
+    } cases[] = {
+        {2, "it is cut short: the file ends inside its header."},
+        {3, "it is not a scan information file of Quorvex Data Recovery."},
+        {4, "it cannot be read ("},
+        {0, "it is cut short: the file ends inside its header."},
+    };
+    for (const auto& c : cases) {
+        QTreeWidgetItem* row = list->topLevelItem(c.row);
+        SCOPED_TRACE(row->text(0).toStdString());
+        // The good row first: its details fill the box.
+        list->setCurrentItem(list->topLevelItem(1));
+        Q_EMIT list->itemClicked(list->topLevelItem(1), 0);
+        ASSERT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
+        ASSERT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("GOODVOL (loop2)")));
+
+        list->setCurrentItem(row);
+        Q_EMIT list->itemClicked(row, 0);
+        const QString box = p.form.InformationTextEdit->toPlainText();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("File Name: ") + row->text(0) +
+                                   QStringLiteral("\nCannot be resumed: ") + QLatin1String(c.reason)))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("GOODVOL"))) << box.toStdString();
+        EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
+        EXPECT_TRUE(p.form.RemoveButton->isEnabled());
+    }
+    EXPECT_TRUE(messages.isEmpty()) << "a single click opens no message";
+    EXPECT_EQ(builds, 0);
+}
+
 // A listed file that cannot be resumed names itself and why; the list, the
 // chosen row and the open results window stay as they were, and no drive
 // list is built for a file whose leading blocks already tell.
@@ -437,8 +494,10 @@ TEST_F(ResumeRecoveryTest, ABadScanFileIsNamedWithTheReason)
 
 // A scan of a volume on a loop device whose image is not attached: the hint
 // names the volume as it was shown and the image file to attach again; the
-// row chosen stays chosen, and a row removed before stays away after the
-// list is reloaded, until Reset.
+// row chosen stays chosen and the list stays as the user left it, a row
+// removed before included. Every later load of the list (the page shown
+// again, Reset, a language switch) lists the removed file again: the
+// settings keep it.
 TEST_F(ResumeRecoveryTest, ARefusedLoopDeviceScanNamesTheImageAndKeepsTheList)
 {
     const auto loopScan = [this](const QString& name, const QString& caption, const QString& image) {
@@ -486,10 +545,22 @@ TEST_F(ResumeRecoveryTest, ARefusedLoopDeviceScanNamesTheImageAndKeepsTheList)
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
     EXPECT_EQ(list->selectedItems().first()->text(4), third);
-    p.RefreshSavedScanList();
-    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
-    p.form.DefaultButton->click();
-    EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "second.DAT", "third.DAT"}));
+
+    const std::function<void()> loads[] = {
+        [&] { p.RefreshSavedScanList(); },   // the preferences dialog shows the page again
+        [&] { p.form.DefaultButton->click(); },
+        [&] {
+            setLanguage(ui::Language::German);
+            setLanguage(ui::Language::English);
+        },
+    };
+    for (const auto& load : loads) {
+        load();
+        EXPECT_EQ(rowNames(p), QStringList({"first.DAT", "second.DAT", "third.DAT"}));
+        list->setCurrentItem(list->topLevelItem(1));
+        p.OnRemove();
+        ASSERT_EQ(rowNames(p), QStringList({"first.DAT", "third.DAT"}));
+    }
 }
 
 TEST_F(ResumeRecoveryTest, HintDialogNamesTheMediumOrSaysItWasNotFound)
