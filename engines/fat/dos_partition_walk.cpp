@@ -816,15 +816,20 @@ void CDosPartition::QuickScan()
         // (FAT12/16), and broken entries. The FAT32 root chain is claimed
         // first so that the orphan-chain pass does not list it again; the
         // fixed root's files, listed by the root walk, are not listed again.
+        // Without a usable FAT the recorded folders are all that reaches
+        // most of the volume, so the pass runs then too; a recorded folder
+        // start the root walk took for the FAT32 root is not listed again.
         BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
         const DriveListNode* current = app.drives.CurrentDrive;
         const bool stillFound =
             current && (current->kind == kLostVolumeDeep || current->kind == kReaderVolume19);
-        if (stillFound && ChainMode != 2 && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
-            if (FatType == fat::kFat32)
+        if (stillFound && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+            if (FatType == fat::kFat32) {
                 ClaimChain(RootCluster, nullptr, false);
+                AddKnownFolder(RootCluster, 0);
+            }
             DeepScanFoundVolume();
         }
     } else {
