@@ -345,6 +345,8 @@ private:
     std::uint32_t WalkFigure() const;
     void EndWalkProgress(std::uint64_t max);
     void ReportRootFirst();
+    // A cluster pass over the data area shows `cluster` (2 and above).
+    void ShowClusterProgress(std::uint32_t cluster);
     void ReportListed(FoundEntryRecord& record, const QString& name);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return m_knownFolders.count(cluster) != 0; }
