@@ -12,7 +12,10 @@
 //     never open files or devices directly.
 //  3. Hand every entry to ReportEntry(): it keeps the found counters, creates
 //     the result root once before the first entry and emits the progress
-//     signals. Never call the sink directly.
+//     signals. Never call the sink directly. Size the progress figure by
+//     what the volume tells (BeginListingProgress/EndListingProgress where
+//     a listing is counted in entries): it never passes its maximum, never
+//     goes back within a pass and reaches the maximum when the listing ends.
 //  4. Poll StopRequested() in every loop over records, clusters, sectors or
 //     table blocks, in every phase (the searches for the volume's own
 //     structures included), at steps of bounded work, so that a stop takes
