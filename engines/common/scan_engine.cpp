@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
 
@@ -128,6 +129,7 @@ QString ScanEngine::trEngine(const char* text) const
 void ScanEngine::ClearFoundCounters(bool keepRootFlag)
 {
     ScanState& scan = GlobalAppInstance().scan;
+    m_listingMax = 0;
     scan.FoundEntryCount = 0;
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
@@ -203,11 +205,47 @@ void ScanEngine::ReportFlaggedRootIfNothingListed()
         ReportRootIfFirstKeepingProgress();
 }
 
+void ScanEngine::BeginListingProgress(ulong max)
+{
+    m_listingMax = std::max<ulong>(max, 2);
+    Q_EMIT SetMaxProgressValue(m_listingMax);
+    GlobalAppInstance().scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+}
+
+void ScanEngine::EndListingProgress()
+{
+    const ulong max = std::exchange(m_listingMax, 0);
+    ScanState& scan = GlobalAppInstance().scan;
+    if (max == 0 || scan.FoundEntryCount.load() == 0 || StopRequested())
+        return;
+    Q_EMIT SetMaxProgressValue(max);
+    scan.ProgressPosition = static_cast<std::uint32_t>(std::min<ulong>(max, UINT32_MAX));
+    Q_EMIT SetProgressValue(max);
+}
+
+std::uint32_t ScanEngine::StepProgress()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    std::uint32_t position = ++scan.ProgressPosition;
+    if (m_listingMax != 0 && position >= m_listingMax) {
+        position = static_cast<std::uint32_t>(std::min<ulong>(m_listingMax - 1, UINT32_MAX));
+        scan.ProgressPosition = position;
+    }
+    Q_EMIT SetProgressValue(position);
+    return position;
+}
+
 void ScanEngine::ReportRootIfFirst(ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;
     if (scan.FoundEntryCount.load() != 0)
         return;
+    if (m_listingMax != 0) {
+        Q_EMIT SetMaxProgressValue(m_listingMax);
+        createResultRoot();
+        return;
+    }
     Q_EMIT SetMaxProgressValue(estimate);
     scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
@@ -253,8 +291,7 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
         ++scan.PartlyUnreadableCount;
     if (m_sink)
         m_sink->AddFoundEntry(record, name, scannerCode());
-    const std::uint32_t position = ++scan.ProgressPosition;
-    Q_EMIT SetProgressValue(position);
+    StepProgress();
     Q_EMIT SetStatusMsg(false);
     EntriesFoundText& info = t_entriesFound;
     if (first || info.engine != this) {

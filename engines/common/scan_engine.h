@@ -12,7 +12,10 @@
 //     never open files or devices directly.
 //  3. Hand every entry to ReportEntry(): it keeps the found counters, creates
 //     the result root once before the first entry and emits the progress
-//     signals. Never call the sink directly.
+//     signals. Never call the sink directly. Size the progress figure by
+//     what the volume tells (BeginListingProgress/EndListingProgress where
+//     a listing is counted in entries): it never passes its maximum, never
+//     goes back within a pass and reaches the maximum when the listing ends.
 //  4. Poll StopRequested() in every loop over records, clusters, sectors or
 //     table blocks, in every phase (the searches for the volume's own
 //     structures included), at steps of bounded work, so that a stop takes
@@ -229,6 +232,16 @@ protected:
     // The same for an engine that sizes its progress figure by its own
     // work: the figure and its maximum are left as they stand.
     void ReportRootIfFirstKeepingProgress();
+    // A listing whose entries are counted against `max`, taken from what the
+    // volume gave (records or candidates found): from here on the figure
+    // ReportEntry shows stays below the maximum, whatever the estimate, until
+    // EndListingProgress shows the maximum because the listing has ended (not
+    // when it was stopped or listed nothing).
+    void BeginListingProgress(ulong max);
+    void EndListingProgress();
+    // One step of the figure (held below the listing's maximum when one is
+    // in force); returns the figure shown.
+    std::uint32_t StepProgress();
     // The volume's root folder could not be read whole: the result root
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.
@@ -285,6 +298,7 @@ private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
     bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
+    ulong m_listingMax = 0;          // BeginListingProgress's maximum; 0 when none is in force
     // Where NoteSourceEndsEarly found the source to end (UINT64_MAX: the
     // source holds the whole volume).
     std::uint64_t m_sourceEnd = UINT64_MAX;

@@ -388,7 +388,8 @@ void CexFAT::ScanClusters()
             if (matcher.MatchSignature(data, unitBytes, &extension, handle.get(), true, &result,
                                        VolumeStartSector + volumeSector, c, &skip)) {
                 if (reporter) {
-                    ReportRootIfFirst(100000);
+                    // The cluster loop's figure goes on as it stands.
+                    ReportRootIfFirstKeepingProgress();
                     reporter->reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, extension, result, scan.NameHint, c));
                 }
                 if (skip)
@@ -406,6 +407,9 @@ void CexFAT::ScanClusters()
     // The folders and records the cluster search met are listed also after
     // a stop during it.
     ReportFoundDespiteStop([this] {
+        // About one entry a folder start, foreign folder and NTFS record met.
+        BeginListingProgress(
+            static_cast<ulong>(DeletedFolders.size() + ForeignDirectories.size() + NtfsRecordTable.size() + 1));
         AddLostFolders(true);
         ClearDeletedFolders();
         if (DeepMode)
@@ -416,6 +420,7 @@ void CexFAT::ScanClusters()
             BeginPhase(6, 6, 2);
         if (!StopRequested())
             AddNtfsFolders();
+        EndListingProgress();
     });
     ForeignDirectories.clear();
     NtfsFolderRecords.clear();
@@ -675,7 +680,6 @@ void CexFAT::AddNtfsFolders()
     GuessNtfsClusterSize();
     if (StopRequested())
         return;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
     std::vector<foreign_ntfs::Folder> folders;
     for (ForeignDirectory& d : ForeignDirectories) {
         if (d.kind != 0)

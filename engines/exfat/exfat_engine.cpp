@@ -948,7 +948,6 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
 {
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(clusterBytes));
-    ScanState& scan = GlobalAppInstance().scan;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
         std::uint8_t* at = data.data() + i * clusterBytes;
         bool whole = false;
@@ -971,7 +970,7 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
                 }
             }
         }
-        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        StepProgress();
     }
     return data;
 }
@@ -1207,7 +1206,11 @@ void CexFAT::QuickScan()
         LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath);
     } else if (!lostVolume) {
         BeginPhase(3, 3, 2);
+        // The entries and folder clusters the walk meets, of the volume's
+        // clusters.
+        BeginListingProgress(ClusterCount);
         ScanVolumeTree();
+        EndListingProgress();
     }
     if (sink())
         sink()->FlushPending();

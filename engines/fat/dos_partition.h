@@ -358,6 +358,19 @@ private:
     void PopPendingFolder();
     void FlushPendingFolders();
     ulong ProgressEstimate() const;
+    // The quick walk's progress figure: the clusters the listed entries and
+    // the read folder clusters account for, of those the FAT has in use
+    // (all data clusters without a usable FAT), held below its maximum
+    // until the listing ends.
+    std::uint64_t ClustersInUse() const;
+    void BeginWalkProgress();
+    void AdvanceWalkProgress(std::uint64_t clusters);
+    std::uint32_t WalkFigure() const;
+    void EndWalkProgress(std::uint64_t max);
+    void ReportRootFirst();
+    // A cluster pass over the data area shows `cluster` (2 and above).
+    void ShowClusterProgress(std::uint32_t cluster);
+    void ReportListed(FoundEntryRecord& record, const QString& name);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return m_knownFolders.count(cluster) != 0; }
     bool IsDeletedFolderQueued(std::uint64_t cluster) const { return m_queuedFolders.count(cluster) != 0; }
@@ -402,6 +415,8 @@ private:
     // `from` in one request and holds it, when it is read whole.
     void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
+    std::uint64_t m_walkProgressMax = 0;   // 0: the quick walk's figure is not in force
+    std::uint64_t m_walkProgressDone = 0;
     // The deep pass walked the fixed FAT12/16 root: its late walk renames
     // folders only.
     bool m_fixedRootWalked = false;

@@ -481,15 +481,14 @@ void CDosPartition::DeepScanFoundVolume()
     const bool usableFat = ChainMode != 2;
     app.scan.DeepScanStarted = 1;
     BeginPhase(6, 7, 5);
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(starts.size()));
-    app.scan.ProgressPosition = 1;
+    // A step a recorded folder start and one an entry listed from them.
+    BeginListingProgress(static_cast<ulong>(starts.size() + 1));
 
     std::vector<std::uint8_t> buffer;
     for (const std::uint32_t c : starts) {
         if (StopRequested())
             break;
-        app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1;
-        Q_EMIT SetProgressValue(static_cast<ulong>(app.scan.ProgressPosition.load()));
+        StepProgress();
         if (c < 2 || c >= ClusterCount)
             continue;
         if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
@@ -520,6 +519,7 @@ void CDosPartition::DeepScanFoundVolume()
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
+    EndListingProgress();
 
     // The root and the free clusters are examined even when no listed folder
     // start held up: they are the only passes that reach the root's files

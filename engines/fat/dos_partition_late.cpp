@@ -93,6 +93,15 @@ void CDosPartition::WalkRootLate()
         ScanBrokenEntries();
 }
 
+void CDosPartition::ShowClusterProgress(std::uint32_t cluster)
+{
+    // The clusters looked at so far, of the data area's; the entries listed
+    // meanwhile step on from there.
+    const std::uint32_t done = cluster - 2;
+    GlobalAppInstance().scan.ProgressPosition = done;
+    Q_EMIT SetProgressValue(done);
+}
+
 void CDosPartition::ListOrphanChains()
 {
     if (ClusterMap.empty()) {
@@ -104,7 +113,7 @@ void CDosPartition::ListOrphanChains()
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
          ++c) {
         if (c % 32 == 0 && marks++ % 100 == 0) {
-            Q_EMIT SetProgressValue(c);
+            ShowClusterProgress(c);
             Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(c) + trEngine(" of ") +
                                QString::number(ClusterCount));
         }
@@ -179,6 +188,8 @@ void CDosPartition::ScanBrokenEntries()
         }
         return block.get() + (c - blockFirst) * clusterBytes;
     };
+    // A pass of its own over the clusters, after the orphan-chain pass.
+    Q_EMIT ResetProgress();
     Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
@@ -186,7 +197,7 @@ void CDosPartition::ScanBrokenEntries()
         if (c % 32 == 0 && marks++ % 1023 == 0) {
             Q_EMIT ProcessInfo(trEngine("Reading Cluster  ") + QString::number(c) + trEngine(" of  ") +
                                QString::number(ClusterCount) + trEngine(" for Broken Entries "));
-            Q_EMIT SetProgressValue(c);
+            ShowClusterProgress(c);
         }
         if (ClusterMap[c] != 0)
             continue;

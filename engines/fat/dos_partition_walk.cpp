@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -267,16 +268,96 @@ bool CDosPartition::HasRecoveryExtension(const QString& name) const
 
 ulong CDosPartition::ProgressEstimate() const { return m_locationScan ? FolderFileCount : kDefaultProgressEstimate; }
 
-void CDosPartition::ReportFolder(FoundEntryRecord& record, const QString& name)
+std::uint64_t CDosPartition::ClustersInUse() const
+{
+    const std::uint64_t dataClusters = geometry().dataClusters();
+    if (ChainMode == 2)
+        return dataClusters;
+    const std::uint32_t bad = fat::BadClusterValue(FatType);
+    const std::uint64_t end = std::min<std::uint64_t>(ClusterCount, dataClusters + 2);
+    std::uint64_t used = 0;
+    for (std::uint64_t n = 2; n < end; ++n) {
+        if (n % 65536 == 0 && StopRequested())
+            break;
+        std::uint32_t value = 0;
+        if (!fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, n, value))
+            break;
+        used += value != 0 && value != bad;
+    }
+    return used;
+}
+
+void CDosPartition::BeginWalkProgress()
+{
+    // The root stands for itself: a maximum of 2 at least, so that the
+    // figure can stay below it while the walk runs.
+    m_walkProgressMax = std::clamp<std::uint64_t>(ClustersInUse() + 1, 2, UINT32_MAX);
+    m_walkProgressDone = 1;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(m_walkProgressMax));
+    GlobalAppInstance().scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+}
+
+std::uint32_t CDosPartition::WalkFigure() const
+{
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(m_walkProgressDone, 1, m_walkProgressMax - 1));
+}
+
+void CDosPartition::AdvanceWalkProgress(std::uint64_t clusters)
+{
+    if (m_walkProgressMax == 0)
+        return;
+    m_walkProgressDone += clusters;
+    const std::uint32_t figure = WalkFigure();
+    GlobalAppInstance().scan.ProgressPosition = figure;
+    Q_EMIT SetProgressValue(figure);
+}
+
+void CDosPartition::EndWalkProgress(std::uint64_t max)
+{
+    m_walkProgressMax = 0;
+    if (max == 0 || GlobalAppInstance().scan.FoundEntryCount.load() == 0 || StopRequested())
+        return;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(max));
+    GlobalAppInstance().scan.ProgressPosition = static_cast<std::uint32_t>(max);
+    Q_EMIT SetProgressValue(static_cast<ulong>(max));
+}
+
+void CDosPartition::ReportRootFirst()
+{
+    if (m_walkProgressMax == 0) {
+        ReportRootIfFirst(ProgressEstimate());
+        return;
+    }
+    if (GlobalAppInstance().scan.FoundEntryCount.load() != 0)
+        return;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(m_walkProgressMax));
+    ReportRootIfFirstKeepingProgress();
+}
+
+void CDosPartition::ReportListed(FoundEntryRecord& record, const QString& name)
 {
     record.fsCode = kEntryFat;
+    ReportRootFirst();
+    // ReportEntry shows the position after its own step.
+    if (m_walkProgressMax != 0)
+        GlobalAppInstance().scan.ProgressPosition = WalkFigure() - 1;
     ReportEntry(record, name, ProgressEstimate());
+}
+
+void CDosPartition::ReportFolder(FoundEntryRecord& record, const QString& name)
+{
+    ReportListed(record, name);
 }
 
 void CDosPartition::ReportFile(FoundEntryRecord& record, const QString& name)
 {
-    record.fsCode = kEntryFat;
-    ReportEntry(record, name, ProgressEstimate());
+    // A live file's clusters are in use; a deleted one's are free.
+    if (m_walkProgressMax != 0 && !record.isDeleted() && SectorsPerCluster != 0) {
+        const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * fat::kSector;
+        m_walkProgressDone += (record.size + clusterBytes - 1) / clusterBytes;
+    }
+    ReportListed(record, name);
     const bool consecutive = record.isDeleted() || ChainMode == 2;
     if (consecutive && record.size != 0 && record.startLocation >= 2 && record.startLocation < ClusterCount &&
         SectorsPerCluster != 0 && GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
@@ -518,7 +599,7 @@ int CDosPartition::ProcessDirEntries(const std::uint8_t* buffer, std::size_t len
             continue;
         if (AnyExtensionCategory() && !HasRecoveryExtension(name))
             continue;
-        ReportRootIfFirst(ProgressEstimate());
+        ReportRootFirst();
         FlushPendingFolders();
         ReportFile(r, name);
     }
@@ -546,6 +627,8 @@ void CDosPartition::WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool 
             return;
         if (DeepMode && ChainMode != 2)
             MarkClusterClaimed(clusters[i]);
+        if (!deleted)
+            AdvanceWalkProgress(1);
         // Every cluster of the chain is read up to the end-of-directory
         // entry, whatever the clusters before it produced.
         // The entries of an unreadable sector are lost, not taken for the
@@ -745,7 +828,10 @@ void CDosPartition::WalkRootChain(std::uint32_t first)
                 ResolveZeroAttribute(r);
             HandleRootEntry(r, name, off, cluster, preceding, corrected);
         }
-        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        if (m_walkProgressMax != 0)
+            AdvanceWalkProgress(1);
+        else
+            Q_EMIT SetProgressValue(++scan.ProgressPosition);
         preceding = cluster;
         if (endOfRoot)
             break;
@@ -766,6 +852,8 @@ void CDosPartition::WalkRootDirectory()
 void CDosPartition::WalkRootQuick()
 {
     BeginPhase(5, 5, 2);
+    if (!m_locationScan)
+        BeginWalkProgress();
     WalkRootDirectory();
     if (!StopRequested())
         VisitDeletedFolders(true);
@@ -780,6 +868,7 @@ void CDosPartition::QuickScan()
     m_pending.clear();
     m_locationScan = false;
     m_fixedRootWalked = false;
+    m_walkProgressMax = 0;
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
@@ -816,19 +905,29 @@ void CDosPartition::QuickScan()
         // (FAT12/16), and broken entries. The FAT32 root chain is claimed
         // first so that the orphan-chain pass does not list it again; the
         // fixed root's files, listed by the root walk, are not listed again.
+        // Without a usable FAT the recorded folders are all that reaches
+        // most of the volume, so the pass runs then too; a recorded folder
+        // start the root walk took for the FAT32 root is not listed again.
         BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
         const DriveListNode* current = app.drives.CurrentDrive;
         const bool stillFound =
             current && (current->kind == kLostVolumeDeep || current->kind == kReaderVolume19);
-        if (stillFound && ChainMode != 2 && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
-            if (FatType == fat::kFat32)
+        // The found-volume pass shows its own passes; the listing still
+        // ends at the walk's maximum.
+        const std::uint64_t walkMax = std::exchange(m_walkProgressMax, 0);
+        if (stillFound && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+            if (FatType == fat::kFat32) {
                 ClaimChain(RootCluster, nullptr, false);
+                AddKnownFolder(RootCluster, 0);
+            }
             DeepScanFoundVolume();
         }
+        EndWalkProgress(walkMax);
     } else {
         WalkRootQuick();
+        EndWalkProgress(m_walkProgressMax);
     }
 
     if (app.scan.FoundEntryCount.load() == 0 && !StopRequested())

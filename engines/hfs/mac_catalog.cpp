@@ -166,6 +166,7 @@ void MacFileSys::RunCatalogPasses()
     ReportFoundDespiteStop([this] {
         BuildFolderTree();
         AddLostFolders();
+        EndListingProgress();
         if (FoundEntrySink* out = sink())
             out->FlushPending();
     });
@@ -660,6 +661,7 @@ void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)
     if (FoundEntrySink* out = sink())
         out->AddFolderEntry(r, f.name);
     TreeFolderIds.insert(f.id, f.id);
+    StepProgress();
 }
 
 void MacFileSys::AddLostFolderEntries(std::uint32_t parentId)
@@ -702,7 +704,8 @@ void MacFileSys::BuildFolderTree()
     if (HfsChildFolders.empty())
         IndexFolders();
     Q_EMIT ResetProgress();
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(FolderNodes.size()));
+    // A step a folder placed, and one for the result root.
+    BeginListingProgress(static_cast<ulong>(FolderNodes.size() + 1));
     Q_EMIT ProcessInfo(trEngine("Creating Directory Tree..."));
     ReportRootIfFirst(static_cast<ulong>(FolderNodes.size()));
 

@@ -274,12 +274,11 @@ void MacFileSys::MarkWantedFolders()
 
 void MacFileSys::ReportGatheredFiles()
 {
-    GlobalApp& app = GlobalAppInstance();
     FileParentIds.clear();
     FileParentIds.reserve(static_cast<qsizetype>(GatheredFiles.size()));
-    app.scan.ProgressPosition = 0;
-    const auto estimate = static_cast<ulong>(GatheredFiles.size());
-    Q_EMIT SetMaxProgressValue(estimate);
+    // A step a gathered file, and one for the result root.
+    const auto estimate = static_cast<ulong>(GatheredFiles.size() + 1);
+    BeginListingProgress(estimate);
     // One name buffer for every file: the store copies the name it is given.
     QString name;
     const bool sourceCut = SourceEndsEarly();
@@ -298,6 +297,7 @@ void MacFileSys::ReportGatheredFiles()
         std::copy_n(GatheredNames.data() + g.nameAt, g.nameLength, reinterpret_cast<char16_t*>(name.data()));
         ReportEntry(g.record, name, estimate);
     }
+    EndListingProgress();
     GatheredFiles.clear();
     GatheredFiles.shrink_to_fit();
     GatheredNames.clear();

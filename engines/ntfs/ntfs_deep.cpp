@@ -350,11 +350,12 @@ void NTFileSys::LoadClusterMap()
     };
     constexpr std::uint32_t kBlockBytes = 1024 * 1024;
     std::vector<std::uint8_t> block(kBlockBytes);
-    std::uint64_t totalSectors = 0;
     const std::vector<ClusterExtent> extents = resolveExtents(runs);
+    // One step a block read, after the first.
+    std::uint64_t blocks = 0;
     for (const ClusterExtent& e : extents)
-        totalSectors += static_cast<std::uint64_t>(e.length) * spc;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(totalSectors / (kBlockBytes / 512) + 1));
+        blocks += (static_cast<std::uint64_t>(e.length) * spc * 512 + kBlockBytes - 1) / kBlockBytes;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(blocks + 1));
     GlobalAppInstance().scan.ProgressPosition = 1;
     for (const ClusterExtent& e : extents) {
         std::uint64_t remaining = static_cast<std::uint64_t>(e.length) * spc * 512;
@@ -454,8 +455,10 @@ void NTFileSys::searchMftRecords()
     NextRecordId = 10;
     Q_EMIT ProcessInfo(trEngine("Searching MetaData"));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
-    scan.ProgressPosition = kWindowSectors;
-    Q_EMIT SetProgressValue(kWindowSectors);
+    // The figure is the sectors this search and the cluster search after it
+    // have read, of the volume's.
+    scan.ProgressPosition = static_cast<std::uint32_t>(ScanPosition);
+    Q_EMIT SetProgressValue(scan.ProgressPosition);
     const std::uint32_t spc = SectorsPerCluster;
     // The windows of $MFT's extents, read ahead of the search.
     struct Window {
@@ -490,11 +493,11 @@ void NTFileSys::searchMftRecords()
         SourceWindowReader::ReadersFor(*this));
     for (std::size_t k = 0; k < windows.size() && !StopRequested(); ++k) {
         const auto [start, n] = windows[k];
-        scan.ProgressPosition += 1;
-        Q_EMIT SetProgressValue(scan.ProgressPosition);
         Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(ScanPosition) + trEngine(" of ") +
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
+        scan.ProgressPosition = static_cast<std::uint32_t>(ScanPosition);
+        Q_EMIT SetProgressValue(scan.ProgressPosition);
         // Unreadable sectors stay zeros (counted as bad sectors): no record is found there.
         const SourceWindowReader::Window window = reader->take(k);
         m_mftWindowUnreadable |= !window.whole;
@@ -603,7 +606,7 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
         if (window.whole)
             HoldScannedSectors(DriveNumber, placeOf(k).sector, window.data,
                                static_cast<std::uint64_t>(placeOf(k).sectors) * 512);
-        scan.ProgressPosition += n;
+        scan.ProgressPosition = static_cast<std::uint32_t>(ScanPosition);
         Q_EMIT SetProgressValue(scan.ProgressPosition);
         const std::uint64_t windowEnd = start + n;
         std::size_t mark = 0;
@@ -677,7 +680,8 @@ void NTFileSys::scanClusters()
     GlobalApp& app = GlobalAppInstance();
     const std::uint32_t spc = SectorsPerCluster;
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
-    app.scan.ProgressPosition = 0;
+    // On from the sectors of $MFT the record search read.
+    app.scan.ProgressPosition = static_cast<std::uint32_t>(ScanPosition);
 
     // The sectors of $MFT, which the record search read already.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> mftExtents;

@@ -79,6 +79,8 @@ void NTFileSys::BuildDeepResults()
     for (std::size_t i = 0; i < FoundDirectories.size(); ++i)
         if (FoundDirectories[i].kind == 0)
             m_foldersByParent[FoundDirectories[i].parent].push_back(i);
+    // Each record, folder and carved file found gives about one entry.
+    BeginListingProgress(static_cast<ulong>(ForeignRecordTable.size() + FoundDirectories.size() + CarvedFiles.size() + 1));
 
     for (FoundDirectoryNode& node : FoundDirectories) {
         if (StopRequested())
@@ -100,6 +102,7 @@ void NTFileSys::BuildDeepResults()
         addFatFolders();
     if (!StopRequested())
         reportCarvedFiles();
+    EndListingProgress();
     CarvedFiles = {};
     ListedFreeBytes = {};
     m_filesByParent = {};

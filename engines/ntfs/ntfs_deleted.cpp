@@ -121,10 +121,13 @@ void NTFileSys::SearchDeletedEntries()
     // through more than once; the files are reported block by block.
     std::vector<Candidate> folders;
     std::vector<std::uint32_t> unreadable;   // in record order
+    std::size_t fileCount = 0;
     {
         std::size_t folderCount = 0;
-        for (const BlockCandidates& b : found)
+        for (const BlockCandidates& b : found) {
             folderCount += b.folders.size();
+            fileCount += b.files.size();
+        }
         folders.reserve(folderCount);
         for (BlockCandidates& b : found) {
             std::move(b.folders.begin(), b.folders.end(), std::back_inserter(folders));
@@ -164,9 +167,9 @@ void NTFileSys::SearchDeletedEntries()
     Q_EMIT ResetProgress();
     scan.PhaseText = trEngine("Phase %1 of %2").arg(3).arg(3);
     app.ui.GraphMode = 2;
-    scan.ProgressPosition = 0;
     Q_EMIT ResetProgress();
-    Q_EMIT SetMaxProgressValue(count > scan.FoundEntryCount.load() ? count - scan.FoundEntryCount.load() : 1);
+    // One step a candidate record, and one for the lost-folder entries.
+    BeginListingProgress(static_cast<ulong>(folders.size() + fileCount + 1));
 
     auto lostParent = [&](std::uint32_t p) {
         ReportLostParent(ReservedFolderId::kNtfsLostFolders, p, estimate);
@@ -254,6 +257,7 @@ void NTFileSys::SearchDeletedEntries()
             break;
         report(c, c.parent);
     }
+    EndListingProgress();
     RecordMap = {};
 }
 

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -104,7 +105,7 @@ const char* reasonWord(platform::ReadError reason)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
+    std::fputs("usage: scanprobe [--language CODE] [--deep] [--status] [--progress] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
                "                 [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
@@ -159,6 +160,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     bool cameraCodes = false;
     bool removable = false;
     bool status = false;
+    bool progress = false;
     bool listUnreadable = false;
     bool totals = false;
     bool anyCategory = false;
@@ -178,6 +180,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         } else if (a == QLatin1String("--status")) {
             // The status lines and phase texts go to stderr as they come.
             status = true;
+        } else if (a == QLatin1String("--progress")) {
+            // The progress figures go to stderr as they come.
+            progress = true;
         } else if (a == QLatin1String("--totals")) {
             // A last line with the scan's found files and found bytes.
             totals = true;
@@ -350,6 +355,16 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         QObject::connect(engine.get(), &ScanEngine::ProcessInfo, print);
         QObject::connect(engine.get(), &ScanEngine::ResetProgress,
                          [print] { print(GlobalAppInstance().scan.PhaseText); });
+    }
+    // Emitted on the worker thread and printed there, each with the
+    // maximum in force and the entries listed by then.
+    std::atomic<ulong> progressMax{0};
+    if (progress) {
+        QObject::connect(engine.get(), &ScanEngine::ResetProgress, [] { std::fputs("progress\treset\n", stderr); });
+        QObject::connect(engine.get(), &ScanEngine::SetMaxProgressValue, [&progressMax](ulong max) { progressMax = max; });
+        QObject::connect(engine.get(), &ScanEngine::SetProgressValue, [&progressMax, &sink](ulong value) {
+            std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax.load(), sink.entries.size());
+        });
     }
     // The scan runs on a worker thread, as in the program, while this
     // thread's event loop takes the termination signals.

@@ -39,6 +39,10 @@
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path. With --camera-codes a carved movie's
 //       line ends in a sixth field "camera=N" when a camera model was stored.
+//       --progress prints every progress figure the scan shows to stderr as
+//       it comes: "progress", the value, the maximum in force and the
+//       entries listed by then (tabs between); "progress", "reset" when a
+//       phase starts anew.
 //       --totals ends the listing with "T", the found files and the found
 //       bytes (the "Data Recoverable" figure), tabs between.
 //       --removable presents the volume as a removable card (drive type
@@ -138,7 +142,7 @@ int usage()
                "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
-               "       scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--totals] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "       scanprobe [--language CODE] [--deep] [--status] [--progress] [--removable] [--camera-codes] [--totals] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;

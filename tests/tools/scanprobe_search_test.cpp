@@ -262,4 +262,104 @@ TEST_F(ScanprobeSearch, TheDeepSearchFindsVolumesWithoutBootSectors)
     }
 }
 
+// A FAT16 volume at sector 2048 whose partition table, boot sector and both
+// FAT copies are zeroed: the deep search finds it from its folders, and the
+// scan of the found volume lists the files of every folder the search
+// recorded, each once, the deleted one as deleted, and reads each back as
+// mtools wrote it. Without a FAT the folder clusters the search met are all
+// that lead to most of the volume.
+TEST(ScanprobeSearchFat, TheScanOfAFoundVolumeWithoutAFatListsTheRecordedFolders)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString volume = dir.filePath(QStringLiteral("volume.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                         QStringLiteral("4"), QStringLiteral("-C"), volume,
+                                                         QStringLiteral("40960")}),
+              0);
+    const auto mtools = [&](const QString& command, const QStringList& args) {
+        return testutil::run(command, QStringList{QStringLiteral("-i"), volume} << args);
+    };
+    struct Made {
+        QString name;
+        QByteArray bytes;
+        bool deleted = false;
+    };
+    std::vector<Made> files;
+    for (const char* folder : {"A", "B", "C", "D", "E"}) {
+        ASSERT_EQ(mtools(QStringLiteral("mmd"), {QStringLiteral("::/%1").arg(QLatin1String(folder))}), 0);
+        for (int i = 1; i <= 3; ++i) {
+            const int n = static_cast<int>(files.size());
+            QByteArray bytes(1000 + 700 * n, '\0');
+            for (int b = 0; b < bytes.size(); ++b)
+                bytes[b] = static_cast<char>((b * 31 + n * 7) & 0xFF);
+            const QString local = dir.filePath(QStringLiteral("f%1.bin").arg(n));
+            ASSERT_TRUE(testutil::writeFile(local, bytes));
+            const QString name = QStringLiteral("FILE%1.BIN").arg(i);
+            ASSERT_EQ(mtools(QStringLiteral("mcopy"), {local, QStringLiteral("::/%1/%2").arg(QLatin1String(folder), name)}), 0);
+            files.push_back({name, bytes});
+        }
+    }
+    ASSERT_EQ(mtools(QStringLiteral("mdel"), {QStringLiteral("::/C/FILE2.BIN")}), 0);
+    files[7].deleted = true;
+    files[7].name = QStringLiteral("XILE2.BIN");   // deleted short names show "X" for the marker
+
+    // The volume at sector 2048 of a disk with nothing else; its boot
+    // sector and both FATs zeroed.
+    const QByteArray boot = testutil::readFile(volume).left(512);
+    ASSERT_EQ(boot.size(), 512);
+    const auto u16 = [&](int o) { return static_cast<std::uint8_t>(boot[o]) | (static_cast<std::uint8_t>(boot[o + 1]) << 8); };
+    const qint64 reserved = u16(14), fats = static_cast<std::uint8_t>(boot[16]), perFat = u16(22);
+    QByteArray bytes = testutil::readFile(volume);
+    bytes.replace(0, 512, QByteArray(512, '\0'));
+    bytes.replace(static_cast<int>(reserved * 512), static_cast<int>(fats * perFat * 512),
+                  QByteArray(static_cast<int>(fats * perFat * 512), '\0'));
+    const QString image = dir.filePath(QStringLiteral("disk.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(50ll << 20));
+        ASSERT_TRUE(f.seek(2048 * 512));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    const auto scanprobe = [](const QStringList& args) {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args, &out), 0) << out.constData();
+        return out;
+    };
+    const QStringList search{QStringLiteral("--search"), QStringLiteral("--deep"), image};
+    const std::vector<Line> nodes = parseNodes(scanprobe(search));
+    ASSERT_FALSE(nodes.empty());
+    for (const Line& node : nodes) {
+        SCOPED_TRACE(node.start);
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(node.id));
+        const QStringList lines =
+            QString::fromUtf8(scanprobe(QStringList(search) << QStringLiteral("--node") << QString::number(node.id)
+                                                            << QStringLiteral("--extract") << out))
+                .split(u'\n', Qt::SkipEmptyParts);
+        std::vector<int> seen(files.size(), 0);
+        for (const QString& l : lines) {
+            const QStringList f = l.split(u'\t');
+            if (f.size() != 5 || f[0] != QLatin1String("F"))
+                continue;
+            const QByteArray data = testutil::readFile(QDir(out).filePath(f[3]));
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (f[3].section(u'/', -1) != files[i].name || f[2].toLongLong() != files[i].bytes.size())
+                    continue;
+                ++seen[i];
+                EXPECT_EQ(data, files[i].bytes) << f[3].toStdString();
+                if (files[i].deleted) {
+                    EXPECT_EQ(f[1], QLatin1String("1")) << f[3].toStdString();
+                }
+            }
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(seen[i], 1) << files[i].name.toStdString() << " of " << files[i].bytes.size() << " bytes\n"
+                                  << lines.join(u'\n').toStdString();
+        }
+    }
+}
+
 } // namespace
