@@ -861,6 +861,24 @@ void CDosPartition::WalkRootQuick()
     m_queuedFolders.clear();
 }
 
+namespace {
+
+// A volume the lost-volume search found: from its folders (its geometry
+// comes from the search), or from its boot sector with the folders the
+// deep search met there taken over from the group row it replaced. Either
+// way its scan lists what those folders hold beside the named tree.
+bool HasRecordedFolders(const DriveListNode* node)
+{
+    if (!node)
+        return false;
+    if (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)
+        return true;
+    return (node->kind == kLostVolumeQuick || node->kind == kImageLostVolumeQuick) && node->volume &&
+           !node->volume->extraList.empty();
+}
+
+} // namespace
+
 void CDosPartition::QuickScan()
 {
     DeepMode = 0;
@@ -898,7 +916,7 @@ void CDosPartition::QuickScan()
         // by the deep pass.
         if (!LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath) && !StopRequested())
             RunDeepPass();
-    } else if (foundVolume) {
+    } else if (HasRecordedFolders(node)) {
         // A found volume: the named tree from its root, then what the search
         // recorded beside it: the folder clusters no walk reached, lost
         // folders, orphan chains (FAT32) or the fixed root's entries
@@ -911,9 +929,7 @@ void CDosPartition::QuickScan()
         BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
-        const DriveListNode* current = app.drives.CurrentDrive;
-        const bool stillFound =
-            current && (current->kind == kLostVolumeDeep || current->kind == kReaderVolume19);
+        const bool stillFound = HasRecordedFolders(app.drives.CurrentDrive);
         // The found-volume pass shows its own passes; the listing still
         // ends at the walk's maximum.
         const std::uint64_t walkMax = std::exchange(m_walkProgressMax, 0);

@@ -467,10 +467,10 @@ std::pair<int, std::uint32_t> RootEntry(const QString& image, const FatLayout& l
 // lost-volume search records it: its geometry and the folder clusters the
 // search met.
 void SelectFoundVolume(std::uint64_t sectors, const FatLayout& l, std::vector<std::uint32_t> folderClusters,
-                       std::uint8_t fsCode = kFsFat32)
+                       std::uint8_t fsCode = kFsFat32, std::uint8_t kind = kLostVolumeDeep)
 {
     auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
+    DriveListNode& node = list->append(kind, list->takeNextDriveNumber());
     VolumeRecord v;
     v.diskId = 0x80;
     v.sectorCount = sectors;
@@ -739,7 +739,9 @@ TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
 // their files. The FAT12 volume's FAT is longer than 12 sectors. Nothing is
 // listed twice: the root's files are listed once although the found-volume
 // pass looks at a fixed root again, and a recorded folder the root walk
-// reached is not listed again by its number.
+// reached is not listed again by its number. The same holds for a volume the
+// quick search found from its boot sector that took over the folders of the
+// deep search's row for it.
 TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -750,13 +752,15 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
         std::uint64_t sectors;
         std::uint8_t fsCode;
         bool quick;
+        std::uint8_t kind = kLostVolumeDeep;
     };
     const Case cases[] = {
         {"32", "1", 73728, kFsFat32, true},  {"12", "16", 16384, kFsFat12, true}, {"12", "16", 16384, kFsFat12, false},
         {"16", "4", 32768, kFsFat16, true}, {"16", "4", 32768, kFsFat16, false},
+        {"32", "1", 73728, kFsFat32, true, kLostVolumeQuick}, {"16", "4", 32768, kFsFat16, true, kImageLostVolumeQuick},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << (c.quick ? ", scan" : ", deep scan"));
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << (c.quick ? ", scan" : ", deep scan") << ", kind " << int(c.kind));
         QTemporaryDir dir;
         const QString image = dir.filePath("volume.img");
         ASSERT_TRUE(Tool("mkfs.fat", {"-F", c.fat, "-s", c.spc, "-C", image, QString::number(c.sectors / 2)}));
@@ -780,7 +784,7 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
                 QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
 
         DeepScanImage source(image, false);
-        SelectFoundVolume(c.sectors, l, {keptCluster, cutCluster}, c.fsCode);
+        SelectFoundVolume(c.sectors, l, {keptCluster, cutCluster}, c.fsCode, c.kind);
         CDosPartition engine;
         RecordingSink sink;
         const std::vector<Listed> listing = source.run(engine, sink, c.quick);
