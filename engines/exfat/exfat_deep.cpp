@@ -167,6 +167,10 @@ void CexFAT::DeepScan()
     if (StopRequested())
         return;
     RunDeepPhases();
+    // A root folder that lies past a cut or cannot be read lists nothing:
+    // the flagged root still shows that its entries are missing.
+    if (!StopRequested())
+        ReportFlaggedRootIfNothingListed();
 }
 
 void CexFAT::RunDeepPhases()
@@ -443,8 +447,11 @@ void CexFAT::AddLostFolders(bool followChains)
     if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
     // The volume's own tree first: the folders it reaches are listed in
-    // their places and not again under "Lost Folders".
-    if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
+    // their places and not again under "Lost Folders". A root past the
+    // source's end lists nothing and is flagged.
+    if (!FallbackGeometry && clusterPastSource(RootCluster)) {
+        FlagRootPartlyUnreadable();
+    } else if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
         bool unreadable = false;
         WalkLostFolder(0, RootCluster, false, unreadable);
         if (unreadable)

@@ -875,11 +875,15 @@ bool CexFAT::fileWanted(const FoundEntryRecord& record, const QString& name, boo
     return HasRecoveryExtension(name, app.store.RecoveryExtensionList);
 }
 
-void CexFAT::flagPastSource(FoundEntryRecord& record) const
+bool CexFAT::clusterPastSource(std::uint64_t cluster) const
 {
     const std::uint64_t last = static_cast<std::uint64_t>(ClusterCount) + 1;
-    if (ClustersPastSource != 0 && record.originRef == 0 && record.startLocation > last &&
-        record.startLocation <= last + ClustersPastSource && (record.isFolder() || record.size != 0))
+    return ClustersPastSource != 0 && cluster > last && cluster <= last + ClustersPastSource;
+}
+
+void CexFAT::flagPastSource(FoundEntryRecord& record) const
+{
+    if (record.originRef == 0 && clusterPastSource(record.startLocation) && (record.isFolder() || record.size != 0))
         record.flags |= kEntryPartlyUnreadable;
 }
 
@@ -1172,9 +1176,15 @@ void CexFAT::VisitDeletedFolders(bool)
 
 void CexFAT::ScanVolumeTree()
 {
-    if (FsCode == kFsExFat && (RootCluster < 4 || static_cast<std::uint64_t>(RootCluster) > static_cast<std::uint64_t>(ClusterCount) + 1))
-        RootCluster = 4;
-    WalkRootDirectory(RootCluster, 0);
+    // A root folder past the source's end is the volume's, not a damaged
+    // field: its entries are missing, and the result root says so.
+    if (clusterPastSource(RootCluster)) {
+        FlagRootPartlyUnreadable();
+    } else {
+        if (FsCode == kFsExFat && (RootCluster < 4 || static_cast<std::uint64_t>(RootCluster) > static_cast<std::uint64_t>(ClusterCount) + 1))
+            RootCluster = 4;
+        WalkRootDirectory(RootCluster, 0);
+    }
     if (!StopRequested())
         VisitDeletedFolders(true);
     ClearDeletedFolders();
@@ -1214,6 +1224,8 @@ void CexFAT::QuickScan()
     }
     if (sink())
         sink()->FlushPending();
+    // Nothing listed goes on as a deep scan, which keeps a root flagged here
+    // and shows it if it too lists nothing.
     if (GlobalAppInstance().scan.FoundEntryCount.load() == 0 && !StopRequested())
         SwitchToDeepScan();
 }

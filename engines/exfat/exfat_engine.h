@@ -395,6 +395,8 @@ private:
                                      std::size_t at, std::size_t parsedSlots);
 
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
+    // A cluster of the volume that lies past the source's end.
+    [[nodiscard]] bool clusterPastSource(std::uint64_t cluster) const;
     // Flags an entry that starts in a cluster past the source's end.
     void flagPastSource(FoundEntryRecord& record) const;
     // Flags a file whose chain ends in a FAT sector that could not be read.

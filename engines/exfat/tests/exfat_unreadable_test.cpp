@@ -364,7 +364,8 @@ TEST(ExFatUnreadable, DeepScanOfAHealthyVolumeListsEachEntryOnce)
 // at a few places, quick and deep: what lies outside the loss is listed and
 // read back byte-identical, what lies inside it is flagged (itself or its
 // folder), and the loss is among the unreadable ranges (a cut as one range
-// to the volume's end).
+// to the volume's end). A cut before the root folder's cluster lists nothing
+// but the root, flagged.
 TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
 {
     QTemporaryDir dir;
@@ -408,6 +409,7 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
         std::uint64_t cutAt;          // the source's sectors when cut, else 0
         int mostAffected[2];          // live files the loss may cost: quick, deep
         bool readByQuickScan = true;  // the quick scan reads the sector
+        bool rootLost = false;        // the root folder's entries are lost: the root is flagged
     };
     const std::vector<Row> rows = {
         {"main boot sector (the backup serves)", {0}, 0, {0, 0}},
@@ -419,6 +421,7 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
         {"cut inside the fragmented file's first cluster", {}, clusterSector(fragmented) + 4, {40, 40}},
         {"cut in the last quarter", {}, volumeSectors * 3 / 4, {40, 40}},
         {"cut in the middle", {}, volumeSectors / 2, {40, 40}},
+        {"cut before the root folder's cluster", {}, clusterSector(rootCluster), {40, 40}, true, true},
     };
     for (const Row& row : rows) {
         QString source = image;
@@ -432,7 +435,11 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
             SCOPED_TRACE(std::string(row.what) + (deep ? ", deep" : ", quick"));
             const DamagedScan scan = scanDamaged(source, live, row.bad, deep);
             EXPECT_LE(scan.affected, row.mostAffected[deep]);
-            EXPECT_GT(scan.intact, 0);
+            if (row.rootLost) {
+                EXPECT_EQ(scan.rootFlags, kEntryPartlyUnreadable);
+            } else {
+                EXPECT_GT(scan.intact, 0);
+            }
             for (std::uint64_t s : row.bad) {
                 if (!deep && !row.readByQuickScan)
                     continue;
