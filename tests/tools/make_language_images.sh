@@ -6,7 +6,7 @@
 #   fat32.img    mkfs.fat -F 32, filled with mtools
 #   ext4.img     mke2fs -t ext4 -d
 #   ntfs.img     the NTFS tree fixture (Qt's qCompress form) with the MFT
-#                record of "Docs" zeroed
+#                record of "Docs" zeroed and a photo in free clusters
 #   hfsplus.img  the HFS+ partition of an xorriso hybrid
 # Usage: make_language_images.sh OUTDIR HFS_FIXTURES_DIR NTFS_TREE_QZ
 # (HFS_FIXTURES_DIR holds cut_hfs.py). Exits 77 when a tool is missing.
@@ -107,3 +107,6 @@ else:
 with open(sys.argv[2], 'wb') as f:
     f.write(image)
 PY
+# A photo in clusters no file holds, for the deep scan to carve (the folder
+# names above come back from the index entries that name them).
+dd if="$tree/photos/holiday.jpg" of="$out/ntfs.img" bs=4096 seek=3800 conv=notrunc status=none
