@@ -41,27 +41,40 @@ QString rootInode(const QString& image, const QString& name)
 }
 
 // A quick scan (or with `deep`, a deep scan) of `image` with `bad` sectors
-// failing.
+// failing, with the ranges it met. The sectors go on failing, for reading
+// back what was listed, until the next scan.
+struct BadSectorScan {
+    exfattest::ImageVolumes volumes;
+    CexFAT engine;
+    exfattest::RecordingSink sink;
+    UnreadableRanges ranges;
+
+    BadSectorScan(const QString& image, const std::vector<std::uint64_t>& bad, bool deep)
+    {
+        test_support::installFailingSource();
+        failingReads() = {};
+        for (std::uint64_t s : bad)
+            failingReads().failSectors(s);
+        ScanState& scan = GlobalAppInstance().scan;
+        scan.StopRequested = 0;
+        scan.RecoverAllTypes = 1;
+        volumes.attach(engine, image);
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        {
+            const UnreadableRangeScope scope(&ranges);
+            if (deep)
+                engine.DeepScan();
+            else
+                engine.QuickScan();
+        }
+        engine.setSink(nullptr);
+    }
+};
+
 exfattest::RecordingSink scanWithBadSectors(const QString& image, const std::vector<std::uint64_t>& bad, bool deep = false)
 {
-    exfattest::ImageVolumes volumes;
-    test_support::installFailingSource();
-    failingReads() = {};
-    for (std::uint64_t s : bad)
-        failingReads().failSectors(s);
-    ScanState& scan = GlobalAppInstance().scan;
-    scan.StopRequested = 0;
-    scan.RecoverAllTypes = 1;
-    CexFAT engine;
-    volumes.attach(engine, image);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    if (deep)
-        engine.DeepScan();
-    else
-        engine.QuickScan();
-    engine.setSink(nullptr);
+    exfattest::RecordingSink sink = BadSectorScan(image, bad, deep).sink;
     failingReads() = {};
     return sink;
 }
@@ -268,31 +281,11 @@ const FoundEntryRecord* findListed(const std::map<QString, FoundEntryRecord>& pa
 DamagedScan scanDamaged(const QString& image, const QString& live, const std::vector<std::uint64_t>& bad, bool deep)
 {
     DamagedScan result;
-    exfattest::ImageVolumes volumes;
-    test_support::installFailingSource();
-    failingReads() = {};
-    for (std::uint64_t s : bad)
-        failingReads().failSectors(s);
-    ScanState& scan = GlobalAppInstance().scan;
-    scan.StopRequested = 0;
-    scan.RecoverAllTypes = 1;
-    CexFAT engine;
-    volumes.attach(engine, image);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    UnreadableRanges record;
-    {
-        const UnreadableRangeScope scope(&record);
-        if (deep)
-            engine.DeepScan();
-        else
-            engine.QuickScan();
-    }
-    engine.setSink(nullptr);
-    result.paths = sink.paths(&result.repeats);
-    result.ranges = record.ranges();
-    result.rootFlags = sink.rootFlags;
+    BadSectorScan scanned(image, bad, deep);
+    CexFAT& engine = scanned.engine;
+    result.paths = scanned.sink.paths(&result.repeats);
+    result.ranges = scanned.ranges.ranges();
+    result.rootFlags = scanned.sink.rootFlags;
     for (const auto& [path, n] : result.repeats)
         ADD_FAILURE() << "listed twice: " << path.toStdString();
 
