@@ -381,8 +381,9 @@ TEST_F(DriveListBuilder, VolumesOfDisksWithoutPartitionNodesComeFromTheirTables)
             EXPECT_EQ(kinds[i], e.kind);
             EXPECT_EQ(got[i]->diskId, e.diskId);
             EXPECT_EQ(got[i]->startSector, e.start);
-            if (e.count != 0)
+            if (e.count != 0) {
                 EXPECT_EQ(got[i]->sectorCount, e.count);
+            }
             EXPECT_EQ(got[i]->fsName, e.fsName);
             EXPECT_EQ(got[i]->fsFamily, e.fsFamily);
             EXPECT_EQ(got[i]->label, e.label);

@@ -24,8 +24,9 @@ TEST(ReadWindow, HoldsZerosOfTheSizeAskedAndHugeOnesAreAligned)
         ASSERT_NE(window.data(), nullptr);
         EXPECT_EQ(window.size(), c.bytes);
         EXPECT_TRUE(std::all_of(window.data(), window.data() + window.size(), [](std::uint8_t b) { return b == 0; }));
-        if (c.aligned)
+        if (c.aligned) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.data()) % kHuge, 0u);
+        }
         if (c.bytes != 0) {
             window.data()[0] = 1;
             window.data()[c.bytes - 1] = 2;

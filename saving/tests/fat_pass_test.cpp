@@ -924,8 +924,9 @@ TEST_F(FatSavingPass, LeftoversOfAKilledPassGiveWayToTheNextPass)
             << written.join(u' ').toStdString();
         for (const QString& p : written)
             EXPECT_FALSE(p.contains(QLatin1String(".part"))) << p.toStdString();
-        if (!form.zip)
+        if (!form.zip) {
             EXPECT_EQ(testutil::readFile(folder + QLatin1Char('/') + form.output), files[1].data);
+        }
     }
 
     // A leftover beside a complete file whose name the next pass does not
@@ -948,8 +949,9 @@ TEST_F(FatSavingPass, LeftoversOfAKilledPassGiveWayToTheNextPass)
         EXPECT_TRUE(save(dest).failed.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral(".top.txt.part")));
         EXPECT_EQ(testutil::readFile(root + QStringLiteral("top.txt")), files[0].data);
-        if (!c.kept.isEmpty())
+        if (!c.kept.isEmpty()) {
             EXPECT_EQ(testutil::readFile(root + c.kept), files[0].data);
+        }
     }
 }
 

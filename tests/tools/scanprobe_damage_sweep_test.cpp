@@ -459,8 +459,9 @@ protected:
             }
             if (damage.what == QLatin1String("nothing")) {
                 // A disc lists its files once per name set.
-                if (v.kind != QLatin1String("iso"))
+                if (v.kind != QLatin1String("iso")) {
                     EXPECT_EQ(saved.value(f.name).size(), 1) << "each file is listed and saved once";
+                }
                 EXPECT_FALSE(flagged(f.name));
             }
             // A size that could not be read at all shows as 0 on a flagged
@@ -493,10 +494,11 @@ protected:
             });
             EXPECT_TRUE(listed) << "the damage at sector " << at << " is not listed:\n" << r.output.toStdString();
         }
-        if (damage.what == QLatin1String("nothing"))
+        if (damage.what == QLatin1String("nothing")) {
             EXPECT_TRUE(r.ranges.empty()) << r.output.toStdString();
-        else if (anyLost && damage.listing == Damage::IfLost)
+        } else if (anyLost && damage.listing == Damage::IfLost) {
             EXPECT_FALSE(r.ranges.empty()) << "a loss with no unreadable range listed";
+        }
         if (HasFailure() && !failedBefore)
             ADD_FAILURE() << "what the scan printed:\n" << r.output.left(4000).toStdString();
     }

@@ -156,8 +156,9 @@ TEST_F(ScanprobeLanguages, NoStatusLineOrEngineNamedNodeStaysEnglish)
         // The deep scans of the damaged volumes name folders of their own
         // (lost folders, their placeholders, the carved files' folder); the
         // search names the volumes it finds.
-        if (s.deep || s.search)
+        if (s.deep || s.search) {
             ASSERT_FALSE(english.engineNames.isEmpty());
+        }
         for (const char* language : kLanguages) {
             SCOPED_TRACE(language);
             const ScanShown run = scan(s, QLatin1String(language));

@@ -598,8 +598,9 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         ASSERT_TRUE(t.returned);
         // The sector search (phase 2) lasts long enough to be stopped in;
         // the others may end before the stop comes.
-        if (phase == 2)
+        if (phase == 2) {
             EXPECT_TRUE(t.stoppedInPhase);
+        }
         if (t.reached) {
             EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
             EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
@@ -688,8 +689,9 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
     EXPECT_LT(missing.size(), before.size() / 2);
     int flaggedFolders = 0;
     for (const auto& [key, flag] : after) {
-        if (key.startsWith(u'F'))
+        if (key.startsWith(u'F')) {
             EXPECT_FALSE(flag) << qPrintable(key);
+        }
         flaggedFolders += flag;
     }
     EXPECT_GT(flaggedFolders, 0);
@@ -699,8 +701,9 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
         if (slash < 0)
             continue;   // a root entry
         const QString parent = QStringLiteral("D ") + key.mid(2, slash - 2);
-        if (after.count(parent))
+        if (after.count(parent)) {
             EXPECT_TRUE(after.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+        }
     }
     EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
 
@@ -763,8 +766,9 @@ void setBlocks(const QString& image, std::uint32_t first, std::uint32_t count, b
     bytes::putBe32(h + 48, free);
     ASSERT_TRUE(f.seek(1024));
     ASSERT_EQ(f.write(header), header.size());
-    if (end > total)
+    if (end > total) {
         ASSERT_TRUE(f.resize(static_cast<qint64>(end) * blockSize));
+    }
 }
 
 } // namespace

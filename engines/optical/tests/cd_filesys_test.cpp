@@ -768,8 +768,9 @@ void expectConsistentReports(const Scan& scan, const Reports& reports)
     std::uint32_t files = 0, folders = 1;
     std::uint64_t bytes = 0;
     for (const OpticalRecorder::Item& item : scan.sink.items) {
-        if (item.record.id >= 500)
+        if (item.record.id >= 500) {
             EXPECT_TRUE(item.record.parentId < 500 || listed.count(item.record.parentId)) << item.name.toStdString();
+        }
         (item.record.isFolder() ? folders : files)++;
         if (!item.record.isFolder())
             bytes += item.record.size;
@@ -849,8 +850,9 @@ TEST_F(OpticalScan, DiscCutShortIsListedAsFarAsItGoes)
         Reports reports;
         const auto scan = scanReporting(cutImage, reports);
         const QString at = QStringLiteral("cut at sector ") + QString::number(cut.sectors);
-        if (cut.rootListed)
+        if (cut.rootListed) {
             EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/CUT [ISO]/README.TXT"))) << at.toStdString();
+        }
         if (!reports.found.empty())
             expectConsistentReports(*scan, reports);
     }

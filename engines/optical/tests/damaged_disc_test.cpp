@@ -187,8 +187,9 @@ TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
     }
     // The lost folder and all it lists carry the disc's one session.
     for (std::size_t i = 0; i < r.sink.items.size(); ++i)
-        if (r.paths[i].startsWith(lost))
+        if (r.paths[i].startsWith(lost)) {
             EXPECT_EQ(r.sink.items[i].record.opticalSession, 1) << r.paths[i].toStdString();
+        }
 }
 
 // A directory whose sector cannot be read is listed flagged as partly

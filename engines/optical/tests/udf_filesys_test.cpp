@@ -243,8 +243,9 @@ TEST(UdfScan, SecondSessionsUdfVolumeCarriesItsNumberAndReadsBack)
         EXPECT_EQ(scan->bytes(path), data) << qPrintable(path);
     }
     for (const auto& [path, r] : scan->byPath)
-        if (path.startsWith(QStringLiteral("Session ")))
+        if (path.startsWith(QStringLiteral("Session "))) {
             EXPECT_EQ(r.opticalSession, path.startsWith(QStringLiteral("Session 2")) ? 2 : 1) << qPrintable(path);
+        }
     EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/FIRST [ISO]/FIRST.TXT")));
 }
 
