@@ -224,6 +224,11 @@ void ScanEngine::EndListingProgress()
     Q_EMIT SetProgressValue(max);
 }
 
+ulong ScanEngine::HeldProgress(ulong position) const
+{
+    return m_listingMax != 0 && position >= m_listingMax ? m_listingMax - 1 : position;
+}
+
 std::uint32_t ScanEngine::StepProgress()
 {
     ScanState& scan = GlobalAppInstance().scan;

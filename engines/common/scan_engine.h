@@ -242,6 +242,9 @@ protected:
     // One step of the figure (held below the listing's maximum when one is
     // in force); returns the figure shown.
     std::uint32_t StepProgress();
+    // A figure an engine counts itself, as it may be shown: held below the
+    // listing's maximum while one is in force.
+    ulong HeldProgress(ulong position) const;
     // The volume's root folder could not be read whole: the result root
     // carries the "partly unreadable" flag (now, or when it is made) and is
     // counted once per scan among the partly unreadable entries.

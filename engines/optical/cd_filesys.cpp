@@ -339,7 +339,7 @@ template <typename Record> void CDFilesys::countFound(std::span<const Record> re
 void CDFilesys::reportFound()
 {
     GlobalApp& a = app();
-    Q_EMIT SetProgressValue(static_cast<ulong>(a.scan.ProgressPosition.load()));
+    Q_EMIT SetProgressValue(HeldProgress(static_cast<ulong>(a.scan.ProgressPosition.load())));
     Q_EMIT SetStatusMsg(false);
     if (m_entriesFoundSuffix.isEmpty())
         m_entriesFoundSuffix = trEngine(" Entries Found");
@@ -417,9 +417,9 @@ void CDFilesys::SearchCriticalInformation()
     const std::uint64_t sessions = m_node->SessionCount;
     const ulong maximum = sessions && m_node->DiscSectors ? static_cast<ulong>(m_node->DiscSectors / (sessions * 50)) : 0;
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
-    Q_EMIT SetMaxProgressValue(maximum);
-    a.scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    // The entries listed move the figure on, held below the disc's estimate
+    // until the listing ends.
+    BeginListingProgress(maximum);
 
     const std::size_t count = std::min<std::size_t>(m_node->SessionCount, m_node->SessionList.size());
     for (std::size_t i = 0; i < count && !StopRequested(); ++i) {
@@ -515,6 +515,7 @@ void CDFilesys::SearchCriticalInformation()
     }
     if (FoundEntrySink* out = sink())
         out->FlushPending();
+    EndListingProgress();
 }
 
 QString CDFilesys::volumeName(const IsoVolumeBlock& block, const char* fallback) const
@@ -751,7 +752,7 @@ void CDFilesys::RunUdfReader()
     auto reader = std::make_unique<UDFileSys>();
     m_trackReader = reader.get();
     connect(reader.get(), &UDFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
-    connect(reader.get(), &UDFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
+    connect(reader.get(), &UDFileSys::SetProgressValue, this, [this](ulong v) { Q_EMIT SetProgressValue(HeldProgress(v)); });
     connect(reader.get(), &UDFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
     connect(reader.get(), &UDFileSys::SetStatusMsg, this, &CDFilesys::SetStatusMsg);
     connect(reader.get(), &UDFileSys::StopProcess, this, &CDFilesys::StopProcess);
@@ -791,7 +792,7 @@ void CDFilesys::RunHfsReader()
     auto reader = std::make_unique<HFSFileSys>();
     m_trackReader = reader.get();
     connect(reader.get(), &HFSFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
-    connect(reader.get(), &HFSFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
+    connect(reader.get(), &HFSFileSys::SetProgressValue, this, [this](ulong v) { Q_EMIT SetProgressValue(HeldProgress(v)); });
     connect(reader.get(), &HFSFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
     connect(reader.get(), &HFSFileSys::SetStatusMsg, this, &CDFilesys::SetStatusMsg);
     connect(reader.get(), &HFSFileSys::StopProcess, this, &CDFilesys::StopProcess);

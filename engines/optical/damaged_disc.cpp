@@ -87,7 +87,6 @@ void CDFilesys::searchProgress(std::uint32_t s, std::uint32_t end, std::uint32_t
 
 int CDFilesys::SearchLostDirectories(std::uint8_t kind)
 {
-    GlobalApp& a = app();
     ScanSession* sp = current();
     if (StopRequested() || !sp || sp->record.HasUdf)
         return 0;
@@ -95,9 +94,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
     OpticalSessionRecord& r = ss.record;
     int found = 0;
     std::uint32_t bad = 0;
-    Q_EMIT SetMaxProgressValue(r.SectorCount);
-    a.scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    BeginListingProgress(r.SectorCount);
     Q_EMIT ProcessInfo(trEngine("Searching broken directories..."));
     const std::uint32_t end = std::min(r.EndSector ? r.EndSector : sessionEnd(), sessionEnd());
     std::vector<std::uint8_t> batch, b(kS);
@@ -224,15 +221,12 @@ int CDFilesys::IsPathTableSector(const std::uint8_t* b, std::uint32_t s, PathTab
 
 std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
 {
-    GlobalApp& a = app();
     ScanSession* sp = current();
     if (StopRequested() || !sp)
         return 0;
     ScanSession& ss = *sp;
     OpticalSessionRecord& r = ss.record;
-    Q_EMIT SetMaxProgressValue(r.SectorCount);
-    a.scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    BeginListingProgress(r.SectorCount);
     Q_EMIT ProcessInfo(trEngine("Searching directories..."));
     const std::uint32_t end = std::min(r.EndSector ? r.EndSector : sessionEnd(), sessionEnd());
     std::uint8_t result = 0;
@@ -402,9 +396,7 @@ void CDFilesys::CopyDiscToImage()
     m_imageDevice = st.st_dev;
     m_imageInode = st.st_ino;
 
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(sectors));
-    a.scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    BeginListingProgress(static_cast<ulong>(sectors));
     Q_EMIT ProcessInfo(trEngine("Processing image file..."));
     Q_EMIT StopProcess(0);
     CopiedSectors = 0;
@@ -495,9 +487,7 @@ void CDFilesys::RawSectorPass()
     if (!m_node)
         return;
     const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_node->DiscSectors, 0xFFFFFFFFu));
-    Q_EMIT SetMaxProgressValue(end / 2);
-    a.scan.ProgressPosition = 1;
-    Q_EMIT SetProgressValue(1);
+    BeginListingProgress(end / 2);
     // The whole disc as one session, with the items what is found goes under.
     m_sessions.clear();
     m_visited.clear();

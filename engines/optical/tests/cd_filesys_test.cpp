@@ -734,6 +734,7 @@ TEST_F(OpticalScan, DeepDirectoriesShowWhereTheyWerePutIn)
 // the "<n> Entries Found" texts and the found totals at its end.
 struct Reports {
     std::vector<ulong> progress;
+    std::vector<ulong> maxima;
     std::vector<QString> found;
     std::uint32_t entries = 0, files = 0, folders = 0, position = 0;
     std::uint64_t bytes = 0;
@@ -744,6 +745,8 @@ std::unique_ptr<Scan> scanReporting(const QString& image, Reports& reports)
     auto scan = scanWith(emulatedOpticalDriveSource({image}), [&reports](CDFilesys& scanner) {
         QObject::connect(&scanner, &CDFilesys::SetProgressValue,
                          [&reports](ulong v) { reports.progress.push_back(v); });
+        QObject::connect(&scanner, &CDFilesys::SetMaxProgressValue,
+                         [&reports](ulong v) { reports.maxima.push_back(v); });
         QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&reports](const QString& m) {
             if (m.endsWith(QLatin1String(" Entries Found")))
                 reports.found.push_back(m);
@@ -784,6 +787,16 @@ void expectConsistentReports(const Scan& scan, const Reports& reports)
     EXPECT_EQ(reports.found.back(), QString::number(reports.entries) + QStringLiteral(" Entries Found"));
     ASSERT_FALSE(reports.progress.empty());
     EXPECT_EQ(reports.progress.back(), ulong{reports.position});
+    // The figure grows with the entries, never passes its maximum and shows
+    // it when the listing has ended.
+    ASSERT_FALSE(reports.maxima.empty());
+    EXPECT_EQ(reports.progress.back(), reports.maxima.back());
+    for (std::size_t i = 0; i < reports.progress.size(); ++i) {
+        EXPECT_LE(reports.progress[i], reports.maxima.back()) << i;
+        if (i > 0) {
+            EXPECT_GE(reports.progress[i], reports.progress[i - 1]) << i;
+        }
+    }
     // The counts only grow.
     for (std::size_t i = 1; i < reports.found.size(); ++i)
         EXPECT_LT(reports.found[i - 1].split(u' ').front().toUInt(), reports.found[i].split(u' ').front().toUInt());
