@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/hfs_headers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hfs {
@@ -84,6 +85,41 @@ std::uint64_t ForkResourceSize(const HfsForkBlock& block)
     std::uint64_t v = 0;
     std::memcpy(&v, block.bytes.data() + 32, sizeof v);
     return v;
+}
+
+std::optional<std::vector<std::uint8_t>> LeafWithRebuiltDescriptor(const std::uint8_t* node, std::size_t nodeSize,
+                                                                   const std::vector<std::uint8_t>* bad)
+{
+    if (!node || nodeSize < kNodeDescriptorSize + 4 || nodeSize > kMaxNodeSize)
+        return std::nullopt;
+    const auto slotRead = [&](std::size_t slot) { return !bad || (slot / 512 < bad->size() && (*bad)[slot / 512] == 0); };
+    if (!slotRead(nodeSize - 2) || bytes::be16(node + nodeSize - 2) != kFirstRecordOffset)
+        return std::nullopt;
+    // Slot j holds record j's offset; the slot after the last record's
+    // holds where the free space starts, and no slot after it rises above
+    // that (the free space is not part of the table).
+    std::size_t previous = kFirstRecordOffset;
+    std::size_t records = 0;
+    for (std::size_t j = 1;; ++j) {
+        const std::size_t slot = nodeSize - 2 - 2 * j;
+        if (slot < kNodeDescriptorSize || !slotRead(slot))
+            return std::nullopt;
+        const std::size_t offset = bytes::be16(node + slot);
+        if (offset <= previous || offset > slot) {
+            records = j - 1;
+            break;
+        }
+        previous = offset;
+    }
+    if (records == 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> copy(node, node + nodeSize);
+    std::fill_n(copy.begin(), kNodeDescriptorSize, std::uint8_t{0});
+    copy[8] = static_cast<std::uint8_t>(kLeafKindHeight >> 8);
+    copy[9] = static_cast<std::uint8_t>(kLeafKindHeight & 0xFF);
+    copy[10] = static_cast<std::uint8_t>(records >> 8);
+    copy[11] = static_cast<std::uint8_t>(records & 0xFF);
+    return copy;
 }
 
 QString ShortenCatalogName(const QString& name)

@@ -87,6 +87,14 @@ struct NodeDamage {
 std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit,
                             NodeDamage* damage = nullptr);
 
+// A leaf whose descriptor could not be read: a copy of `node` whose
+// descriptor says leaf of height 1 holding as many records as its offsets
+// table lists (offsets rising from the first record's, at 14, to the free
+// space's), links unknown (0). Nothing when the table does not read so or a
+// slot of it lies in an unreadable sector (`bad`: one entry per 512 bytes).
+std::optional<std::vector<std::uint8_t>> LeafWithRebuiltDescriptor(const std::uint8_t* node, std::size_t nodeSize,
+                                                                   const std::vector<std::uint8_t>* bad);
+
 // A name of more than 250 units becomes its first 10 units, "--" and its
 // last 10 units.
 QString ShortenCatalogName(const QString& name);

@@ -216,6 +216,8 @@ void MacFileSys::GatherCatalog()
     m_leafBounds.clear();
     m_lostFolderRanges.clear();
     m_catalogNodeLost = false;
+    m_unplacedLostRuns.clear();
+    m_unplacedLeaves.clear();
     m_folderThreads.clear();
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
@@ -324,8 +326,8 @@ void MacFileSys::GatherCatalog()
                         m_catalogNodeLost = true;
                     continue;
                 }
-                if (numbered)
-                    NoteLeafBounds(static_cast<std::uint32_t>(batchFirstNode + k), node, nodeSize, classic);
+                NoteLeafBounds(numbered ? std::optional<std::uint32_t>(batchFirstNode + k) : std::nullopt, node,
+                               nodeSize, classic);
                 hfs::ReadCatalogLeaf(node, nodeSize, classic, visit);
             }
         }
@@ -364,7 +366,7 @@ void MacFileSys::GatherFoldersOfThreads()
     m_folderThreads.clear();
 }
 
-void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic)
+void MacFileSys::NoteLeafBounds(std::optional<std::uint32_t> number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic)
 {
     const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node);
     if (!d.isLeaf() || d.numRecords == 0)
@@ -389,7 +391,10 @@ void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, 
         return;
     b.firstParent = *first;
     b.lastParent = *last;
-    m_leafBounds.emplace(number, b);
+    if (number)
+        m_leafBounds.emplace(*number, b);
+    else
+        m_unplacedLeaves.emplace_back(*first, *last);
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> MacFileSys::LeafParentsReadInPart(
@@ -429,8 +434,32 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> MacFileSys::LeafParentsRe
     return std::pair{*first, *last};
 }
 
+void MacFileSys::BoundUnplacedLostRuns()
+{
+    // Keys are in order across the leaves. A leaf whose first key lies
+    // below the readable key after a lost run comes before the run, so its
+    // last key bounds the run from below; a leaf whose last key lies above
+    // the readable key before a run comes after it, so its first key
+    // bounds the run from above. Leaves that break that order (stale
+    // copies) give no bound.
+    for (const hfs::NodeDamage::LostRun& run : m_unplacedLostRuns) {
+        std::uint32_t from = kRootParentId;
+        std::uint32_t to = UINT32_MAX;
+        for (const auto& [first, last] : m_unplacedLeaves) {
+            if (run.after && first < *run.after && last <= *run.after)
+                from = std::max(from, last);
+            if (run.before && last > *run.before && first >= *run.before)
+                to = std::min(to, first);
+        }
+        m_lostFolderRanges.emplace_back(run.before.value_or(from), run.after.value_or(to));
+    }
+    m_unplacedLostRuns.clear();
+    m_unplacedLeaves.clear();
+}
+
 void MacFileSys::FlagFoldersOfLostNodes()
 {
+    BoundUnplacedLostRuns();
     if (m_lostCatalogNodes.empty()) {
         if (FolderEntriesLost(ReservedFolderId::kRootHfs))
             FlagRootPartlyUnreadable();
@@ -479,13 +508,26 @@ bool MacFileSys::ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize
                                 const std::vector<std::uint8_t>& bad, std::optional<std::uint32_t> number,
                                 const hfs::LeafVisitor& visit)
 {
-    if (bad.size() != nodeSize / kSector || bad.front() != 0 || bad.back() != 0)
+    if (bad.size() != nodeSize / kSector || bad.back() != 0)
         return false;
-    if (!hfs::NodeDescriptor::read(node).isLeaf())
+    // A lost first sector takes the descriptor with it: the offsets table
+    // at the node's end still tells where its records lie.
+    std::optional<std::vector<std::uint8_t>> rebuilt;
+    if (bad.front() != 0) {
+        rebuilt = hfs::LeafWithRebuiltDescriptor(node, nodeSize, &bad);
+        if (!rebuilt)
+            return false;
+        node = rebuilt->data();
+    } else if (!hfs::NodeDescriptor::read(node).isLeaf()) {
         return false;
+    }
     hfs::NodeDamage damage;
     damage.bad = &bad;
-    hfs::ReadCatalogLeaf(node, nodeSize, classic, visit, &damage);
+    const std::size_t handed = hfs::ReadCatalogLeaf(node, nodeSize, classic, visit, &damage);
+    // An index node read as a leaf hands nothing over: it is lost as any
+    // node that cannot be read.
+    if (rebuilt && handed == 0)
+        return false;
     for (const hfs::NodeDamage::LostRun& run : damage.lost) {
         if (run.before && run.after) {
             m_lostFolderRanges.emplace_back(*run.before, *run.after);
@@ -494,10 +536,10 @@ bool MacFileSys::ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize
             m_lostCatalogNodes.push_back({*number, run.before, run.after});
         } else {
             // Records at an end of a leaf whose neighbours are not known:
-            // the folder its readable key names, and placeholders, carry
-            // the flag.
-            if (const std::optional<std::uint32_t> known = run.before ? run.before : run.after)
-                m_lostFolderRanges.emplace_back(*known, *known);
+            // the leaves read bound them once all are read, and
+            // placeholders carry the flag.
+            if (run.before || run.after)
+                m_unplacedLostRuns.push_back(run);
             m_catalogNodeLost = true;
         }
     }

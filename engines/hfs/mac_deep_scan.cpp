@@ -491,7 +491,8 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         if (!start)
             continue;
         std::uint8_t kind = hfs::kCatalogKindUndecided;
-        if (!CheckCatalogNode(sectorEnd - size, size, kind))
+        if (!CheckCatalogNode(sectorEnd - size, size, kind) &&
+            !LeafWithLostDescriptor(sectorEnd - size, size, VolumeStartSector + *start, kind))
             continue;
         search.catalogEnd = s + 1;
         appendNodeRun(journal ? JournalRunList : NodeRunList, {VolumeStartSector + *start, sectors, size, kind});
@@ -513,6 +514,20 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         return true;
     }
     return false;
+}
+
+bool MacFileSys::LeafWithLostDescriptor(const std::uint8_t* node, std::uint32_t nodeSize, std::uint64_t firstSector,
+                                        std::uint8_t& kind)
+{
+    // An unreadable sector is held as zeros; a read of it again tells a
+    // lost one from a blank one.
+    if (std::any_of(node, node + kSector, [](std::uint8_t b) { return b != 0; }))
+        return false;
+    const std::optional<std::vector<std::uint8_t>> rebuilt = hfs::LeafWithRebuiltDescriptor(node, nodeSize, nullptr);
+    if (!rebuilt || !CheckCatalogNode(rebuilt->data(), nodeSize, kind))
+        return false;
+    std::array<std::uint8_t, kSector> again{};
+    return !TryReadSourceSectors(firstSector, again.data(), 1);
 }
 
 std::uint64_t MacFileSys::CarveAt(const std::uint8_t* unit, std::uint64_t diskSector, bool& skipCovered)

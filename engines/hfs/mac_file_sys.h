@@ -542,6 +542,13 @@ public:
     // JournalNodeList when `journal`). True when a leaf ends at `s`.
     bool TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld, bool journal,
                            NodeSearch& search);
+    // A catalog leaf of `nodeSize` bytes at absolute `firstSector` whose
+    // first sector could not be read (zeros here): its offsets table and
+    // the records it places pass the leaf check. The node is read as a
+    // leaf when the catalog is gathered, which loses only the records of
+    // that sector.
+    bool LeafWithLostDescriptor(const std::uint8_t* node, std::uint32_t nodeSize, std::uint64_t firstSector,
+                                std::uint8_t& kind);
     // The carving of the sector at absolute `diskSector` (its 512 bytes at
     // `unit`): appends the file the matcher accepts to CarvedFiles and
     // returns its size (0: none); `skipCovered` tells that the file's
@@ -645,7 +652,15 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lostFolderRanges;
     // A node was lost whose place in the catalog is not known.
     bool m_catalogNodeLost = false;
-    void NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic);
+    // Without node numbers (the node runs a deep scan found): the parent
+    // ids of the first and the last key of each leaf read whole, and the
+    // lost runs at a leaf's ends that those leaves bound.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_unplacedLeaves;
+    std::vector<hfs::NodeDamage::LostRun> m_unplacedLostRuns;
+    // The bounds of a leaf read whole: under its number when known.
+    void NoteLeafBounds(std::optional<std::uint32_t> number, const std::uint8_t* node, std::uint32_t nodeSize,
+                        bool classic);
+    void BoundUnplacedLostRuns();
     void FlagFoldersOfLostNodes();
     // The parent ids of the first and the last record of a catalog node
     // read in part (`bad`: one entry per sector, non-zero when it could not
@@ -664,9 +679,10 @@ private:
     // ancestors.
     std::unordered_map<std::uint32_t, hfs::CatalogFolder> m_folderThreads;
     void GatherFoldersOfThreads();
-    // A catalog leaf whose descriptor and first table slot were read though
-    // other sectors were not (`bad` as above): its records that lie in read
-    // sectors are handed to `visit`, and the folders whose records it lost
+    // A catalog leaf whose last sector (its first table slot) was read
+    // though other sectors were not (`bad` as above), its descriptor
+    // rebuilt from its offsets table when its first sector was lost: its
+    // records that lie in read sectors are handed to `visit`, and the folders whose records it lost
     // are noted. False (nothing read) for any other node. `number` is the
     // node's number when it is known.
     bool ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize, bool classic,

@@ -306,11 +306,44 @@ int recordsTouching(const QByteArray& image, std::uint64_t nodeSector, std::uint
     return touching;
 }
 
+// A listing with what a scan placed under "Lost Folders" put back where it
+// stands on the volume: a folder whose own records were lost is listed
+// there as "Folder N", flagged, and an entry below it is the one entry of
+// the volume of its kind whose path ends in the same names below a folder
+// the damaged listing lacks.
+std::map<QString, bool> placedBack(const std::map<QString, bool>& damaged, const std::map<QString, bool>& whole)
+{
+    const QString lost = QStringLiteral("Lost Folders/");
+    std::map<QString, bool> out;
+    for (const auto& [key, flag] : damaged) {
+        const QString path = key.mid(2);
+        if (path != QLatin1String("Lost Folders") && !path.startsWith(lost)) {
+            out.emplace(key, flag);
+            continue;
+        }
+        const qsizetype below = path.indexOf(u'/', lost.size());
+        if (below < 0) {
+            EXPECT_TRUE(path == QLatin1String("Lost Folders") || flag) << "placeholder not flagged: " << qPrintable(key);
+            continue;
+        }
+        const QString tail = path.mid(below);
+        std::vector<QString> matches;
+        for (const auto& [w, unused] : whole) {
+            const QString folder = QStringLiteral("D ") + w.mid(2, w.size() - 2 - tail.size());
+            if (w.at(0) == key.at(0) && w.endsWith(tail) && !damaged.count(folder))
+                matches.push_back(w);
+        }
+        EXPECT_EQ(matches.size(), 1u) << qPrintable(key);
+        out.emplace(matches.size() == 1 ? matches.front() : key, flag);
+    }
+    return out;
+}
+
 } // namespace
 
 // One unreadable sector of each kind of HFS+ metadata, quick and deep: a
-// sector inside a catalog leaf costs only the records that have a byte in
-// it (the leaf's other records are read, every folder that lost one is
+// sector inside a catalog leaf, its first (the descriptor) too, costs only
+// the records that have a byte in it (the leaf's other records are read, every folder that lost one is
 // flagged, and a folder whose own record was there is placed by its thread
 // record); the volume header (its alternate serves), the catalog's header
 // and index nodes, the extents-overflow header and the allocation file cost
@@ -353,8 +386,11 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
     // Sectors inside the first two leaves; the second leaf's third sector
     // holds the record of a folder ("Café/Straße") whose thread record lies
     // in another leaf: the folder keeps its name and place, its files too.
+    // A leaf's first sector takes its descriptor along: its offsets table
+    // still places the records of the other sectors, and the deep scan
+    // still finds the leaf.
     const std::pair<std::uint32_t, std::uint32_t> leafSectors[] = {
-        {first, 1}, {first, nodeSize / 1024}, {second, 1}, {second, 2}, {second, nodeSize / 1024}};
+        {first, 0}, {first, 1}, {first, nodeSize / 1024}, {second, 0}, {second, 1}, {second, 2}, {second, nodeSize / 1024}};
     for (const auto& [leaf, k] : leafSectors) {
         const int touching = recordsTouching(bytes, nodeSector(leaf), nodeSize, k);
         ASSERT_LT(touching, static_cast<int>(bytes::be16(b + nodeSector(leaf) * 512 + 10)))
@@ -373,12 +409,13 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
                 const std::uint64_t length = r.section(u'+', 1).section(u' ', 0, 0).toULongLong();
                 return start <= row.sector && row.sector < start + length;
             })) << qPrintable(damaged.ranges.join(u'\n'));
+            const std::map<QString, bool> entries = placedBack(damaged.entries, whole);
             std::set<QString> missing;
             for (const auto& [key, flag] : whole)
-                if (!damaged.entries.count(key))
+                if (!entries.count(key))
                     missing.insert(key);
             EXPECT_LE(static_cast<int>(missing.size()), row.mostLost);
-            for (const auto& [key, flag] : damaged.entries) {
+            for (const auto& [key, flag] : entries) {
                 EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
                 if (key.startsWith(u'F')) {
                     EXPECT_FALSE(flag) << qPrintable(key);
@@ -386,8 +423,8 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
             }
             for (const QString& key : missing) {
                 const QString parent = parentOf(key);
-                if (!parent.isEmpty() && damaged.entries.count(parent)) {
-                    EXPECT_TRUE(damaged.entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+                if (!parent.isEmpty() && entries.count(parent)) {
+                    EXPECT_TRUE(entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
                 }
             }
         }
