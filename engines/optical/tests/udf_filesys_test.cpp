@@ -806,11 +806,13 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
     const auto rootData = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(disc.constData()) +
                                                             std::size_t{root} * 2048,
                                                         2048);
-    for (std::size_t at = 0; const auto fid = udf::parseFileId(rootData, at); at += fid->length) {
+    std::size_t at = 0;
+    while (const auto fid = udf::parseFileId(rootData, at)) {
         QString name;
         udf::DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
         if (name == QLatin1String("readme.txt"))
             readmeEntry = clean->layout().PartitionStart + fid->icbBlock;
+        at += fid->length;
     }
     ASSERT_NE(readmeEntry, 0u);
 
