@@ -481,15 +481,26 @@ void CexFAT::AddLostFolders(bool followChains)
         folder.startLocation = node.firstCluster;
         folder.attributes = kAttrFolder;
         folder.fsCode = kEntryExFat;
-        // Its entries are read before it is listed, for the flag.
+        // Its entries are read before it is listed, for the flag. A folder
+        // known only from its own clusters (its entry, which held its length,
+        // is gone) may go on past them: with no end-of-folder entry in what
+        // was read, some of its entries may be missing.
         bool unreadable = false;
         WalkFrame frame = readLostFolder(static_cast<std::uint32_t>(node.firstCluster), folder.id, !followChains, unreadable);
-        if (unreadable)
+        if (unreadable || !holdsFolderEnd(frame.data))
             folder.flags |= kEntryPartlyUnreadable;
         KnownFolders.insert(node.firstCluster, folder.id);
         reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
         walkLostFrames(std::move(frame));
     }
+}
+
+bool CexFAT::holdsFolderEnd(const std::vector<std::uint8_t>& data)
+{
+    for (std::size_t at = 0; at < data.size(); at += 32)
+        if (data[at] == 0x00)
+            return true;
+    return false;
 }
 
 CexFAT::WalkFrame CexFAT::readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted,

@@ -424,6 +424,8 @@ private:
     // that ends in one of them may go on beyond what can be followed.
     std::vector<bool> m_unreadableFatSectors;
     bool chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const;
+    // Whether a folder's entries as read hold its end-of-folder entry.
+    static bool holdsFolderEnd(const std::vector<std::uint8_t>& data);
     std::vector<std::uint32_t> folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
                                               std::uint64_t dataLength) const;
     bool fileWanted(const FoundEntryRecord& record, const QString& name, bool rootWalk) const;

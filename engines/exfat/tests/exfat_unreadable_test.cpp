@@ -403,13 +403,14 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
         int mostAffected[2];          // live files the loss may cost: quick, deep
         bool readByQuickScan = true;  // the quick scan reads the sector
         bool rootLost = false;        // the root folder's entries are lost: the root is flagged
+        bool manyEntryLost = false;   // "many"'s own entry is lost: the deep scan lists it under "Lost Folders"
     };
     const std::vector<Row> rows = {
         {"main boot sector (the backup serves)", {0}, 0, {0, 0}},
         {"FAT sector of the fragmented file's chain", {fatOffset + fragmented * 4 / 512}, 0, {1, 1}},
         {"allocation bitmap", {clusterSector(bitmap)}, 0, {0, 0}, false},
         {"up-case table", {clusterSector(upcase)}, 0, {0, 0}, false},
-        {"root folder's first entry sector", {clusterSector(rootCluster)}, 0, {24, 12}},
+        {"root folder's first entry sector", {clusterSector(rootCluster)}, 0, {24, 12}, true, false, true},
         {"sub-folder entry sector", {clusterSector(many) + 1}, 0, {2, 2}},
         {"cut inside the fragmented file's first cluster", {}, clusterSector(fragmented) + 4, {40, 40}},
         {"cut in the last quarter", {}, volumeSectors * 3 / 4, {40, 40}},
@@ -432,6 +433,13 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
                 EXPECT_EQ(scan.rootFlags, kEntryPartlyUnreadable);
             } else {
                 EXPECT_GT(scan.intact, 0);
+            }
+            // Found by its clusters alone, "many" is read as far as they say:
+            // its entries past its first cluster are missing, and it is flagged.
+            if (deep && row.manyEntryLost) {
+                const auto lost = scan.paths.find(QStringLiteral("Lost Folders/Folder %1").arg(many));
+                ASSERT_NE(lost, scan.paths.end());
+                EXPECT_TRUE(lost->second.flags & kEntryPartlyUnreadable);
             }
             for (std::uint64_t s : row.bad) {
                 if (!deep && !row.readByQuickScan)
