@@ -1042,12 +1042,8 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         }
         const std::size_t at = f.offset;
         const std::uint8_t type = f.data[at];
-        if (type == 0x81 || type == 0x82 || type == 0x83) {
-            f.offset += 32;
-            continue;
-        }
-        if (type != 0x85 && type != 0x05) {
-            f.offset += 16;
+        if (const std::size_t step = nonSetEntryStep(type)) {
+            f.offset += step;
             continue;
         }
         if (!ParseEntrySet(f.data.data(), f.data.size(), at, record, name, set)) {

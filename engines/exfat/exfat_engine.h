@@ -424,6 +424,16 @@ private:
     // that ends in one of them may go on beyond what can be followed.
     std::vector<bool> m_unreadableFatSectors;
     bool chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const;
+    // How far a folder walk moves past the entry of `type` when it opens no
+    // entry set: a volume entry (bitmap, up-case, label) as a whole, anything
+    // else but a file entry, live or deleted, by half an entry; 0 for a file
+    // entry, whose set the walk parses.
+    static constexpr std::size_t nonSetEntryStep(std::uint8_t type)
+    {
+        if (type == 0x81 || type == 0x82 || type == 0x83)
+            return 32;
+        return type == 0x85 || type == 0x05 ? 0 : 16;
+    }
     // Whether a folder's entries as read hold its end-of-folder entry.
     static bool holdsFolderEnd(const std::vector<std::uint8_t>& data);
     std::vector<std::uint32_t> folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
