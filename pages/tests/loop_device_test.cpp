@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -185,6 +186,19 @@ protected:
         loops.clear();
     }
 
+    // Whether a loop device, or a partition of one, is attached to this
+    // test's image now.
+    bool backedByImage(const QString& name) const
+    {
+        static const QRegularExpression partition(QStringLiteral("^(loop\\d+)p\\d+$"));
+        const QRegularExpressionMatch m = partition.match(name);
+        QFile f(QStringLiteral("/sys/block/%1/loop/backing_file").arg(m.hasMatch() ? m.captured(1) : name));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QString backing = QString::fromUtf8(f.readAll().trimmed());
+        return backing == QFileInfo(image).absoluteFilePath() || backing == QFileInfo(image).canonicalFilePath();
+    }
+
     void run(const QString& tool, const QStringList& args)
     {
         QByteArray out;
@@ -302,6 +316,8 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
         EXPECT_EQ(ntfsButton->NameLabel->text(),
                   QStringLiteral("NTFS %1 (two volumes.img) (%2)").arg(ntfsDisk, volumeNames[1]));
         EXPECT_TRUE(fatButton->SizeLabel->text().endsWith(QStringLiteral(" \u00B7 FAT32")));
+        // The buttons are rebuilt by the reloads below.
+        const QStringList ours{fatButton->NameLabel->text(), ntfsButton->NameLabel->text()};
         fatButton->click();
         page.ScanButton->click();
         ASSERT_EQ(starts.size(), 1u);
@@ -348,8 +364,18 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
         detach();
         source->fire(platform::DeviceChange::Arrival);
         ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ConnectedDriveList->isEnabled(); }, 20000));
-        EXPECT_EQ(buttonOf(volumeNames[0]), nullptr);
-        EXPECT_EQ(buttonOf(volumeNames[1]), nullptr);
+        // A loop device goes when its last holder closes it: the reload has
+        // closed what this program held, udev may still be probing it. Its
+        // going is a device event of its own.
+        ASSERT_TRUE(testutil::spinUntil(
+            [&] { return !backedByImage(volumeNames[0]) && !backedByImage(volumeNames[1]); }, 60000));
+        source->fire(platform::DeviceChange::Arrival);
+        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 2 && page.ConnectedDriveList->isEnabled(); }, 20000));
+        // Other tests attach loop devices too, and one may have been given a
+        // name this image had: the buttons are told apart by their labels,
+        // which name the volume label and the image file.
+        for (CustomDriveButton* b : page.driveButtons())
+            EXPECT_FALSE(ours.contains(b->NameLabel->text())) << b->NameLabel->text().toStdString();
         // The chosen volume went with it: nothing chosen, no Scan.
         EXPECT_FALSE(page.ScanButton->isEnabled());
     }

@@ -50,6 +50,16 @@ protected:
         EXPECT_TRUE(pane.contains(player)) << name.toStdString();
     }
 
+    // Waits until the player is some way into the file; says where it stands
+    // when it never gets there.
+    static void expectPlaysIn(ScanResults* w)
+    {
+        QMediaPlayer* p = w->previewPane().player()->player();
+        EXPECT_TRUE(testutil::spinUntil([&] { return p->position() > 400; }, 90000))
+            << "position " << p->position() << ", status " << int(p->mediaStatus()) << ", state "
+            << int(p->playbackState()) << ", error " << p->errorString().toStdString();
+    }
+
     int m_dpi = 96;
     QString m_dir;
 };
@@ -79,19 +89,15 @@ TEST_F(MediaRenderTest, VideoAudioAndAFileThatCannotBePlayed)
         select(w, QStringLiteral("clip.mp4"));
         expectPlays(w);
         // Some frames in (a loaded machine may play slowly).
-        if (playsIn) {
-            EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->position() > 400; }, 30000))
-                << w->previewPane().player()->player()->position();
-        }
+        if (playsIn)
+            expectPlaysIn(w);
         w->previewPane().player()->pauseButton()->click();
         render(w, QStringLiteral("video"));
 
         select(w, QStringLiteral("tone.mp3"));
         expectPlays(w);
-        if (playsIn) {
-            EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->position() > 400; }, 30000))
-                << w->previewPane().player()->player()->position();
-        }
+        if (playsIn)
+            expectPlaysIn(w);
         w->previewPane().player()->pauseButton()->click();
         render(w, QStringLiteral("audio"));
 
