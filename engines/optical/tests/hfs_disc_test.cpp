@@ -39,6 +39,34 @@ std::uint16_t be16(const QByteArray& b, qsizetype at)
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
+// What a preview (StreamFoundFile) or a save (StreamRecoveredFile) of
+// `entry` hands over.
+QByteArray foundBytes(CDFilesys& scanner, FoundEntryRecord entry, FileDataStatus* status = nullptr)
+{
+    QByteArray out;
+    const FileDataStatus st = scanner.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), qsizetype(n));
+        return true;
+    });
+    if (status)
+        *status = st;
+    return out;
+}
+QByteArray recoveredBytes(CDFilesys& scanner, FoundEntryRecord entry, FileDataStatus* status = nullptr)
+{
+    QByteArray out;
+    const FileDataStatus st = scanner.StreamRecoveredFile(
+        entry, entry.size,
+        [&](const std::uint8_t* p, std::size_t n) {
+            out.append(reinterpret_cast<const char*>(p), qsizetype(n));
+            return true;
+        },
+        {});
+    if (status)
+        *status = st;
+    return out;
+}
+
 struct DiscScan {
     OpticalRecorder sink;
     std::vector<QString> paths;
@@ -239,11 +267,8 @@ TEST_F(OpticalHfs, ListingEqualsHlsAndFilesReadBackWhole)
             ASSERT_TRUE(got.count(path)) << path.toStdString();
             FoundEntryRecord entry = scan->sink.items[got.at(path)].record;
             EXPECT_EQ(entry.size, std::uint64_t(data.size())) << path.toStdString();
-            QByteArray read;
-            const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
-                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
-                return true;
-            });
+            FileDataStatus st;
+            const QByteArray read = foundBytes(*scan->scanner, entry, &st);
             EXPECT_TRUE(st.complete()) << path.toStdString();
             EXPECT_EQ(read, data) << path.toStdString();
             if (!data.isEmpty())
@@ -297,11 +322,7 @@ TEST_F(OpticalHfs, EachSessionsVolumeIsReadFromItsSessionAndCarriesItsNumber)
         for (const auto& [path, data] : *c.files) {
             ASSERT_TRUE(got.count(path)) << path.toStdString();
             FoundEntryRecord entry = scan->sink.items[got.at(path)].record;
-            QByteArray read;
-            scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
-                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
-                return true;
-            });
+            const QByteArray read = foundBytes(*scan->scanner, entry);
             EXPECT_EQ(read, data) << path.toStdString();
         }
         for (const auto& [path, i] : got)
@@ -543,12 +564,9 @@ TEST_F(OpticalHfs, FragmentedFileReadsThroughOverflowExtentsAndMacRomanNames)
         const auto got = listed(*scan, QStringLiteral("Session 1/Track 1/Frag [HFS]"));
         ASSERT_TRUE(got.count(QStringLiteral("Big File")));
         ASSERT_TRUE(got.count(QStringLiteral("Café")));
-        const auto read = [&](FoundEntryRecord entry) {
-            QByteArray out;
-            const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
-                out.append(reinterpret_cast<const char*>(p), qsizetype(n));
-                return true;
-            });
+        const auto read = [&](const FoundEntryRecord& entry) {
+            FileDataStatus st;
+            const QByteArray out = foundBytes(*scan->scanner, entry, &st);
             EXPECT_TRUE(st.complete());
             return out;
         };
@@ -604,14 +622,8 @@ TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
     const std::uint64_t allocated = (std::uint64_t(notes.size()) + hfs.BlockSize - 1) / hfs.BlockSize * hfs.BlockSize;
     EXPECT_EQ(entry.size, allocated);
     EXPECT_TRUE(entry.flags & kEntryPartlyUnreadable);
-    QByteArray read;
-    const FileDataStatus st = scan->scanner->StreamRecoveredFile(
-        entry, entry.size,
-        [&](const std::uint8_t* p, std::size_t n) {
-            read.append(reinterpret_cast<const char*>(p), qsizetype(n));
-            return true;
-        },
-        {});
+    FileDataStatus st;
+    const QByteArray read = recoveredBytes(*scan->scanner, entry, &st);
     EXPECT_EQ(std::uint64_t(read.size()), allocated);
     EXPECT_EQ(st.bytes, allocated);
     EXPECT_EQ(read.left(notes.size()), notes);
@@ -650,14 +662,8 @@ TEST_F(OpticalHfs, CutHybridKeepsTheRecordedSizeOfTheFilePastTheEnd)
         FoundEntryRecord entry = scan->sink.items[got.at(QString::fromLatin1(f.name))].record;
         EXPECT_EQ(entry.size, std::uint64_t(f.data.size()));
         EXPECT_EQ((entry.flags & kEntryPartlyUnreadable) != 0, f.cut);
-        QByteArray read;
-        const FileDataStatus st = scan->scanner->StreamRecoveredFile(
-            entry, entry.size,
-            [&](const std::uint8_t* p, std::size_t n) {
-                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
-                return true;
-            },
-            {});
+        FileDataStatus st;
+        const QByteArray read = recoveredBytes(*scan->scanner, entry, &st);
         EXPECT_EQ(st.complete(), !f.cut);
         EXPECT_EQ(read.size(), f.data.size());
         if (f.cut) {
@@ -718,11 +724,8 @@ TEST_F(OpticalHfs, WrapperIsReadAsItsEmbeddedHfsPlusVolume)
     for (const auto& [name, data] : files) {
         ASSERT_TRUE(got.count(name)) << name.toStdString();
         FoundEntryRecord entry = scan->sink.items[got.at(name)].record;
-        QByteArray read;
-        const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
-            read.append(reinterpret_cast<const char*>(p), qsizetype(n));
-            return true;
-        });
+        FileDataStatus st;
+        const QByteArray read = foundBytes(*scan->scanner, entry, &st);
         EXPECT_TRUE(st.complete()) << name.toStdString();
         EXPECT_EQ(read, data) << name.toStdString();
     }
