@@ -216,6 +216,7 @@ TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
     add(storetest::fileRecord(12, 1, 5), QString(300, u'n') + QStringLiteral(".bin"));
     showTree();
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
 
     ASSERT_EQ(w->panes().fileList()->topLevelItemCount(), 3);
     QTreeWidgetItem* f = row(QStringLiteral("a.txt"));
@@ -265,6 +266,7 @@ TEST_F(FileListTest, PartlyUnreadableEntriesSaySoInTheKindColumn)
     add(storetest::folderRecord(12, 1), QStringLiteral("Whole"));
     showTree();
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
 
     ASSERT_NE(row(QStringLiteral("Damaged")), nullptr);
     EXPECT_EQ(row(QStringLiteral("Damaged"))->text(kKindColumn), QStringLiteral("Folder, Partly unreadable"));
@@ -291,6 +293,7 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
     add(storetest::folderRecord(30, 1), QStringLiteral("Zeta"));
     showTree();
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(rowNames(), (QStringList{"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"})) << "by name at first";
     const struct {
         int column;
@@ -320,6 +323,7 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
     // A new fill keeps the chosen order and lists in it from the first row.
     w->panes().fileList()->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg", "Zeta"}));
     EXPECT_TRUE(w->panes().fileList()->isSortingEnabled());
 }
@@ -341,6 +345,7 @@ TEST_F(FileListTest, AHeaderClickSortsAndTheNextFillKeepsThatOrderWithoutASort)
     w->show();
     w->panes().fileList()->show();
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     QHeaderView* header = w->panes().fileList()->header();
     auto click = [&](int column) {
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -355,6 +360,7 @@ TEST_F(FileListTest, AHeaderClickSortsAndTheNextFillKeepsThatOrderWithoutASort)
     int reorders = 0;
     QObject::connect(w->panes().fileList()->model(), &QAbstractItemModel::layoutAboutToBeChanged, w, [&] { ++reorders; });
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg"}));
     EXPECT_EQ(reorders, 0) << "the rows came in order; nothing sorts them again";
     EXPECT_TRUE(w->panes().fileList()->isSortingEnabled());
@@ -586,6 +592,7 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
     ASSERT_EQ(rowNames(), QStringList{QStringLiteral("C")});
     treeItem(12)->setCheckState(0, Qt::PartiallyChecked);
     w->resultViews().openFolderContents(row(QStringLiteral("C")));
+    ASSERT_TRUE(waitForListFill(w));
     QTreeWidgetItem* c = treeItem(12);
     EXPECT_TRUE(c->isSelected());
     EXPECT_EQ(w->panes().leftTree()->currentItem(), c);
@@ -599,17 +606,21 @@ TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
 
     // Unchecked, it unmarks its children in the view.
     w->FillTreeFileList(treeItem(11));
+    ASSERT_TRUE(waitForListFill(w));
     c->setCheckState(0, Qt::Unchecked);
     w->resultViews().openFolderContents(row(QStringLiteral("C")));
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(row(QStringLiteral("x.txt"))->checkState(0), Qt::Unchecked);
     EXPECT_EQ(row(QStringLiteral("x.txt"))->text(kMarkColumn), QStringLiteral("0"));
     EXPECT_EQ(store->entryById(13, kEntryFat)->record.treeMark, kNotMarked);
 
     // A folder the tree does not show changes nothing.
     w->FillTreeFileList(treeItem(11));
+    ASSERT_TRUE(waitForListFill(w));
     QTreeWidgetItem* orphan = row(QStringLiteral("C"));
     orphan->setText(kIdColumn, QStringLiteral("999"));
     w->resultViews().openFolderContents(orphan);
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("C")});
 }
 
@@ -625,6 +636,7 @@ TEST_F(FileListTest, TheRootListHoldsOnlyItsFileSystemWhenTheRootIdDisagrees)
     store->AddFoundEntry(other, QStringLiteral("fat.txt"), kScannerNtfs);
     showTree();
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("ntfs.txt")});
 }
 
@@ -894,6 +906,7 @@ TEST_F(FileListImageTest, AFatScanListsKnownFilesWithTheirSizesAndDates)
 
     // A double click opens Photos: the tree shows it selected, the list its content.
     w->resultViews().openFolderContents(row(w, QStringLiteral("Photos")));
+    ASSERT_TRUE(waitForListFill(w));
     QTreeWidgetItem* photos = treeItemNamed(w, QStringLiteral("Photos"));
     ASSERT_NE(photos, nullptr);
     EXPECT_TRUE(photos->isSelected());
@@ -975,6 +988,7 @@ TEST_F(FileListImageTest, RendersOfTheResultViews)
         const QString root = dir + QStringLiteral("/file_list_root") + suffix + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(root));
         w->resultViews().openFolderContents(row(w, QStringLiteral("Photos")));
+        ASSERT_TRUE(waitForListFill(w));
         QCoreApplication::processEvents();
         const QString photos = dir + QStringLiteral("/file_list_photos") + suffix + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(photos));

@@ -208,6 +208,7 @@ TEST_F(MarkingTest, MarksOnAnNtfsScanReturnToTheirCountsInAnyOrder)
     ASSERT_GE(all.files, 3u);
     EXPECT_GE(all.bytes, 21300u);
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
 
     // Unmarking files one by one, then the whole volume, then marking a
     // file again: every step changes the counters by exactly that file.
@@ -222,6 +223,7 @@ TEST_F(MarkingTest, MarksOnAnNtfsScanReturnToTheirCountsInAnyOrder)
     clickFolder(w, topItem(w), Qt::Unchecked);
     EXPECT_EQ(published(w), (Counts{0, 0}));
     w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
     clickRow(w, row(w, QStringLiteral("three.doc")), Qt::Checked);
     EXPECT_EQ(published(w), (Counts{1, 300}));
     EXPECT_EQ(w->panes().statusLabel()->text(), QStringLiteral("Marked 0.29 KB in 1 files in 1 folders"));
