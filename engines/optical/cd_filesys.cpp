@@ -61,6 +61,7 @@ void IsoVolumeBlock::fill(const std::uint8_t* d, std::uint8_t kind, std::uint32_
     *this = IsoVolumeBlock{};
     Kind = kind;
     DescriptorSector = sector;
+    Described = true;
     Version = d[6];
     Flags = d[7];
     std::memcpy(SystemId.data(), d + 8, 32);
@@ -410,6 +411,7 @@ void CDFilesys::SearchCriticalInformation()
     DescriptorSearchDone = 0;
     ImageCopied = 0;
     m_missingFrom = m_missingTo = 0;
+    LostIsoDirectories.clear();
     if (!m_node)
         return;
     ReadMethod = m_node->ReadMethod;
@@ -500,6 +502,11 @@ void CDFilesys::SearchCriticalInformation()
                 ReadVolumeDescriptors();
             } else if (s.record.HasUdf && track.Readable) {
                 RunUdfReader();
+            } else if (!s.record.HasUdf && !s.record.HasHfs && !s.record.UnreadableDescriptorSectors.empty()) {
+                // No file system was recognised, but sectors of the
+                // descriptor area could not be read: the volumes their
+                // descriptors named are looked for.
+                ReadVolumeDescriptors();
             }
             if (s.record.HasHfs)
                 RunHfsReader();
@@ -537,14 +544,41 @@ void CDFilesys::ReadVolumeDescriptors()
     // volume whose descriptor is lost is listed from its root directory.
     const std::uint32_t pvdAt = r.PvdCount != 0 ? r.PvdSectors[0] : r.FirstTrackStart + 16;
     const bool pvdReadable = ReadDiscRetrying(pvdAt, 1, d.data(), nullptr);
-    if (r.PvdCount == 0 && r.SvdCount == 0 && r.HasUdf == 0) {
+    // The other sectors of the descriptor area that the inventory could not
+    // read (up to its terminator) are read again with retry, so that what
+    // still fails is recorded; a supplementary descriptor that reads now is
+    // taken. `lostAt`: the first that still fails, which may have held the
+    // supplementary descriptor.
+    const auto& unread = r.UnreadableDescriptorSectors;
+    const bool pvdWasUnread = std::find(unread.begin(), unread.end(), pvdAt) != unread.end();
+    std::uint32_t svdAt = r.SvdCount != 0 ? r.SvdSectors[0] : 0;
+    std::uint32_t lostAt = 0;
+    std::vector<std::uint8_t> again(kS);
+    for (const std::uint32_t at : unread) {
+        if (StopRequested() || (r.HasTerminator && at > r.TerminatorSector))
+            break;
+        if (at == pvdAt)
+            continue;
+        if (!ReadDiscRetrying(at, 1, again.data(), nullptr)) {
+            if (lostAt == 0)
+                lostAt = at;
+        } else if (svdAt == 0 && isDescriptor(again.data(), 2)) {
+            svdAt = at;
+        }
+    }
+    const bool pvdRead = (r.PvdCount != 0 || pvdWasUnread) && pvdReadable && isDescriptor(d.data(), 1);
+    if (!pvdRead && r.PvdCount == 0 && svdAt == 0 && r.HasUdf == 0) {
         if (DescriptorSearchDone == 0) {
             DescriptorSearchDone = 1;
-            if ((pvdReadable || !listLostPrimaryVolume(s, pvdAt)) && !SearchRootDirectory(0))
+            if (!pvdReadable && listLostVolume(s, kIso, pvdAt)) {
+                // The supplementary descriptor may be lost with it.
+                if (lostAt != 0 && !StopRequested())
+                    listLostVolume(s, kJoliet, lostAt);
+            } else if (!SearchRootDirectory(0)) {
                 SearchLostDirectories(0);
+            }
         }
     } else {
-        const bool pvdRead = r.PvdCount != 0 && pvdReadable && isDescriptor(d.data(), 1);
         if (pvdRead) {
             s.iso.fill(d.data(), kIso, pvdAt);
             NoteVolumeEnd(s.iso.endSector());
@@ -552,28 +586,36 @@ void CDFilesys::ReadVolumeDescriptors()
         } else if (r.PvdCount != 0) {
             Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(pvdAt));
         }
-        if (r.SvdCount != 0 && !StopRequested()) {
-            const std::uint32_t at = r.SvdSectors[0];
-            if (!ReadDiscRetrying(at, 1, d.data(), nullptr) || !isDescriptor(d.data(), 2)) {
-                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(at));
-                if (!SearchRootDirectory(2))
-                    SearchLostDirectories(2);
+        if (svdAt != 0 && !StopRequested()) {
+            if (!ReadDiscRetrying(svdAt, 1, d.data(), nullptr) || !isDescriptor(d.data(), 2)) {
+                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(svdAt));
+                // Its volume is listed from the session's Joliet root.
+                if (!listLostVolume(s, kJoliet, svdAt))
+                    SearchLostDirectories(kJoliet);
             } else {
-                s.joliet.fill(d.data(), kJoliet, at);
+                s.joliet.fill(d.data(), kJoliet, svdAt);
                 NoteVolumeEnd(s.joliet.endSector());
-                if (r.PvdRootSector != r.SvdRootSector) {
-                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
+                // One root for both descriptors: the Joliet tree is not
+                // listed on its own.
+                const std::uint32_t svdRoot = r.SvdCount != 0 ? r.SvdRootSector : s.joliet.rootExtent();
+                if (r.PvdRootSector != svdRoot) {
+                    reportVolumeItem(svdAt, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
                                      s.joliet.listable() && readRootAhead(s.joliet));
                     if (s.joliet.listable())
                         BuildTreeFromPathTable(s.joliet, false);
                 }
             }
+        } else if (lostAt != 0 && !StopRequested()) {
+            // A descriptor that could not be read may have been the
+            // supplementary one: a Joliet volume of the session is listed
+            // from its root.
+            listLostVolume(s, kJoliet, lostAt);
         }
         // A primary descriptor that was found but not read, or a descriptor
         // area whose first sector cannot be read: the primary volume is
         // listed from its root, else found by the damaged-disc search.
         const bool pvdLost = !pvdRead && (r.PvdCount != 0 || !pvdReadable);
-        if (pvdLost && !StopRequested() && !listLostPrimaryVolume(s, pvdAt) && r.PvdCount != 0 &&
+        if (pvdLost && !StopRequested() && !listLostVolume(s, kIso, pvdAt) && r.PvdCount != 0 &&
             !SearchRootDirectory(1))
             SearchLostDirectories(1);
     }
@@ -592,6 +634,7 @@ void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
     // The Rock Ridge listing that may follow reads the same directories:
     // what this one read whole is kept for it.
     const IsoVolumeBlock described = s.iso;
+    LostIsoDirectories.clear();
     m_keepDirectories = true;
     if (s.iso.listable() && !StopRequested())
         BuildTreeFromPathTable(s.iso, false);
@@ -600,7 +643,7 @@ void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
         const std::uint8_t skip = s.iso.SuspSkip;
         s.iso = described;
         s.iso.SuspSkip = skip;
-        reportVolumeItem(at, r.SectorMode, 4, name(QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
+        reportVolumeItem(at, r.SectorMode, kRockRidgeVolume, name(QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
                          readRootAhead(s.iso));
         BuildTreeFromPathTable(s.iso, true);
     }
@@ -886,13 +929,19 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         const bool firstRead = bad.empty() || !bad.front();
         if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames, whole);
-            if (FailedDirectoryCount != 0)
+            if (FailedDirectoryCount == 0)
+                return;
+            if (rockRidgeNames)
+                ListLostDirectoriesAgain(block);
+            else
                 SearchLostDirectories(block.Kind);
             return;
         }
     }
     if (havePathTable)
         ListPathTableFolders(block);
+    else if (rockRidgeNames)
+        ListLostDirectoriesAgain(block);
     else
         SearchLostDirectories(block.Kind);
 }
@@ -983,7 +1032,7 @@ bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, Direc
     return true;
 }
 
-void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
+void CDFilesys::walkDirectories(const IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
                                 bool rockRidgeNames, bool rootWhole)
 {
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
