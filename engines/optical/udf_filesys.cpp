@@ -805,10 +805,24 @@ UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
     }
     // A file set that could not be read leaves the volume without its root.
     root.data.unreadable = lost;
+    const bool fileSetRead = tagId(sectorOf(b)) == kTagFileSet;
     const std::uint32_t B = le32(b.data() + 404);
     const std::uint16_t partition = le16(b.data() + 408);
     bool searched = false;
     RootFE = resolveEntry(B, partition, b.data(), searched, &root.data.unreadable);
+    if (RootFE == 0 && root.data.unreadable && fileSetRead && !stopRequested()) {
+        // The root's entry could not be read: its descriptors are looked for,
+        // and listed under the volume, which stays flagged (what the entry
+        // said of the root is lost with it).
+        if (const std::uint32_t data = FindLostRootData(B, partition)) {
+            RootDir = data;
+            root.found = true;
+            root.data = ReadDirectoryRun(data);
+            root.length = root.data.bytes.size();
+            root.data.unreadable = true;
+        }
+        return root;
+    }
     if (RootFE == 0 || stopRequested())
         return root;
     const auto fe = parseFileEntry(sectorOf(b));
@@ -849,6 +863,100 @@ UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
     root.data = ReadDirectory(RootDir, root.length, extents);
     root.data.unreadable = root.data.unreadable || unreadable;
     return root;
+}
+
+std::uint32_t UDFileSys::FindLostRootData(std::uint32_t rootBlock, std::uint16_t partition)
+{
+    // The sectors that start a directory (from the partition's map of
+    // descriptor tags) whose parent is the root.
+    buildTagMap();
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::uint8_t> b(kS);
+    for (const auto& [tag, sector] : m_fidTags) {
+        if (stopRequested())
+            return 0;
+        (void)tag;
+        if (!read(sector, 1, b.data()))
+            continue;
+        const auto first = parseFileId(sectorOf(b), 0);
+        if (first && first->parent() && first->icbBlock == rootBlock && first->icbPartition == partition)
+            candidates.push_back(sector);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    // The descriptors the entries of their subdirectories name (deleted ones
+    // included: their data is not the root's either), each with the
+    // directory that names it. An entry that names its own directory (a
+    // loop) does not make it a subdirectory.
+    std::unordered_map<std::uint32_t, std::uint32_t> named;
+    for (const std::uint32_t candidate : candidates) {
+        if (stopRequested())
+            return 0;
+        const DirectoryData d = ReadDirectoryRun(candidate);
+        for (std::size_t offset = 0; offset < d.bytes.size() && !stopRequested();) {
+            const auto fid = parseFileId(d.bytes, offset);
+            if (!fid)
+                break;
+            offset += fid->length;
+            if (!fid->directory() || fid->parent())
+                continue;
+            bool searched = false;
+            const std::uint32_t entry = resolveEntry(fid->icbBlock, fid->icbPartition, b.data(), searched);
+            const auto fe = entry ? parseFileEntry(sectorOf(b)) : std::nullopt;
+            if (!fe || fe->embedded())
+                continue;
+            const auto ads = parseAllocDescs(fe->area(sectorOf(b)), fe->icbFlags, 1);
+            if (ads.empty())
+                continue;
+            const std::uint32_t data = directoryDataSector(
+                ads.front().position, ads.front().hasPartition ? ads.front().partition : fid->icbPartition);
+            if (data != candidate)
+                named.emplace(data, candidate);
+        }
+    }
+    for (const std::uint32_t candidate : candidates)
+        if (!named.count(candidate))
+            return candidate;
+    return 0;
+}
+
+UDFileSys::DirectoryData UDFileSys::ReadDirectoryRun(std::uint32_t sector)
+{
+    DirectoryData d;
+    std::size_t offset = 0;
+    std::vector<std::uint8_t> one(kS);
+    bool ended = false;
+    for (std::uint32_t at = sector; !ended && at < discEnd() && d.bytes.size() < limits::kMaxUdfDirectoryBytes &&
+                                    !stopRequested();
+         ++at) {
+        if (!read(at, 1, one.data())) {
+            // What followed is not known: the directory may go on there.
+            d.unreadable = true;
+            break;
+        }
+        d.bytes.insert(d.bytes.end(), one.begin(), one.end());
+        while (!ended) {
+            const std::size_t left = d.bytes.size() - offset;
+            const std::uint32_t length = fileIdLength(d.bytes, offset);
+            if (length == 0) {
+                ended = left >= kFidHeader;   // not a descriptor: the end
+                break;
+            }
+            if (length > left)
+                break;   // it goes on in the next sector
+            const auto fid = parseFileId(d.bytes, offset);
+            // One that crosses into the next sector is taken only when its
+            // CRC says that sector holds its rest.
+            const bool crosses = offset / kS != (offset + length - 1) / kS;
+            if (!fid || (offset != 0 && fid->parent()) || !tagChecksumOk(d.bytes.data() + offset) ||
+                (crosses && !descriptorCrcMatches(d.bytes, offset))) {
+                ended = true;
+                break;
+            }
+            offset += length;
+        }
+    }
+    d.bytes.resize(offset);
+    return d;
 }
 
 void UDFileSys::ListRootDirectory(RootDirectory root)

@@ -89,6 +89,18 @@ public:
     };
     RootDirectory ReadRootDirectory();
     void ListRootDirectory(RootDirectory root);
+    // The descriptors of a root whose entry (block `rootBlock` of partition
+    // reference `partition`) could not be read, found in the partition:
+    // every directory's first descriptor names its parent's entry, the
+    // root's names the root itself, and so do those of the root's
+    // subdirectories, whose descriptors their own entries name. The root's
+    // are those that no entry of such a directory names. Their first sector
+    // (0 when none is found).
+    std::uint32_t FindLostRootData(std::uint32_t rootBlock, std::uint16_t partition);
+    // The descriptors of a directory whose length is not known, from its
+    // first sector on: they end where a sector holds no further descriptor
+    // or the next directory's first one begins.
+    DirectoryData ReadDirectoryRun(std::uint32_t sector);
     // The descriptors of a directory from `sector` (or its extents), at most
     // `length` bytes and limits::kMaxUdfDirectoryBytes.
     DirectoryData ReadDirectory(std::uint32_t sector, std::uint64_t length, const std::vector<DirectoryExtent>& extents);

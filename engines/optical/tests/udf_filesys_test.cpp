@@ -718,6 +718,17 @@ TEST(UdfScan, MetadataPartitionOfTwoExtents)
     EXPECT_EQ(scan->at(volume + QStringLiteral("/embedded.txt")).startLocation, DiscBuilder::X + 104 + 21);
     EXPECT_EQ(scan->bytes(volume + QStringLiteral("/two.bin")), data.twoExtents);
     EXPECT_EQ(scan->bytes(volume + QStringLiteral("/embedded.txt")), data.embedded);
+
+    // Without the root's entry its first extent of descriptors is found by
+    // its first descriptor, which names the root (the entry "loop" names the
+    // root too, from inside it); the volume is flagged, as the second extent
+    // ("after.txt") is named only by the entry. The descriptor that crosses
+    // into it carries no CRC that would tell the next sector holds its rest.
+    const auto lost = scanImage(dir.filePath(QStringLiteral("meta.img")), {}, {DiscBuilder::X + 101});
+    EXPECT_EQ(lost->under(volume),
+              QStringList({QStringLiteral("embedded.txt"), QStringLiteral("loop/"), QStringLiteral("two.bin")}));
+    EXPECT_TRUE(lost->at(volume).flags & kEntryPartlyUnreadable);
+    EXPECT_EQ(lost->bytes(volume + QStringLiteral("/two.bin")), data.twoExtents);
 }
 
 TEST(UdfScan, CraftedLengthsAreRefusedWithoutACrash)
@@ -829,7 +840,11 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
          {QStringLiteral("many/f050")}},
         {"a file's entry", readmeEntry, "readme.txt", {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt")}, {}},
         {"the root's descriptors", root, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
-        {"the root's entry", rootEntry, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
+        // The root's descriptors are found without it; the volume stays
+        // flagged, as what the entry said of the root is lost.
+        {"the root's entry", rootEntry, nullptr,
+         {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt"), QStringLiteral("many/f000"), QStringLiteral("many/f099")},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -862,6 +877,9 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
     EXPECT_LT(left, 100);
     // A file whose entry was lost is listed without data.
     EXPECT_EQ(scanImage(image, {}, {readmeEntry})->at(volume + QStringLiteral("/readme.txt")).size, 0u);
+    // A root whose entry was lost lists what the clean scan lists, found by
+    // its descriptors.
+    EXPECT_EQ(scanImage(image, {}, {rootEntry})->under(volume), clean->under(volume));
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
