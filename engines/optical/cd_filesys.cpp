@@ -847,29 +847,48 @@ void CDFilesys::RunHfsReader()
 
 bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
 {
-    const std::uint32_t root = block.rootExtent();
-    if (root == 0 || root >= sessionEnd())
-        return false;
-    std::vector<std::uint8_t> b(kS);
-    std::uint8_t kind = 0;
-    if (!ReadDiscSectors(root, 1, b.data()) || !IsRootDirectorySector(b, root, &kind))
-        return false;
-    const auto dot = parseDirRecord(b, 0);
-    if (!dot || dot->nameLength != 1)
-        return false;
-    // SP first, then any Rock Ridge entry, wherever it stands (also in a
-    // continuation area).
-    const SystemUse su = walkSystemUse(dot->systemUse, 0, [this](std::uint32_t sector, std::uint32_t offset,
-                                                                 std::uint32_t length) {
+    const std::uint32_t end = sessionEnd();
+    const ContinuationReader readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
         std::vector<std::uint8_t> area(kS);
-        if (sector >= sessionEnd() || !ReadDiscSectors(sector, 1, area.data()))
+        if (sector >= end || !ReadDiscSectors(sector, 1, area.data()))
             return std::vector<std::uint8_t>{};
         return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
-    });
-    if (!su.sp || !(su.rr || su.px || su.nm))
-        return false;
-    block.SuspSkip = su.spSkip;
-    return true;
+    };
+    const std::uint32_t root = block.rootExtent();
+    std::vector<std::uint8_t> b(kS);
+    std::uint8_t kind = 0;
+    if (root != 0 && root < end && ReadDiscSectors(root, 1, b.data()) && IsRootDirectorySector(b, root, &kind)) {
+        const auto dot = parseDirRecord(b, 0);
+        if (!dot || dot->nameLength != 1)
+            return false;
+        // SP first, then any Rock Ridge entry, wherever it stands (also in
+        // a continuation area).
+        const SystemUse su = walkSystemUse(dot->systemUse, 0, readMore);
+        if (!su.sp || !(su.rr || su.px || su.nm))
+            return false;
+        block.SuspSkip = su.spSkip;
+        return true;
+    }
+    // A root that cannot be read: the "." records of the folders the path
+    // table names carry the same entries (without the root's SP, whose skip
+    // is then taken as none).
+    int tried = 0;
+    for (std::size_t i = 1; i < block.PathTable.size() && tried < 4 && !StopRequested(); ++i) {
+        const std::uint32_t at = block.PathTable[i].extent;
+        std::uint32_t length = 0;
+        if (at == 0 || at >= end || !ReadDiscSectors(at, 1, b.data()) || !IsDirectorySector(b, at, &length, nullptr))
+            continue;
+        ++tried;
+        const auto dot = parseDirRecord(b, 0);
+        if (!dot)
+            continue;
+        const SystemUse su = walkSystemUse(dot->systemUse, 0, readMore);
+        if (su.rr || su.px || su.nm) {
+            block.SuspSkip = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames)
@@ -878,8 +897,11 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
     if (StopRequested())
         return;
     block.PathTable.clear();
-    bool havePathTable = false;
-    if (!rockRidgeNames && block.PathTableSize != 0) {
+    // The path table: read first by the plain listing; the Rock Ridge
+    // listing reads it only when its root cannot be walked.
+    const auto readPathTable = [&] {
+        if (block.PathTableSize == 0 || StopRequested())
+            return false;
         const std::uint32_t bytes = std::min(block.PathTableSize, limits::kMaxIsoPathTableBytes);
         const std::uint32_t n = (bytes + kS - 1) / kS;
         std::vector<std::uint8_t> table(std::size_t{n} * kS);
@@ -890,18 +912,23 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         };
         const std::span<const std::uint8_t> view(table.data(), bytes);
         if (readTable(block.LPathTable)) {
-            if (table[0] || le32(table.data() + 2) || le16(table.data() + 6)) {
+            if (table[0] || le32(table.data() + 2) || le16(table.data() + 6))
                 block.PathTable = parsePathTable(view, false, block.Kind, limits::kMaxIsoPathTableRecords);
-                havePathTable = !block.PathTable.empty();
-            }
         } else if (readTable(block.MPathTable)) {
             block.PathTable = parsePathTable(view, true, block.Kind, limits::kMaxIsoPathTableRecords);
-            havePathTable = !block.PathTable.empty();
         } else {
             Q_EMIT ProcessInfo(trEngine("Path table ") + trEngine(kReadError) +
                                QString::number(block.MPathTable));
         }
-    }
+        return !block.PathTable.empty();
+    };
+    const bool havePathTable = !rockRidgeNames && readPathTable();
+    const auto lostDirectories = [&] {
+        if (rockRidgeNames)
+            ListLostDirectoriesAgain(block);
+        else
+            SearchLostDirectories(block.Kind);
+    };
     const std::uint32_t root = block.rootExtent();
     const std::uint32_t n = root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(),
                                                                             std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
@@ -929,24 +956,18 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         const bool firstRead = bad.empty() || !bad.front();
         if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames, whole);
-            if (FailedDirectoryCount == 0)
-                return;
-            if (rockRidgeNames)
-                ListLostDirectoriesAgain(block);
-            else
-                SearchLostDirectories(block.Kind);
+            if (FailedDirectoryCount != 0)
+                lostDirectories();
             return;
         }
     }
-    if (havePathTable)
-        ListPathTableFolders(block);
-    else if (rockRidgeNames)
-        ListLostDirectoriesAgain(block);
+    if (rockRidgeNames ? readPathTable() : havePathTable)
+        ListPathTableFolders(block, rockRidgeNames);
     else
-        SearchLostDirectories(block.Kind);
+        lostDirectories();
 }
 
-void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
+void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames)
 {
     const std::uint32_t volumeId = m_volumeId;
     for (std::size_t i = 1; i < block.PathTable.size() && !StopRequested(); ++i) {
@@ -961,29 +982,57 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         folder.id = EntryIdCounter++;
         folder.cameraCode = current() ? current()->record.SectorMode : 1;
         folder.kindBits = block.Kind;
-        if (DataPastDiscEnd(e.extent, kS))
-            folder.flags |= kEntryPartlyUnreadable;
-        reportEntry(folder, e.name);
-        const std::uint32_t id = folder.id;
-        DirectoryBytes data(kS);
+        // The folder's first sector tells its length ("." record); the
+        // whole of it is read before it is listed, so that one whose records
+        // could not all be read is flagged.
+        DirectoryBytes first(kS);
         std::uint32_t length = 0;
         std::uint8_t kind = 0;
-        if (e.extent >= sessionEnd() || !ReadDiscSectors(e.extent, 1, data.data())) {
+        const bool firstRead = e.extent < sessionEnd() && ReadDiscRetrying(e.extent, 1, first.data(), nullptr);
+        const bool isDirectory = firstRead && IsDirectorySector(first, e.extent, &length, &kind);
+        DirectoryBytes data;
+        bool whole = false;
+        if (isDirectory) {
+            folder.size = length;
+            const std::uint64_t bytes =
+                std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS), std::uint64_t{limits::kMaxIsoDirectorySectors} * kS);
+            const std::uint32_t n = cutSectors(e.extent, bytes);
+            whole = takeKeptDirectory(e.extent, std::size_t{n} * kS, data);
+            if (!whole) {
+                data.resize(std::size_t{n} * kS);
+                std::memcpy(data.data(), first.data(), kS);
+                whole = n <= 1 || ReadDiscRetrying(e.extent + 1, n - 1, data.data() + kS, nullptr);
+            }
+            if (DataPastDiscEnd(e.extent, bytes))
+                whole = false;
+        }
+        if (!isDirectory || !whole)
+            folder.flags |= kEntryPartlyUnreadable;
+        reportEntry(folder, e.name);
+        if (!firstRead) {
             Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
             ++FailedDirectoryCount;
             continue;
         }
-        if (!IsDirectorySector(data, e.extent, &length, &kind)) {
+        if (!isDirectory) {
             ++FailedDirectoryCount;
             continue;
         }
+        if (!whole) {
+            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
+            ++FailedDirectoryCount;
+        }
         // Walked from its own records, as a directory met in a walk.
         const std::uint32_t saved = m_volumeId;
-        m_volumeId = id;
-        walkDirectories(block, std::move(data), e.extent, false, false);
+        m_volumeId = folder.id;
+        walkDirectories(block, std::move(data), e.extent, rockRidgeNames, whole);
         m_volumeId = saved;
     }
-    if (FailedDirectoryCount != 0)
+    if (FailedDirectoryCount == 0)
+        return;
+    if (rockRidgeNames)
+        ListLostDirectoriesAgain(block);
+    else
         SearchLostDirectories(block.Kind);
 }
 

@@ -184,8 +184,11 @@ public:
     QObject* runningTrackReader() const { return m_trackReader; }
     // Lists one volume from its root directory (or its path table).
     void BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames);
-    void ListPathTableFolders(IsoVolumeBlock& block);
-    // True when the volume's root carries Rock Ridge entries.
+    // The root's folders as the path table names them (the root's own
+    // records are lost), each walked with the names of the listing.
+    void ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames);
+    // True when the volume's root carries Rock Ridge entries (or, when the
+    // root cannot be read, the folders its path table names do).
     bool HasRockRidge(IsoVolumeBlock& block);
     // The damaged-disc searches (kind 0 any, 1 ISO 9660, 2 Joliet).
     // SearchRootDirectory: 0 nothing, 1 a root directory was found, 2 only
