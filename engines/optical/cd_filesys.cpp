@@ -870,11 +870,16 @@ bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
         return true;
     }
     // A root that cannot be read: the "." records of the folders the path
-    // table names carry the same entries (without the root's SP, whose skip
-    // is then taken as none).
+    // table names, or of those the lost-directory search found, carry the
+    // same entries (without the root's SP, whose skip is then taken as none).
+    std::vector<std::uint32_t> folders;
+    for (std::size_t i = 1; i < block.PathTable.size() && folders.size() < 4; ++i)
+        folders.push_back(block.PathTable[i].extent);
+    for (std::size_t i = 0; i < LostIsoDirectories.size() && folders.size() < 8; ++i)
+        folders.push_back(LostIsoDirectories[i].sector);
     int tried = 0;
-    for (std::size_t i = 1; i < block.PathTable.size() && tried < 4 && !StopRequested(); ++i) {
-        const std::uint32_t at = block.PathTable[i].extent;
+    for (std::size_t i = 0; i < folders.size() && tried < 4 && !StopRequested(); ++i) {
+        const std::uint32_t at = folders[i];
         std::uint32_t length = 0;
         if (at == 0 || at >= end || !ReadDiscSectors(at, 1, b.data()) || !IsDirectorySector(b, at, &length, nullptr))
             continue;

@@ -927,7 +927,7 @@ UDFileSys::DirectoryData UDFileSys::ReadDirectoryRun(std::uint32_t sector)
     for (std::uint32_t at = sector; !ended && at < discEnd() && d.bytes.size() < limits::kMaxUdfDirectoryBytes &&
                                     !stopRequested();
          ++at) {
-        if (!read(at, 1, one.data())) {
+        if (!readMetadata(at, one.data())) {
             // What followed is not known: the directory may go on there.
             d.unreadable = true;
             break;
