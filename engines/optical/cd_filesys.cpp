@@ -928,12 +928,6 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         return !block.PathTable.empty();
     };
     const bool havePathTable = !rockRidgeNames && readPathTable();
-    const auto lostDirectories = [&] {
-        if (rockRidgeNames)
-            ListLostDirectoriesAgain(block);
-        else
-            SearchLostDirectories(block.Kind);
-    };
     const std::uint32_t root = block.rootExtent();
     const std::uint32_t n = root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(),
                                                                             std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
@@ -962,14 +956,22 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames, whole);
             if (FailedDirectoryCount != 0)
-                lostDirectories();
+                listLostDirectories(block, rockRidgeNames);
             return;
         }
     }
     if (rockRidgeNames ? readPathTable() : havePathTable)
         ListPathTableFolders(block, rockRidgeNames);
     else
-        lostDirectories();
+        listLostDirectories(block, rockRidgeNames);
+}
+
+void CDFilesys::listLostDirectories(IsoVolumeBlock& block, bool rockRidgeNames)
+{
+    if (rockRidgeNames)
+        ListLostDirectoriesAgain(block);
+    else
+        SearchLostDirectories(block.Kind);
 }
 
 void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames)
@@ -1033,12 +1035,8 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames)
         walkDirectories(block, std::move(data), e.extent, rockRidgeNames, whole);
         m_volumeId = saved;
     }
-    if (FailedDirectoryCount == 0)
-        return;
-    if (rockRidgeNames)
-        ListLostDirectoriesAgain(block);
-    else
-        SearchLostDirectories(block.Kind);
+    if (FailedDirectoryCount != 0)
+        listLostDirectories(block, rockRidgeNames);
 }
 
 // One directory being walked: its sectors, where the walk stands in them,

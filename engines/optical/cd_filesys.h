@@ -201,6 +201,9 @@ public:
     std::uint8_t SearchRootDirectory(std::uint8_t kind);
     int SearchLostDirectories(std::uint8_t kind);
     void ListLostDirectoriesAgain(IsoVolumeBlock& block);
+    // What a listing whose directories could not all be read does: the
+    // search, or for a Rock Ridge listing the directories it found again.
+    void listLostDirectories(IsoVolumeBlock& block, bool rockRidgeNames);
     struct LostDirectory {
         std::uint32_t sector = 0;
         std::uint32_t length = 0;

@@ -1169,6 +1169,8 @@ void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, s
         return;
     std::unordered_set<std::uint32_t> claimed;
     for (const EntryRef& deleted : deletedFolders) {
+        if (stopRequested())
+            return;
         bool searched = false;
         const std::uint32_t entry = resolveEntry(deleted.block, deleted.partition, b.data(), searched);
         const auto fe = entry ? parseFileEntry(sectorOf(b)) : std::nullopt;
