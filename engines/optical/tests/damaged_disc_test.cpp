@@ -394,6 +394,52 @@ TEST_F(DamagedDisc, LostDirectoryWithAnUnreadableSectorIsFlagged)
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
+// A root that cannot be read: the folders its path table names are read
+// whole, a folder of 2,000 files with all its records, and one whose later
+// sector cannot be read is flagged with the records of the others.
+TEST_F(DamagedDisc, FoldersOfALostRootAreReadWhole)
+{
+    const QString src = dir.filePath(QStringLiteral("used"));
+    QDir().mkpath(src + QStringLiteral("/BIG"));
+    QDir().mkpath(src + QStringLiteral("/SMALL"));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/BIG/F%1.TXT").arg(i, 4, 10, QLatin1Char('0')),
+                                        QByteArray::number(i)));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/SMALL/ONE.TXT"), "one\n"));
+    const QString out = dir.filePath(QStringLiteral("used.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("USED"), QStringLiteral("-o"), out, src}),
+              0);
+    take(testutil::readFile(out));
+    const qsizetype second = lTable * 2048 + 8 + 1 + 1;
+    ASSERT_EQ(disc.mid(second + 8, 3), QByteArray("BIG"));
+    const std::uint32_t big = le32(disc, second + 2);
+    const QString volume = QStringLiteral("Session 1/Track 1/USED [ISO]");
+    const auto files = [&](const Result& r) {
+        return std::count_if(r.paths.begin(), r.paths.end(),
+                             [&](const QString& p) { return p.startsWith(volume + QStringLiteral("/BIG/F")); });
+    };
+    {
+        Result r;
+        scan(r, {root});
+        EXPECT_EQ(files(r), 2000);
+        EXPECT_TRUE(r.has(volume + QStringLiteral("/SMALL/ONE.TXT")));
+        EXPECT_FALSE(r.sink.items[std::size_t(std::find(r.paths.begin(), r.paths.end(), volume + QStringLiteral("/BIG")) -
+                                              r.paths.begin())]
+                         .record.flags &
+                     kEntryPartlyUnreadable);
+    }
+    {
+        Result r;
+        scan(r, {root, big + 3});
+        EXPECT_GT(files(r), 1000);
+        EXPECT_LT(files(r), 2000);
+        const auto at = std::find(r.paths.begin(), r.paths.end(), volume + QStringLiteral("/BIG"));
+        ASSERT_NE(at, r.paths.end());
+        EXPECT_TRUE(r.sink.items[std::size_t(at - r.paths.begin())].record.flags & kEntryPartlyUnreadable);
+    }
+}
+
 TEST_F(DamagedDisc, UnreadableTocIsCopiedPastBadSectorsThenSearched)
 {
     // The last sector holds file data only.
