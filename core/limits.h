@@ -156,6 +156,9 @@ constexpr std::size_t kMaxIsoFileExtents = 1u << 16;
 // Bytes of directory records the plain listing of an ISO 9660 volume keeps
 // for its Rock Ridge listing (the records of about a million files).
 constexpr std::size_t kMaxIsoKeptDirectoryBytes = std::size_t{1} << 27;
+// Directory starts the lost-directory search of an ISO 9660 volume keeps for
+// its Rock Ridge listing (one per directory no tree reached).
+constexpr std::size_t kMaxLostIsoDirectories = 1u << 16;
 // Session tables of rewritable discs: tables followed from one another, and
 // sectors of one table read.
 constexpr int kMaxSessionTableDepth = 16;

@@ -335,8 +335,10 @@ void CCDInfo::buildSessionRecords(platform::MmcDevice& device)
         if ((!node->MediaText.startsWith(QLatin1Char('C')) && node->MediaText.contains(QLatin1String("RW")))
             || node->MediaText.contains(QLatin1String("RE")))
             ReadAndClassifySector(device, 15);
+        s.UnreadableDescriptorSectors.clear();
         for (std::uint32_t k = 16; k <= 31; ++k)
-            ReadAndClassifySector(device, s.StartSector + k);
+            if (!ReadAndClassifySector(device, s.StartSector + k))
+                s.UnreadableDescriptorSectors.push_back(s.StartSector + k);
         ReadAndClassifySector(device, s.StartSector);
         ReadAndClassifySector(device, s.StartSector + 256);
         s.HasHfs = 0;

@@ -98,6 +98,11 @@ struct OpticalSessionRecord {
     std::uint32_t TerminatorSector = 0;
     std::uint32_t PvdRootSector = 0;
     std::uint32_t SvdRootSector = 0;
+    // Sectors of the volume descriptor area (start + 16 .. + 31) that could
+    // not be read: a descriptor there (a primary or a supplementary one, a
+    // boot record) is not counted above, and the scan reads them again and
+    // looks for the volumes they may have named.
+    std::vector<std::uint32_t> UnreadableDescriptorSectors{};
     QString FileSystemText{};
     QString VolumeName{};
     std::vector<OpticalTrackEntry> TrackEntries{};

@@ -266,6 +266,21 @@ TEST_F(OpticalDiscs, InventoryTable)
         EXPECT_EQ(n.SessionList.front().BeaSector, 16u);
         EXPECT_EQ(n.Erasable, 1u);
     }
+    {
+        // Descriptor sectors that cannot be read are kept for the scan: the
+        // supplementary descriptor at 17 is not counted, and neither is the
+        // primary one when 16 fails too.
+        for (const std::set<std::uint32_t>& failing : {std::set<std::uint32_t>{17}, std::set<std::uint32_t>{16, 17}}) {
+            EmulatedDisc damaged = dvd;
+            damaged.failedSectors = failing;
+            const OpticalSessionRecord& s = inventory(damaged).SessionList.front();
+            EXPECT_EQ(s.UnreadableDescriptorSectors, std::vector<std::uint32_t>(failing.begin(), failing.end()));
+            EXPECT_EQ(s.SvdCount, 0u);
+            EXPECT_EQ(s.PvdCount, failing.count(16) ? 0u : 1u);
+            EXPECT_EQ(s.HasIso, 1u);   // the terminator was read
+        }
+        EXPECT_TRUE(inventory(dvd).SessionList.front().UnreadableDescriptorSectors.empty());
+    }
 }
 
 TEST_F(OpticalDiscs, ConfigurationFailureProbesTheDisc)

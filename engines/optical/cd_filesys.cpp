@@ -61,6 +61,7 @@ void IsoVolumeBlock::fill(const std::uint8_t* d, std::uint8_t kind, std::uint32_
     *this = IsoVolumeBlock{};
     Kind = kind;
     DescriptorSector = sector;
+    Described = true;
     Version = d[6];
     Flags = d[7];
     std::memcpy(SystemId.data(), d + 8, 32);
@@ -410,6 +411,7 @@ void CDFilesys::SearchCriticalInformation()
     DescriptorSearchDone = 0;
     ImageCopied = 0;
     m_missingFrom = m_missingTo = 0;
+    LostIsoDirectories.clear();
     if (!m_node)
         return;
     ReadMethod = m_node->ReadMethod;
@@ -500,6 +502,11 @@ void CDFilesys::SearchCriticalInformation()
                 ReadVolumeDescriptors();
             } else if (s.record.HasUdf && track.Readable) {
                 RunUdfReader();
+            } else if (!s.record.HasUdf && !s.record.HasHfs && !s.record.UnreadableDescriptorSectors.empty()) {
+                // No file system was recognised, but sectors of the
+                // descriptor area could not be read: the volumes their
+                // descriptors named are looked for.
+                ReadVolumeDescriptors();
             }
             if (s.record.HasHfs)
                 RunHfsReader();
@@ -537,14 +544,41 @@ void CDFilesys::ReadVolumeDescriptors()
     // volume whose descriptor is lost is listed from its root directory.
     const std::uint32_t pvdAt = r.PvdCount != 0 ? r.PvdSectors[0] : r.FirstTrackStart + 16;
     const bool pvdReadable = ReadDiscRetrying(pvdAt, 1, d.data(), nullptr);
-    if (r.PvdCount == 0 && r.SvdCount == 0 && r.HasUdf == 0) {
+    // The other sectors of the descriptor area that the inventory could not
+    // read (up to its terminator) are read again with retry, so that what
+    // still fails is recorded; a supplementary descriptor that reads now is
+    // taken. `lostAt`: the first that still fails, which may have held the
+    // supplementary descriptor.
+    const auto& unread = r.UnreadableDescriptorSectors;
+    const bool pvdWasUnread = std::find(unread.begin(), unread.end(), pvdAt) != unread.end();
+    std::uint32_t svdAt = r.SvdCount != 0 ? r.SvdSectors[0] : 0;
+    std::uint32_t lostAt = 0;
+    std::vector<std::uint8_t> again(kS);
+    for (const std::uint32_t at : unread) {
+        if (StopRequested() || (r.HasTerminator && at > r.TerminatorSector))
+            break;
+        if (at == pvdAt)
+            continue;
+        if (!ReadDiscRetrying(at, 1, again.data(), nullptr)) {
+            if (lostAt == 0)
+                lostAt = at;
+        } else if (svdAt == 0 && isDescriptor(again.data(), 2)) {
+            svdAt = at;
+        }
+    }
+    const bool pvdRead = (r.PvdCount != 0 || pvdWasUnread) && pvdReadable && isDescriptor(d.data(), 1);
+    if (!pvdRead && r.PvdCount == 0 && svdAt == 0 && r.HasUdf == 0) {
         if (DescriptorSearchDone == 0) {
             DescriptorSearchDone = 1;
-            if ((pvdReadable || !listLostPrimaryVolume(s, pvdAt)) && !SearchRootDirectory(0))
+            if (!pvdReadable && listLostVolume(s, kIso, pvdAt)) {
+                // The supplementary descriptor may be lost with it.
+                if (lostAt != 0 && !StopRequested())
+                    listLostVolume(s, kJoliet, lostAt);
+            } else if (!SearchRootDirectory(0)) {
                 SearchLostDirectories(0);
+            }
         }
     } else {
-        const bool pvdRead = r.PvdCount != 0 && pvdReadable && isDescriptor(d.data(), 1);
         if (pvdRead) {
             s.iso.fill(d.data(), kIso, pvdAt);
             NoteVolumeEnd(s.iso.endSector());
@@ -552,28 +586,36 @@ void CDFilesys::ReadVolumeDescriptors()
         } else if (r.PvdCount != 0) {
             Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(pvdAt));
         }
-        if (r.SvdCount != 0 && !StopRequested()) {
-            const std::uint32_t at = r.SvdSectors[0];
-            if (!ReadDiscRetrying(at, 1, d.data(), nullptr) || !isDescriptor(d.data(), 2)) {
-                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(at));
-                if (!SearchRootDirectory(2))
-                    SearchLostDirectories(2);
+        if (svdAt != 0 && !StopRequested()) {
+            if (!ReadDiscRetrying(svdAt, 1, d.data(), nullptr) || !isDescriptor(d.data(), 2)) {
+                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(svdAt));
+                // Its volume is listed from the session's Joliet root.
+                if (!listLostVolume(s, kJoliet, svdAt))
+                    SearchLostDirectories(kJoliet);
             } else {
-                s.joliet.fill(d.data(), kJoliet, at);
+                s.joliet.fill(d.data(), kJoliet, svdAt);
                 NoteVolumeEnd(s.joliet.endSector());
-                if (r.PvdRootSector != r.SvdRootSector) {
-                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
+                // One root for both descriptors: the Joliet tree is not
+                // listed on its own.
+                const std::uint32_t svdRoot = r.SvdCount != 0 ? r.SvdRootSector : s.joliet.rootExtent();
+                if (r.PvdRootSector != svdRoot) {
+                    reportVolumeItem(svdAt, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
                                      s.joliet.listable() && readRootAhead(s.joliet));
                     if (s.joliet.listable())
                         BuildTreeFromPathTable(s.joliet, false);
                 }
             }
+        } else if (lostAt != 0 && !StopRequested()) {
+            // A descriptor that could not be read may have been the
+            // supplementary one: a Joliet volume of the session is listed
+            // from its root.
+            listLostVolume(s, kJoliet, lostAt);
         }
         // A primary descriptor that was found but not read, or a descriptor
         // area whose first sector cannot be read: the primary volume is
         // listed from its root, else found by the damaged-disc search.
         const bool pvdLost = !pvdRead && (r.PvdCount != 0 || !pvdReadable);
-        if (pvdLost && !StopRequested() && !listLostPrimaryVolume(s, pvdAt) && r.PvdCount != 0 &&
+        if (pvdLost && !StopRequested() && !listLostVolume(s, kIso, pvdAt) && r.PvdCount != 0 &&
             !SearchRootDirectory(1))
             SearchLostDirectories(1);
     }
@@ -592,6 +634,7 @@ void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
     // The Rock Ridge listing that may follow reads the same directories:
     // what this one read whole is kept for it.
     const IsoVolumeBlock described = s.iso;
+    LostIsoDirectories.clear();
     m_keepDirectories = true;
     if (s.iso.listable() && !StopRequested())
         BuildTreeFromPathTable(s.iso, false);
@@ -600,7 +643,7 @@ void CDFilesys::listPrimaryVolume(ScanSession& s, const QString& label)
         const std::uint8_t skip = s.iso.SuspSkip;
         s.iso = described;
         s.iso.SuspSkip = skip;
-        reportVolumeItem(at, r.SectorMode, 4, name(QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
+        reportVolumeItem(at, r.SectorMode, kRockRidgeVolume, name(QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
                          readRootAhead(s.iso));
         BuildTreeFromPathTable(s.iso, true);
     }
@@ -804,29 +847,53 @@ void CDFilesys::RunHfsReader()
 
 bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
 {
-    const std::uint32_t root = block.rootExtent();
-    if (root == 0 || root >= sessionEnd())
-        return false;
-    std::vector<std::uint8_t> b(kS);
-    std::uint8_t kind = 0;
-    if (!ReadDiscSectors(root, 1, b.data()) || !IsRootDirectorySector(b, root, &kind))
-        return false;
-    const auto dot = parseDirRecord(b, 0);
-    if (!dot || dot->nameLength != 1)
-        return false;
-    // SP first, then any Rock Ridge entry, wherever it stands (also in a
-    // continuation area).
-    const SystemUse su = walkSystemUse(dot->systemUse, 0, [this](std::uint32_t sector, std::uint32_t offset,
-                                                                 std::uint32_t length) {
+    const std::uint32_t end = sessionEnd();
+    const ContinuationReader readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
         std::vector<std::uint8_t> area(kS);
-        if (sector >= sessionEnd() || !ReadDiscSectors(sector, 1, area.data()))
+        if (sector >= end || !ReadDiscSectors(sector, 1, area.data()))
             return std::vector<std::uint8_t>{};
         return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
-    });
-    if (!su.sp || !(su.rr || su.px || su.nm))
-        return false;
-    block.SuspSkip = su.spSkip;
-    return true;
+    };
+    const std::uint32_t root = block.rootExtent();
+    std::vector<std::uint8_t> b(kS);
+    std::uint8_t kind = 0;
+    if (root != 0 && root < end && ReadDiscSectors(root, 1, b.data()) && IsRootDirectorySector(b, root, &kind)) {
+        const auto dot = parseDirRecord(b, 0);
+        if (!dot || dot->nameLength != 1)
+            return false;
+        // SP first, then any Rock Ridge entry, wherever it stands (also in
+        // a continuation area).
+        const SystemUse su = walkSystemUse(dot->systemUse, 0, readMore);
+        if (!su.sp || !(su.rr || su.px || su.nm))
+            return false;
+        block.SuspSkip = su.spSkip;
+        return true;
+    }
+    // A root that cannot be read: the "." records of the folders the path
+    // table names, or of those the lost-directory search found, carry the
+    // same entries (without the root's SP, whose skip is then taken as none).
+    std::vector<std::uint32_t> folders;
+    for (std::size_t i = 1; i < block.PathTable.size() && folders.size() < 4; ++i)
+        folders.push_back(block.PathTable[i].extent);
+    for (std::size_t i = 0; i < LostIsoDirectories.size() && folders.size() < 8; ++i)
+        folders.push_back(LostIsoDirectories[i].sector);
+    int tried = 0;
+    for (std::size_t i = 0; i < folders.size() && tried < 4 && !StopRequested(); ++i) {
+        const std::uint32_t at = folders[i];
+        std::uint32_t length = 0;
+        if (at == 0 || at >= end || !ReadDiscSectors(at, 1, b.data()) || !IsDirectorySector(b, at, &length, nullptr))
+            continue;
+        ++tried;
+        const auto dot = parseDirRecord(b, 0);
+        if (!dot)
+            continue;
+        const SystemUse su = walkSystemUse(dot->systemUse, 0, readMore);
+        if (su.rr || su.px || su.nm) {
+            block.SuspSkip = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames)
@@ -835,8 +902,11 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
     if (StopRequested())
         return;
     block.PathTable.clear();
-    bool havePathTable = false;
-    if (!rockRidgeNames && block.PathTableSize != 0) {
+    // The path table: read first by the plain listing; the Rock Ridge
+    // listing reads it only when its root cannot be walked.
+    const auto readPathTable = [&] {
+        if (block.PathTableSize == 0 || StopRequested())
+            return false;
         const std::uint32_t bytes = std::min(block.PathTableSize, limits::kMaxIsoPathTableBytes);
         const std::uint32_t n = (bytes + kS - 1) / kS;
         std::vector<std::uint8_t> table(std::size_t{n} * kS);
@@ -847,18 +917,17 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         };
         const std::span<const std::uint8_t> view(table.data(), bytes);
         if (readTable(block.LPathTable)) {
-            if (table[0] || le32(table.data() + 2) || le16(table.data() + 6)) {
+            if (table[0] || le32(table.data() + 2) || le16(table.data() + 6))
                 block.PathTable = parsePathTable(view, false, block.Kind, limits::kMaxIsoPathTableRecords);
-                havePathTable = !block.PathTable.empty();
-            }
         } else if (readTable(block.MPathTable)) {
             block.PathTable = parsePathTable(view, true, block.Kind, limits::kMaxIsoPathTableRecords);
-            havePathTable = !block.PathTable.empty();
         } else {
             Q_EMIT ProcessInfo(trEngine("Path table ") + trEngine(kReadError) +
                                QString::number(block.MPathTable));
         }
-    }
+        return !block.PathTable.empty();
+    };
+    const bool havePathTable = !rockRidgeNames && readPathTable();
     const std::uint32_t root = block.rootExtent();
     const std::uint32_t n = root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(),
                                                                             std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
@@ -887,17 +956,25 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames, whole);
             if (FailedDirectoryCount != 0)
-                SearchLostDirectories(block.Kind);
+                listLostDirectories(block, rockRidgeNames);
             return;
         }
     }
-    if (havePathTable)
-        ListPathTableFolders(block);
+    if (rockRidgeNames ? readPathTable() : havePathTable)
+        ListPathTableFolders(block, rockRidgeNames);
+    else
+        listLostDirectories(block, rockRidgeNames);
+}
+
+void CDFilesys::listLostDirectories(IsoVolumeBlock& block, bool rockRidgeNames)
+{
+    if (rockRidgeNames)
+        ListLostDirectoriesAgain(block);
     else
         SearchLostDirectories(block.Kind);
 }
 
-void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
+void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames)
 {
     const std::uint32_t volumeId = m_volumeId;
     for (std::size_t i = 1; i < block.PathTable.size() && !StopRequested(); ++i) {
@@ -912,30 +989,54 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         folder.id = EntryIdCounter++;
         folder.cameraCode = current() ? current()->record.SectorMode : 1;
         folder.kindBits = block.Kind;
-        if (DataPastDiscEnd(e.extent, kS))
-            folder.flags |= kEntryPartlyUnreadable;
-        reportEntry(folder, e.name);
-        const std::uint32_t id = folder.id;
-        DirectoryBytes data(kS);
+        // The folder's first sector tells its length ("." record); the
+        // whole of it is read before it is listed, so that one whose records
+        // could not all be read is flagged.
+        DirectoryBytes first(kS);
         std::uint32_t length = 0;
         std::uint8_t kind = 0;
-        if (e.extent >= sessionEnd() || !ReadDiscSectors(e.extent, 1, data.data())) {
+        const bool firstRead = e.extent < sessionEnd() && ReadDiscRetrying(e.extent, 1, first.data(), nullptr);
+        const bool isDirectory = firstRead && IsDirectorySector(first, e.extent, &length, &kind);
+        DirectoryBytes data;
+        bool whole = false;
+        if (isDirectory) {
+            folder.size = length;
+            const std::uint64_t bytes =
+                std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS), std::uint64_t{limits::kMaxIsoDirectorySectors} * kS);
+            const std::uint32_t n = cutSectors(e.extent, bytes);
+            whole = takeKeptDirectory(e.extent, std::size_t{n} * kS, data);
+            if (!whole) {
+                data.resize(std::size_t{n} * kS);
+                std::memcpy(data.data(), first.data(), kS);
+                whole = n <= 1 || ReadDiscRetrying(e.extent + 1, n - 1, data.data() + kS, nullptr);
+            }
+            if (DataPastDiscEnd(e.extent, bytes))
+                whole = false;
+        }
+        if (!isDirectory || !whole)
+            folder.flags |= kEntryPartlyUnreadable;
+        reportEntry(folder, e.name);
+        if (!firstRead) {
             Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
             ++FailedDirectoryCount;
             continue;
         }
-        if (!IsDirectorySector(data, e.extent, &length, &kind)) {
+        if (!isDirectory) {
             ++FailedDirectoryCount;
             continue;
         }
+        if (!whole) {
+            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
+            ++FailedDirectoryCount;
+        }
         // Walked from its own records, as a directory met in a walk.
         const std::uint32_t saved = m_volumeId;
-        m_volumeId = id;
-        walkDirectories(block, std::move(data), e.extent, false, false);
+        m_volumeId = folder.id;
+        walkDirectories(block, std::move(data), e.extent, rockRidgeNames, whole);
         m_volumeId = saved;
     }
     if (FailedDirectoryCount != 0)
-        SearchLostDirectories(block.Kind);
+        listLostDirectories(block, rockRidgeNames);
 }
 
 // One directory being walked: its sectors, where the walk stands in them,
@@ -983,7 +1084,7 @@ bool CDFilesys::takeKeptDirectory(std::uint32_t extent, std::size_t bytes, Direc
     return true;
 }
 
-void CDFilesys::walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
+void CDFilesys::walkDirectories(const IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
                                 bool rockRidgeNames, bool rootWhole)
 {
     const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;

@@ -50,6 +50,9 @@ struct IsoVolumeBlock {
     std::array<std::uint8_t, 34> RootRecord{};
     // Bytes to skip at the start of every System Use area (the root's SP).
     std::uint8_t SuspSkip = 0;
+    // Filled from the volume's own descriptor (not from a root directory a
+    // search found).
+    bool Described = false;
     std::vector<iso::PathTableEntry> PathTable;
 
     // Fills the fields from a 2,048-byte descriptor.
@@ -181,15 +184,31 @@ public:
     QObject* runningTrackReader() const { return m_trackReader; }
     // Lists one volume from its root directory (or its path table).
     void BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames);
-    void ListPathTableFolders(IsoVolumeBlock& block);
-    // True when the volume's root carries Rock Ridge entries.
+    // The root's folders as the path table names them (the root's own
+    // records are lost), each walked with the names of the listing.
+    void ListPathTableFolders(IsoVolumeBlock& block, bool rockRidgeNames);
+    // True when the volume's root carries Rock Ridge entries (or, when the
+    // root cannot be read, the folders its path table names do).
     bool HasRockRidge(IsoVolumeBlock& block);
     // The damaged-disc searches (kind 0 any, 1 ISO 9660, 2 Joliet).
     // SearchRootDirectory: 0 nothing, 1 a root directory was found, 2 only
     // path tables were. SearchLostDirectories: directory starts that no tree
-    // reached become "DIR_<sector>" folders; 1 when one was found.
+    // reached become "DIR_<sector>" folders under a lost-folder item of
+    // their name set; 1 when one was found. Those a search for an ISO 9660
+    // volume found are kept (LostIsoDirectories) for its Rock Ridge listing,
+    // which lists them again with their Rock Ridge names
+    // (ListLostDirectoriesAgain) instead of searching the session again.
     std::uint8_t SearchRootDirectory(std::uint8_t kind);
     int SearchLostDirectories(std::uint8_t kind);
+    void ListLostDirectoriesAgain(IsoVolumeBlock& block);
+    // What a listing whose directories could not all be read does: the
+    // search, or for a Rock Ridge listing the directories it found again.
+    void listLostDirectories(IsoVolumeBlock& block, bool rockRidgeNames);
+    struct LostDirectory {
+        std::uint32_t sector = 0;
+        std::uint32_t length = 0;
+    };
+    std::vector<LostDirectory> LostIsoDirectories;
     // A path table found by the root search.
     struct PathTableFind {
         std::uint32_t RootExtent = 0;
@@ -349,7 +368,7 @@ private:
     void reportFound();
     // `rootWhole`: `rootData` is the whole root, read without a fault (it
     // may be kept as the directories read in the walk may).
-    void walkDirectories(IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
+    void walkDirectories(const IsoVolumeBlock& block, DirectoryBytes rootData, std::uint32_t rootExtent,
                          bool rockRidgeNames, bool rootWhole);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
@@ -378,14 +397,20 @@ private:
     // root record) with ISO 9660 names, then with Rock Ridge names when its
     // root carries them; `label` names both items (empty: the volume id).
     void listPrimaryVolume(ScanSession& s, const QString& label);
-    // The primary volume of a session whose primary descriptor (at
-    // `descriptor`) is lost: listed from the first ISO 9660 root directory
-    // of the session, under the supplementary descriptor's label when that
-    // one was read. False when no such root is found.
-    bool listLostPrimaryVolume(ScanSession& s, std::uint32_t descriptor);
-    // The first sector from `from` on that starts an ISO 9660 (not a
-    // Joliet) root directory; 0 when none does before the session's end.
-    std::uint32_t findPrimaryRoot(std::uint32_t from);
+    // The volume of a session whose primary (`kind` 1) or supplementary
+    // (`kind` 2) descriptor at `descriptor` is lost: listed from the first
+    // root directory of that name kind in the session, under the other
+    // descriptor's label when that one was read. False when no such root is
+    // found.
+    bool listLostVolume(ScanSession& s, std::uint8_t kind, std::uint32_t descriptor);
+    // The first sector from `from` on that starts a root directory of name
+    // kind `kind` (1 ISO 9660, 2 Joliet); 0 when none does before the
+    // session's end.
+    std::uint32_t findRoot(std::uint32_t from, std::uint8_t kind);
+    // Lists the directory starting at `sector` (`length` bytes, as its "."
+    // record says) as the folder "DIR_<sector>" under the volume item added
+    // last, and walks it with `block`'s names.
+    void listLostDirectory(const IsoVolumeBlock& block, std::uint32_t sector, std::uint32_t length, bool rockRidgeNames);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
     ScanSession* current() { return m_sessions.empty() ? nullptr : m_sessions.back().get(); }
 

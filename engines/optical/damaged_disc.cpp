@@ -88,7 +88,7 @@ void CDFilesys::searchProgress(std::uint32_t s, std::uint32_t end, std::uint32_t
 int CDFilesys::SearchLostDirectories(std::uint8_t kind)
 {
     ScanSession* sp = current();
-    if (StopRequested() || !sp || sp->record.HasUdf)
+    if (StopRequested() || !sp)
         return 0;
     ScanSession& ss = *sp;
     OpticalSessionRecord& r = ss.record;
@@ -122,50 +122,95 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
             (joliet ? jolietItem : isoItem) = true;
             reportVolumeItem(descriptor, r.SectorMode, l, volumeLabel(joliet));
         }
+        // The lost folder is tagged with the name set it belongs to.
         if (FailedDirectoryCount != 0) {
             FailedDirectoryCount = 0;
-            reportVolumeItem(descriptor, r.SectorMode, static_cast<std::uint8_t>(l + 3),
+            reportVolumeItem(descriptor, r.SectorMode, l,
                              joliet ? trEngine("JOLIET Lost Folder") : trEngine("ISO 9660 Lost Folder"));
         }
-        IsoVolumeBlock& block = resetBlock(ss, l, descriptor);
+        // The directory is walked as the root of a volume block of its own:
+        // the session's block of this kind stays that of the volume listed
+        // from its descriptor (the Rock Ridge listing that may follow reads
+        // its root from it). A session without one takes this block.
+        IsoVolumeBlock block;
+        block.Kind = l;
+        block.DescriptorSector = descriptor;
         std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
-        (joliet ? r.SvdSectors : r.PvdSectors)[0] = descriptor;
-
-        FoundEntryRecord folder;
-        folder.attributes = kAttrFolder;
-        folder.size = length;
-        folder.startLocation = s;
-        folder.parentId = m_volumeId;
-        folder.id = EntryIdCounter + 1;
-        EntryIdCounter += 2;
-        folder.cameraCode = r.SectorMode;
-        folder.kindBits = l;
-        // Its sectors are read before it is listed, so that a folder whose
-        // records could not all be read is flagged; the records of the
-        // sectors that were read are walked.
-        const std::uint32_t n =
-            cutSectors(s, std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS),
-                                                  std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
-        DirectoryBytes data(std::size_t{n} * kS);
-        std::vector<std::uint8_t> bad;
-        const bool whole = n != 0 && ReadDiscRetrying(s, n, data.data(), &bad);
-        if (!whole && !StopRequested()) {
-            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
-            if (n != 0)
-                folder.flags |= kEntryPartlyUnreadable;
+        IsoVolumeBlock& sessionBlock = joliet ? ss.joliet : ss.iso;
+        if (sessionBlock.Kind == 0) {
+            sessionBlock = block;
+            (joliet ? r.SvdSectors : r.PvdSectors)[0] = descriptor;
         }
-        reportEntry(folder, QStringLiteral("DIR_") + QString::number(s));
-        if (n != 0 && !bad.front() && !StopRequested()) {
-            // Walked as a volume's root, with this folder as the parent.
-            const std::uint32_t saved = m_volumeId;
-            m_volumeId = folder.id;
-            walkDirectories(block, std::move(data), s, false, false);
-            m_volumeId = saved;
-        }
+        if (!joliet && LostIsoDirectories.size() < limits::kMaxLostIsoDirectories)
+            LostIsoDirectories.push_back({s, length});
+        listLostDirectory(block, s, length, false);
         found = 1;
     }
     Q_EMIT ProcessInfo(QString());
     return found;
+}
+
+void CDFilesys::listLostDirectory(const IsoVolumeBlock& block, std::uint32_t s, std::uint32_t length,
+                                  bool rockRidgeNames)
+{
+    const ScanSession* ss = current();
+    FoundEntryRecord folder;
+    folder.attributes = kAttrFolder;
+    folder.size = length;
+    folder.startLocation = s;
+    folder.parentId = m_volumeId;
+    folder.id = EntryIdCounter + 1;
+    EntryIdCounter += 2;
+    folder.cameraCode = ss ? ss->record.SectorMode : 1;
+    folder.kindBits = block.Kind;
+    // Its sectors are read before it is listed, so that a folder whose
+    // records could not all be read is flagged; the records of the sectors
+    // that were read are walked.
+    const std::uint32_t n = cutSectors(s, std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS),
+                                                                  std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
+    DirectoryBytes data;
+    bool whole = n != 0 && takeKeptDirectory(s, std::size_t{n} * kS, data);
+    std::vector<std::uint8_t> bad;
+    if (!whole && n != 0) {
+        data.resize(std::size_t{n} * kS);
+        whole = ReadDiscRetrying(s, n, data.data(), &bad);
+    }
+    if (!whole && !StopRequested()) {
+        Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
+        if (n != 0)
+            folder.flags |= kEntryPartlyUnreadable;
+    }
+    reportEntry(folder, QStringLiteral("DIR_") + QString::number(s));
+    if (n != 0 && (bad.empty() || !bad.front()) && !StopRequested()) {
+        // Walked as a volume's root, with this folder as the parent.
+        const std::uint32_t saved = m_volumeId;
+        m_volumeId = folder.id;
+        walkDirectories(block, std::move(data), s, rockRidgeNames, whole);
+        m_volumeId = saved;
+    }
+}
+
+void CDFilesys::ListLostDirectoriesAgain(IsoVolumeBlock& block)
+{
+    // The Rock Ridge names of the directories that the ISO 9660 listing of
+    // the same records found by the search: the same folders, under a lost
+    // folder tagged with this name set. What a walk of this listing could
+    // not read is named there already.
+    FailedDirectoryCount = 0;
+    const ScanSession* ss = current();
+    if (!ss || LostIsoDirectories.empty() || StopRequested())
+        return;
+    reportVolumeItem(ss->record.FirstTrackStart + 16, ss->record.SectorMode, kRockRidgeVolume,
+                     trEngine("ISO 9660 Lost Folder"));
+    const std::uint32_t volumeId = m_volumeId;
+    for (const LostDirectory& lost : LostIsoDirectories) {
+        if (StopRequested())
+            break;
+        m_volumeId = volumeId;
+        listLostDirectory(block, lost.sector, lost.length, true);
+    }
+    m_volumeId = volumeId;
+    FailedDirectoryCount = 0;
 }
 
 int CDFilesys::IsPathTableSector(const std::uint8_t* b, std::uint32_t s, PathTableFind* find)
@@ -307,32 +352,40 @@ std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
     return result;
 }
 
-bool CDFilesys::listLostPrimaryVolume(ScanSession& s, std::uint32_t descriptor)
+bool CDFilesys::listLostVolume(ScanSession& s, std::uint8_t kind, std::uint32_t descriptor)
 {
-    const std::uint32_t root = findPrimaryRoot(s.record.FirstTrackStart + 17);
+    const std::uint32_t root = findRoot(s.record.FirstTrackStart + 17, kind);
     std::vector<std::uint8_t> b(kS);
     if (root == 0 || StopRequested() || !ReadDiscSectors(root, 1, b.data()))
         return false;
     // The root's "." record stands for the descriptor's root record; the
-    // label is the supplementary descriptor's when that one was read.
-    const bool haveSvd = s.joliet.Kind == kJoliet && s.joliet.DescriptorSector != 0;
-    const QString label = haveSvd ? volumeName(s.joliet, "") : QString();
-    IsoVolumeBlock& block = resetBlock(s, kIso, descriptor);
+    // label is the other descriptor's when that one was read.
+    const bool joliet = kind == kJoliet;
+    const IsoVolumeBlock& other = joliet ? s.iso : s.joliet;
+    QString label = other.Described ? volumeName(other, "") : QString();
+    if (label.isEmpty())
+        label = volumeLabel(joliet);
+    IsoVolumeBlock& block = resetBlock(s, kind, descriptor);
     std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
-    listPrimaryVolume(s, label.isEmpty() ? volumeLabel(false) : label);
+    if (joliet) {
+        reportVolumeItem(descriptor, s.record.SectorMode, kJoliet, label, readRootAhead(block));
+        BuildTreeFromPathTable(block, false);
+    } else {
+        listPrimaryVolume(s, label);
+    }
     return true;
 }
 
-std::uint32_t CDFilesys::findPrimaryRoot(std::uint32_t from)
+std::uint32_t CDFilesys::findRoot(std::uint32_t from, std::uint8_t kind)
 {
     const std::uint32_t end = sessionEnd();
     std::vector<std::uint8_t> batch, b(kS);
     std::vector<bool> batchOk;
     std::uint32_t batchStart = 0, batchCount = 0;
     for (std::uint32_t s = from; s < end && !StopRequested(); ++s) {
-        std::uint8_t kind = 0;
+        std::uint8_t found = 0;
         if (readSearchSector(s, end, batch, batchStart, batchCount, batchOk, b.data()) &&
-            IsRootDirectorySector(b, s, &kind) && kind == kIso)
+            IsRootDirectorySector(b, s, &found) && found == kind)
             return s;
     }
     return 0;

@@ -51,6 +51,10 @@ inline std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buf
 
 // Name kinds of a volume.
 enum Kind : std::uint8_t { kIso = 1, kJoliet = 2 };
+// The kind the items of a volume's Rock Ridge listing carry (its volume item
+// and its lost folder); its entries carry kIso, as their records are ISO 9660
+// records.
+inline constexpr std::uint8_t kRockRidgeVolume = 4;
 
 // A record's name by the volume's kind: Joliet names are UCS-2 big-endian;
 // ISO names one character per byte. The version suffix (";1") and a

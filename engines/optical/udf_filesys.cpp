@@ -52,6 +52,7 @@ void UDFileSys::Reset()
     SessionRecordList.clear();
     m_entryTags.clear();
     m_fidTags.clear();
+    m_directoryStarts.clear();
     m_tagMapBuilt = false;
     m_walked.clear();
     m_walkedData.clear();
@@ -573,6 +574,9 @@ void UDFileSys::buildTagMap()
             if (m_entryTags.size() + m_fidTags.size() >= limits::kMaxUdfTagMapEntries)
                 return;
             map.emplace(le32(d + 12), at + k);
+            if (tag == kTagFileId)
+                if (const auto fid = parseFileId(std::span<const std::uint8_t>(d, kS), 0); fid && fid->parent())
+                    m_directoryStarts.emplace(std::uint64_t{fid->icbPartition} << 32 | fid->icbBlock, at + k);
         }
     }
 }
@@ -805,10 +809,26 @@ UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
     }
     // A file set that could not be read leaves the volume without its root.
     root.data.unreadable = lost;
+    const bool fileSetRead = tagId(sectorOf(b)) == kTagFileSet;
     const std::uint32_t B = le32(b.data() + 404);
     const std::uint16_t partition = le16(b.data() + 408);
+    root.icbBlock = B;
+    root.icbPartition = partition;
     bool searched = false;
     RootFE = resolveEntry(B, partition, b.data(), searched, &root.data.unreadable);
+    if (RootFE == 0 && root.data.unreadable && fileSetRead && !stopRequested()) {
+        // The root's entry could not be read: its descriptors are looked for,
+        // and listed under the volume, which stays flagged (what the entry
+        // said of the root is lost with it).
+        if (const std::uint32_t data = FindLostRootData(B, partition)) {
+            RootDir = data;
+            root.found = true;
+            root.data = ReadDirectoryRun(data);
+            root.length = root.data.bytes.size();
+            root.data.unreadable = true;
+        }
+        return root;
+    }
     if (RootFE == 0 || stopRequested())
         return root;
     const auto fe = parseFileEntry(sectorOf(b));
@@ -851,6 +871,93 @@ UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
     return root;
 }
 
+std::uint32_t UDFileSys::FindLostRootData(std::uint32_t rootBlock, std::uint16_t partition)
+{
+    // The sectors that start a directory (from the partition's map of
+    // descriptor tags) whose parent is the root.
+    buildTagMap();
+    std::vector<std::uint32_t> candidates;
+    const auto [from, to] = m_directoryStarts.equal_range(std::uint64_t{partition} << 32 | rootBlock);
+    for (auto it = from; it != to; ++it)
+        candidates.push_back(it->second);
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<std::uint8_t> b(kS);
+    // The descriptors the entries of their subdirectories name (deleted ones
+    // included: their data is not the root's either), each with the
+    // directory that names it. An entry that names its own directory (a
+    // loop) does not make it a subdirectory.
+    std::unordered_map<std::uint32_t, std::uint32_t> named;
+    for (const std::uint32_t candidate : candidates) {
+        if (stopRequested())
+            return 0;
+        const DirectoryData d = ReadDirectoryRun(candidate);
+        for (std::size_t offset = 0; offset < d.bytes.size() && !stopRequested();) {
+            const auto fid = parseFileId(d.bytes, offset);
+            if (!fid)
+                break;
+            offset += fid->length;
+            if (!fid->directory() || fid->parent())
+                continue;
+            bool searched = false;
+            const std::uint32_t entry = resolveEntry(fid->icbBlock, fid->icbPartition, b.data(), searched);
+            const auto fe = entry ? parseFileEntry(sectorOf(b)) : std::nullopt;
+            if (!fe || fe->embedded())
+                continue;
+            const auto ads = parseAllocDescs(fe->area(sectorOf(b)), fe->icbFlags, 1);
+            if (ads.empty())
+                continue;
+            const std::uint32_t data = directoryDataSector(
+                ads.front().position, ads.front().hasPartition ? ads.front().partition : fid->icbPartition);
+            if (data != candidate)
+                named.emplace(data, candidate);
+        }
+    }
+    for (const std::uint32_t candidate : candidates)
+        if (!named.count(candidate))
+            return candidate;
+    return 0;
+}
+
+UDFileSys::DirectoryData UDFileSys::ReadDirectoryRun(std::uint32_t sector)
+{
+    DirectoryData d;
+    std::size_t offset = 0;
+    std::vector<std::uint8_t> one(kS);
+    bool ended = false;
+    for (std::uint32_t at = sector; !ended && at < discEnd() && d.bytes.size() < limits::kMaxUdfDirectoryBytes &&
+                                    !stopRequested();
+         ++at) {
+        if (!readMetadata(at, one.data())) {
+            // What followed is not known: the directory may go on there.
+            d.unreadable = true;
+            break;
+        }
+        d.bytes.insert(d.bytes.end(), one.begin(), one.end());
+        while (!ended) {
+            const std::size_t left = d.bytes.size() - offset;
+            const std::uint32_t length = fileIdLength(d.bytes, offset);
+            if (length == 0) {
+                ended = left >= kFidHeader;   // not a descriptor: the end
+                break;
+            }
+            if (length > left)
+                break;   // it goes on in the next sector
+            const auto fid = parseFileId(d.bytes, offset);
+            // One that crosses into the next sector is taken only when its
+            // CRC says that sector holds its rest.
+            const bool crosses = offset / kS != (offset + length - 1) / kS;
+            if (!fid || (offset != 0 && fid->parent()) || !tagChecksumOk(d.bytes.data() + offset) ||
+                (crosses && !descriptorCrcMatches(d.bytes, offset))) {
+                ended = true;
+                break;
+            }
+            offset += length;
+        }
+    }
+    d.bytes.resize(offset);
+    return d;
+}
+
 void UDFileSys::ListRootDirectory(RootDirectory root)
 {
     if (!root.found || stopRequested())
@@ -858,7 +965,7 @@ void UDFileSys::ListRootDirectory(RootDirectory root)
     m_walked.insert(root.entrySector);
     if (!root.embedded)
         m_walkedData.insert(RootDir);
-    ListDirectory(root.data, root.length, m_volumeId, 0);
+    ListDirectory(root.data, root.length, m_volumeId, 0, EntryRef{root.icbBlock, root.icbPartition, true});
 }
 
 UDFileSys::DirectoryData UDFileSys::ReadDirectory(std::uint32_t sector, std::uint64_t length,
@@ -947,11 +1054,16 @@ std::size_t nextFileId(const UDFileSys::DirectoryData& data, std::size_t from, s
 
 } // namespace
 
-void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth)
+void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth,
+                              EntryRef self)
 {
     if (stopRequested() || !Scanner)
         return;
     ++WalkedDirectories;
+    // Folders listed whose entry could not be read, and the entries of the
+    // deleted folders (their descriptors are not lost ones).
+    std::vector<LostFolder> lostFolders;
+    std::vector<EntryRef> deletedFolders;
     const std::vector<std::uint8_t>& bytes = data.bytes;
     // The bytes of descriptors the directory holds.
     const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes.size()));
@@ -973,8 +1085,11 @@ void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, s
             continue;
         // Deleted descriptors name nothing that can be listed: they are
         // neither counted nor shown.
-        if (fid->deleted())
+        if (fid->deleted()) {
+            if (fid->directory() && deletedFolders.size() < limits::kMaxUdfExtents)
+                deletedFolders.push_back({fid->icbBlock, fid->icbPartition, true});
             continue;
+        }
         QString name;
         DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
         if (name.size() > 254)
@@ -1039,11 +1154,64 @@ void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, s
         if (lost)
             record.flags |= kEntryPartlyUnreadable;
         report(record, name);
+        if ((record.attributes & kAttrFolder) && entrySector == 0 && lost)
+            lostFolders.push_back({record.id, EntryRef{fid->icbBlock, fid->icbPartition, true}});
         if (!walk)
             continue;
         m_walked.insert(entrySector);
         if (!childEmbedded)
             m_walkedData.insert(childExtents.front().sector);
-        ListDirectory(child, childEmbedded ? child.bytes.size() : record.size, record.id, depth + 1);
+        ListDirectory(child, childEmbedded ? child.bytes.size() : record.size, record.id, depth + 1,
+                      EntryRef{fid->icbBlock, fid->icbPartition, true});
+    }
+    // Subdirectories that what could not be read hid.
+    if (!self.known || (!data.unreadable && lostFolders.empty()) || stopRequested() || depth + 1 >= limits::kMaxUdfWalkDepth)
+        return;
+    std::unordered_set<std::uint32_t> claimed;
+    for (const EntryRef& deleted : deletedFolders) {
+        if (stopRequested())
+            return;
+        bool searched = false;
+        const std::uint32_t entry = resolveEntry(deleted.block, deleted.partition, b.data(), searched);
+        const auto fe = entry ? parseFileEntry(sectorOf(b)) : std::nullopt;
+        if (!fe || fe->embedded())
+            continue;
+        const auto ads = parseAllocDescs(fe->area(sectorOf(b)), fe->icbFlags, 1);
+        if (!ads.empty())
+            claimed.insert(directoryDataSector(ads.front().position,
+                                               ads.front().hasPartition ? ads.front().partition : deleted.partition));
+    }
+    ListLostSubdirectories(self, parentId, lostFolders.size() == 1 ? &lostFolders.front() : nullptr, claimed, depth);
+}
+
+void UDFileSys::ListLostSubdirectories(EntryRef self, std::uint32_t parentId, const LostFolder* lostFolder,
+                                       const std::unordered_set<std::uint32_t>& claimed, int depth)
+{
+    buildTagMap();
+    std::vector<std::uint32_t> found;
+    const auto [from, to] = m_directoryStarts.equal_range(std::uint64_t{self.partition} << 32 | self.block);
+    for (auto it = from; it != to; ++it)
+        if (!m_walkedData.count(it->second) && !claimed.count(it->second))
+            found.push_back(it->second);
+    std::sort(found.begin(), found.end());
+    for (const std::uint32_t sector : found) {
+        if (stopRequested())
+            return;
+        m_walkedData.insert(sector);
+        DirectoryData child = ReadDirectoryRun(sector);
+        if (found.size() == 1 && lostFolder) {
+            ListDirectory(child, child.bytes.size(), lostFolder->id, depth + 1, lostFolder->entry);
+            return;
+        }
+        // Its name and entry are lost: the folder is named by where its
+        // descriptors start.
+        FoundEntryRecord record;
+        record.attributes = kAttrFolder;
+        record.parentId = parentId;
+        record.startLocation = sector;
+        record.size = child.bytes.size();
+        record.flags |= kEntryPartlyUnreadable;
+        report(record, QStringLiteral("DIR_") + QString::number(sector));
+        ListDirectory(child, child.bytes.size(), record.id, depth + 1, EntryRef{});
     }
 }

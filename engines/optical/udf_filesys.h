@@ -84,15 +84,56 @@ public:
         bool found = false;
         bool embedded = false;   // the descriptors lie in the root's entry
         std::uint32_t entrySector = 0;
+        // The root's entry as the file set names it.
+        std::uint32_t icbBlock = 0;
+        std::uint16_t icbPartition = 0;
         std::uint64_t length = 0;
         DirectoryData data;
     };
     RootDirectory ReadRootDirectory();
     void ListRootDirectory(RootDirectory root);
+    // The descriptors of a root whose entry (block `rootBlock` of partition
+    // reference `partition`) could not be read, found in the partition:
+    // every directory's first descriptor names its parent's entry, the
+    // root's names the root itself, and so do those of the root's
+    // subdirectories, whose descriptors their own entries name. The root's
+    // are those that no entry of such a directory names. Their first sector
+    // (0 when none is found).
+    std::uint32_t FindLostRootData(std::uint32_t rootBlock, std::uint16_t partition);
+    // The descriptors of a directory whose length is not known, from its
+    // first sector on: they end where a sector holds no further descriptor
+    // or the next directory's first one begins.
+    DirectoryData ReadDirectoryRun(std::uint32_t sector);
     // The descriptors of a directory from `sector` (or its extents), at most
     // `length` bytes and limits::kMaxUdfDirectoryBytes.
     DirectoryData ReadDirectory(std::uint32_t sector, std::uint64_t length, const std::vector<DirectoryExtent>& extents);
-    void ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth);
+    // `parentId` is the id the directory's entries are filed under; `self`
+    // its entry (block, partition reference), by which the first descriptor
+    // of each of its subdirectories names it. When the directory's
+    // descriptors could not all be read, or a subdirectory's entry could
+    // not, the subdirectories that were not reached are looked for by that
+    // descriptor (ListLostSubdirectories).
+    struct EntryRef {
+        std::uint32_t block = 0;
+        std::uint16_t partition = 0;
+        bool known = false;
+    };
+    void ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth,
+                       EntryRef self);
+    // A folder listed without its entry: its id and the entry its
+    // subdirectories name.
+    struct LostFolder {
+        std::uint32_t id = 0;
+        EntryRef entry;
+    };
+    // The subdirectories of `self` that no walk reached: the one folder of
+    // it whose entry could not be read (`lostFolder`, null when there is
+    // not exactly one) takes the only one found; any other is listed as the
+    // folder "DIR_<sector>" under `parentId`, flagged (its name is lost).
+    // `claimed`: sectors of descriptors that entries of the directory name
+    // (deleted ones too), which are not lost.
+    void ListLostSubdirectories(EntryRef self, std::uint32_t parentId, const LostFolder* lostFolder,
+                                const std::unordered_set<std::uint32_t>& claimed, int depth);
     // Finds the (Extended) File Entry (`wantEntry`) or the directory whose
     // first descriptor carries the tag location `wanted`: first at `sector`,
     // then through a map of the descriptor tags of the partition, built once
@@ -191,6 +232,9 @@ private:
     bool m_tagMapBuilt = false;
     std::unordered_map<std::uint32_t, std::uint32_t> m_entryTags;   // tag location -> sector
     std::unordered_map<std::uint32_t, std::uint32_t> m_fidTags;
+    // Sectors that start a directory (its first descriptor names its parent),
+    // by the parent's entry (partition reference << 32 | block).
+    std::unordered_multimap<std::uint64_t, std::uint32_t> m_directoryStarts;
     std::unordered_set<std::uint32_t> m_walked;       // entries of directories walked
     std::unordered_set<std::uint32_t> m_walkedData;   // first sectors of their descriptors
 };

@@ -203,6 +203,24 @@ std::optional<FileEntry> parseFileEntry(std::span<const std::uint8_t> s)
     return e;
 }
 
+bool descriptorCrcMatches(std::span<const std::uint8_t> data, std::size_t offset)
+{
+    if (!fits(data, offset, 16))
+        return false;
+    const std::uint8_t* p = data.data() + offset;
+    const std::uint16_t length = le16(p + 10);
+    if (length == 0 || !fits(data, offset + 16, length))
+        return false;
+    // CRC-ITU-T: x^16 + x^12 + x^5 + 1, starting from 0.
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ (p[16 + i] << 8));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc == le16(p + 8);
+}
+
 std::uint32_t fileIdLength(std::span<const std::uint8_t> data, std::size_t offset)
 {
     if (!fits(data, offset, kFidHeader))

@@ -145,6 +145,9 @@ std::optional<FileId> parseFileId(std::span<const std::uint8_t> data, std::size_
 // The bytes a descriptor starting at `offset` needs, once its header can
 // be read (0 when fewer than 38 bytes are there or the header is refused).
 std::uint32_t fileIdLength(std::span<const std::uint8_t> data, std::size_t offset);
+// The descriptor at `offset` carries a CRC (its tag's CRC length is not 0)
+// and its bytes in `data` match it.
+bool descriptorCrcMatches(std::span<const std::uint8_t> data, std::size_t offset);
 
 // The virtual allocation table: `data` holds the table's bytes from its
 // start (the header of a 2.x table, the first entry of a 1.50 one) and

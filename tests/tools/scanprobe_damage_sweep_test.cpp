@@ -149,13 +149,19 @@ Layout readLayout(const QByteArray& image, const std::vector<TreeFile>& tree)
 // One damage: sectors made unreadable, or the image cut at a sector.
 struct Damage {
     QString what;
-    std::optional<std::uint64_t> failed;  // the failed sector
+    std::optional<std::uint64_t> failed;  // the first failed sector
     std::optional<std::uint64_t> cut;     // the first sector the cut image lacks
     // Exact: the scan reads it, so it lists it. IfLost: that is not sure (a
     // name may also stand in a copy the scan has no need to read), but a
     // range is listed whenever the damage cost anything. Saving: file data,
     // which only saving reads (and reports).
     enum Listing { Exact, IfLost, Saving } listing = Exact;
+    std::uint64_t failedCount = 1;        // sectors failed from `failed` on
+    // A folder of the tree whose own records the damage holds: listed
+    // flagged in each of these name sets of a disc.
+    QString flaggedFolder{};
+    QStringList flaggedIn{};
+    bool fails(std::uint64_t s) const { return failed && s >= *failed && s - *failed < failedCount; }
 };
 
 struct ScanRun {
@@ -172,7 +178,20 @@ struct ScanRun {
     };
     std::vector<Range> ranges;
     QStringList failed;                            // saving's "failed:" lines
+    // A disc's name sets (by the tag of the volume item or lost folder a
+    // line lies under): the files each lists, and its folders listed flagged.
+    QHash<QString, QSet<QString>> setFiles;
+    QHash<QString, QSet<QString>> setFlaggedFolders;
 };
+
+// The name set of a disc's line: the tag of its volume item or lost folder
+// ("Session 1/Track 1/SWEEP [Joliet]/..."); empty for other lines.
+QString nameSetOf(const QString& path)
+{
+    const QString item = path.section(u'/', 2, 2);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" \\[(\\w+)\\]$")).match(item);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 struct Volume {
     QString kind;
@@ -181,7 +200,56 @@ struct Volume {
     QString deepEngine;            // the engine row for --deep; empty: no deep scan
     Layout layout;
     std::vector<Damage> extra;     // damages at structures of this kind of volume
+    // A disc's name sets, by their tags ("ISO", "RockRidge", "Joliet",
+    // "UDF"): each lists every file whose name the damage leaves readable.
+    QStringList nameSets{};
 };
+
+std::uint32_t le32At(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// A disc's volume descriptor of `type` (1 primary, 2 supplementary) in the
+// descriptor area: its 2,048-byte sector, 0 when there is none.
+std::uint32_t descriptorSector(const QByteArray& image, std::uint8_t type)
+{
+    for (std::uint32_t s = 16; s < 32 && qsizetype(s + 1) * 2048 <= image.size(); ++s) {
+        const QByteArray d = image.mid(qsizetype(s) * 2048, 6);
+        if (d.mid(1, 5) == "CD001" && std::uint8_t(d[0]) == type)
+            return s;
+        if (d.mid(1, 5) == "CD001" && std::uint8_t(d[0]) == 255)
+            break;
+    }
+    return 0;
+}
+
+// The directory sector of the folder `name` (a child of the root's child,
+// or of the root) as the L path table of the descriptor at `descriptor`
+// names it; 0 when it names none. Joliet names are UTF-16 big-endian.
+std::uint32_t pathTableFolder(const QByteArray& image, std::uint32_t descriptor, const QString& name)
+{
+    const qsizetype d = qsizetype(descriptor) * 2048;
+    const std::uint32_t size = le32At(image, d + 132);
+    const qsizetype table = qsizetype(le32At(image, d + 140)) * 2048;
+    const bool joliet = std::uint8_t(image[d]) == 2;
+    QByteArray want = name.toLatin1();
+    if (joliet) {
+        want.clear();
+        for (const QChar c : name)
+            want.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    for (qsizetype at = 0; at + 8 <= qsizetype(size);) {
+        const std::uint8_t length = std::uint8_t(image[table + at]);
+        if (length == 0)
+            break;
+        if (image.mid(table + at + 8, length) == want)
+            return le32At(image, table + at + 2);
+        at += 8 + length + (length & 1);
+    }
+    return 0;
+}
 
 class ScanprobeDamageSweep : public ::testing::Test {
 protected:
@@ -286,18 +354,57 @@ protected:
                 !tool(QStringLiteral("python3"), {QStringLiteral(QDR_HFS_FIXTURES "/cut_hfs.py"), hybrid, v.image}))
                 return std::nullopt;
             v.deepEngine = QStringLiteral("HFS+");
-        } else if (kind == QLatin1String("iso")) {
-            v.image = dir.filePath(QStringLiteral("disc.iso"));
-            if (!tool(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                                   QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-V"),
-                                                   QStringLiteral("SWEEP"), QStringLiteral("-o"), v.image, root}))
+        } else if (kind.startsWith(QLatin1String("iso"))) {
+            // Discs: xorriso's with Joliet and Rock Ridge names ("iso") and
+            // with Rock Ridge names only ("iso-rr"), genisoimage's with Joliet
+            // names only ("iso-joliet") and its bridge disc of all four name
+            // sets ("iso-udf").
+            v.image = dir.filePath(kind + QStringLiteral(".iso"));
+            const QStringList names = kind == QLatin1String("iso-rr")       ? QStringList{QStringLiteral("-R")}
+                                      : kind == QLatin1String("iso-joliet") ? QStringList{QStringLiteral("-J")}
+                                                                            : QStringList{QStringLiteral("-J"), QStringLiteral("-R")};
+            const bool udf = kind == QLatin1String("iso-udf");
+            // xorriso writes Rock Ridge names always: the Joliet-only disc is
+            // genisoimage's.
+            const bool genisoimage = udf || kind == QLatin1String("iso-joliet");
+            const QStringList options = QStringList{QStringLiteral("-quiet")} + (udf ? QStringList{QStringLiteral("-udf")} : QStringList{}) +
+                                        names + QStringList{QStringLiteral("-V"), QStringLiteral("SWEEP"), QStringLiteral("-o"), v.image, root};
+            if (!(genisoimage ? tool(QStringLiteral("genisoimage"), options)
+                              : tool(QStringLiteral("xorriso"), QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs")} + options)))
                 return std::nullopt;
             v.scanArgs << QStringLiteral("--optical");
-            const QByteArray pvd = testutil::readFile(v.image).mid(16 * 2048, 2048);
-            const auto* p = reinterpret_cast<const std::uint8_t*>(pvd.constData());
-            const std::uint64_t pathTable = p[140] | (p[141] << 8) | (p[142] << 16) | (std::uint64_t{p[143]} << 24);
+            v.nameSets << QStringLiteral("ISO");
+            if (names.contains(QStringLiteral("-R")))
+                v.nameSets << QStringLiteral("RockRidge");
+            if (names.contains(QStringLiteral("-J")))
+                v.nameSets << QStringLiteral("Joliet");
+            if (udf)
+                v.nameSets << QStringLiteral("UDF");
+            const QByteArray disc = testutil::readFile(v.image);
+            const std::uint32_t pvd = descriptorSector(disc, 1), svd = descriptorSector(disc, 2);
+            EXPECT_EQ(pvd, 16u);
+            const std::uint64_t pathTable = le32At(disc, qsizetype(pvd) * 2048 + 140);
             extra.push_back({QStringLiteral("the primary volume descriptor"), 16 * 4, {}, Damage::Exact});
             extra.push_back({QStringLiteral("the path table"), pathTable * 4, {}, Damage::IfLost});
+            // An inner folder (SWEEPDB holds SWEEPDC) of the ISO 9660 records,
+            // which the Rock Ridge names share.
+            QStringList isoSets{QStringLiteral("ISO")};
+            if (v.nameSets.contains(QStringLiteral("RockRidge")))
+                isoSets << QStringLiteral("RockRidge");
+            const std::uint32_t isoFolder = pathTableFolder(disc, pvd, QStringLiteral("SWEEPDB"));
+            EXPECT_NE(isoFolder, 0u);
+            extra.push_back({QStringLiteral("the ISO 9660 records of SWEEPDB"), std::uint64_t{isoFolder} * 4, {}, Damage::Exact, 4,
+                             QStringLiteral("SWEEPDB"), isoSets});
+            if (svd != 0) {
+                extra.push_back({QStringLiteral("the supplementary volume descriptor"), std::uint64_t{svd} * 4, {}, Damage::Exact});
+                extra.push_back({QStringLiteral("both volume descriptors"), 16 * 4, {}, Damage::Exact, 8});
+                const std::uint32_t jolietFolder = pathTableFolder(disc, svd, QStringLiteral("SWEEPDB"));
+                EXPECT_NE(jolietFolder, 0u);
+                extra.push_back({QStringLiteral("the Joliet records of SWEEPDB"), std::uint64_t{jolietFolder} * 4, {}, Damage::Exact, 4,
+                                 QStringLiteral("SWEEPDB"), {QStringLiteral("Joliet")}});
+            }
+            if (udf)
+                extra.push_back({QStringLiteral("the UDF anchor"), 256 * 4, {}, Damage::Exact});
         }
         const QByteArray image = testutil::readFile(v.image);
         v.layout = readLayout(image, tree);
@@ -344,6 +451,16 @@ protected:
         if (!big.empty())
             d.push_back({QStringLiteral("a sector of F13.BIN's data"), *std::next(big.begin(), big.size() / 2), {}, Damage::Saving});
         d.insert(d.end(), v.extra.begin(), v.extra.end());
+        // A disc fails whole 2,048-byte sectors: the damage is all of each.
+        if (!v.nameSets.isEmpty()) {
+            for (Damage& damage : d) {
+                if (!damage.failed)
+                    continue;
+                const std::uint64_t end = *damage.failed + damage.failedCount;
+                damage.failed = *damage.failed / 4 * 4;
+                damage.failedCount = (end + 3) / 4 * 4 - *damage.failed;
+            }
+        }
         return d;
     }
 
@@ -362,7 +479,8 @@ protected:
             args << QStringLiteral("--deep") << QStringLiteral("--engine") << v.deepEngine << QStringLiteral("--signatures")
                  << QStringLiteral(QDR_SIGNATURE_FILE);
         if (damage.failed)
-            args << QStringLiteral("--fail-sectors") << QString::number(*damage.failed);
+            args << QStringLiteral("--fail-sectors")
+                 << QString::number(*damage.failed) + (damage.failedCount > 1 ? QStringLiteral("+%1").arg(damage.failedCount) : QString());
         args << QStringLiteral("--unreadable") << QStringLiteral("--recover") << dest << image;
         QByteArray out;
         ScanRun r;
@@ -373,16 +491,24 @@ protected:
             if (f[0] == QLatin1String("unreadable") && f.size() == 4) {
                 r.ranges.push_back({f[1].toULongLong(), f[2].toULongLong(), f[3]});
             } else if ((f[0] == QLatin1String("F") || f[0] == QLatin1String("D")) && f.size() >= 5) {
-                const QString last = f[3].section(u'/', -1);
+                QString last = f[3].section(u'/', -1);
                 const bool flagged = f[4] == QLatin1String("1");
+                const QString set = nameSetOf(f[3]);
+                // A disc's volume item is named by its label and its tag.
+                if (f[0] == QLatin1String("D"))
+                    last.remove(QRegularExpression(QStringLiteral(" \\[\\w+\\]$")));
                 if (f[0] == QLatin1String("F")) {
                     r.listed[last].push_back(flagged);
                     if (f[1] == QLatin1String("0"))
                         r.sizes[last].push_back(f[2].toLongLong());
+                    if (!set.isEmpty())
+                        r.setFiles[set].insert(last);
                 } else {
                     r.folders.insert(last);
                     if (flagged)
                         r.flaggedFolders.insert(last);
+                    if (flagged && !set.isEmpty())
+                        r.setFlaggedFolders[set].insert(last);
                 }
             } else if (line == QLatin1String("unreadable-root")) {
                 r.rootFlagged = true;
@@ -391,6 +517,16 @@ protected:
             }
         }
         return r;
+    }
+
+    // A name the damage holds: in a failed sector (or a neighbour, for a
+    // record that crosses into it) or past the cut.
+    bool nameLost(const Volume& v, const Damage& damage, const QString& name) const
+    {
+        for (const std::uint64_t s : v.layout.names.value(name))
+            if ((damage.cut && s >= *damage.cut) || damage.fails(s) || damage.fails(s + 1) || (s > 0 && damage.fails(s - 1)))
+                return true;
+        return false;
     }
 
     // The files of the tree the damage may cost: those with data, a name or
@@ -402,7 +538,7 @@ protected:
             for (const std::uint64_t s : sectors) {
                 if (damage.cut && s >= *damage.cut)
                     return true;
-                if (damage.failed && (s == *damage.failed || (neighbours && s + 1 >= *damage.failed && s <= *damage.failed + 1)))
+                if (damage.fails(s) || (neighbours && (damage.fails(s + 1) || (s > 0 && damage.fails(s - 1)))))
                     return true;
             }
             return false;
@@ -459,7 +595,7 @@ protected:
             }
             if (damage.what == QLatin1String("nothing")) {
                 // A disc lists its files once per name set.
-                if (v.kind != QLatin1String("iso")) {
+                if (v.nameSets.isEmpty()) {
                     EXPECT_EQ(saved.value(f.name).size(), 1) << "each file is listed and saved once";
                 }
                 EXPECT_FALSE(flagged(f.name));
@@ -484,6 +620,30 @@ protected:
             }
             EXPECT_TRUE(named) << "lost without a word";
             EXPECT_TRUE(allowed.count(i)) << "lost, though nothing of it lies in the damage";
+        }
+
+        // A disc: every name set lists each file whose name the damage
+        // leaves readable (a folder whose records are lost takes only those
+        // with it: the folders below it are found again), and the folder
+        // whose records it holds is flagged in each set that reads them.
+        for (const QString& set : v.nameSets) {
+            SCOPED_TRACE(set.toStdString());
+            for (const TreeFile& f : tree) {
+                if (!nameLost(v, damage, f.name)) {
+                    EXPECT_TRUE(r.setFiles.value(set).contains(f.name)) << "a readable name is not listed: " << f.name.toStdString();
+                }
+            }
+            if (damage.flaggedIn.contains(set)) {
+                EXPECT_TRUE(r.setFlaggedFolders.value(set).contains(damage.flaggedFolder))
+                    << "not flagged: " << damage.flaggedFolder.toStdString();
+            }
+        }
+        if (!v.nameSets.isEmpty() && damage.what == QLatin1String("nothing")) {
+            QStringList listed = r.setFiles.keys();
+            listed.sort();
+            QStringList want = v.nameSets;
+            want.sort();
+            EXPECT_EQ(listed, want);
         }
 
         // The damage is listed.
@@ -572,6 +732,24 @@ TEST_F(ScanprobeDamageSweep, Disc)
 {
     QDR_REQUIRE_TOOL("xorriso");
     sweep(QStringLiteral("iso"));
+}
+
+TEST_F(ScanprobeDamageSweep, DiscRockRidge)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    sweep(QStringLiteral("iso-rr"));
+}
+
+TEST_F(ScanprobeDamageSweep, DiscJoliet)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    sweep(QStringLiteral("iso-joliet"));
+}
+
+TEST_F(ScanprobeDamageSweep, DiscUdf)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    sweep(QStringLiteral("iso-udf"));
 }
 
 } // namespace

@@ -655,3 +655,65 @@ TEST(ScanprobeOptical, CutAndDamagedDiscsLoseOnlyWhatTheyHold)
         }
     }
 }
+
+// A disc whose supplementary volume descriptor cannot be read, or both of
+// its descriptors, keeps its Joliet names (found from the Joliet root) and
+// lists the descriptors' sectors as unreadable; a UDF bridge disc whose
+// root entry cannot be read lists the root's files under its flagged volume.
+TEST(ScanprobeOptical, UnreadableDescriptorsAndRootEntryKeepTheirNames)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(writeTree(src, {{QStringLiteral("A long Unicode name \u00e9.txt"), "long\n"},
+                                {QStringLiteral("sub/inner file.txt"), "inner\n"}}));
+    const QString joliet = dir.filePath(QStringLiteral("j.iso")), udf = dir.filePath(QStringLiteral("u.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"), {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-V"),
+                                                            QStringLiteral("NAMES"), QStringLiteral("-o"), joliet, src}),
+              0);
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"), {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-J"),
+                                                            QStringLiteral("-V"), QStringLiteral("NAMES"), QStringLiteral("-o"), udf, src}),
+              0);
+    // The UDF root's entry: the file set descriptor (the partition's first
+    // block) names its block.
+    const QByteArray bridge = testutil::readFile(udf);
+    std::uint32_t partition = 0;
+    for (std::uint32_t s = 32; s < 48 && partition == 0; ++s)
+        if (bridge[qsizetype(s) * 2048] == 5 && bridge[qsizetype(s) * 2048 + 1] == 0)
+            partition = le32At(bridge, qsizetype(s) * 2048 + 188);
+    ASSERT_NE(partition, 0u);
+    const std::uint32_t rootEntry = partition + le32At(bridge, qsizetype(partition) * 2048 + 404);
+    const struct {
+        const char* what;
+        QString image;
+        QString failed;
+        QStringList listed;   // lines, from the volume's tag on: "[Joliet]/sub\t0"
+        QString range;
+    } cases[] = {
+        {"the supplementary descriptor", joliet, QStringLiteral("68"),
+         {QStringLiteral("NAMES [Joliet]/A long Unicode name \u00e9.txt\t0"), QStringLiteral("NAMES [Joliet]/sub/inner file.txt\t0")},
+         QStringLiteral("unreadable\t68\t4\tio\n")},
+        {"both descriptors", joliet, QStringLiteral("64+8"),
+         {QStringLiteral("JOLIET [Joliet]/A long Unicode name \u00e9.txt\t0"), QStringLiteral("JOLIET [Joliet]/sub/inner file.txt\t0"),
+          QStringLiteral("ISO 9660 [ISO]/SUB/INNER_FI.TXT\t0")},
+         QStringLiteral("unreadable\t64\t8\tio\n")},
+        {"the UDF root's entry", udf, QString::number(std::uint64_t{rootEntry} * 4),
+         {QStringLiteral("NAMES [UDF]\t1"), QStringLiteral("NAMES [UDF]/A long Unicode name \u00e9.txt\t0"),
+          QStringLiteral("NAMES [UDF]/sub/inner file.txt\t0"), QStringLiteral("NAMES [Joliet]/sub/inner file.txt\t0")},
+         QStringLiteral("unreadable\t%1\t4\tio\n").arg(std::uint64_t{rootEntry} * 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray listing;
+        ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--optical"), QStringLiteral("--fail-sectors"),
+                                                                c.failed, c.image},
+                                &listing),
+                  0)
+            << listing.constData();
+        const QString text = QString::fromUtf8(listing);
+        for (const QString& line : c.listed)
+            EXPECT_TRUE(text.contains(QStringLiteral("\tSession 1/Track 1/") + line)) << line.toStdString() << "\n" << listing.constData();
+        EXPECT_TRUE(text.endsWith(c.range)) << listing.constData();
+    }
+}

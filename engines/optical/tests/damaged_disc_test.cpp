@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using opticaltest::OpticalRecorder;
@@ -178,6 +179,12 @@ TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
     }
     EXPECT_FALSE(docs.isEmpty());
     EXPECT_TRUE(r.has(docs + QStringLiteral("/REPORT.TXT")));
+    // The lost folder carries the tag of its name set.
+    for (const auto& item : r.sink.items) {
+        if (item.name == QLatin1String("ISO 9660 Lost Folder")) {
+            EXPECT_EQ(item.record.kindBits & 0x0F, 1);
+        }
+    }
     EXPECT_TRUE(r.has(pics + QStringLiteral("/ONE.DAT")));
     // The folder is named by its sector.
     for (const auto& item : r.sink.items) {
@@ -237,6 +244,72 @@ TEST_F(DamagedDisc, RockRidgeListingTakesTheDirectoriesThePlainListingRead)
     ASSERT_EQ(folders.size(), 3u);   // DOCS, DOCS/DEEPER, PICS
     for (const std::uint32_t folder : folders)
         EXPECT_EQ(readsAt(folder), 1) << folder;
+}
+
+// A Rock Ridge disc keeps its Rock Ridge names where a folder's records, or
+// the root's, cannot be read: the Rock Ridge listing lists what the plain
+// one lists, the folders found by the lost-directory search under a lost
+// folder of its own tag, and the root's folders from the path table.
+TEST_F(DamagedDisc, RockRidgeNamesOutliveAnUnreadableRootOrFolder)
+{
+    const QString src = dir.filePath(QStringLiteral("named"));
+    QDir().mkpath(src + QStringLiteral("/Docs/deeper"));
+    QDir().mkpath(src + QStringLiteral("/pics"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/read me.txt"), "hello\n"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/Docs/report.txt"), "report\n"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/Docs/deeper/bottom file.txt"), "bottom\n"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/pics/one.dat"), "one\n"));
+    const QString out = dir.filePath(QStringLiteral("named.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("NAMED"),
+                             QStringLiteral("-o"), out, src}),
+              0);
+    take(testutil::readFile(out));
+    // The folders' sectors, by their path table names.
+    std::map<QByteArray, std::uint32_t> folders;
+    for (qsizetype at = lTable * 2048; std::uint8_t(disc[at]) != 0;) {
+        const std::uint8_t length = std::uint8_t(disc[at]);
+        folders[disc.mid(at + 8, length)] = le32(disc, at + 2);
+        at += 8 + length + (length & 1);
+    }
+    ASSERT_TRUE(folders.count("DOCS") && folders.count("DEEPER") && folders.count("PICS"));
+    const QString rr = QStringLiteral("Session 1/Track 1/NAMED [RockRidge]");
+    const QString lost = QStringLiteral("Session 1/Track 1/ISO 9660 Lost Folder [RockRidge]");
+    const QString deeper = QStringLiteral("DIR_%1").arg(folders["DEEPER"]), docs = QStringLiteral("DIR_%1").arg(folders["DOCS"]);
+    const struct {
+        const char* what;
+        std::set<std::uint32_t> failed;
+        QStringList listed;
+        QString flagged;
+    } cases[] = {
+        {"a folder", {folders["DOCS"]},
+         {rr + QStringLiteral("/read me.txt"), rr + QStringLiteral("/pics/one.dat"),
+          lost + u'/' + deeper + QStringLiteral("/bottom file.txt")},
+         rr + QStringLiteral("/Docs")},
+        {"the root", {root},
+         {rr + QStringLiteral("/DOCS/report.txt"), rr + QStringLiteral("/DOCS/deeper/bottom file.txt"),
+          rr + QStringLiteral("/PICS/one.dat")},
+         rr},
+        {"the root and the path tables", {root, lTable, mTable},
+         {lost + u'/' + docs + QStringLiteral("/report.txt"), lost + u'/' + docs + QStringLiteral("/deeper/bottom file.txt")},
+         rr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r;
+        scan(r, c.failed);
+        for (const QString& p : c.listed)
+            EXPECT_TRUE(r.has(p)) << p.toStdString();
+        const auto flagged = std::find(r.paths.begin(), r.paths.end(), c.flagged);
+        ASSERT_NE(flagged, r.paths.end());
+        EXPECT_TRUE(r.sink.items[std::size_t(flagged - r.paths.begin())].record.flags & kEntryPartlyUnreadable);
+        // Each lost folder carries the kind of its listing's volume item.
+        for (std::size_t i = 0; i < r.sink.items.size(); ++i) {
+            if (r.sink.items[i].name == QLatin1String("ISO 9660 Lost Folder")) {
+                EXPECT_EQ(r.sink.items[i].record.kindBits & 0x0F, r.paths[i].endsWith(QLatin1String("[RockRidge]")) ? 4 : 1);
+            }
+        }
+    }
 }
 
 TEST_F(DamagedDisc, DirectoriesAndRootsWhoseRecordsAreLostAreFlagged)
@@ -319,6 +392,52 @@ TEST_F(DamagedDisc, LostDirectoryWithAnUnreadableSectorIsFlagged)
     const auto ranges = record.ranges();
     EXPECT_NE(std::find(ranges.begin(), ranges.end(), UnreadableRange{std::uint64_t{many + 1} * 4, 4}), ranges.end());
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+}
+
+// A root that cannot be read: the folders its path table names are read
+// whole, a folder of 2,000 files with all its records, and one whose later
+// sector cannot be read is flagged with the records of the others.
+TEST_F(DamagedDisc, FoldersOfALostRootAreReadWhole)
+{
+    const QString src = dir.filePath(QStringLiteral("used"));
+    QDir().mkpath(src + QStringLiteral("/BIG"));
+    QDir().mkpath(src + QStringLiteral("/SMALL"));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/BIG/F%1.TXT").arg(i, 4, 10, QLatin1Char('0')),
+                                        QByteArray::number(i)));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/SMALL/ONE.TXT"), "one\n"));
+    const QString out = dir.filePath(QStringLiteral("used.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("USED"), QStringLiteral("-o"), out, src}),
+              0);
+    take(testutil::readFile(out));
+    const qsizetype second = lTable * 2048 + 8 + 1 + 1;
+    ASSERT_EQ(disc.mid(second + 8, 3), QByteArray("BIG"));
+    const std::uint32_t big = le32(disc, second + 2);
+    const QString volume = QStringLiteral("Session 1/Track 1/USED [ISO]");
+    const auto files = [&](const Result& r) {
+        return std::count_if(r.paths.begin(), r.paths.end(),
+                             [&](const QString& p) { return p.startsWith(volume + QStringLiteral("/BIG/F")); });
+    };
+    {
+        Result r;
+        scan(r, {root});
+        EXPECT_EQ(files(r), 2000);
+        EXPECT_TRUE(r.has(volume + QStringLiteral("/SMALL/ONE.TXT")));
+        EXPECT_FALSE(r.sink.items[std::size_t(std::find(r.paths.begin(), r.paths.end(), volume + QStringLiteral("/BIG")) -
+                                              r.paths.begin())]
+                         .record.flags &
+                     kEntryPartlyUnreadable);
+    }
+    {
+        Result r;
+        scan(r, {root, big + 3});
+        EXPECT_GT(files(r), 1000);
+        EXPECT_LT(files(r), 2000);
+        const auto at = std::find(r.paths.begin(), r.paths.end(), volume + QStringLiteral("/BIG"));
+        ASSERT_NE(at, r.paths.end());
+        EXPECT_TRUE(r.sink.items[std::size_t(at - r.paths.begin())].record.flags & kEntryPartlyUnreadable);
+    }
 }
 
 TEST_F(DamagedDisc, UnreadableTocIsCopiedPastBadSectorsThenSearched)

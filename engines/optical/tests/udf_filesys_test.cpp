@@ -718,6 +718,17 @@ TEST(UdfScan, MetadataPartitionOfTwoExtents)
     EXPECT_EQ(scan->at(volume + QStringLiteral("/embedded.txt")).startLocation, DiscBuilder::X + 104 + 21);
     EXPECT_EQ(scan->bytes(volume + QStringLiteral("/two.bin")), data.twoExtents);
     EXPECT_EQ(scan->bytes(volume + QStringLiteral("/embedded.txt")), data.embedded);
+
+    // Without the root's entry its first extent of descriptors is found by
+    // its first descriptor, which names the root (the entry "loop" names the
+    // root too, from inside it); the volume is flagged, as the second extent
+    // ("after.txt") is named only by the entry. The descriptor that crosses
+    // into it carries no CRC that would tell the next sector holds its rest.
+    const auto lost = scanImage(dir.filePath(QStringLiteral("meta.img")), {}, {DiscBuilder::X + 101});
+    EXPECT_EQ(lost->under(volume),
+              QStringList({QStringLiteral("embedded.txt"), QStringLiteral("loop/"), QStringLiteral("two.bin")}));
+    EXPECT_TRUE(lost->at(volume).flags & kEntryPartlyUnreadable);
+    EXPECT_EQ(lost->bytes(volume + QStringLiteral("/two.bin")), data.twoExtents);
 }
 
 TEST(UdfScan, CraftedLengthsAreRefusedWithoutACrash)
@@ -768,7 +779,8 @@ TEST(UdfScan, VatLongerThanTheDiscFallsBackToPhysicalAddressing)
 // A genisoimage bridge disc whose UDF folder descriptors, file entries and
 // root cannot all be read: what could not be read is listed flagged as
 // partly unreadable and counted, its bad sectors are recorded, the rest
-// (the readable sectors of a folder included) is listed.
+// (the readable sectors of a folder included, and the subfolders whose names
+// were lost) is listed.
 TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
 {
     QDR_REQUIRE_TOOL("genisoimage");
@@ -801,7 +813,7 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
     const std::uint32_t root = clean->layout().RootDir;
     const std::uint32_t rootEntry = clean->layout().RootFE;
     // The entry of readme.txt, as the root's descriptor names it.
-    std::uint32_t readmeEntry = 0;
+    std::uint32_t readmeEntry = 0, subEntry = 0;
     const QByteArray disc = testutil::readFile(image);
     const auto rootData = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(disc.constData()) +
                                                             std::size_t{root} * 2048,
@@ -812,24 +824,47 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
         udf::DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
         if (name == QLatin1String("readme.txt"))
             readmeEntry = clean->layout().PartitionStart + fid->icbBlock;
+        if (name == QLatin1String("sub"))
+            subEntry = clean->layout().PartitionStart + fid->icbBlock;
         at += fid->length;
     }
     ASSERT_NE(readmeEntry, 0u);
+    ASSERT_NE(subEntry, 0u);
 
+    // A folder whose name was lost is named by its first sector.
+    const auto lostName = [&](const char* path) {
+        return QStringLiteral("DIR_%1").arg(clean->at(volume + u'/' + QLatin1String(path)).startLocation);
+    };
+    const QString sub = lostName("sub"), deeper = lostName("sub/deeper"), lostMany = lostName("many");
     struct Case {
         const char* what;
         std::uint32_t failed;
-        const char* flagged;   // the one UDF item flagged; null: the volume item
+        QStringList flagged;   // the UDF items flagged ("" the volume item)
         QStringList listed, lost;
     } cases[] = {
-        {"a folder's descriptors", static_cast<std::uint32_t>(clean->at(volume + QStringLiteral("/sub")).startLocation), "sub",
-         {QStringLiteral("readme.txt"), QStringLiteral("many/f050")}, {QStringLiteral("sub/b.bin"), QStringLiteral("sub/deeper")}},
-        {"the middle sector of a folder's descriptors", static_cast<std::uint32_t>(many.startLocation + 1), "many",
+        // The subfolder whose name the folder's descriptors held is found by
+        // its own first descriptor, which names the folder.
+        {"a folder's descriptors", static_cast<std::uint32_t>(clean->at(volume + QStringLiteral("/sub")).startLocation),
+         {QStringLiteral("sub"), QStringLiteral("sub/") + deeper},
+         {QStringLiteral("readme.txt"), QStringLiteral("many/f050"), QStringLiteral("sub/") + deeper + QStringLiteral("/c.txt")},
+         {QStringLiteral("sub/b.bin"), QStringLiteral("sub/deeper")}},
+        {"the middle sector of a folder's descriptors", static_cast<std::uint32_t>(many.startLocation + 1), {QStringLiteral("many")},
          {QStringLiteral("many/f000"), QStringLiteral("many/f099"), QStringLiteral("sub/deeper/c.txt")},
          {QStringLiteral("many/f050")}},
-        {"a file's entry", readmeEntry, "readme.txt", {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt")}, {}},
-        {"the root's descriptors", root, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
-        {"the root's entry", rootEntry, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
+        {"a file's entry", readmeEntry, {QStringLiteral("readme.txt")},
+         {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt")}, {}},
+        // The one folder whose entry is lost takes the descriptors that name
+        // it as their parent.
+        {"a folder's entry", subEntry, {QStringLiteral("sub")},
+         {QStringLiteral("sub/b.bin"), QStringLiteral("sub/deeper/c.txt"), QStringLiteral("readme.txt")}, {}},
+        {"the root's descriptors", root, {QString(), sub, lostMany},
+         {sub + QStringLiteral("/deeper/c.txt"), sub + QStringLiteral("/b.bin"), lostMany + QStringLiteral("/f050")},
+         {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
+        // The root's descriptors are found without it; the volume stays
+        // flagged, as what the entry said of the root is lost.
+        {"the root's entry", rootEntry, {QString()},
+         {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt"), QStringLiteral("many/f000"), QStringLiteral("many/f099")},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -840,13 +875,16 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
             UnreadableRangeScope scope(&record);
             scan = scanImage(image, {}, {c.failed});
         }
-        std::vector<QString> flagged;
+        QStringList flagged, want;
         for (const auto& [path, r] : scan->byPath)
             if ((r.flags & kEntryPartlyUnreadable) && (r.kindBits & 0x0F) == 3)
-                flagged.push_back(path);
-        ASSERT_EQ(flagged.size(), 1u);
-        EXPECT_EQ(flagged.front(), c.flagged ? volume + u'/' + QLatin1String(c.flagged) : volume);
-        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+                flagged << path;
+        for (const QString& p : c.flagged)
+            want << (p.isEmpty() ? volume : volume + u'/' + p);
+        flagged.sort();
+        want.sort();
+        EXPECT_EQ(flagged, want);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), static_cast<std::uint32_t>(want.size()));
         for (const QString& p : c.listed)
             EXPECT_TRUE(scan->has(volume + u'/' + p)) << qPrintable(p);
         for (const QString& p : c.lost)
@@ -862,6 +900,9 @@ TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
     EXPECT_LT(left, 100);
     // A file whose entry was lost is listed without data.
     EXPECT_EQ(scanImage(image, {}, {readmeEntry})->at(volume + QStringLiteral("/readme.txt")).size, 0u);
+    // A root whose entry was lost lists what the clean scan lists, found by
+    // its descriptors.
+    EXPECT_EQ(scanImage(image, {}, {rootEntry})->under(volume), clean->under(volume));
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
