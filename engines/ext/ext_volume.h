@@ -198,6 +198,14 @@ public:
     const std::array<std::uint8_t, ext::kSuperblockCopyBytes>& superblock() const { return Superblock; }
     ext::SuperblockFields superblockFields() const { return ext::ParseSuperblock(Superblock.data()); }
     const ExtSource& source() const { return Source; }
+    // The seed of the file system's metadata checksums (metadata_csum);
+    // nothing when it keeps none.
+    std::optional<std::uint32_t> metadataChecksumSeed() const
+    {
+        if (Checksum.kind != ext::DescriptorChecksum::Kind::Crc32c)
+            return std::nullopt;
+        return Checksum.seed;
+    }
     // Blocks that lie on the volume (the file system's and the source's bound).
     std::uint64_t volumeBlocks() const;
     // The source ends before the volume (a cut image): a file's map may
