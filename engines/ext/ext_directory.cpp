@@ -64,6 +64,67 @@ std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, st
                         });
 }
 
+namespace {
+
+// Whether the bytes [from, to) lie in sectors that were read.
+bool Readable(const std::vector<std::uint8_t>& bad, std::size_t from, std::size_t to)
+{
+    for (std::size_t s = from / 512; s < bad.size() && s * 512 < to; ++s)
+        if (bad[s])
+            return false;
+    return true;
+}
+
+// Whether the entry header at `at` can be right, and its record length.
+std::optional<std::size_t> EntryLength(const std::uint8_t* data, std::size_t size, std::size_t at,
+                                       std::uint32_t inodeCount)
+{
+    if (size - at < 8)
+        return std::nullopt;
+    const std::uint32_t inode = bytes::le32(data + at);
+    const std::size_t recLen = bytes::le16(data + at + 4);
+    const std::size_t nameLen = data[at + 6];
+    if (recLen < 8 || recLen % 4 != 0 || recLen > size - at)
+        return std::nullopt;
+    if (inode != 0 && (inode > inodeCount || nameLen == 0 || data[at + 7] > 7 ||
+                       recLen < ((8 + nameLen + 3) & ~std::size_t{3})))
+        return std::nullopt;
+    return recLen;
+}
+
+} // namespace
+
+std::size_t ParseDirectoryEntriesAround(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                        const std::vector<std::uint8_t>& bad, std::uint32_t inodeCount,
+                                        DirListing& out)
+{
+    std::size_t added = 0;
+    std::size_t at = start;
+    // An entry whose header was read gives the place of the next one; past
+    // a header that was not, nothing tells where an entry begins (what
+    // lies behind a live entry's name may be an older entry's remains).
+    while (at + 8 <= size && Readable(bad, at, at + 8)) {
+        const std::optional<std::size_t> length = EntryLength(data, size, at, inodeCount);
+        if (!length)
+            break;
+        const std::uint32_t inode = bytes::le32(data + at);
+        const std::uint8_t nameLen = data[at + 6];
+        if (inode != 0 && Readable(bad, at + 8, at + 8 + nameLen)) {
+            DirListing::Entry e;
+            e.inode = inode;
+            e.fileType = data[at + 7];
+            e.nameAt = static_cast<std::uint32_t>(out.names.size());
+            e.nameLength = nameLen;
+            out.names.insert(out.names.end(), reinterpret_cast<const char*>(data + at + 8),
+                             reinterpret_cast<const char*>(data + at + 8 + nameLen));
+            out.entries.push_back(e);
+            ++added;
+        }
+        at += *length;
+    }
+    return added;
+}
+
 std::optional<std::size_t> LinearEntriesStart(const std::uint8_t* block, std::size_t size)
 {
     if (size < 24 || block[8] != '.' || block[20] != '.' || block[21] != '.')

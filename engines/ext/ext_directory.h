@@ -59,6 +59,17 @@ std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, st
 std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
                                   std::uint32_t inodeCount, DirListing& out);
 
+// The entries of a directory block some of whose sectors could not be read
+// (`bad`: one flag per 512 bytes, 1 for each of those, which may hold
+// anything) into `out`, from offset `start`, as ParseDirectoryEntries takes
+// them: an entry whose 8-byte header lies in sectors that were read still
+// gives the next entry's place, and is left out when its name reaches into
+// an unreadable sector; the block ends at a header that could not be read.
+// Returns the entries appended.
+std::size_t ParseDirectoryEntriesAround(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                        const std::vector<std::uint8_t>& bad, std::uint32_t inodeCount,
+                                        DirListing& out);
+
 // Where the entries after "." and ".." begin in the first block of a
 // directory; nothing when the block does not begin with those two.
 std::optional<std::size_t> LinearEntriesStart(const std::uint8_t* block, std::size_t size);

@@ -155,6 +155,24 @@ std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t 
     return ReadSourceRetrying(absolute, buffer, count, handle);
 }
 
+std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
+                                            std::vector<std::uint8_t>& bad, DeviceHandle handle)
+{
+    bad.assign(count, 1);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return count;
+    const std::uint64_t absolute = VolumeStartSector + sector;
+    if (absolute < sector) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return count;
+    }
+    RetryMap map;
+    const std::uint32_t unreadable = ReadSourceRetrying(absolute, buffer, count, map, handle);
+    bad = std::move(map.bad);
+    return unreadable;
+}
+
 bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)
 {
     buffer.assign(blockBytes(), 0);

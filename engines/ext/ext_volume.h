@@ -127,6 +127,10 @@ public:
     // Returns how many stayed unreadable (0: all read).
     std::uint32_t ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
                                      DeviceHandle handle = nullptr);
+    // The same, telling which sectors stayed unreadable: `bad` gets one
+    // entry per sector, 1 for each of those.
+    std::uint32_t ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
+                                     std::vector<std::uint8_t>& bad, DeviceHandle handle = nullptr);
 
     // ---- structures ----------------------------------------------------------------
     // Takes the superblock: volume sector 2, then the source's alternative

@@ -227,6 +227,7 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
     m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
     const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
+    m_blockBad.clear();
     if (block >= volumeBlocks) {
         // Past a source that ends before the volume: unreadable (the range
         // is recorded already), not out of bounds.
@@ -260,9 +261,11 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
         }
     }
     // Retried sector by sector: only the sectors that fail go to the scan's
-    // record. A block with one of them is not parsed.
-    if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data()) == 0)
+    // record (and m_blockBad says which they are).
+    if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data(), m_blockBad) == 0) {
+        m_blockBad.clear();
         return true;
+    }
     ++m_unreadableDirBlocks;
     return false;
 }
@@ -281,8 +284,20 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& 
                 continue;
             }
             if (!ReadDirBlock(run.startBlock + i, &run)) {
-                // Its entries are lost; the folder's other blocks are still
-                // its own (its inode maps them), first block or not.
+                // The entries of its unreadable sectors are lost; the
+                // folder's other blocks are still its own (its inode maps
+                // them), first block or not.
+                if (BlockPartlyRead()) {
+                    std::size_t from = 0;
+                    if (wantFirst && !m_blockBad[0]) {
+                        const std::optional<std::size_t> after = ext::LinearEntriesStart(m_block.data(), m_block.size());
+                        if (!after)
+                            break;
+                        from = *after;
+                    }
+                    ext::ParseDirectoryEntriesAround(m_block.data(), m_block.size(), from, m_blockBad,
+                                                     m_volume.inodeCount(), out);
+                }
                 wantFirst = false;
                 continue;
             }
@@ -301,10 +316,19 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& 
     }
 }
 
+bool LinuxFileSys::BlockPartlyRead() const
+{
+    return std::find(m_blockBad.begin(), m_blockBad.end(), 0) != m_blockBad.end();
+}
+
 void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, ext::DirListing& out, const ExtBlockRun* run)
 {
-    if (!ReadDirBlock(block, run))
+    if (!ReadDirBlock(block, run)) {
+        // The entries of the sectors that were read.
+        if (BlockPartlyRead() && (m_blockBad[0] || !ext::BeginsWithDotEntry(m_block.data(), m_block.size())))
+            ext::ParseDirectoryEntriesAround(m_block.data(), m_block.size(), 0, m_blockBad, m_volume.inodeCount(), out);
         return;
+    }
     if (ext::BeginsWithDotEntry(m_block.data(), m_block.size()))
         return;
     ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 0, m_volume.inodeCount(), out);

@@ -165,6 +165,11 @@ private:
     // the run's blocks around it are read in one request and kept, so that
     // a folder's other blocks come from memory.
     bool ReadDirBlock(std::uint64_t block, const ExtBlockRun* run = nullptr);
+    // After a ReadDirBlock that failed: which sectors of m_block could not
+    // be read (one flag each; empty after one that succeeded), and whether
+    // any could.
+    std::vector<std::uint8_t> m_blockBad;
+    bool BlockPartlyRead() const;
 
     // Block scan helpers (ext_block_scan.cpp).
     struct LostDir {

@@ -375,3 +375,52 @@ TEST(ExtDirectory, NameHashesAreTheOnesDebugfsGives)
     }
     EXPECT_FALSE(ext::NameHash(6, "a", 1, noSeed));
 }
+
+// A block some of whose sectors could not be read: an entry is kept when
+// its header and name were read, a header that was read gives the next
+// entry's place across what was not, and the block ends at a header that
+// was not read (behind it, nothing tells a live entry from an older one's
+// remains).
+TEST(ExtDirectory, ABlockWithUnreadableSectorsKeepsTheEntriesItsReadHeadersLeadTo)
+{
+    // 2 KiB: four sectors. "long" reaches from sector 0 over sector 1 into
+    // sector 2 with its record.
+    std::vector<std::uint8_t> block;
+    entry(block, 20, 16, "a.txt");              // 0
+    entry(block, 21, 16, "b.txt");              // 16
+    entry(block, 22, 1000, "long");             // 32 .. 1032
+    entry(block, 23, 488, "in-two");            // 1032 .. 1520
+    entry(block, 24, 16, "c.txt");              // 1520 .. 1536
+    entry(block, 25, 512, "d.txt");             // 1536 .. 2048
+    ASSERT_EQ(block.size(), 2048u);
+    // The same with c.txt's name (and record) reaching into sector 3.
+    std::vector<std::uint8_t> crossing = block;
+    bytes::putLe16(crossing.data() + 1520 + 4, 528);   // c.txt over the rest
+    crossing[1520 + 6] = 20;
+    std::memcpy(crossing.data() + 1528, "c-name-in-two-sector", 20);
+    const struct {
+        const char* what;
+        const std::vector<std::uint8_t>* data;
+        std::vector<std::uint8_t> bad;
+        QStringList expected;
+    } cases[] = {
+        {"all read", &block, {0, 0, 0, 0}, {"a.txt:20", "b.txt:21", "long:22", "in-two:23", "c.txt:24", "d.txt:25"}},
+        {"sector 1: inside long's record", &block, {0, 1, 0, 0},
+         {"a.txt:20", "b.txt:21", "long:22", "in-two:23", "c.txt:24", "d.txt:25"}},
+        {"sector 0: the first header", &block, {1, 0, 0, 0}, {}},
+        {"sector 2: in-two's header", &block, {0, 0, 1, 0}, {"a.txt:20", "b.txt:21", "long:22"}},
+        {"sector 3: d.txt", &block, {0, 0, 0, 1}, {"a.txt:20", "b.txt:21", "long:22", "in-two:23", "c.txt:24"}},
+        {"a name into an unreadable sector", &crossing, {0, 0, 0, 1},
+         {"a.txt:20", "b.txt:21", "long:22", "in-two:23"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ext::DirListing out;
+        ext::ParseDirectoryEntriesAround(c.data->data(), c.data->size(), 0, c.bad, 4096, out);
+        EXPECT_EQ(names(out), c.expected);
+    }
+    // From a start offset, as after "." and "..".
+    ext::DirListing out;
+    ext::ParseDirectoryEntriesAround(block.data(), block.size(), 32, {0, 1, 0, 0}, 4096, out);
+    EXPECT_EQ(names(out), (QStringList{"long:22", "in-two:23", "c.txt:24", "d.txt:25"}));
+}
