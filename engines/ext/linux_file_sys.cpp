@@ -222,20 +222,25 @@ void LinuxFileSys::MarkRootUnreadable()
 bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
 {
     const std::size_t blockBytes = m_volume.blockBytes();
-    // Every path below fills the whole block or reports it unread (and an
-    // unread block is not parsed), so the buffer is not cleared first.
+    // Every path below fills the whole block or reports it unread (and of
+    // an unread block only the sectors m_blockBad gives as read are
+    // parsed), so the buffer is not cleared first.
     m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
     const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
     m_blockBad.clear();
     if (block >= volumeBlocks) {
         // Past a source that ends before the volume: unreadable (the range
-        // is recorded already), not out of bounds.
-        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount())
+        // is recorded already), not out of bounds; the sectors of the block
+        // the source ends in are read.
+        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount()) {
             ++m_unreadableDirBlocks;
+            if (block * spb < m_volume.source().sectorCount)
+                (void)m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data(), m_blockBad);
+        }
         return false;
     }
-    const std::uint32_t spb = m_volume.sectorsPerBlock();
     if (run && run->blockCount > 1 && block >= run->startBlock && block - run->startBlock < run->blockCount) {
         if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
             // The run is read in windows of kDirectoryReadBlocks (aligned to
