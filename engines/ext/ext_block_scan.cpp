@@ -211,18 +211,54 @@ void LinuxFileSys::BlockScan(BlockPass pass)
         std::uint64_t withTail;   // blocks read
     };
     std::vector<Step> steps;
-    // The search of a quick scan reads the blocks in use only: each step
-    // from its first such block to its last (all of a group whose bitmap
-    // cannot be read).
+    // Blocks of the journal, when folders are sought: it holds copies of
+    // folders' blocks, which are no folder's.
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> journal =
+        m_seekers.empty() ? std::vector<std::pair<std::uint64_t, std::uint64_t>>{} : JournalBlocks();
+    const auto within = [](const std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs, std::uint64_t block) {
+        const auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(block, UINT64_MAX));
+        return it != runs.begin() && block < std::prev(it)->second;
+    };
+    const auto inJournal = [&](std::uint64_t block) { return within(journal, block); };
+    // The search of a quick scan reads the blocks in use that may hold a
+    // folder's: each step from its first such block to its last (all of a
+    // group whose bitmap cannot be read). The bitmaps, the inode tables and
+    // the journal hold none.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> noFolders = journal;
+    if (!deep) {
+        const std::uint64_t tableBlocks =
+            (std::uint64_t{m_volume.inodesPerGroup()} * m_volume.inodeSize() + blockBytes - 1) / blockBytes;
+        for (const ExtGroupLocation& at : groups) {
+            if (at.blockBitmapSector != 0)
+                noFolders.emplace_back(at.blockBitmapSector / spb, at.blockBitmapSector / spb + 1);
+            if (at.inodeBitmapSector != 0)
+                noFolders.emplace_back(at.inodeBitmapSector / spb, at.inodeBitmapSector / spb + 1);
+            if (at.inodeTableSector != 0)
+                noFolders.emplace_back(at.inodeTableSector / spb, at.inodeTableSector / spb + tableBlocks);
+        }
+        std::sort(noFolders.begin(), noFolders.end());
+        // Overlapping runs become one, so that a block's run is the one before it.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+        for (const auto& run : noFolders) {
+            if (!merged.empty() && run.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, run.second);
+            else
+                merged.push_back(run);
+        }
+        noFolders = std::move(merged);
+    }
     std::vector<std::uint8_t> inUseBits(deep ? 0 : static_cast<std::size_t>(bitmapSectors) * 512);
     for (std::size_t g = 0; g < groups.size() && !StopRequested(); ++g) {
         const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
         if (groupFirst >= blockCount)
             break;
         const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
-        const bool trimmed = !deep && groups[g].blockBitmapSector != 0 &&
-                             m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, inUseBits.data(), handle.get());
-        const auto used = [&](std::uint64_t j) { return (inUseBits[j / 8] >> (j % 8)) & 1; };
+        const bool trimmed = !deep;
+        const bool bits = trimmed && groups[g].blockBitmapSector != 0 &&
+                          m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, inUseBits.data(), handle.get());
+        const auto used = [&](std::uint64_t j) {
+            return (!bits || ((inUseBits[j / 8] >> (j % 8)) & 1)) && !within(noFolders, groupFirst + j);
+        };
         for (std::uint64_t offset = 0; offset < groupBlocks; offset += blocksPerStep) {
             std::uint64_t from = offset;
             std::uint64_t to = std::min<std::uint64_t>(offset + blocksPerStep, groupBlocks);
@@ -278,13 +314,6 @@ void LinuxFileSys::BlockScan(BlockPass pass)
     scan.ProgressPosition = 0;
     Q_EMIT SetProgressValue(0);
 
-    // Blocks of the journal, when folders are sought.
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> journal =
-        m_seekers.empty() ? std::vector<std::pair<std::uint64_t, std::uint64_t>>{} : JournalBlocks();
-    const auto inJournal = [&journal](std::uint64_t block) {
-        const auto it = std::upper_bound(journal.begin(), journal.end(), std::make_pair(block, UINT64_MAX));
-        return it != journal.begin() && block < std::prev(it)->second;
-    };
     std::uint64_t next = 0;   // the first block not covered by a carved file
     std::size_t group = SIZE_MAX;
     bool bitmapRead = false;   // the group's bitmap was read: freeMap says which blocks are in use
