@@ -1098,3 +1098,74 @@ TEST_F(ExtUnreadable, UsedExt2FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
     USED_VOLUME(v, "used-ext2.img");
     expectUsedVolumeDamages(v, out.path());
 }
+
+// Two folders whose inodes share the failed sector, lost+found and a
+// folder of 200 files in many blocks, on ext2 (no checksums) with linear
+// folders (made by debugfs, which builds no index): the folder's first
+// block names it, but nothing tells which of the two its other blocks
+// belong to. Their files are listed under a folder of their own in "Lost
+// Folders", flagged, those of the first block in the folder, which is
+// listed at its place, flagged: each file once and saved whole, quick and
+// deep.
+TEST_F(ExtUnreadable, BlocksTwoSoughtFoldersMayHoldGoUnderLostFolders)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("two.img"));
+    const QString file = dir.filePath(QStringLiteral("content"));
+    ASSERT_TRUE(testutil::writeFile(file, "a line of a file\n"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                     QStringLiteral("ext2"), QStringLiteral("-b"), QStringLiteral("1024"), image,
+                                                     QStringLiteral("8M")}),
+              0);
+    QByteArray commands = "mkdir many\n";
+    std::set<QString> names;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("a-file-in-a-linear-folder-number-%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        names.insert(name);
+        commands += "write " + file.toUtf8() + " many/" + name.toUtf8() + '\n';
+    }
+    const QString script = dir.filePath(QStringLiteral("commands"));
+    ASSERT_TRUE(testutil::writeFile(script, commands));
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-f"), script, image}), 0);
+    const auto stats = exttest::debugfsStat(image, {QStringLiteral("/many"), QStringLiteral("/lost+found")});
+    const Layout l = dumpe2fs(image);
+    const std::uint64_t sector = l.inodeSector(stats.at(QStringLiteral("/many")).inode);
+    ASSERT_EQ(l.inodeSector(stats.at(QStringLiteral("/lost+found")).inode), sector);
+    ASSERT_GT(stats.at(QStringLiteral("/many")).data.size(), 4u);
+
+    QTemporaryDir out(QStringLiteral("/dev/shm/qdr-ext-two-XXXXXX"));
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        QStringList options{QStringLiteral("--fail-sectors"), QString::number(sector)};
+        if (deep)
+            options << QStringLiteral("--deep");
+        const Recovered r = recover(image, out.filePath(QString::number(deep)), options);
+        const std::string text = r.output.left(3000).toStdString();
+        ASSERT_TRUE(r.listed.count(QStringLiteral("many"))) << text;
+        EXPECT_TRUE(r.listed.at(QStringLiteral("many")).flagged);
+        std::set<QString> found;
+        QString holder;
+        int inFolder = 0;
+        for (const auto& [path, listed] : r.listed) {
+            if (listed.folder)
+                continue;
+            if (path.startsWith(QLatin1String("Lost Folders/")))
+                holder = path.section(u'/', 0, 1);
+            else if (path.startsWith(QLatin1String("many/")))
+                ++inFolder;
+            else
+                continue;
+            EXPECT_TRUE(found.insert(path.section(u'/', -1)).second) << path.toStdString();
+            EXPECT_FALSE(listed.flagged) << path.toStdString();
+            EXPECT_TRUE(testutil::readFile(r.saved + path) == "a line of a file\n") << path.toStdString();
+        }
+        for (const QString& name : names)
+            EXPECT_TRUE(found.count(name)) << "not found: " << name.toStdString();
+        EXPECT_EQ(found.size(), names.size()) << text;
+        EXPECT_GT(inFolder, 0);
+        EXPECT_LT(inFolder, 100);
+        ASSERT_TRUE(r.listed.count(holder)) << text;
+        EXPECT_TRUE(r.listed.at(holder).flagged);
+        EXPECT_TRUE(r.failed.empty()) << text;
+    }
+}
