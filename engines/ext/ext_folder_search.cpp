@@ -18,10 +18,11 @@
 //    generation: the inode's, or the one its first block's checksum was
 //    made under, once a block found agrees with it;
 //  - a sub-folder among its entries, whose ".." names its parent;
-//  - a hashed folder's index: every name of a leaf hashes into the range of
-//    one index entry; a block whose names do not belong to no range of the
-//    folder, and the one block that fits a range whose names would seldom
-//    fall there by chance is the folder's;
+//  - a hashed folder's index (once some block fits it well): every name of
+//    a leaf hashes into the range of one index entry, so a block whose
+//    names fall into no one range of the folder's is not the folder's, and
+//    the one block that fits a range where its names would seldom fall by
+//    chance is;
 //  - being the only folder sought that it may belong to.
 // A block that several sought folders may hold goes, with the others of
 // the same folders, into a folder of its own under "Lost Folders", flagged:

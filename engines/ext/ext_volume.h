@@ -225,6 +225,9 @@ private:
     struct MapWalk;
 
     bool readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle);
+    // The absolute sector of a read of `count` volume sectors from `sector`;
+    // nothing (the buffer zeroed where that is safe) when it cannot be asked for.
+    std::optional<std::uint64_t> retryTarget(std::uint64_t sector, std::uint32_t count, void* buffer) const;
     bool readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer);
     // Reads `count` absolute sectors; where the whole read fails, each
     // sector again on its own (a failed one left as zeros). `bad` gets one

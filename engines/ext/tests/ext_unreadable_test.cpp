@@ -1026,17 +1026,6 @@ void expectDamageCostsOnlyWhatItHolds(const UsedVolume& v, const UsedDamage& d, 
     }
 }
 
-// A used volume read by the tests below; false (with a failure, or a skip
-// outside CI) when it cannot be had.
-#define USED_VOLUME(v, name)                                                                 \
-    QDR_REQUIRE_TOOL("fls");                                                                 \
-    QDR_REQUIRE_TOOL("icat");                                                                \
-    EXT_REQUIRE_MADE(usedImages(), "volumes filled through the kernel");                    \
-    UsedVolume v;                                                                            \
-    ASSERT_TRUE(v.load(QStringLiteral(name)));                                               \
-    QTemporaryDir out(QStringLiteral("/dev/shm/qdr-ext-used-XXXXXX"));                       \
-    ASSERT_TRUE(out.isValid())
-
 // The rows of one used volume: the inode of big/ (2,000 files, a
 // sub-folder), the first node or indirect block of its map, a sector in
 // one of its blocks of entries, and the source cut inside one of its
@@ -1063,41 +1052,38 @@ void expectUsedVolumeDamages(const UsedVolume& v, const QString& out)
 
 } // namespace
 
-TEST_F(ExtUnreadable, UsedExt4HealthyListingIsFlsAndSavesWhatIcatReads)
+// The used volumes, one by one: ext4 with 4 KiB blocks and flex_bg, ext3,
+// ext2 with 1 KiB blocks.
+class ExtUsedVolume : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("debugfs");
+        QDR_REQUIRE_TOOL("dumpe2fs");
+        QDR_REQUIRE_TOOL("fls");
+        QDR_REQUIRE_TOOL("icat");
+        EXT_REQUIRE_MADE(usedImages(), "volumes filled through the kernel");
+        ASSERT_TRUE(volume.load(QLatin1String(GetParam()) + QStringLiteral(".img")));
+        ASSERT_TRUE(out.isValid());
+    }
+    UsedVolume volume;
+    QTemporaryDir out{QStringLiteral("/dev/shm/qdr-ext-used-XXXXXX")};
+};
+
+TEST_P(ExtUsedVolume, HealthyListingIsFlsAndSavesWhatIcatReads)
 {
-    USED_VOLUME(v, "used-ext4.img");
-    expectHealthyListing(v, out.path());
+    expectHealthyListing(volume, out.path());
 }
 
-TEST_F(ExtUnreadable, UsedExt4FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
+TEST_P(ExtUsedVolume, FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
 {
-    USED_VOLUME(v, "used-ext4.img");
-    expectUsedVolumeDamages(v, out.path());
+    expectUsedVolumeDamages(volume, out.path());
 }
 
-TEST_F(ExtUnreadable, UsedExt3HealthyListingIsFlsAndSavesWhatIcatReads)
-{
-    USED_VOLUME(v, "used-ext3.img");
-    expectHealthyListing(v, out.path());
-}
-
-TEST_F(ExtUnreadable, UsedExt3FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
-{
-    USED_VOLUME(v, "used-ext3.img");
-    expectUsedVolumeDamages(v, out.path());
-}
-
-TEST_F(ExtUnreadable, UsedExt2HealthyListingIsFlsAndSavesWhatIcatReads)
-{
-    USED_VOLUME(v, "used-ext2.img");
-    expectHealthyListing(v, out.path());
-}
-
-TEST_F(ExtUnreadable, UsedExt2FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
-{
-    USED_VOLUME(v, "used-ext2.img");
-    expectUsedVolumeDamages(v, out.path());
-}
+INSTANTIATE_TEST_SUITE_P(Used, ExtUsedVolume, ::testing::Values("used-ext4", "used-ext3", "used-ext2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(5);
+                         });
 
 // Two folders whose inodes share the failed sector, lost+found and a
 // folder of 200 files in many blocks, on ext2 (no checksums) with linear
