@@ -91,7 +91,6 @@ void LinuxFileSys::NoteSeekingFolder(std::uint32_t inode, std::uint32_t parent, 
     if (!image)
         return;
     // Called right after the folder's map was read.
-    folder.inodeRead = true;
     folder.generation = image->generation();
     folder.generationKnown = true;
     folder.firstBlock = m_lastMapFirstBlock;

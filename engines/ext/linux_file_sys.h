@@ -247,7 +247,6 @@ private:
         std::uint32_t parent = 0;
         std::uint64_t firstBlock = 0;    // 0 while none is known
         bool firstBlockListed = false;   // its map gave it, and the walk read it
-        bool inodeRead = false;
         std::uint32_t generation = 0;    // with `generationKnown`: the inode's, or its first block's checksum's
         bool generationKnown = false;
         // Blocks its map lacks, when its inode was read; else unknown.

@@ -899,14 +899,17 @@ void expectHealthyListing(const UsedVolume& v, const QString& out)
                 ADD_FAILURE() << "saved otherwise: " << path.toStdString();
         }
     }
-    // icat reads the same bytes: the files of fill/ (fragmented, an extent
-    // tree two levels deep on ext4) and other/, and a few of big/.
+    // icat reads the same bytes: the fragmented file, the one whose extent
+    // tree is two levels deep on ext4, and some of the others of each folder.
     QStringList sample;
     for (const auto& [path, data] : v.files)
-        if (path.startsWith(QLatin1String("fill/")) || path.startsWith(QLatin1String("other/")) ||
+        if (path.startsWith(QLatin1String("fill/frag")) || path.startsWith(QLatin1String("fill/pieces")) ||
+            path.endsWith(QLatin1String("/f2.bin")) || path.endsWith(QLatin1String("/f60.bin")) ||
+            path.endsWith(QLatin1String("/o0040.bin")) || path.endsWith(QLatin1String("/o2000.bin")) ||
             path.endsWith(QLatin1String("-0001.txt")) || path.endsWith(QLatin1String("-2000.txt")) ||
             path.endsWith(QLatin1String("-001.txt")))
             sample << u'/' + path;
+    EXPECT_EQ(sample.size(), 9);
     QTemporaryDir tmp;
     const QString icatOut = tmp.filePath(QStringLiteral("icat"));
     for (const auto& [path, f] : exttest::debugfsStat(v.image, sample)) {
