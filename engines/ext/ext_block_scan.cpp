@@ -118,8 +118,10 @@ private:
 
 } // namespace
 
-void LinuxFileSys::BlockScan()
+void LinuxFileSys::BlockScan(BlockPass pass)
 {
+    m_blockPass = pass;
+    const bool deep = pass == BlockPass::Deep;
     GlobalApp& app = GlobalAppInstance();
     ScanState& scan = app.scan;
     const std::uint32_t spb = m_volume.sectorsPerBlock();
@@ -149,7 +151,7 @@ void LinuxFileSys::BlockScan()
     // The root is walked from its own inode, never reported as a block.
     m_walkedInodes.insert(2);
 
-    const bool carving = scan.SignatureSearchEnabled.load() != 0;
+    const bool carving = deep && scan.SignatureSearchEnabled.load() != 0;
     const platform::BlockSourcePtr handle = m_volume.source().imageSource ? nullptr : OpenDriveHandle(DriveNumber);
     RawFileSys carver;
     SignatureMatcher matcher(carver, m_volume.source().driveNumber, app.store.ActiveSignatureList);
@@ -157,7 +159,7 @@ void LinuxFileSys::BlockScan()
     ExtCarveSizer sizer(m_volume, matcher, handle.get());
     matcher.setCarveSizer(&sizer);
     std::unique_ptr<RawDataReporter> reporter;
-    if (sink()) {
+    if (sink() && deep) {
         reporter = std::make_unique<RawDataReporter>(CarvingEngine::Ext, *sink(), "LinuxFileSys", &NextEntryId);
         connect(reporter.get(), &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
         connect(reporter.get(), &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
@@ -209,15 +211,69 @@ void LinuxFileSys::BlockScan()
         std::uint64_t withTail;   // blocks read
     };
     std::vector<Step> steps;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    // Blocks of the journal, when folders are sought: it holds copies of
+    // folders' blocks, which are no folder's.
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> journal =
+        m_seekers.empty() ? std::vector<std::pair<std::uint64_t, std::uint64_t>>{} : JournalBlocks();
+    const auto within = [](const std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs, std::uint64_t block) {
+        const auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(block, UINT64_MAX));
+        return it != runs.begin() && block < std::prev(it)->second;
+    };
+    const auto inJournal = [&](std::uint64_t block) { return within(journal, block); };
+    // The search of a quick scan reads the blocks in use that may hold a
+    // folder's: each step from its first such block to its last (all of a
+    // group whose bitmap cannot be read). The bitmaps, the inode tables and
+    // the journal hold none.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> noFolders = journal;
+    if (!deep) {
+        const std::uint64_t tableBlocks =
+            (std::uint64_t{m_volume.inodesPerGroup()} * m_volume.inodeSize() + blockBytes - 1) / blockBytes;
+        for (const ExtGroupLocation& at : groups) {
+            if (at.blockBitmapSector != 0)
+                noFolders.emplace_back(at.blockBitmapSector / spb, at.blockBitmapSector / spb + 1);
+            if (at.inodeBitmapSector != 0)
+                noFolders.emplace_back(at.inodeBitmapSector / spb, at.inodeBitmapSector / spb + 1);
+            if (at.inodeTableSector != 0)
+                noFolders.emplace_back(at.inodeTableSector / spb, at.inodeTableSector / spb + tableBlocks);
+        }
+        std::sort(noFolders.begin(), noFolders.end());
+        // Overlapping runs become one, so that a block's run is the one before it.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+        for (const auto& run : noFolders) {
+            if (!merged.empty() && run.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, run.second);
+            else
+                merged.push_back(run);
+        }
+        noFolders = std::move(merged);
+    }
+    std::vector<std::uint8_t> inUseBits(deep ? 0 : static_cast<std::size_t>(bitmapSectors) * 512);
+    for (std::size_t g = 0; g < groups.size() && !StopRequested(); ++g) {
         const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
         if (groupFirst >= blockCount)
             break;
         const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
+        const bool trimmed = !deep;
+        const bool bits = trimmed && groups[g].blockBitmapSector != 0 &&
+                          m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, inUseBits.data(), handle.get());
+        const auto used = [&](std::uint64_t j) {
+            return (!bits || ((inUseBits[j / 8] >> (j % 8)) & 1)) && !within(noFolders, groupFirst + j);
+        };
         for (std::uint64_t offset = 0; offset < groupBlocks; offset += blocksPerStep) {
-            const std::uint64_t first = groupFirst + offset;
-            const std::uint64_t count = std::min<std::uint64_t>(blocksPerStep, groupBlocks - offset);
-            steps.push_back({g, offset, first, count, std::min<std::uint64_t>(count + 1, blockCount - first)});
+            std::uint64_t from = offset;
+            std::uint64_t to = std::min<std::uint64_t>(offset + blocksPerStep, groupBlocks);
+            if (trimmed) {
+                while (from < to && !used(from))
+                    ++from;
+                while (to > from && !used(to - 1))
+                    --to;
+                if (from == to)
+                    continue;
+            }
+            const std::uint64_t first = groupFirst + from;
+            const std::uint64_t count = to - from;
+            steps.push_back({g, from, first, count,
+                             deep ? std::min<std::uint64_t>(count + 1, blockCount - first) : count});
         }
     }
     // Each step is read whole ahead of the loop, on as many threads as the
@@ -260,6 +316,7 @@ void LinuxFileSys::BlockScan()
 
     std::uint64_t next = 0;   // the first block not covered by a carved file
     std::size_t group = SIZE_MAX;
+    bool bitmapRead = false;   // the group's bitmap was read: freeMap says which blocks are in use
     for (std::size_t k = 0; k < steps.size() && !StopRequested(); ++k) {
         const auto [g, offset, first, count, withTail] = steps[k];
         if (g != group) {
@@ -270,8 +327,9 @@ void LinuxFileSys::BlockScan()
             std::fill(freeMap.begin(), freeMap.end(), 0);
             const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
             const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
-            if (groups[g].blockBitmapSector != 0 &&
-                m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
+            bitmapRead = groups[g].blockBitmapSector != 0 &&
+                         m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get());
+            if (bitmapRead) {
                 for (std::uint64_t j = 0; j < groupBlocks; ++j)
                     if (bitmap[j / 8] & (1u << (j % 8)))
                         freeMap[j] = 1;
@@ -311,11 +369,23 @@ void LinuxFileSys::BlockScan()
             if (!blockOk[i] || block < next)
                 continue;
             const std::uint8_t* data = buffer.data() + i * blockBytes;
+            // A block of a file, a folder or the file system's own (or in a
+            // group whose bitmap could not be read), and not a copy the
+            // journal keeps: it may be a live folder's.
+            const bool live = (!bitmapRead || freeMap[offset + i] != 0) && !inJournal(block);
             scan.SignatureSearchSuspended = 1;
             if (data[8] == '.' && data[20] == '.' && data[21] == '.') {
-                ExamineDirectoryBlock(data, block);
+                ExamineDirectoryBlock(data, block, live);
                 continue;
             }
+            // A block of entries that may be one of a sought folder's.
+            if (!m_seekers.empty() && live && m_entryBlocks.size() < limits::kMaxExtDirectoryBlocks &&
+                ext::IsEntryBlock(data, blockBytes, m_volume.inodeCount()) && HoldsUnreachedEntry(data)) {
+                m_entryBlocks.push_back(block);
+                continue;
+            }
+            if (!deep)
+                continue;
             // The record's second half may lie in the next block.
             const std::uint32_t available =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() - i * blockBytes, blockBytes + 512));
@@ -349,8 +419,10 @@ void LinuxFileSys::BlockScan()
         m_progressDone = steps.size();
 
     // What the block walk met is listed also after a stop during it.
-    ReportFoundDespiteStop([this] {
-        WalkFoundFirstBlocks();
+    ReportFoundDespiteStop([this, deep] {
+        WalkSeekingFolders();
+        if (!deep)
+            return;
         if (!StopRequested())
             AddLostFolders();
         if (!StopRequested())
@@ -363,26 +435,37 @@ void LinuxFileSys::BlockScan()
     m_ntfsFolderRecords.clear();
     LostDirList.clear();
     m_foundNames.clear();
+    m_entryBlocks.clear();
+    m_mappedFolders.clear();
     if (sink())
         sink()->FlushPending();
     if (!StopRequested())
         EndPassProgress();
 }
 
-void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block)
+void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block, bool live)
 {
     const std::uint32_t d = bytes::le32(data);
     const std::uint32_t p = bytes::le32(data + 12);
     if (d == 0 || d > m_volume.inodeCount())
         return;
+    const bool deep = m_blockPass == BlockPass::Deep;
     // A folder the walk listed names nothing that is not listed already;
     // the root's first block does when the root could not be walked.
-    if (!isWalked(d) || (d == 2 && !m_rootWalked))
+    if (deep && (!isWalked(d) || (d == 2 && !m_rootWalked)))
         KeepFolderNames(data, d);
-    if (const auto lost = m_inodeLostFolders.find(d); lost != m_inodeLostFolders.end() && lost->second.block == 0 &&
-                                                       lost->second.parent == p && EntriesMatchTheirInodes(data))
-        lost->second.block = block;
+    // The first block of a sought folder: its "." and "..", a live
+    // folder's block, and its entries those of the live folder.
+    if (const auto sought = m_seekers.find(d); sought != m_seekers.end() && sought->second.firstBlock == 0 &&
+                                               sought->second.parent == p && live && EntriesMatchTheirInodes(data))
+        sought->second.firstBlock = block;
     if (isWalked(d) || !InodeMapsFirstBlock(d, block))
+        return;
+    // A live folder no walk listed: the blocks its map gives are its own,
+    // none of a sought folder's.
+    if (!m_seekers.empty() && m_mappedFolders.size() < limits::kMaxFatLostFolders)
+        m_mappedFolders.push_back(d);
+    if (!deep)
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
     // folder's it is the index root, and the entries lie in the leaves.
@@ -527,25 +610,20 @@ bool LinuxFileSys::EntriesMatchTheirInodes(const std::uint8_t* data)
     return true;
 }
 
-void LinuxFileSys::NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent)
+std::uint32_t LinuxFileSys::LostFoldersId()
 {
-    if (m_inodeLostFolders.size() < limits::kMaxFatLostFolders)
-        m_inodeLostFolders.emplace(inode, InodeLostFolder{parent, 0});
-}
-
-void LinuxFileSys::WalkFoundFirstBlocks()
-{
-    // The folders themselves are listed, flagged, already; the entries of
-    // their other blocks cannot be found without their inodes. The root
-    // comes first, so that a folder inside it is listed there.
-    for (const auto& [inode, folder] : m_inodeLostFolders) {
-        if (StopRequested())
-            return;
-        if (folder.block == 0)
-            continue;
-        bool lost = false;
-        WalkEntries(inode, ReadFoundDirectory(inode, folder.block, &lost));
+    // A fresh id: 1 is the result root's.
+    if (m_lostFoldersId == 0) {
+        m_lostFoldersId = NextEntryId++;
+        FoundEntryRecord lost;
+        lost.id = m_lostFoldersId;
+        lost.parentId = ReservedFolderId::kRootFat;
+        lost.startLocation = m_lostFoldersId;
+        lost.attributes = kAttrFolder;
+        lost.fsCode = kEntryExt;
+        ReportListed(lost, trEngine("Lost Folders"));
     }
+    return m_lostFoldersId;
 }
 
 void LinuxFileSys::AddLostFolders()
@@ -553,8 +631,6 @@ void LinuxFileSys::AddLostFolders()
     std::unordered_set<std::uint32_t> listed;
     for (const LostDir& dir : LostDirList)
         listed.insert(dir.inode);
-    // "Lost Folders" takes a fresh id: 1 is the result root's.
-    std::uint32_t lostId = 0;
     // First round: a folder inside another found one is reached from it,
     // and named there by its entry. Second round: the folders whose entry
     // there could not be read.
@@ -565,19 +641,8 @@ void LinuxFileSys::AddLostFolders()
             if (isWalked(dir.inode) || (round == 0 && dir.parent != dir.inode && listed.count(dir.parent)))
                 continue;
             std::uint32_t parent = dir.parent;
-            if (!isWalked(parent)) {
-                if (lostId == 0) {
-                    lostId = NextEntryId++;
-                    FoundEntryRecord lost;
-                    lost.id = lostId;
-                    lost.parentId = ReservedFolderId::kRootFat;
-                    lost.startLocation = lostId;
-                    lost.attributes = kAttrFolder;
-                    lost.fsCode = kEntryExt;
-                    ReportListed(lost, trEngine("Lost Folders"));
-                }
-                parent = lostId;
-            }
+            if (!isWalked(parent))
+                parent = LostFoldersId();
             // Read before the folder is reported, so that a folder whose blocks
             // (or map, or inode) could not all be read is flagged.
             bool lost = false;

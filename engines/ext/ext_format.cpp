@@ -62,14 +62,58 @@ GroupDescriptor ParseGroupDescriptor(const std::uint8_t* d, std::uint32_t size)
     return g;
 }
 
+namespace {
+
+constexpr std::uint32_t kCrc32cPolynomial = 0x82F63B78u;
+
+struct Crc32cTable {
+    std::uint32_t entry[256];
+    constexpr Crc32cTable() : entry()
+    {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t crc = i;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (kCrc32cPolynomial & (0u - (crc & 1u)));
+            entry[i] = crc;
+        }
+    }
+};
+constexpr Crc32cTable kCrc32c;
+
+} // namespace
+
 std::uint32_t Crc32c(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1u)));
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        crc = kCrc32c.entry[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
+}
+
+std::uint32_t InodeChecksumSeed(std::uint32_t fileSystemSeed, std::uint32_t inode, std::uint32_t generation)
+{
+    const std::uint8_t number[4] = {static_cast<std::uint8_t>(inode), static_cast<std::uint8_t>(inode >> 8),
+                                    static_cast<std::uint8_t>(inode >> 16), static_cast<std::uint8_t>(inode >> 24)};
+    const std::uint8_t gen[4] = {static_cast<std::uint8_t>(generation), static_cast<std::uint8_t>(generation >> 8),
+                                 static_cast<std::uint8_t>(generation >> 16), static_cast<std::uint8_t>(generation >> 24)};
+    return Crc32c(Crc32c(fileSystemSeed, number, sizeof number), gen, sizeof gen);
+}
+
+std::uint32_t GenerationForChecksum(std::uint32_t fileSystemSeed, std::uint32_t inode, const std::uint8_t* covered,
+                                    std::size_t size, std::uint32_t stored)
+{
+    // Started from register r, the covered bytes give Z(r) ^ Crc32c(0, covered),
+    // where Z runs the register over as many zero bytes. The generation's four
+    // bytes xor into the register the inode's number left (s), and four zero
+    // bytes later meet the covered ones: stored = Z'(s ^ generation) ^ Crc32c(0,
+    // covered), Z' over size + 4 zero bytes. One zero bit is undone by
+    // shifting back; the polynomial's top bit tells whether it was xored in.
+    const std::uint8_t number[4] = {static_cast<std::uint8_t>(inode), static_cast<std::uint8_t>(inode >> 8),
+                                    static_cast<std::uint8_t>(inode >> 16), static_cast<std::uint8_t>(inode >> 24)};
+    const std::uint32_t afterNumber = Crc32c(fileSystemSeed, number, sizeof number);
+    std::uint32_t reg = stored ^ Crc32c(0, covered, size);
+    for (std::uint64_t bit = 0; bit < (std::uint64_t{size} + 4) * 8; ++bit)
+        reg = (reg & 0x80000000u) ? ((reg ^ kCrc32cPolynomial) << 1) | 1u : reg << 1;
+    return afterNumber ^ reg;
 }
 
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size)

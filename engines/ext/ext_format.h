@@ -92,6 +92,17 @@ constexpr std::size_t kDescriptorChecksumOffset = 0x1E;
 // CRC32C (Castagnoli, reflected) over `size` bytes from `crc` as it stands:
 // no inversion before or after, as the file system chains it.
 std::uint32_t Crc32c(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+// The seed of an inode's metadata checksums (its directory blocks among
+// them): the file system's seed chained with the inode's number and its
+// generation, each as four little-endian bytes.
+std::uint32_t InodeChecksumSeed(std::uint32_t fileSystemSeed, std::uint32_t inode, std::uint32_t generation);
+// The generation under which a block of inode `inode` whose checksum covers
+// `covered` (`size` bytes after the inode's seed) holds the checksum
+// `stored`. CRC32C is linear, so the one generation that gives it is found
+// by running the register back over the covered bytes: a block checksummed
+// under the inode gives its generation, whatever the inode holds now.
+std::uint32_t GenerationForChecksum(std::uint32_t fileSystemSeed, std::uint32_t inode, const std::uint8_t* covered,
+                                    std::size_t size, std::uint32_t stored);
 // CRC-16 (polynomial 0x8005, reflected) the same way.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 
@@ -217,6 +228,7 @@ struct Inode {
     // i_blocks_lo (512-byte units unless huge_file)
     std::uint32_t blocksLo() const { return bytes::le32(bytes.data() + 28); }
     std::uint32_t flags() const { return bytes::le32(bytes.data() + 32); }
+    std::uint32_t generation() const { return bytes::le32(bytes.data() + 100); }
     // i_block[i], 0..14
     std::uint32_t block(int i) const
     {

@@ -142,17 +142,36 @@ bool ExtVolume::ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset
     return ReadSectors(block * SectorsPerBlock + sectorOffset, count, buffer);
 }
 
-std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
+std::optional<std::uint64_t> ExtVolume::retryTarget(std::uint64_t sector, std::uint32_t count, void* buffer) const
 {
     const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
     if (bytes > limits::kMaxTransferBytes)
-        return count;
+        return std::nullopt;
     const std::uint64_t absolute = VolumeStartSector + sector;
     if (absolute < sector) {
         std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return count;
+        return std::nullopt;
     }
-    return ReadSourceRetrying(absolute, buffer, count, handle);
+    return absolute;
+}
+
+std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    const std::optional<std::uint64_t> absolute = retryTarget(sector, count, buffer);
+    return absolute ? ReadSourceRetrying(*absolute, buffer, count, handle) : count;
+}
+
+std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
+                                            std::vector<std::uint8_t>& bad, DeviceHandle handle)
+{
+    bad.assign(count, 1);
+    const std::optional<std::uint64_t> absolute = retryTarget(sector, count, buffer);
+    if (!absolute)
+        return count;
+    RetryMap map;
+    const std::uint32_t unreadable = ReadSourceRetrying(*absolute, buffer, count, map, handle);
+    bad = std::move(map.bad);
+    return unreadable;
 }
 
 bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)

@@ -127,6 +127,10 @@ public:
     // Returns how many stayed unreadable (0: all read).
     std::uint32_t ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
                                      DeviceHandle handle = nullptr);
+    // The same, telling which sectors stayed unreadable: `bad` gets one
+    // entry per sector, 1 for each of those.
+    std::uint32_t ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
+                                     std::vector<std::uint8_t>& bad, DeviceHandle handle = nullptr);
 
     // ---- structures ----------------------------------------------------------------
     // Takes the superblock: volume sector 2, then the source's alternative
@@ -198,6 +202,14 @@ public:
     const std::array<std::uint8_t, ext::kSuperblockCopyBytes>& superblock() const { return Superblock; }
     ext::SuperblockFields superblockFields() const { return ext::ParseSuperblock(Superblock.data()); }
     const ExtSource& source() const { return Source; }
+    // The seed of the file system's metadata checksums (metadata_csum);
+    // nothing when it keeps none.
+    std::optional<std::uint32_t> metadataChecksumSeed() const
+    {
+        if (Checksum.kind != ext::DescriptorChecksum::Kind::Crc32c)
+            return std::nullopt;
+        return Checksum.seed;
+    }
     // Blocks that lie on the volume (the file system's and the source's bound).
     std::uint64_t volumeBlocks() const;
     // The source ends before the volume (a cut image): a file's map may
@@ -213,6 +225,9 @@ private:
     struct MapWalk;
 
     bool readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle);
+    // The absolute sector of a read of `count` volume sectors from `sector`;
+    // nothing (the buffer zeroed where that is safe) when it cannot be asked for.
+    std::optional<std::uint64_t> retryTarget(std::uint64_t sector, std::uint32_t count, void* buffer) const;
     bool readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer);
     // Reads `count` absolute sectors; where the whole read fails, each
     // sector again on its own (a failed one left as zeros). `bad` gets one

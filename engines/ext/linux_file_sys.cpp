@@ -79,7 +79,12 @@ void LinuxFileSys::ClearScanState()
     LostDirList.clear();
     m_foundNames.clear();
     m_rootWalked = false;
-    m_inodeLostFolders.clear();
+    m_seekers.clear();
+    m_entryBlocks.clear();
+    m_mappedFolders.clear();
+    m_reached.clear();
+    m_lostFoldersId = 0;
+    m_blockPass = BlockPass::Deep;
     m_ntfsFolders.clear();
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
@@ -87,6 +92,9 @@ void LinuxFileSys::ClearScanState()
     m_directoryBlocksRead = 0;
     m_unreadableDirBlocks = 0;
     m_lastMapUnreadable = false;
+    m_lastMapIncomplete = false;
+    m_lastMapFirstBlock = 0;
+    m_lastMapBlocks = 0;
     m_inodeCache = {};
     m_runBlockCount = 0;
     m_runHeld = false;
@@ -126,6 +134,7 @@ bool LinuxFileSys::OpenVolume()
     m_volume.ComputeGeometry();
     if (m_volume.ReadGroupDescriptors() == 0)
         return false;
+    m_reached.assign(m_volume.inodeCount() / 64 + 1, 0);
     // A source cut short: the volume's missing end is unreadable, and the
     // files whose data lie there say so (their maps may name blocks past
     // the source's end).
@@ -143,10 +152,12 @@ void LinuxFileSys::QuickScan()
     m_rootWalked = WalkDirectory(2);
     if (StopRequested())
         return;
-    if (m_rootWalked)
-        EndPassProgress();
-    else
+    if (!m_rootWalked)
         BlockScan();
+    else if (!m_seekers.empty())
+        BlockScan(BlockPass::FolderSearch);   // the blocks of folders the walk could not read whole
+    else
+        EndPassProgress();
     ReportFlaggedRootIfNothingListed();
 }
 
@@ -211,19 +222,25 @@ void LinuxFileSys::MarkRootUnreadable()
 bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
 {
     const std::size_t blockBytes = m_volume.blockBytes();
-    // Every path below fills the whole block or reports it unread (and an
-    // unread block is not parsed), so the buffer is not cleared first.
+    // Every path below fills the whole block or reports it unread (and of
+    // an unread block only the sectors m_blockBad gives as read are
+    // parsed), so the buffer is not cleared first.
     m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
     const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
+    m_blockBad.clear();
     if (block >= volumeBlocks) {
         // Past a source that ends before the volume: unreadable (the range
-        // is recorded already), not out of bounds.
-        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount())
+        // is recorded already), not out of bounds; the sectors of the block
+        // the source ends in are read.
+        if (m_volume.mapsPastSourceEnd() && block < m_volume.blockCount()) {
             ++m_unreadableDirBlocks;
+            if (block * spb < m_volume.source().sectorCount)
+                (void)m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data(), m_blockBad);
+        }
         return false;
     }
-    const std::uint32_t spb = m_volume.sectorsPerBlock();
     if (run && run->blockCount > 1 && block >= run->startBlock && block - run->startBlock < run->blockCount) {
         if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
             // The run is read in windows of kDirectoryReadBlocks (aligned to
@@ -249,9 +266,11 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
         }
     }
     // Retried sector by sector: only the sectors that fail go to the scan's
-    // record. A block with one of them is not parsed.
-    if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data()) == 0)
+    // record (and m_blockBad says which they are).
+    if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data(), m_blockBad) == 0) {
+        m_blockBad.clear();
         return true;
+    }
     ++m_unreadableDirBlocks;
     return false;
 }
@@ -270,8 +289,20 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& 
                 continue;
             }
             if (!ReadDirBlock(run.startBlock + i, &run)) {
-                // Its entries are lost; the folder's other blocks are still
-                // its own (its inode maps them), first block or not.
+                // The entries of its unreadable sectors are lost; the
+                // folder's other blocks are still its own (its inode maps
+                // them), first block or not.
+                if (BlockPartlyRead()) {
+                    std::size_t from = 0;
+                    if (wantFirst && !m_blockBad[0]) {
+                        const std::optional<std::size_t> after = ext::LinearEntriesStart(m_block.data(), m_block.size());
+                        if (!after)
+                            break;
+                        from = *after;
+                    }
+                    ext::ParseDirectoryEntriesAround(m_block.data(), m_block.size(), from, m_blockBad,
+                                                     m_volume.inodeCount(), out);
+                }
                 wantFirst = false;
                 continue;
             }
@@ -290,10 +321,19 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, ext::DirListing& 
     }
 }
 
+bool LinuxFileSys::BlockPartlyRead() const
+{
+    return std::find(m_blockBad.begin(), m_blockBad.end(), 0) != m_blockBad.end();
+}
+
 void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, ext::DirListing& out, const ExtBlockRun* run)
 {
-    if (!ReadDirBlock(block, run))
+    if (!ReadDirBlock(block, run)) {
+        // The entries of the sectors that were read.
+        if (BlockPartlyRead() && (m_blockBad[0] || !ext::BeginsWithDotEntry(m_block.data(), m_block.size())))
+            ext::ParseDirectoryEntriesAround(m_block.data(), m_block.size(), 0, m_blockBad, m_volume.inodeCount(), out);
         return;
+    }
     if (ext::BeginsWithDotEntry(m_block.data(), m_block.size()))
         return;
     ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 0, m_volume.inodeCount(), out);
@@ -358,6 +398,9 @@ void LinuxFileSys::ReadDirectoryEntries(const ext::Inode& inode, ext::DirListing
 void LinuxFileSys::readDirectoryEntries(const ext::Inode& inode, ext::DirListing& entries)
 {
     m_lastMapUnreadable = false;
+    m_lastMapIncomplete = false;
+    m_lastMapFirstBlock = 0;
+    m_lastMapBlocks = 0;
     // Blocks read together serve only the folder they were read for.
     m_runBlockCount = 0;
     if (inode.hasInlineData()) {
@@ -370,10 +413,29 @@ void LinuxFileSys::readDirectoryEntries(const ext::Inode& inode, ext::DirListing
     }
     ExtFileMap map = m_volume.BuildRunList(inode);
     m_lastMapUnreadable = map.unreadable;
+    m_lastMapIncomplete = map.incomplete;
+    m_lastMapBlocks = map.blockTotal;
+    for (const ExtBlockRun& run : map.runs)
+        if (run.logicalBlock == 0 && run.blockCount != 0 && !run.unwritten)
+            m_lastMapFirstBlock = run.startBlock;
     if (map.kind != ExtFileMap::Kind::Runs || map.blockTotal == 0)
         return;
     std::stable_sort(map.runs.begin(), map.runs.end(),
                      [](const ExtBlockRun& a, const ExtBlockRun& b) { return a.logicalBlock < b.logicalBlock; });
+    if (m_lastMapFirstBlock == 0 && (map.unreadable || map.incomplete)) {
+        // The part of the map that was lost held the first block (which the
+        // search for the folder's blocks looks for): the blocks it still
+        // gives hold entries only.
+        std::uint32_t read = 0;
+        for (const ExtBlockRun& run : map.runs) {
+            for (std::uint32_t i = 0; i < run.blockCount && !run.unwritten; ++i) {
+                if (StopRequested() || read++ >= limits::kMaxExtDirectoryBlocks)
+                    return;
+                ReadDirectoryLeafBlock(run.startBlock + i, entries, &run);
+            }
+        }
+        return;
+    }
     // A hashed folder whose index cannot be read is read as a linear one:
     // its leaves are ordinary directory blocks.
     if (!(inode.flags() & ext::kFlagIndex) || !ReadIndexedDirectory(map.runs, entries))
@@ -419,14 +481,16 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     ext::Inode top;
     if (!m_volume.LoadInode(inode, top, nullptr, &unreadable)) {
         if (unreadable && inode == kRootInode) {
-            // Its first block may still be found by the block scan.
-            NoteInodeLostFolder(kRootInode, kRootInode);
+            // Its blocks may still be found on the volume.
+            NoteSeekingFolder(kRootInode, kRootInode);
             MarkRootUnreadable();
         }
         return false;
     }
     ext::DirListing entries;
     ReadDirectoryEntries(top, entries, &unreadable);
+    if (inode == kRootInode && (m_lastMapUnreadable || m_lastMapIncomplete))
+        NoteSeekingFolder(kRootInode, kRootInode, &top);
     if (unreadable && inode == kRootInode)
         MarkRootUnreadable();
     return WalkEntries(inode, std::move(entries));
@@ -444,6 +508,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
     std::vector<Frame> stack;
     std::size_t depth = 0;
     m_walkedInodes.insert(inode);
+    MarkReached(inode);
     stack.push_back({inode, std::move(entries), 0});
     depth = 1;
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
@@ -464,6 +529,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
         const ext::DirListing::Entry entry = frame.entries.entries[frame.next++];
         const char* entryName = frame.entries.name(entry);
         const std::uint32_t parent = frame.inode;
+        MarkReached(entry.inode);
         bool inodeUnreadable = false;
         if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache, &inodeUnreadable)) {
             // Met all the same (an empty file, a short symbolic link, a
@@ -483,7 +549,7 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
                 record.attributes = folder ? kAttrFolder : kAttrFile;
                 if (folder) {
                     m_walkedInodes.insert(entry.inode);
-                    NoteInodeLostFolder(entry.inode, parent);
+                    NoteSeekingFolder(entry.inode, parent);
                 }
                 ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
                 ReportListed(record, name);
@@ -530,6 +596,9 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
             ReadDirectoryEntries(child, read, &lost);
             if (lost)
                 record.flags |= kEntryPartlyUnreadable;
+            // Blocks its map no longer gives are looked for on the volume.
+            if (m_lastMapUnreadable || m_lastMapIncomplete)
+                NoteSeekingFolder(entry.inode, parent, &child);
         }
         ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
         ReportListed(record, name);

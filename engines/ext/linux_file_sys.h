@@ -23,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -102,7 +103,13 @@ public:
     // are read again block by block (a failing block sector by sector, so
     // that the scan's record gets only the sectors that fail); a block that
     // still fails is counted and passed over.
-    void BlockScan();
+    // Folders listed whose entries could not all be read through their own
+    // map (their inode or a block of their map lost) get the blocks found
+    // for them. The pass FolderSearch, which a quick scan runs after its
+    // walk when it listed such folders, reads only the blocks in use and
+    // looks only for those folders' blocks.
+    enum class BlockPass { Deep, FolderSearch };
+    void BlockScan(BlockPass pass = BlockPass::Deep);
     // Blocks the last block scan could not read.
     std::uint64_t unreadableBlocks() const { return m_unreadableBlocks; }
 
@@ -158,6 +165,11 @@ private:
     // the run's blocks around it are read in one request and kept, so that
     // a folder's other blocks come from memory.
     bool ReadDirBlock(std::uint64_t block, const ExtBlockRun* run = nullptr);
+    // After a ReadDirBlock that failed: which sectors of m_block could not
+    // be read (one flag each; empty after one that succeeded), and whether
+    // any could.
+    std::vector<std::uint8_t> m_blockBad;
+    bool BlockPartlyRead() const;
 
     // Block scan helpers (ext_block_scan.cpp).
     struct LostDir {
@@ -167,7 +179,9 @@ private:
     };
     // A directory block that may be reported: its first entries' inode,
     // parent and the block; looked at when the block begins with "." and "..".
-    void ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block);
+    // `live`: the block may be a live folder's (the block bitmap gives it
+    // to a file, or could not be read, and it is not the journal's).
+    void ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block, bool live);
     // Whether the folder `inode`, whose first block is `block`, holds an
     // entry the scan has not listed; a hashed folder is read through its
     // index, a linear one from that block.
@@ -221,19 +235,70 @@ private:
     // Whether the walk from the root listed anything: the root's first
     // block then names nothing the block scan needs.
     bool m_rootWalked = false;
-    // Folders listed whose inode could not be read (the root among them),
-    // by inode: the parent their "..", and the first block the block scan
-    // found for them (0 while none), whose "." and ".." name them and their
-    // parent and whose entries match their inodes. Their entries are then
-    // listed from that block.
-    struct InodeLostFolder {
+    // Folders listed whose entries cannot all be read through their own
+    // map: their inode could not be read (the root among them), or a node
+    // or indirect block of their map could not, or the map ends early. Their
+    // blocks are looked for on the volume, by the block scan or, after a
+    // quick scan's walk, by a search of the blocks in use
+    // (ext_folder_search.cpp): the first block by its "." and ".." and
+    // entries that match their inodes, the others among the blocks of
+    // entries no walk reached, by what ties them to the folder.
+    struct SeekingFolder {
         std::uint32_t parent = 0;
-        std::uint64_t block = 0;
+        std::uint64_t firstBlock = 0;    // 0 while none is known
+        bool firstBlockListed = false;   // its map gave it, and the walk read it
+        std::uint32_t generation = 0;    // with `generationKnown`: the inode's, or its first block's checksum's
+        bool generationKnown = false;
+        // Blocks its map lacks, when its inode was read; else unknown.
+        std::uint64_t blocksMissing = UINT64_MAX;
+        std::optional<ext::DxRoot> index;   // a hashed folder's root, once its first block is known
+        std::vector<std::uint64_t> found;   // its blocks of entries found on the volume
     };
-    std::map<std::uint32_t, InodeLostFolder> m_inodeLostFolders;
-    void NoteInodeLostFolder(std::uint32_t inode, std::uint32_t parent);
-    // Walks the first blocks the block scan found for those folders.
-    void WalkFoundFirstBlocks();
+    std::map<std::uint32_t, SeekingFolder> m_seekers;
+    // Notes a folder the walk listed whose blocks are to be looked for; with
+    // the inode (which was read) its generation and the blocks its map lacks.
+    void NoteSeekingFolder(std::uint32_t inode, std::uint32_t parent, const ext::Inode* image = nullptr);
+    // Blocks of entries the block scan or search met while folders were
+    // sought, in use and holding an entry no walk reached; and the folders
+    // no walk listed found by their first block, whose inode maps it (their
+    // maps claim their blocks).
+    std::vector<std::uint64_t> m_entryBlocks;
+    std::vector<std::uint32_t> m_mappedFolders;
+    // Whether a block of entries may belong to a sought folder: one of its
+    // entries names an inode no walk reached.
+    bool HoldsUnreachedEntry(const std::uint8_t* data) const;
+    // The journal's blocks, as sorted runs [first, end): it holds copies of
+    // folders' blocks as they were written, which are no folder's.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> JournalBlocks();
+    // After the block scan or search: gives each sought folder the blocks
+    // found for it and walks them (the root first, so that a folder inside
+    // it is listed there); blocks that more than one of them may hold go
+    // under "Lost Folders".
+    void WalkSeekingFolders();
+    void AssignFoundEntryBlocks();
+    // The entries with each name and inode once.
+    static ext::DirListing ListedOnce(ext::DirListing entries);
+    // Blocks of entries several sought folders may hold, by those folders.
+    std::map<std::vector<std::uint32_t>, std::vector<std::uint64_t>> m_sharedEntryBlocks;
+    // The inode a folder's ".." names, read from its first block; 0 when it
+    // cannot be read.
+    std::uint32_t ParentNamedBy(std::uint32_t folder);
+    // Inodes every walk met (by an entry, or as the folder walked), so
+    // that a block of entries of a folder no walk read is told apart.
+    std::vector<std::uint64_t> m_reached;
+    void MarkReached(std::uint32_t inode)
+    {
+        if (inode / 64 < m_reached.size())
+            m_reached[inode / 64] |= std::uint64_t{1} << (inode % 64);
+    }
+    bool WasReached(std::uint32_t inode) const
+    {
+        return inode / 64 < m_reached.size() && (m_reached[inode / 64] >> (inode % 64)) & 1;
+    }
+    // "Lost Folders" of this scan, reported once (0 until then).
+    std::uint32_t m_lostFoldersId = 0;
+    std::uint32_t LostFoldersId();
+    BlockPass m_blockPass = BlockPass::Deep;
     // Whether every entry of a folder's first block (`data`) names an inode
     // in use of its kind (an unreadable inode counts as one): a block of
     // the live folder, not a stale copy.
@@ -257,7 +322,13 @@ private:
     ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
     std::uint64_t m_directoryBlocksRead = 0;
     std::uint64_t m_unreadableDirBlocks = 0;   // directory blocks that could not be read
-    bool m_lastMapUnreadable = false;          // the last folder's map lost a block
+    // The last folder's map: a node or indirect block of it could not be
+    // read; it ended early (a damaged entry, a cap); its first block (0:
+    // none), and the blocks it holds.
+    bool m_lastMapUnreadable = false;
+    bool m_lastMapIncomplete = false;
+    std::uint64_t m_lastMapFirstBlock = 0;
+    std::uint64_t m_lastMapBlocks = 0;
 
     // Saved-scan fields (RestoreScanSource); 0 in a live scan.
     std::uint8_t DriveNumber = 0;

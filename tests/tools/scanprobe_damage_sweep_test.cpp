@@ -409,7 +409,10 @@ protected:
         const QByteArray image = testutil::readFile(v.image);
         v.layout = readLayout(image, tree);
         if (kind == QLatin1String("ext4")) {
-            // Each file's and folder's inode, as debugfs locates it.
+            // Each file's and folder's inode, as debugfs locates it. A
+            // folder's inode costs the folder only what it holds: its blocks
+            // are found on the volume, so its own inode is not a place of
+            // what it holds.
             QStringList paths;
             for (const TreeFile& f : tree)
                 paths << (f.folder.isEmpty() ? f.name : f.folder + u'/' + f.name);
@@ -424,11 +427,14 @@ protected:
                     continue;
                 }
                 const std::uint64_t at = m.captured(1).toULongLong() * 1024 + m.captured(2).toULongLong(nullptr, 16);
-                v.layout.inodes[path.section(u'/', -1)].insert(at / kSector);
+                if (!kFolders.contains(path))
+                    v.layout.inodes[path.section(u'/', -1)].insert(at / kSector);
                 if (path == QLatin1String("SWEEPDB/SWEEPDC/F13.BIN"))
                     extra.push_back({QStringLiteral("the inode of F13.BIN"), at / kSector, {}, Damage::Exact});
                 if (path == QLatin1String("SWEEPDB/SWEEPDC"))
                     extra.push_back({QStringLiteral("the inode of SWEEPDC"), at / kSector, {}, Damage::Exact});
+                if (path == QLatin1String("SWEEPDB"))
+                    extra.push_back({QStringLiteral("the inode of SWEEPDB, which holds SWEEPDC"), at / kSector, {}, Damage::Exact});
             }
         }
         v.extra = extra;

@@ -4,7 +4,8 @@
 // with their indirect blocks, inline data with its extended attribute, and
 // the guessed maps of deleted files; then the engine's walk of the folder
 // tree (linear, hashed and inline folders) and, when it finds nothing, the
-// block scan; the directory-block parsers, the FAT entry decoder and the
+// block scan; the directory-block parsers (entries, blocks of entries only,
+// their checksums, name hashes), the FAT entry decoder and the
 // NTFS data-size reader on the raw input. The input is a sparse volume (see
 // engines/common/fuzz/memory_volume.h); seeds are small volumes made by
 // mke2fs -d (scripts/test).
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ext::LinearEntriesStart(data, size);
         (void)ext::BeginsWithDotEntry(data, size);
         (void)ext::ParseDxRoot(data, size);
+        (void)ext::IsEntryBlock(data, size, 0xFFFFFFFFu);
+        (void)ext::DirectoryBlockChecksum(data, size);
+        const std::uint32_t seed[4] = {size > 4 ? data[1] * 0x01010101u : 0, 0, 0, 0};
+        for (std::uint8_t version = 0; version < 7; ++version)
+            (void)ext::NameHash(version, reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 255), seed);
         const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(std::min<std::size_t>(size, 4096)));
         ext::ParseInlineDirectory(bytes, 0xFFFFFFFFu, entries);
         for (const ext::DirEntry& e : entries)

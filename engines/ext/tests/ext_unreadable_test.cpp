@@ -10,6 +10,7 @@
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
 
+#include "core/byte_order.h"
 #include "core/unreadable_ranges.h"
 #include "tests/support/failing_source.h"
 
@@ -540,13 +541,16 @@ struct Recovered {
     QString saved;              // the folder the listing's root was saved to
 };
 
+// With no `dest` the listing only, nothing saved.
 Recovered recover(const QString& image, const QString& dest, const QStringList& options)
 {
     Recovered r;
-    r.saved = dest + QStringLiteral("/#Root/");
-    testutil::run(QStringLiteral(QDR_SCANPROBE),
-                  options + QStringList{QStringLiteral("--unreadable"), QStringLiteral("--recover"), dest, image},
-                  &r.output);
+    QStringList args = options + QStringList{QStringLiteral("--unreadable")};
+    if (!dest.isEmpty()) {
+        r.saved = dest + QStringLiteral("/#Root/");
+        args << QStringLiteral("--recover") << dest;
+    }
+    testutil::run(QStringLiteral(QDR_SCANPROBE), args << image, &r.output);
     for (const QByteArray& line : r.output.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() >= 5 && (f[0] == "D" || f[0] == "F"))
@@ -565,14 +569,19 @@ struct Placed {
     std::uint64_t inodeSector = 0;
     std::vector<std::uint64_t> blocks;   // data and map blocks
     std::vector<std::uint64_t> meta;     // the map's: extent-tree and indirect blocks, in debugfs's order
+    std::vector<std::uint64_t> data;     // the data blocks, in the file's order
 };
 
-std::map<QString, Placed> placeAll(const QString& image, const Layout& l, const LossImages& images)
+// The places of the root ("") and of `files` and `folders` (paths without
+// a leading "/").
+template <typename Files>
+std::map<QString, Placed> placeAll(const QString& image, const Layout& l, const Files& files,
+                                   const std::set<QString>& folders)
 {
     QStringList paths{QStringLiteral("/")};
-    for (const auto& [path, data] : images.files)
+    for (const auto& [path, data] : files)
         paths << QLatin1Char('/') + path;
-    for (const QString& folder : images.folders)
+    for (const QString& folder : folders)
         paths << QLatin1Char('/') + folder;
     std::map<QString, Placed> placed;
     for (const auto& [path, f] : exttest::debugfsStat(image, paths)) {
@@ -580,10 +589,16 @@ std::map<QString, Placed> placeAll(const QString& image, const Layout& l, const 
         p.inodeSector = l.inodeSector(f.inode);
         for (const exttest::Mapped& m : f.data)
             p.blocks.push_back(m.physical);
+        p.data = p.blocks;
         p.blocks.insert(p.blocks.end(), f.meta.begin(), f.meta.end());
         p.meta = f.meta;
     }
     return placed;
+}
+
+std::map<QString, Placed> placeAll(const QString& image, const Layout& l, const LossImages& images)
+{
+    return placeAll(image, l, images.files, images.folders);
 }
 
 } // namespace
@@ -710,13 +725,14 @@ TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
             for (const auto& [path, p] : placed)
                 if (!path.isEmpty() && (holds(p, true) || holds(p, false)))
                     expectFlagged.insert(path);
-            // A path inside a flagged folder may be missing: its entry was in
-            // the lost block, or the folder's inode is lost (the deep scan
-            // then lists the entries of the folder's first block).
+            // A path inside a flagged folder may be missing when its entry
+            // was in the lost block (or past the cut). A folder whose inode
+            // or map is lost keeps its entries: its blocks are found on the
+            // volume, quick and deep.
             auto insideFlagged = [&](const QString& path) {
                 for (QString up = path.section(QLatin1Char('/'), 0, -2); !up.isEmpty();
                      up = up.section(QLatin1Char('/'), 0, -2))
-                    if (expectFlagged.count(up) && (row.cut || !deep || holds(placed.at(up), false)))
+                    if (expectFlagged.count(up) && (row.cut || holds(placed.at(up), false)))
                         return true;
                 return false;
             };
@@ -753,5 +769,392 @@ TEST_F(ExtUnreadable, EachKindOfMetadataAndACutCostOnlyWhatTheyHold)
             for (const auto& [path, listed] : r.listed)
                 EXPECT_TRUE(images.files.count(path) || images.folders.count(path)) << "listed: " << path.toStdString();
         }
+    }
+}
+
+namespace {
+
+// The volumes of fixtures/make_used_ext_images.sh, filled through the
+// kernel's driver: ctest's copy for the whole run (only read here), else
+// made once by this program (a loop mount: a failure in CI, a skip
+// elsewhere without one).
+QString usedImages()
+{
+    const QString shared = qEnvironmentVariable("QDR_FIXTURE_EXT_MAKE_USED_EXT_IMAGES");
+    if (!shared.isEmpty() && QFileInfo::exists(shared + QStringLiteral("/.complete")))
+        return shared;
+    return exttest::madeOnce("make_used_ext_images.sh", QStringLiteral(QDR_TEST_BINARY_DIR "/ext-used-images"));
+}
+
+// A used volume as the tests see it: the tree it holds, where each path
+// lies, and where each path's entry lies in its folder's blocks.
+struct UsedVolume {
+    QString image;
+    Layout layout;
+    std::map<QString, QByteArray> files;   // "big/inner/x.txt" -> bytes
+    std::set<QString> folders;
+    std::map<QString, Placed> placed;      // the root ("") too
+    struct Entry {
+        std::uint64_t block = 0;
+        std::uint64_t lastSector = 0;   // of its header and name
+    };
+    std::map<QString, Entry> entries;
+    bool checksums = false;   // metadata_csum
+
+    bool load(const QString& name)
+    {
+        image = usedImages() + u'/' + name;
+        const QString tree = image + QStringLiteral(".tree");
+        for (QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QFileInfo info(it.next());
+            const QString path = info.filePath().mid(tree.size() + 1);
+            if (info.isDir())
+                folders.insert(path);
+            else
+                files[path] = testutil::readFile(info.filePath());
+        }
+        layout = dumpe2fs(image);
+        placed = placeAll(image, layout, files, folders);
+        QByteArray out;
+        testutil::run(QStringLiteral("dumpe2fs"), {QStringLiteral("-h"), image}, &out);
+        checksums = out.contains("metadata_csum");
+        // Each folder's blocks, along their chains of entries.
+        QFile f(image);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const std::uint64_t bs = layout.blockSize;
+        std::set<QString> all = folders;
+        all.insert(QString());
+        for (const QString& folder : all) {
+            for (const std::uint64_t block : placed.at(folder).data) {
+                f.seek(static_cast<qint64>(block * bs));
+                const QByteArray data = f.read(static_cast<qint64>(bs));
+                const auto* b = reinterpret_cast<const std::uint8_t*>(data.constData());
+                for (std::size_t at = 0; at + 8 <= bs;) {
+                    const std::uint32_t inode = bytes::le32(b + at);
+                    const std::size_t length = bytes::le16(b + at + 4);
+                    const std::size_t nameLength = b[at + 6];
+                    if (length < 8 || at + length > bs)
+                        break;
+                    const QByteArray entryName = data.mid(static_cast<qsizetype>(at + 8), static_cast<qsizetype>(nameLength));
+                    if (inode != 0 && entryName != "." && entryName != ".." && entryName != "lost+found")
+                        entries[folder.isEmpty() ? QString::fromUtf8(entryName) : folder + u'/' + QString::fromUtf8(entryName)] =
+                            {block, (block * bs + at + 8 + nameLength - 1) / 512};
+                    at += length;
+                }
+            }
+        }
+        return files.size() > 2000 && entries.size() == files.size() + folders.size();
+    }
+};
+
+// What fls -r -p -u lists: "D path" and "F path". Its entries of no kind
+// ("-/-") are what it reads of a hashed folder's index blocks as if they
+// held entries.
+std::set<QString> flsPaths(const QString& image)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-u"), image}, &out), 0);
+    std::set<QString> paths;
+    for (const QByteArray& line : out.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || line.startsWith("V/V") || line.startsWith("-/-") || line.contains("$Orphan"))
+            continue;
+        paths.insert(QLatin1String(line.startsWith("d/d") ? "D " : "F ") + QString::fromUtf8(line.mid(tab + 1)));
+    }
+    return paths;
+}
+
+// The healthy volume, quick and deep: the listing is fls's, each path once,
+// nothing flagged or unreadable, and every file saved as the tree holds it
+// and as icat reads it.
+void expectHealthyListing(const UsedVolume& v, const QString& out)
+{
+    const std::set<QString> theirs = flsPaths(v.image);
+    EXPECT_GT(theirs.size(), v.files.size());
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        const QString dest = out + (deep ? QStringLiteral("/healthy-deep") : QStringLiteral("/healthy-quick"));
+        const Recovered r = recover(v.image, dest, deep ? QStringList{QStringLiteral("--deep")} : QStringList{});
+        std::set<QString> ours;
+        int lines = 0;
+        for (const QByteArray& line : r.output.split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() < 5 || (f[0] != "D" && f[0] != "F"))
+                continue;
+            ++lines;
+            EXPECT_TRUE(ours.insert(QString::fromUtf8(f[0] + ' ' + f[3])).second) << "listed twice: " << f[3].constData();
+            EXPECT_EQ(f[4], "0") << f[3].constData();
+        }
+        for (const QString& path : ours)
+            EXPECT_TRUE(theirs.count(path)) << "not listed by fls: " << path.toStdString();
+        for (const QString& path : theirs)
+            EXPECT_TRUE(ours.count(path)) << "listed by fls only: " << path.toStdString();
+        EXPECT_EQ(static_cast<std::size_t>(lines), theirs.size());
+        EXPECT_TRUE(r.ranges.empty());
+        EXPECT_TRUE(r.failed.empty());
+        for (const auto& [path, data] : v.files) {
+            if (testutil::readFile(r.saved + path) != data)
+                ADD_FAILURE() << "saved otherwise: " << path.toStdString();
+        }
+    }
+    // icat reads the same bytes: the fragmented file, the one whose extent
+    // tree is two levels deep on ext4, and some of the others of each folder.
+    QStringList sample;
+    for (const auto& [path, data] : v.files)
+        if (path.startsWith(QLatin1String("fill/frag")) || path.startsWith(QLatin1String("fill/pieces")) ||
+            path.endsWith(QLatin1String("/f2.bin")) || path.endsWith(QLatin1String("/f60.bin")) ||
+            path.endsWith(QLatin1String("/o0040.bin")) || path.endsWith(QLatin1String("/o2000.bin")) ||
+            path.endsWith(QLatin1String("-0001.txt")) || path.endsWith(QLatin1String("-2000.txt")) ||
+            path.endsWith(QLatin1String("-001.txt")))
+            sample << u'/' + path;
+    EXPECT_EQ(sample.size(), 9);
+    QTemporaryDir tmp;
+    const QString icatOut = tmp.filePath(QStringLiteral("icat"));
+    for (const auto& [path, f] : exttest::debugfsStat(v.image, sample)) {
+        QByteArray said;
+        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("icat \"$0\" \"$1\" > \"$2\""),
+                                                              v.image, QString::number(f.inode), icatOut}, &said);
+        // icat gives up on the extent tree of ext4's pieces.bin ("No filler
+        // entry for 0"): that file is held to the tree only.
+        if (rc != 0 && path == QLatin1String("/fill/pieces.bin"))
+            continue;
+        ASSERT_EQ(rc, 0) << path.toStdString() << ": " << said.constData();
+        EXPECT_TRUE(testutil::readFile(icatOut) == v.files.at(path.mid(1))) << path.toStdString();
+    }
+}
+
+// One damage: a failed sector, or the source cut at a sector.
+struct UsedDamage {
+    QString what;
+    std::uint64_t sector = 0;
+    bool cut = false;
+    bool save = false;   // saved too (else listed only)
+};
+
+// A damage to a used volume, quick and deep: each path of the tree whose
+// entry, inode and blocks the damage spares is listed at its path,
+// unflagged, at its size (and saved as the tree holds it); a path whose
+// inode or blocks it holds is listed flagged (a file at size 0 when its
+// inode is lost) and reported by saving; only a path whose entry it holds
+// (or one below such a folder) may be missing. The damage is the one range
+// listed.
+void expectDamageCostsOnlyWhatItHolds(const UsedVolume& v, const UsedDamage& d, const QString& out)
+{
+    const std::uint64_t spb = v.layout.sectorsPerBlock();
+    const auto lost = [&](std::uint64_t first, std::uint64_t last) {
+        return d.cut ? last >= d.sector : (d.sector >= first && d.sector <= last);
+    };
+    const auto blocksLost = [&](const QString& path) {
+        const Placed& p = v.placed.at(path);
+        return std::any_of(p.blocks.begin(), p.blocks.end(),
+                           [&](std::uint64_t b) { return lost(b * spb, b * spb + spb - 1); });
+    };
+    const auto inodeLost = [&](const QString& path) { return lost(v.placed.at(path).inodeSector, v.placed.at(path).inodeSector); };
+    // An entry after an unreadable one in its block cannot be placed; nor,
+    // when its folder's map lies past a cut, one in the block the source
+    // ends in (the blocks found for such a folder are whole ones).
+    const auto entryLost = [&](const QString& path) {
+        const UsedVolume::Entry& e = v.entries.at(path);
+        if (!d.cut)
+            return d.sector >= e.block * spb && d.sector <= e.lastSector;
+        const Placed& folder = v.placed.at(path.section(u'/', 0, -2));
+        const bool mapLost = std::any_of(folder.meta.begin(), folder.meta.end(),
+                                         [&](std::uint64_t b) { return b * spb + spb - 1 >= d.sector; });
+        return e.lastSector >= d.sector || (mapLost && e.block * spb + spb > d.sector);
+    };
+    const std::function<bool(const QString&)> mayBeMissing = [&](const QString& path) {
+        const QString up = path.section(u'/', 0, -2);
+        return entryLost(path) || (!up.isEmpty() && mayBeMissing(up));
+    };
+    QString image = v.image;
+    if (d.cut) {
+        image = out + QStringLiteral("/cut.img");
+        QFile::remove(image);
+        EXPECT_TRUE(QFile::copy(v.image, image));
+        EXPECT_TRUE(QFile::resize(image, static_cast<qint64>(d.sector) * 512));
+    }
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(v.image).size()) / 512;
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE((d.what + (deep ? QStringLiteral(", deep") : QStringLiteral(", quick"))).toStdString());
+        QStringList options;
+        if (deep)
+            options << QStringLiteral("--deep");
+        if (!d.cut)
+            options << QStringLiteral("--fail-sectors") << QString::number(d.sector);
+        // Saving reads what the quick scan found as the deep scan does.
+        const bool save = d.save && !deep;
+        const QString dest = save ? out + QStringLiteral("/%1").arg(d.what.left(8)) : QString();
+        const Recovered r = recover(image, dest, options);
+        const std::string text = r.output.left(3000).toStdString();
+        EXPECT_EQ(r.ranges, (std::set<QString>{d.cut ? QStringLiteral("%1 %2 truncated").arg(d.sector).arg(sectors - d.sector)
+                                                      : QStringLiteral("%1 1 io").arg(d.sector)}))
+            << text;
+        int missing = 0;
+        for (const QString& folder : v.folders) {
+            const auto it = r.listed.find(folder);
+            if (it == r.listed.end()) {
+                EXPECT_TRUE(mayBeMissing(folder)) << "not listed: " << folder.toStdString();
+                continue;
+            }
+            EXPECT_EQ(it->second.flagged, inodeLost(folder) || blocksLost(folder)) << folder.toStdString();
+        }
+        for (const auto& [path, data] : v.files) {
+            const auto it = r.listed.find(path);
+            if (it == r.listed.end()) {
+                ++missing;
+                if (!mayBeMissing(path))
+                    ADD_FAILURE() << "not listed: " << path.toStdString();
+                continue;
+            }
+            const bool flagged = inodeLost(path) || blocksLost(path);
+            EXPECT_EQ(it->second.flagged, flagged) << path.toStdString();
+            EXPECT_EQ(it->second.size, inodeLost(path) ? 0u : static_cast<std::uint64_t>(data.size())) << path.toStdString();
+            if (!save)
+                continue;
+            if (flagged) {
+                EXPECT_TRUE(r.failed.count(path)) << path.toStdString();
+            } else if (testutil::readFile(r.saved + path) != data) {
+                ADD_FAILURE() << "saved otherwise: " << path.toStdString();
+            }
+        }
+        // Nothing beside the tree but lost+found, and, where folders were
+        // cut off from their parents, what the deep scan finds of them.
+        for (const auto& [path, listed] : r.listed) {
+            if (v.files.count(path) || v.folders.count(path) || path == QLatin1String("lost+found"))
+                continue;
+            EXPECT_TRUE(deep && missing > 0) << "listed beside the tree: " << path.toStdString();
+        }
+    }
+}
+
+// The rows of one used volume: the inode of big/ (2,000 files, a
+// sub-folder), the first node or indirect block of its map, a sector in
+// one of its blocks of entries, and the source cut inside one of its
+// blocks (a folder straddling a cut). What the scans list is checked in
+// every row, what saving makes of it where a row costs files their inode
+// or data.
+void expectUsedVolumeDamages(const UsedVolume& v, const QString& out)
+{
+    const Placed& big = v.placed.at(QStringLiteral("big"));
+    ASSERT_FALSE(big.meta.empty()) << "big/ should need an extent index or indirect block";
+    ASSERT_GT(big.data.size(), 12u);
+    const std::uint64_t spb = v.layout.sectorsPerBlock();
+    std::vector<std::uint64_t> physical = big.data;
+    std::sort(physical.begin(), physical.end());
+    const UsedDamage damages[] = {
+        {QStringLiteral("big's inode"), big.inodeSector, false, true},
+        {QStringLiteral("big's first map block"), big.meta.front() * spb + spb - 1, false, false},
+        {QStringLiteral("a sector of a block of big's entries"), big.data.at(5) * spb + spb / 2, false, false},
+        {QStringLiteral("the source cut inside big's blocks"), physical.at(physical.size() / 2) * spb + 1, true, true},
+    };
+    for (const UsedDamage& d : damages)
+        expectDamageCostsOnlyWhatItHolds(v, d, out);
+}
+
+} // namespace
+
+// The used volumes, one by one: ext4 with 4 KiB blocks and flex_bg, ext3,
+// ext2 with 1 KiB blocks.
+class ExtUsedVolume : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("debugfs");
+        QDR_REQUIRE_TOOL("dumpe2fs");
+        QDR_REQUIRE_TOOL("fls");
+        QDR_REQUIRE_TOOL("icat");
+        EXT_REQUIRE_MADE(usedImages(), "volumes filled through the kernel");
+        ASSERT_TRUE(volume.load(QLatin1String(GetParam()) + QStringLiteral(".img")));
+        ASSERT_TRUE(out.isValid());
+    }
+    UsedVolume volume;
+    QTemporaryDir out{QStringLiteral("/dev/shm/qdr-ext-used-XXXXXX")};
+};
+
+TEST_P(ExtUsedVolume, HealthyListingIsFlsAndSavesWhatIcatReads)
+{
+    expectHealthyListing(volume, out.path());
+}
+
+TEST_P(ExtUsedVolume, FolderOf2000FilesLosesOnlyWhatTheDamageHolds)
+{
+    expectUsedVolumeDamages(volume, out.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Used, ExtUsedVolume, ::testing::Values("used-ext4", "used-ext3", "used-ext2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(5);
+                         });
+
+// Two folders whose inodes share the failed sector, lost+found and a
+// folder of 200 files in many blocks, on ext2 (no checksums) with linear
+// folders (made by debugfs, which builds no index): the folder's first
+// block names it, but nothing tells which of the two its other blocks
+// belong to. Their files are listed under a folder of their own in "Lost
+// Folders", flagged, those of the first block in the folder, which is
+// listed at its place, flagged: each file once and saved whole, quick and
+// deep.
+TEST_F(ExtUnreadable, BlocksTwoSoughtFoldersMayHoldGoUnderLostFolders)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("two.img"));
+    const QString file = dir.filePath(QStringLiteral("content"));
+    ASSERT_TRUE(testutil::writeFile(file, "a line of a file\n"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                     QStringLiteral("ext2"), QStringLiteral("-b"), QStringLiteral("1024"), image,
+                                                     QStringLiteral("8M")}),
+              0);
+    QByteArray commands = "mkdir many\n";
+    std::set<QString> names;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("a-file-in-a-linear-folder-number-%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        names.insert(name);
+        commands += "write " + file.toUtf8() + " many/" + name.toUtf8() + '\n';
+    }
+    const QString script = dir.filePath(QStringLiteral("commands"));
+    ASSERT_TRUE(testutil::writeFile(script, commands));
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-f"), script, image}), 0);
+    const auto stats = exttest::debugfsStat(image, {QStringLiteral("/many"), QStringLiteral("/lost+found")});
+    const Layout l = dumpe2fs(image);
+    const std::uint64_t sector = l.inodeSector(stats.at(QStringLiteral("/many")).inode);
+    ASSERT_EQ(l.inodeSector(stats.at(QStringLiteral("/lost+found")).inode), sector);
+    ASSERT_GT(stats.at(QStringLiteral("/many")).data.size(), 4u);
+
+    QTemporaryDir out(QStringLiteral("/dev/shm/qdr-ext-two-XXXXXX"));
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        QStringList options{QStringLiteral("--fail-sectors"), QString::number(sector)};
+        if (deep)
+            options << QStringLiteral("--deep");
+        const Recovered r = recover(image, out.filePath(QString::number(deep)), options);
+        const std::string text = r.output.left(3000).toStdString();
+        ASSERT_TRUE(r.listed.count(QStringLiteral("many"))) << text;
+        EXPECT_TRUE(r.listed.at(QStringLiteral("many")).flagged);
+        std::set<QString> found;
+        QString holder;
+        int inFolder = 0;
+        for (const auto& [path, listed] : r.listed) {
+            if (listed.folder)
+                continue;
+            if (path.startsWith(QLatin1String("Lost Folders/")))
+                holder = path.section(u'/', 0, 1);
+            else if (path.startsWith(QLatin1String("many/")))
+                ++inFolder;
+            else
+                continue;
+            EXPECT_TRUE(found.insert(path.section(u'/', -1)).second) << path.toStdString();
+            EXPECT_FALSE(listed.flagged) << path.toStdString();
+            EXPECT_TRUE(testutil::readFile(r.saved + path) == "a line of a file\n") << path.toStdString();
+        }
+        for (const QString& name : names)
+            EXPECT_TRUE(found.count(name)) << "not found: " << name.toStdString();
+        EXPECT_EQ(found.size(), names.size()) << text;
+        EXPECT_GT(inFolder, 0);
+        EXPECT_LT(inFolder, 100);
+        ASSERT_TRUE(r.listed.count(holder)) << text;
+        EXPECT_TRUE(r.listed.at(holder).flagged);
+        EXPECT_TRUE(r.failed.empty()) << text;
     }
 }
