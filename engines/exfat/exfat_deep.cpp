@@ -201,6 +201,7 @@ void CexFAT::ScanClusters()
     NextEntryId = 2;
     FatFoldersCreated = false;
     KnownFolders.clear();
+    forgetWalkState();
     if (SectorsPerCluster == 0 || ClusterCount == 0)
         return;
     // A source cut short: the volume's missing end is unreadable, and the
@@ -457,13 +458,36 @@ void CexFAT::AddLostFolders(bool followChains)
         if (unreadable)
             FlagRootPartlyUnreadable();
     }
+    // A folder whose clusters are not consecutive starts an entry set at the
+    // top of some of its later clusters too, and the cluster loop queued
+    // those as well. The clusters a queued folder's chain goes on through
+    // are that folder's: they are walked with it, not opened as folders of
+    // their own. Chains are followed once: one that runs into a cluster
+    // followed before stops there.
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    const std::size_t maxClusters = limits::kMaxExFatDirectoryBytes / ClusterBytes();
+    QSet<std::uint32_t> continued;
+    if (followChains && ChainMode != 2) {
+        QSet<std::uint32_t> followed;
+        FatCursor fat(*this);
+        for (const DeletedFolderNode& node : DeletedFolders) {
+            if (StopRequested())
+                break;
+            const auto first = static_cast<std::uint32_t>(node.firstCluster);
+            if (IsKnownFolder(first) || m_walkedFolderClusters.contains(first) || followed.contains(first))
+                continue;
+            followed.insert(first);
+            std::uint32_t c = first;
+            for (std::size_t n = 1; n < maxClusters && fat.entry(c, c) && c >= 2 && c <= lastCluster; ++n) {
+                continued.insert(c);
+                if (followed.contains(c))
+                    break;
+                followed.insert(c);
+            }
+        }
+    }
     bool lostRootMade = false;
-    // Walks add folders to KnownFolders and never remove nodes: the list is
-    // read by position.
-    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
-        const DeletedFolderNode node = *it;
-        if (IsKnownFolder(node.firstCluster))
-            continue;
+    const auto listLost = [&](const DeletedFolderNode& node) {
         if (!lostRootMade) {
             lostRootMade = true;
             FoundEntryRecord lost;
@@ -492,39 +516,27 @@ void CexFAT::AddLostFolders(bool followChains)
         KnownFolders.insert(node.firstCluster, folder.id);
         reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
         walkLostFrames(std::move(frame));
+    };
+    // The queued clusters no other queued folder's chain leads to first,
+    // then any left that no walk reached (chains that loop back to them).
+    // Walks add folders to KnownFolders and never remove nodes: the list is
+    // read by position.
+    for (const bool startsOnly : {true, false}) {
+        for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
+            const DeletedFolderNode node = *it;
+            const auto first = static_cast<std::uint32_t>(node.firstCluster);
+            if (IsKnownFolder(node.firstCluster) || m_walkedFolderClusters.contains(first) ||
+                (startsOnly && continued.contains(first)))
+                continue;
+            listLost(node);
+        }
     }
-}
-
-bool CexFAT::holdsFolderEnd(const std::vector<std::uint8_t>& data)
-{
-    for (std::size_t at = 0; at < data.size(); at += 32)
-        if (data[at] == 0x00)
-            return true;
-    return false;
-}
-
-CexFAT::WalkFrame CexFAT::readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted,
-                                        bool chained, bool& unreadable)
-{
-    WalkFrame f;
-    f.clusters = std::move(clusters);
-    const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
-    if (f.clusters.size() > cap)
-        f.clusters.resize(cap);
-    // Unreadable sectors stay zeros, which hold no entry.
-    f.data = readFolder(f.clusters, &unreadable, &f.bad);
-    if (chained && ChainMode != 2 && chainEndsUnreadable(f.clusters))
-        unreadable = true;
-    f.parentId = parentId;
-    f.deletedContext = deleted;
-    return f;
 }
 
 CexFAT::WalkFrame CexFAT::readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single,
                                          bool& unreadable)
 {
-    return readLostFrame(single ? GetFileClusters(firstCluster, ClusterBytes(), true) : GetClusterChain(firstCluster),
-                         parentId, single, !single, unreadable);
+    return readFolderFrame(firstCluster, false, single, 0, parentId, unreadable);
 }
 
 void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool& unreadable)
@@ -572,7 +584,12 @@ void CexFAT::walkLostFrames(WalkFrame first)
         record.parentId = f.parentId;
         record.id = NextEntryId++;
         const std::uint64_t sub = record.startLocation;
-        if (!record.isFolder() || IsKnownFolder(sub) || sub < 2 || stack.size() >= limits::kMaxExFatFolderDepth) {
+        // A folder whose first cluster was walked already (a damaged tree
+        // leading back to it, or into another folder's clusters) is listed
+        // but not walked again.
+        if (!record.isFolder() || IsKnownFolder(sub) || sub < 2 || sub > UINT32_MAX ||
+            m_walkedFolderClusters.contains(static_cast<std::uint32_t>(sub)) ||
+            stack.size() >= limits::kMaxExFatFolderDepth) {
             reportLostEntry(record, name);
             continue;
         }
@@ -582,8 +599,8 @@ void CexFAT::walkLostFrames(WalkFrame first)
         // when its clusters are consecutive, else along its chain (a
         // deleted one's first cluster alone).
         const bool deleted = record.isDeleted();
-        WalkFrame child = readLostFrame(folderClusters(static_cast<std::uint32_t>(sub), set.contiguous(), deleted, set.dataLength),
-                                        record.id, deleted, !set.contiguous() && !deleted, unreadable);
+        WalkFrame child = readFolderFrame(static_cast<std::uint32_t>(sub), set.contiguous(), deleted, set.dataLength,
+                                          record.id, unreadable);
         if (unreadable)
             record.flags |= kEntryPartlyUnreadable;
         reportLostEntry(record, name);
