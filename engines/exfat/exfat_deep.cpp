@@ -301,6 +301,7 @@ void CexFAT::ScanClusters()
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::uint8_t* cluster = data + i * clusterBytes;
                 if (MayStartDirectoryCluster(cluster[0]) || NextRecordOrDotSector(cluster, 0, spc) < spc ||
+                    StartsWithSetContinuation(cluster, static_cast<std::size_t>(clusterBytes)) ||
                     matcher.MayMatch(cluster, windowBytes - static_cast<std::size_t>(i * clusterBytes)))
                     marks.push_back(static_cast<std::uint32_t>(i));
             }
@@ -348,6 +349,11 @@ void CexFAT::ScanClusters()
                 continue;
             const std::uint8_t* data = window.data + i * clusterBytes;
             const std::uint64_t volumeSector = firstSector + i * spc;
+            // The rest of an entry set begun in another cluster: where a
+            // folder's chain is cut, its next cluster may be this one.
+            if (StartsWithSetContinuation(data, static_cast<std::size_t>(clusterBytes)) &&
+                m_setContinuations.size() < limits::kMaxFatLostFolders)
+                m_setContinuations.push_back(static_cast<std::uint32_t>(c));
             if (MayStartDirectoryCluster(data[0]) &&
                 LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
                 if (DeletedFolders.size() < limits::kMaxFatLostFolders) {
@@ -355,6 +361,7 @@ void CexFAT::ScanClusters()
                     node.firstCluster = c;
                     node.id = NextEntryId++;
                     QueueDeletedFolder(node);
+                    m_loopFolderStarts.push_back(static_cast<std::uint32_t>(c));
                 }
             } else if (map[static_cast<std::size_t>(i)] == 0) {
                 for (std::uint32_t k = NextRecordOrDotSector(data, 0, spc); k < spc;
@@ -408,6 +415,7 @@ void CexFAT::ScanClusters()
     // stopped loop leaves the reader waiting or reading the windows after).
     ReleaseScannedSectors();
     reader.reset();
+    m_loopPool = true;
 
     // The folders and records the cluster search met are listed also after
     // a stop during it.
@@ -454,10 +462,15 @@ void CexFAT::AddLostFolders(bool followChains)
         FlagRootPartlyUnreadable();
     } else if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
         bool unreadable = false;
+        m_brokenFolders.clear();
         WalkLostFolder(0, RootCluster, false, unreadable);
         if (unreadable)
             FlagRootPartlyUnreadable();
+        // The rest of a folder that broke off, listed under it.
+        for (WalkFrame& rest : takeBrokenFolderRest())
+            walkLostFrames(std::move(rest));
     }
+    m_brokenFolders.clear();
     // A folder whose clusters are not consecutive starts an entry set at the
     // top of some of its later clusters too, and the cluster loop queued
     // those as well. The clusters a queued folder's chain goes on through

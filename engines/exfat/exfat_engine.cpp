@@ -1064,18 +1064,22 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
 {
     if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
-    const std::uint32_t clusterBytes = ClusterBytes();
-    std::vector<WalkFrame> stack;
     // A folder's content is read before the folder is reported, so that a
     // folder whose entries could not all be read carries the flag.
     bool startUnreadable = false;
-    stack.push_back(readFolderFrame(firstCluster, !rootWalk && contiguous, deletedContext, rootWalk ? 0 : dataLength,
-                                    parentId, startUnreadable));
-    stack.back().rootWalk = rootWalk;
+    WalkFrame first = readFolderFrame(firstCluster, !rootWalk && contiguous, deletedContext, rootWalk ? 0 : dataLength,
+                                      parentId, startUnreadable, rootWalk);
     // The root folder's entries are the result root's.
     if (startUnreadable && rootWalk && firstCluster == RootCluster)
         FlagRootPartlyUnreadable();
+    walkFrames(std::move(first));
+}
 
+void CexFAT::walkFrames(WalkFrame first)
+{
+    const std::uint32_t clusterBytes = ClusterBytes();
+    std::vector<WalkFrame> stack;
+    stack.push_back(std::move(first));
     FoundEntryRecord record;
     QString name;
     ExFatEntrySet set;
@@ -1160,7 +1164,15 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
 
 void CexFAT::WalkRootDirectory(std::uint32_t firstCluster, std::uint32_t parentId)
 {
+    m_brokenFolders.clear();
     walk(firstCluster, parentId, true, false, false, 0);
+    // The rest of a folder that broke off, listed under it; a filtered walk
+    // has let go of the folders it kept back by then.
+    if (!filtered()) {
+        for (WalkFrame& rest : takeBrokenFolderRest())
+            walkFrames(std::move(rest));
+    }
+    m_brokenFolders.clear();
 }
 
 void CexFAT::WalkDirectory(bool contiguous, std::uint32_t parentId, std::uint32_t firstCluster, bool deletedContext,

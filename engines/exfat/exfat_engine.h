@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -390,7 +391,29 @@ private:
     // source's end, or its chain stops short of its length and no
     // end-of-folder entry was met. Every cluster read is noted as walked.
     WalkFrame readFolderFrame(std::uint32_t first, bool contiguous, bool deleted, std::uint64_t dataLength,
-                              std::uint32_t parentId, bool& unreadable);
+                              std::uint32_t parentId, bool& unreadable, bool rootWalk = false);
+    // A folder whose chain stays broken off at an unreadable FAT sector
+    // after followBrokenChain: the id its entries are listed under, the
+    // last cluster read, how many were read and its length (0 unknown).
+    struct BrokenFolder {
+        std::uint32_t id = 0;
+        std::uint32_t lastCluster = 0;
+        std::uint64_t clustersRead = 0;
+        std::uint64_t dataLength = 0;
+        bool rootWalk = false;
+    };
+    // The broken folders of the walk that runs (readFolderFrame notes them).
+    std::vector<BrokenFolder> m_brokenFolders;
+    // After a walk of the volume's tree: where the chain of exactly one
+    // folder stayed broken, the rest of that folder as frames to walk. Its
+    // later clusters are the ones that chains go on from without a readable
+    // FAT entry leading to them: in use, walked by no folder, named by no
+    // folder entry as its first cluster, and starting with an entry set,
+    // near the break; each is read with the chain that follows it. None
+    // when more than one folder broke off (their clusters cannot be told
+    // apart), or when these clusters hold more than the folder's length
+    // leaves. Forgets the broken folders noted.
+    std::vector<WalkFrame> takeBrokenFolderRest();
     // The same for a folder known only by its first cluster: its chain, or
     // that cluster alone when `single` (its entries then count as deleted).
     WalkFrame readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single, bool& unreadable);
@@ -474,12 +497,33 @@ private:
     // broken chain is first followed; empty until then).
     std::vector<std::uint64_t> m_fatTargets;
     // The continuation search's reads: first sectors of clusters, and the
-    // allocation bitmap's clusters and last sector read (quick scan).
+    // allocation bitmap's clusters and sectors (quick scan).
     QHash<std::uint32_t, QByteArray> m_firstSectors;
     std::vector<std::uint32_t> m_bitmapClusters;
     bool m_bitmapClustersKnown = false;
-    std::uint64_t m_bitmapSectorAt = UINT64_MAX;
-    std::array<std::uint8_t, 512> m_bitmapSector{};
+    // The two bitmap sectors read last (a search looks on both sides of a
+    // cluster in turns).
+    std::array<std::uint64_t, 2> m_bitmapSectorAt{UINT64_MAX, UINT64_MAX};
+    std::array<std::array<std::uint8_t, 512>, 2> m_bitmapSectors{};
+    std::size_t m_bitmapSectorNext = 0;
+    // What the deep scan's cluster loop met for the searches above, once it
+    // has run (`m_loopPool`): clusters that start with an entry set (the
+    // folders it queued) and clusters that start with the later slots of a
+    // set (the rest of a set begun in another cluster).
+    bool m_loopPool = false;
+    std::vector<std::uint32_t> m_loopFolderStarts;
+    std::vector<std::uint32_t> m_setContinuations;
+    // Whether a cluster's first slots are the later slots of an entry set
+    // (a stream extension or file name, live or deleted, and after it one
+    // more or what may follow a set).
+    static bool StartsWithSetContinuation(const std::uint8_t* data, std::size_t bytes);
+    // Offers `accept` the clusters that may start a chain no readable FAT
+    // entry leads to (in use, not walked, not a known folder's first
+    // cluster): those of `pool` once the cluster loop has run, else the
+    // clusters around `near` within a bounded distance and number; nearest
+    // to `near` first. The first cluster accepted, or 0.
+    std::uint32_t searchFreeChainStarts(std::uint32_t near, const std::vector<std::uint32_t>& pool,
+                                        const std::function<bool(std::uint32_t)>& accept);
     // Forgets what the walks of a scan noted (walked clusters, the FAT's
     // targets, the continuation search's reads).
     void forgetWalkState();
@@ -510,6 +554,9 @@ private:
     void countCarvedBytesOnce(const FoundEntryRecord& record);
     void walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
               bool deletedContext, std::uint64_t dataLength);
+    // Lists the entries of a quick-scan walk's first frame and walks the
+    // sub-folders they name.
+    void walkFrames(WalkFrame first);
 
     QString WorkFolder;
     int FatWorkFile = -1;

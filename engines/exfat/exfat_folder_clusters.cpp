@@ -16,13 +16,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace {
 
-// Clusters on either side of a broken chain's last cluster that the search
-// for its next cluster looks at.
-constexpr std::uint32_t kContinuationWindow = 1024;
+// Without the cluster loop's findings, the searches for a broken chain's
+// next clusters look at the clusters on either side of the break, nearest
+// first: those that may start a chain, at most kSearchBudget of them, within
+// kSearchDistance clusters.
+constexpr std::uint32_t kSearchBudget = 4096;
+constexpr std::uint64_t kSearchDistance = 1u << 20;
 // First sectors the continuation search keeps at most.
 constexpr qsizetype kMaxKeptFirstSectors = 1 << 16;
 
@@ -48,11 +52,12 @@ std::uint16_t SetChecksum(const std::uint8_t* set, std::size_t bytes)
 } // namespace
 
 CexFAT::WalkFrame CexFAT::readFolderFrame(std::uint32_t first, bool contiguous, bool deleted, std::uint64_t dataLength,
-                                          std::uint32_t parentId, bool& unreadable)
+                                          std::uint32_t parentId, bool& unreadable, bool rootWalk)
 {
     WalkFrame f;
     f.parentId = parentId;
     f.deletedContext = deleted;
+    f.rootWalk = rootWalk;
     const std::uint32_t clusterBytes = ClusterBytes();
     if (clusterBytes == 0)
         return f;
@@ -76,8 +81,11 @@ CexFAT::WalkFrame CexFAT::readFolderFrame(std::uint32_t first, bool contiguous, 
     // Clusters missing past the source's end or behind the broken chain hold
     // entries, unless the folder's end-of-folder entry has been read: every
     // slot after it is unused.
-    if ((pastSource || brokenChain) && !holdsFolderEnd(f.data, f.bad))
+    if ((pastSource || brokenChain) && !holdsFolderEnd(f.data, f.bad)) {
         unreadable = true;
+        if (brokenChain)
+            m_brokenFolders.push_back({parentId, f.clusters.back(), f.clusters.size(), dataLength, rootWalk});
+    }
     return f;
 }
 
@@ -170,41 +178,85 @@ std::uint32_t CexFAT::findChainContinuation(const WalkFrame& f)
     const std::uint16_t checksum = bytes::le16(set.data() + 2);
     const std::uint8_t inUse = f.data[open] & 0x80;
 
-    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
-    const std::uint64_t end = f.clusters.back();
     std::array<std::uint8_t, 512> second{};
-    for (std::uint64_t d = 1; d <= kContinuationWindow && !StopRequested(); ++d) {
-        for (const bool after : {true, false}) {
-            if (!after && d >= end)
+    return searchFreeChainStarts(f.clusters.back(), m_setContinuations, [&](std::uint32_t cluster) {
+        const QByteArray& head = clusterFirstSector(cluster);
+        if (head.size() != 512)
+            return false;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
+        for (std::size_t at = 0; at < std::min<std::size_t>(missing, 512); at += 32)
+            if (!IsSecondarySlot(p[at]) || (p[at] & 0x80) != inUse)
+                return false;
+        std::memcpy(set.data() + (size - open), p, std::min<std::size_t>(missing, 512));
+        if (missing > 512) {
+            if (!readVolume(ClusterToSector(cluster) + 1, 1, second.data()))
+                return false;
+            std::memcpy(set.data() + (size - open) + 512, second.data(), missing - 512);
+        }
+        if (SetChecksum(set.data(), setBytes) != checksum)
+            return false;
+        FoundEntryRecord record;
+        QString name;
+        ExFatEntrySet parsed;
+        return ParseEntrySet(set.data(), set.size(), 0, record, name, parsed) && parsed.slots * 32u == setBytes;
+    });
+}
+
+bool CexFAT::StartsWithSetContinuation(const std::uint8_t* data, std::size_t bytes)
+{
+    if (bytes < 64)
+        return false;
+    // A file name's flags are 0; a stream extension names at least one unit.
+    const auto secondary = [](const std::uint8_t* slot) {
+        if (slot[0] == 0xC1 || slot[0] == 0x41)
+            return slot[1] == 0;
+        if (slot[0] == 0xC0 || slot[0] == 0x40)
+            return slot[3] != 0;
+        return false;
+    };
+    const std::uint8_t next = data[32];
+    return secondary(data) && (secondary(data + 32) || next == 0x85 || next == 0x05 || next == 0x00);
+}
+
+std::uint32_t CexFAT::searchFreeChainStarts(std::uint32_t near, const std::vector<std::uint32_t>& pool,
+                                            const std::function<bool(std::uint32_t)>& accept)
+{
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    // Whether `c` may start a chain: in use, led to by no readable FAT
+    // entry, and neither walked nor the first cluster of a known folder.
+    const auto mayStart = [&](std::uint64_t c) {
+        const auto cluster = static_cast<std::uint32_t>(c);
+        return c >= 2 && c <= lastCluster && !m_walkedFolderClusters.contains(cluster) &&
+               !KnownFolders.contains(cluster) && !namedByFat(cluster) && clusterInUse(cluster);
+    };
+    std::uint32_t looked = 0;
+    if (m_loopPool) {
+        // What the cluster loop met, nearest first (after the break before
+        // before it).
+        std::vector<std::uint32_t> order = pool;
+        const auto distance = [near](std::uint32_t c) { return c > near ? c - near : near - c; };
+        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return distance(x) != distance(y) ? distance(x) < distance(y) : x > y;
+        });
+        for (const std::uint32_t c : order) {
+            if (StopRequested())
+                return 0;
+            if (c != near && mayStart(c) && accept(c))
+                return c;
+        }
+        return 0;
+    }
+    for (std::uint64_t d = 1; d <= kSearchDistance && looked < kSearchBudget; ++d) {
+        if ((d & 0xFFF) == 0 && StopRequested())
+            return 0;
+        if (d > near && near + d > lastCluster)
+            break;
+        for (const std::uint64_t c : {std::uint64_t{near} + d, d < near ? near - d : 0}) {
+            if (!mayStart(c))
                 continue;
-            const std::uint64_t c = after ? end + d : end - d;
-            if (c < 2 || c > lastCluster)
-                continue;
-            const auto cluster = static_cast<std::uint32_t>(c);
-            if (m_walkedFolderClusters.contains(cluster) || namedByFat(cluster) || !clusterInUse(cluster))
-                continue;
-            const QByteArray& head = clusterFirstSector(cluster);
-            if (head.size() != 512)
-                continue;
-            const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
-            bool slots = true;
-            for (std::size_t at = 0; at < std::min<std::size_t>(missing, 512) && slots; at += 32)
-                slots = IsSecondarySlot(p[at]) && (p[at] & 0x80) == inUse;
-            if (!slots)
-                continue;
-            std::memcpy(set.data() + (size - open), p, std::min<std::size_t>(missing, 512));
-            if (missing > 512) {
-                if (!readVolume(ClusterToSector(cluster) + 1, 1, second.data()))
-                    continue;
-                std::memcpy(set.data() + (size - open) + 512, second.data(), missing - 512);
-            }
-            if (SetChecksum(set.data(), setBytes) != checksum)
-                continue;
-            FoundEntryRecord record;
-            QString name;
-            ExFatEntrySet parsed;
-            if (ParseEntrySet(set.data(), set.size(), 0, record, name, parsed) && parsed.slots * 32u == setBytes)
-                return cluster;
+            ++looked;
+            if (accept(static_cast<std::uint32_t>(c)))
+                return static_cast<std::uint32_t>(c);
         }
     }
     return 0;
@@ -248,13 +300,16 @@ bool CexFAT::clusterInUse(std::uint32_t cluster)
     if (index >= m_bitmapClusters.size())
         return true;
     const std::uint64_t sector = ClusterToSector(m_bitmapClusters[index]) + byte % clusterBytes / 512;
-    if (sector != m_bitmapSectorAt) {
-        m_bitmapSectorAt = sector;
+    std::size_t slot = sector == m_bitmapSectorAt[0] ? 0 : 1;
+    if (sector != m_bitmapSectorAt[slot]) {
+        slot = m_bitmapSectorNext;
+        m_bitmapSectorNext = 1 - slot;
+        m_bitmapSectorAt[slot] = sector;
         // A sector that cannot be read tells nothing: every cluster counts as in use.
-        if (!readVolume(sector, 1, m_bitmapSector.data()))
-            m_bitmapSector.fill(0xFF);
+        if (!readVolume(sector, 1, m_bitmapSectors[slot].data()))
+            m_bitmapSectors[slot].fill(0xFF);
     }
-    return (m_bitmapSector[byte % 512] >> (bit % 8)) & 1;
+    return (m_bitmapSectors[slot][byte % 512] >> (bit % 8)) & 1;
 }
 
 const QByteArray& CexFAT::clusterFirstSector(std::uint32_t cluster)
@@ -270,12 +325,110 @@ const QByteArray& CexFAT::clusterFirstSector(std::uint32_t cluster)
     return m_firstSectors.insert(cluster, sector).value();
 }
 
+std::vector<CexFAT::WalkFrame> CexFAT::takeBrokenFolderRest()
+{
+    std::vector<BrokenFolder> broken;
+    broken.swap(m_brokenFolders);
+    std::vector<WalkFrame> rest;
+    const std::uint32_t clusterBytes = ClusterBytes();
+    if (broken.size() != 1 || clusterBytes == 0 || ChainMode == 2 || StopRequested())
+        return rest;
+    const BrokenFolder folder = broken.front();
+
+    // The clusters that start a chain of folder entries no FAT entry leads
+    // to (those the cluster loop met, else those near the break), in
+    // cluster order.
+    std::vector<std::uint32_t> heads;
+    std::vector<std::uint8_t> start(std::min<std::size_t>(clusterBytes, 1024));
+    static_cast<void>(searchFreeChainStarts(folder.lastCluster, m_loopFolderStarts, [&](std::uint32_t cluster) {
+        const QByteArray& head = clusterFirstSector(cluster);
+        if (head.size() == 512 &&
+            (static_cast<std::uint8_t>(head[0]) == 0x85 || static_cast<std::uint8_t>(head[0]) == 0x05) &&
+            readVolume(ClusterToSector(cluster), static_cast<std::uint32_t>(start.size() / 512), start.data()) &&
+            LooksLikeDirectoryCluster(start.data(), start.size()))
+            heads.push_back(cluster);
+        return false;
+    }));
+    std::sort(heads.begin(), heads.end());
+
+    // Each with the chain that follows it (and what goes on from that by
+    // checksum), unless an earlier one took it.
+    struct Piece {
+        std::uint32_t head;
+        WalkFrame frame;
+    };
+    std::vector<Piece> pieces;
+    for (const std::uint32_t head : heads) {
+        if (m_walkedFolderClusters.contains(head) || StopRequested())
+            continue;
+        bool unreadable = false;
+        pieces.push_back({head, readFolderFrame(head, false, false, 0, folder.id, unreadable, folder.rootWalk)});
+    }
+    const auto release = [this](const Piece& piece) {
+        for (const std::uint32_t c : piece.frame.clusters)
+            m_walkedFolderClusters.remove(c);
+    };
+    // A piece that some piece's folder entry names as its first cluster is
+    // that sub-folder, not a part of this folder.
+    for (bool dropped = true; dropped && !pieces.empty();) {
+        dropped = false;
+        QSet<std::uint32_t> subFolders;
+        FoundEntryRecord record;
+        QString name;
+        ExFatEntrySet set;
+        for (const Piece& piece : pieces) {
+            const std::vector<std::uint8_t>& data = piece.frame.data;
+            for (std::size_t at = 0; at < data.size();) {
+                if (const std::size_t step = nonSetEntryStep(data[at])) {
+                    at += step;
+                    continue;
+                }
+                if (!ParseEntrySet(data.data(), data.size(), at, record, name, set)) {
+                    at += 16;
+                    continue;
+                }
+                at += static_cast<std::size_t>(set.slots) * 32;
+                if (record.isFolder() && record.startLocation <= UINT32_MAX)
+                    subFolders.insert(static_cast<std::uint32_t>(record.startLocation));
+            }
+        }
+        for (auto it = pieces.begin(); it != pieces.end();) {
+            if (subFolders.contains(it->head)) {
+                release(*it);
+                it = pieces.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    // No more than the folder's length leaves.
+    std::uint64_t taken = 0;
+    for (const Piece& piece : pieces)
+        taken += piece.frame.clusters.size();
+    const std::uint64_t length = (folder.dataLength + clusterBytes - 1) / clusterBytes;
+    if (folder.dataLength != 0 && folder.clustersRead + taken > length) {
+        for (const Piece& piece : pieces)
+            release(piece);
+        pieces.clear();
+    }
+    for (Piece& piece : pieces)
+        rest.push_back(std::move(piece.frame));
+    // The pieces' own breaks are not followed again.
+    m_brokenFolders.clear();
+    return rest;
+}
+
 void CexFAT::forgetWalkState()
 {
+    m_brokenFolders.clear();
+    m_loopPool = false;
+    m_loopFolderStarts.clear();
+    m_setContinuations.clear();
     m_walkedFolderClusters.clear();
     m_fatTargets.clear();
     m_firstSectors.clear();
     m_bitmapClusters.clear();
     m_bitmapClustersKnown = false;
-    m_bitmapSectorAt = UINT64_MAX;
+    m_bitmapSectorAt = {UINT64_MAX, UINT64_MAX};
 }
