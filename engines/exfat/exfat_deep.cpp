@@ -43,18 +43,6 @@ bool preadSome(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)
     return done == bytes;
 }
 
-// The checksum of an exFAT entry set (its bytes 2 and 3 left out).
-std::uint16_t EntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
-{
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        if (i == 2 || i == 3)
-            continue;
-        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
-    }
-    return sum;
-}
-
 // The first byte of a cluster LooksLikeDirectoryCluster may accept.
 inline bool MayStartDirectoryCluster(std::uint8_t type)
 {
@@ -117,7 +105,7 @@ bool CexFAT::LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t byt
         return false;
     if ((stream & 0x80) != (type & 0x80))
         return false;
-    return EntrySetChecksum(data, setBytes) == bytes::le16(data + 2);
+    return ExFatEntrySetChecksum(data, setBytes) == bytes::le16(data + 2);
 }
 
 bool CexFAT::CheckBootSectorDeep()

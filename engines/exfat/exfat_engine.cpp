@@ -208,6 +208,17 @@ bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t o
     return true;
 }
 
+std::uint16_t ExFatEntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
+{
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (i == 2 || i == 3)
+            continue;
+        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+    }
+    return sum;
+}
+
 std::size_t GetPathNameLength(const char16_t* text)
 {
     std::size_t n = 0;

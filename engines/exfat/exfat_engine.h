@@ -74,6 +74,10 @@ struct ExFatEntrySet {
 bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
                         QString& name, ExFatEntrySet& set);
 
+// The checksum an entry set's file entry holds (at its bytes 2 and 3) of
+// the set's `bytes` bytes, those two left out.
+std::uint16_t ExFatEntrySetChecksum(const std::uint8_t* set, std::size_t bytes);
+
 // Units of a NUL-terminated UTF-16 text, counting at most 260.
 std::size_t GetPathNameLength(const char16_t* text);
 

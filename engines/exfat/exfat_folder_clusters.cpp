@@ -21,12 +21,6 @@
 
 namespace {
 
-// Without the cluster loop's findings, the searches for a broken chain's
-// next clusters look at the clusters on either side of the break, nearest
-// first: those that may start a chain, at most kSearchBudget of them, within
-// kSearchDistance clusters.
-constexpr std::uint32_t kSearchBudget = 4096;
-constexpr std::uint64_t kSearchDistance = 1u << 20;
 // First sectors the continuation search keeps at most.
 constexpr qsizetype kMaxKeptFirstSectors = 1 << 16;
 
@@ -35,18 +29,6 @@ constexpr qsizetype kMaxKeptFirstSectors = 1 << 16;
 bool IsSecondarySlot(std::uint8_t type)
 {
     return type == 0xC0 || type == 0xC1 || type == 0x40 || type == 0x41;
-}
-
-// The checksum of an exFAT entry set (its bytes 2 and 3 left out).
-std::uint16_t SetChecksum(const std::uint8_t* set, std::size_t bytes)
-{
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        if (i == 2 || i == 3)
-            continue;
-        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
-    }
-    return sum;
 }
 
 } // namespace
@@ -193,7 +175,7 @@ std::uint32_t CexFAT::findChainContinuation(const WalkFrame& f)
                 return false;
             std::memcpy(set.data() + (size - open) + 512, second.data(), missing - 512);
         }
-        if (SetChecksum(set.data(), setBytes) != checksum)
+        if (ExFatEntrySetChecksum(set.data(), setBytes) != checksum)
             return false;
         FoundEntryRecord record;
         QString name;
@@ -246,7 +228,8 @@ std::uint32_t CexFAT::searchFreeChainStarts(std::uint32_t near, const std::vecto
         }
         return 0;
     }
-    for (std::uint64_t d = 1; d <= kSearchDistance && looked < kSearchBudget; ++d) {
+    for (std::uint64_t d = 1;
+         d <= limits::kMaxExFatChainSearchDistance && looked < limits::kMaxExFatChainSearchClusters; ++d) {
         if ((d & 0xFFF) == 0 && StopRequested())
             return 0;
         if (d > near && near + d > lastCluster)
