@@ -924,7 +924,7 @@ bool CexFAT::clusterPastSource(std::uint64_t cluster) const
 
 void CexFAT::flagPastSource(FoundEntryRecord& record) const
 {
-    if (ClustersPastSource == 0 || record.originRef != 0 || (record.flags & kEntryCarved))
+    if (ClustersPastSource == 0 || ClusterBytes() == 0 || record.originRef != 0 || (record.flags & kEntryCarved))
         return;
     if (clusterPastSource(record.startLocation) && (record.isFolder() || record.size != 0)) {
         record.flags |= kEntryPartlyUnreadable;

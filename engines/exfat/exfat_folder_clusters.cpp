@@ -6,9 +6,13 @@
 // are still the folder's and still hold its entries. exFAT gives no cluster
 // a back link, but a folder's entry sets often run from one cluster into the
 // next, and such a set's checksum (held in its file entry) ties the two
-// clusters together. The search for that next cluster takes only clusters a
-// chain may go on to: in use, led to by no readable FAT entry, and walked by
-// no folder yet; and it looks near the break, where allocation put it.
+// clusters together. Where no set runs across, the next cluster starts an
+// entry set of its own and nothing ties it to the folder; when only one
+// folder of a walk broke off, though, every such cluster a chain goes on
+// from belongs to it. The searches take only clusters a chain may go on to:
+// in use, led to by no readable FAT entry, walked by no folder yet and no
+// known folder's first; they look among the clusters the deep scan's loop
+// met, or (a quick scan) near the break, where allocation put them.
 #include "engines/exfat/exfat_engine.h"
 
 #include "core/byte_order.h"
