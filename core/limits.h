@@ -75,6 +75,12 @@ namespace limits {
 constexpr std::size_t kMaxExFatDirectoryBytes = 256u * 1024 * 1024;
 // exFAT: folder levels one tree walk descends.
 constexpr std::size_t kMaxExFatFolderDepth = 4096;
+// exFAT: where a folder's chain breaks off at an unreadable FAT sector and
+// no cluster loop has run, the clusters a search for the folder's next
+// cluster looks at: that may start a chain, at most this many, within this
+// many clusters of the break.
+constexpr std::uint32_t kMaxExFatChainSearchClusters = 4096;
+constexpr std::uint64_t kMaxExFatChainSearchDistance = 1u << 20;
 // Found-entry tree: folder levels the saving walk descends; parent links the
 // store follows when it checks a new folder for a cycle (a longer cycle is
 // met by the walk, which enters each folder once).

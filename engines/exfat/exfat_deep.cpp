@@ -43,18 +43,6 @@ bool preadSome(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)
     return done == bytes;
 }
 
-// The checksum of an exFAT entry set (its bytes 2 and 3 left out).
-std::uint16_t EntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
-{
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        if (i == 2 || i == 3)
-            continue;
-        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
-    }
-    return sum;
-}
-
 // The first byte of a cluster LooksLikeDirectoryCluster may accept.
 inline bool MayStartDirectoryCluster(std::uint8_t type)
 {
@@ -117,7 +105,7 @@ bool CexFAT::LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t byt
         return false;
     if ((stream & 0x80) != (type & 0x80))
         return false;
-    return EntrySetChecksum(data, setBytes) == bytes::le16(data + 2);
+    return ExFatEntrySetChecksum(data, setBytes) == bytes::le16(data + 2);
 }
 
 bool CexFAT::CheckBootSectorDeep()
@@ -201,6 +189,7 @@ void CexFAT::ScanClusters()
     NextEntryId = 2;
     FatFoldersCreated = false;
     KnownFolders.clear();
+    forgetWalkState();
     if (SectorsPerCluster == 0 || ClusterCount == 0)
         return;
     // A source cut short: the volume's missing end is unreadable, and the
@@ -300,6 +289,7 @@ void CexFAT::ScanClusters()
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::uint8_t* cluster = data + i * clusterBytes;
                 if (MayStartDirectoryCluster(cluster[0]) || NextRecordOrDotSector(cluster, 0, spc) < spc ||
+                    StartsWithSetContinuation(cluster, static_cast<std::size_t>(clusterBytes)) ||
                     matcher.MayMatch(cluster, windowBytes - static_cast<std::size_t>(i * clusterBytes)))
                     marks.push_back(static_cast<std::uint32_t>(i));
             }
@@ -347,6 +337,11 @@ void CexFAT::ScanClusters()
                 continue;
             const std::uint8_t* data = window.data + i * clusterBytes;
             const std::uint64_t volumeSector = firstSector + i * spc;
+            // The rest of an entry set begun in another cluster: where a
+            // folder's chain is cut, its next cluster may be this one.
+            if (StartsWithSetContinuation(data, static_cast<std::size_t>(clusterBytes)) &&
+                m_setContinuations.size() < limits::kMaxFatLostFolders)
+                m_setContinuations.push_back(static_cast<std::uint32_t>(c));
             if (MayStartDirectoryCluster(data[0]) &&
                 LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
                 if (DeletedFolders.size() < limits::kMaxFatLostFolders) {
@@ -354,6 +349,7 @@ void CexFAT::ScanClusters()
                     node.firstCluster = c;
                     node.id = NextEntryId++;
                     QueueDeletedFolder(node);
+                    m_loopFolderStarts.push_back(static_cast<std::uint32_t>(c));
                 }
             } else if (map[static_cast<std::size_t>(i)] == 0) {
                 for (std::uint32_t k = NextRecordOrDotSector(data, 0, spc); k < spc;
@@ -407,6 +403,7 @@ void CexFAT::ScanClusters()
     // stopped loop leaves the reader waiting or reading the windows after).
     ReleaseScannedSectors();
     reader.reset();
+    m_loopPool = true;
 
     // The folders and records the cluster search met are listed also after
     // a stop during it.
@@ -453,17 +450,45 @@ void CexFAT::AddLostFolders(bool followChains)
         FlagRootPartlyUnreadable();
     } else if (!FallbackGeometry && RootCluster >= 2 && RootCluster <= static_cast<std::uint64_t>(ClusterCount) + 1) {
         bool unreadable = false;
+        m_brokenFolders.clear();
         WalkLostFolder(0, RootCluster, false, unreadable);
         if (unreadable)
             FlagRootPartlyUnreadable();
+        // The rest of a folder that broke off, listed under it.
+        for (WalkFrame& rest : takeBrokenFolderRest())
+            walkLostFrames(std::move(rest));
+    }
+    m_brokenFolders.clear();
+    // A folder whose clusters are not consecutive starts an entry set at the
+    // top of some of its later clusters too, and the cluster loop queued
+    // those as well. The clusters a queued folder's chain goes on through
+    // are that folder's: they are walked with it, not opened as folders of
+    // their own. Chains are followed once: one that runs into a cluster
+    // followed before stops there.
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    const std::size_t maxClusters = limits::kMaxExFatDirectoryBytes / ClusterBytes();
+    QSet<std::uint32_t> continued;
+    if (followChains && ChainMode != 2) {
+        QSet<std::uint32_t> followed;
+        FatCursor fat(*this);
+        for (const DeletedFolderNode& node : DeletedFolders) {
+            if (StopRequested())
+                break;
+            const auto first = static_cast<std::uint32_t>(node.firstCluster);
+            if (IsKnownFolder(first) || m_walkedFolderClusters.contains(first) || followed.contains(first))
+                continue;
+            followed.insert(first);
+            std::uint32_t c = first;
+            for (std::size_t n = 1; n < maxClusters && fat.entry(c, c) && c >= 2 && c <= lastCluster; ++n) {
+                continued.insert(c);
+                if (followed.contains(c))
+                    break;
+                followed.insert(c);
+            }
+        }
     }
     bool lostRootMade = false;
-    // Walks add folders to KnownFolders and never remove nodes: the list is
-    // read by position.
-    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
-        const DeletedFolderNode node = *it;
-        if (IsKnownFolder(node.firstCluster))
-            continue;
+    const auto listLost = [&](const DeletedFolderNode& node) {
         if (!lostRootMade) {
             lostRootMade = true;
             FoundEntryRecord lost;
@@ -492,39 +517,27 @@ void CexFAT::AddLostFolders(bool followChains)
         KnownFolders.insert(node.firstCluster, folder.id);
         reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
         walkLostFrames(std::move(frame));
+    };
+    // The queued clusters no other queued folder's chain leads to first,
+    // then any left that no walk reached (chains that loop back to them).
+    // Walks add folders to KnownFolders and never remove nodes: the list is
+    // read by position.
+    for (const bool startsOnly : {true, false}) {
+        for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
+            const DeletedFolderNode node = *it;
+            const auto first = static_cast<std::uint32_t>(node.firstCluster);
+            if (IsKnownFolder(node.firstCluster) || m_walkedFolderClusters.contains(first) ||
+                (startsOnly && continued.contains(first)))
+                continue;
+            listLost(node);
+        }
     }
-}
-
-bool CexFAT::holdsFolderEnd(const std::vector<std::uint8_t>& data)
-{
-    for (std::size_t at = 0; at < data.size(); at += 32)
-        if (data[at] == 0x00)
-            return true;
-    return false;
-}
-
-CexFAT::WalkFrame CexFAT::readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted,
-                                        bool chained, bool& unreadable)
-{
-    WalkFrame f;
-    f.clusters = std::move(clusters);
-    const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
-    if (f.clusters.size() > cap)
-        f.clusters.resize(cap);
-    // Unreadable sectors stay zeros, which hold no entry.
-    f.data = readFolder(f.clusters, &unreadable, &f.bad);
-    if (chained && ChainMode != 2 && chainEndsUnreadable(f.clusters))
-        unreadable = true;
-    f.parentId = parentId;
-    f.deletedContext = deleted;
-    return f;
 }
 
 CexFAT::WalkFrame CexFAT::readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single,
                                          bool& unreadable)
 {
-    return readLostFrame(single ? GetFileClusters(firstCluster, ClusterBytes(), true) : GetClusterChain(firstCluster),
-                         parentId, single, !single, unreadable);
+    return readFolderFrame(firstCluster, false, single, 0, parentId, unreadable);
 }
 
 void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool& unreadable)
@@ -572,7 +585,12 @@ void CexFAT::walkLostFrames(WalkFrame first)
         record.parentId = f.parentId;
         record.id = NextEntryId++;
         const std::uint64_t sub = record.startLocation;
-        if (!record.isFolder() || IsKnownFolder(sub) || sub < 2 || stack.size() >= limits::kMaxExFatFolderDepth) {
+        // A folder whose first cluster was walked already (a damaged tree
+        // leading back to it, or into another folder's clusters) is listed
+        // but not walked again.
+        if (!record.isFolder() || IsKnownFolder(sub) || sub < 2 || sub > UINT32_MAX ||
+            m_walkedFolderClusters.contains(static_cast<std::uint32_t>(sub)) ||
+            stack.size() >= limits::kMaxExFatFolderDepth) {
             reportLostEntry(record, name);
             continue;
         }
@@ -582,8 +600,8 @@ void CexFAT::walkLostFrames(WalkFrame first)
         // when its clusters are consecutive, else along its chain (a
         // deleted one's first cluster alone).
         const bool deleted = record.isDeleted();
-        WalkFrame child = readLostFrame(folderClusters(static_cast<std::uint32_t>(sub), set.contiguous(), deleted, set.dataLength),
-                                        record.id, deleted, !set.contiguous() && !deleted, unreadable);
+        WalkFrame child = readFolderFrame(static_cast<std::uint32_t>(sub), set.contiguous(), deleted, set.dataLength,
+                                          record.id, unreadable);
         if (unreadable)
             record.flags |= kEntryPartlyUnreadable;
         reportLostEntry(record, name);

@@ -208,6 +208,17 @@ bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t o
     return true;
 }
 
+std::uint16_t ExFatEntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
+{
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (i == 2 || i == 3)
+            continue;
+        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+    }
+    return sum;
+}
+
 std::size_t GetPathNameLength(const char16_t* text)
 {
     std::size_t n = 0;
@@ -270,6 +281,7 @@ void CexFAT::Reset()
     m_ntfsReader.reset();
     NtfsRecordTable.clear();
     FatKnownFolders.clear();
+    forgetWalkState();
     closeWorkFiles();
     ReleaseImage();
 }
@@ -442,19 +454,38 @@ void CexFAT::UseFallbackGeometry()
 
 // ---- chains -------------------------------------------------------------------------
 
-std::vector<std::uint32_t> CexFAT::GetClusterChain(std::uint32_t first) const
+bool CexFAT::FatCursor::entry(std::uint32_t cluster, std::uint32_t& value)
+{
+    const std::uint64_t fatBytes = static_cast<std::uint64_t>(m_engine.FatLength) * 512;
+    const std::uint64_t at = static_cast<std::uint64_t>(cluster) * 4;
+    if (at + 4 > fatBytes || m_engine.FatWorkFile < 0)
+        return false;
+    const std::uint64_t block = at - at % kChainCacheBytes;
+    if (block != m_start) {
+        m_block.resize(kChainCacheBytes);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChainCacheBytes, fatBytes - block));
+        m_start = UINT64_MAX;
+        if (!preadAll(m_engine.FatWorkFile, m_block.data(), want, block))
+            return false;
+        m_start = block;
+    }
+    value = bytes::le32(m_block.data() + (at - block));
+    return true;
+}
+
+std::vector<std::uint32_t> CexFAT::GetClusterChain(std::uint32_t first, bool* pastSource) const
 {
     std::vector<std::uint32_t> chain;
     const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    if (pastSource)
+        *pastSource = clusterPastSource(first);
     if (ChainMode == 2) {
         if (first >= 2 && first <= lastCluster)
             chain.push_back(first);
         return chain;
     }
     std::vector<std::uint64_t> seen((lastCluster + 64) / 64, 0);
-    std::vector<std::uint8_t> cache(kChainCacheBytes);
-    std::uint64_t cacheStart = UINT64_MAX;
-    const std::uint64_t fatBytes = static_cast<std::uint64_t>(FatLength) * 512;
+    FatCursor fat(*this);
     std::uint32_t c = first;
     while (c >= 2 && c != kEndOfChain && c <= lastCluster) {
         std::uint64_t& word = seen[c / 64];
@@ -463,32 +494,34 @@ std::vector<std::uint32_t> CexFAT::GetClusterChain(std::uint32_t first) const
             break;   // a loop: the chain ends before the repeat
         word |= bit;
         chain.push_back(c);
-        const std::uint64_t at = static_cast<std::uint64_t>(c) * 4;
-        if (at + 4 > fatBytes || FatWorkFile < 0)
+        std::uint32_t next = 0;
+        if (!fat.entry(c, next))
             break;
-        const std::uint64_t block = at - at % kChainCacheBytes;
-        if (block != cacheStart) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChainCacheBytes, fatBytes - block));
-            if (!preadAll(FatWorkFile, cache.data(), want, block))
-                break;
-            cacheStart = block;
-        }
-        c = bytes::le32(cache.data() + (at - block));
+        c = next;
+        // The chain goes on into clusters the source does not hold.
+        if (pastSource && clusterPastSource(c))
+            *pastSource = true;
     }
     return chain;
 }
 
-std::vector<std::uint32_t> CexFAT::GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous) const
+std::vector<std::uint32_t> CexFAT::GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous,
+                                                   bool* pastSource) const
 {
     if (!contiguous && ChainMode != 2)
-        return GetClusterChain(first);
+        return GetClusterChain(first, pastSource);
+    if (pastSource)
+        *pastSource = false;
     std::vector<std::uint32_t> clusters;
     if (SectorsPerCluster == 0 || first < 2)
         return clusters;
     const std::uint64_t sectors = (size + 511) / 512;
     std::uint64_t count = (sectors + SectorsPerCluster - 1) / SectorsPerCluster;
-    // Never past the volume's last cluster.
+    // Never past the volume's last cluster; those past the source's end are
+    // missing.
     const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    if (pastSource)
+        *pastSource = ClustersPastSource != 0 && count != 0 && first + count - 1 > lastCluster;
     if (first > lastCluster)
         return clusters;
     count = std::min<std::uint64_t>(count, lastCluster - first + 1);
@@ -607,6 +640,7 @@ bool CexFAT::RestoreWorkFiles(const QByteArray& fat, const QByteArray& clusterMa
 {
     closeWorkFiles();
     m_unreadableFatSectors.clear();
+    forgetWalkState();
     const auto make = [this](int& fd, const QString& path, const QByteArray& bytes) {
         if (bytes.isEmpty())
             return true;
@@ -690,6 +724,7 @@ bool CexFAT::LoadFat()
             std::min<std::uint64_t>(FatLength, AttachedSectorCount > base ? AttachedSectorCount - base : 0));
     bool written = true;
     m_unreadableFatSectors.clear();
+    m_fatTargets.clear();
     for (std::uint32_t i = 0; i < copied && !StopRequested() && written;) {
         const std::uint32_t n = std::min(kFatBlockSectors, copied - i);
         bool whole = false;
@@ -714,8 +749,14 @@ bool CexFAT::LoadFat()
         i += n;
         Q_EMIT SetProgressValue(i);
     }
-    if (written && copied < FatLength)
+    if (written && copied < FatLength) {
         written = ::ftruncate(fd, static_cast<off_t>(FatLength) * 512) == 0;
+        // The FAT sectors past the source's end are missing: chains that
+        // run into them go on where they cannot be followed.
+        if (m_unreadableFatSectors.empty())
+            m_unreadableFatSectors.assign(FatLength, false);
+        std::fill(m_unreadableFatSectors.begin() + copied, m_unreadableFatSectors.end(), true);
+    }
     FatWorkFile = fd;
     const bool reopened = reopenReadOnly(FatWorkFile, path);
     return written && reopened;
@@ -883,8 +924,35 @@ bool CexFAT::clusterPastSource(std::uint64_t cluster) const
 
 void CexFAT::flagPastSource(FoundEntryRecord& record) const
 {
-    if (record.originRef == 0 && clusterPastSource(record.startLocation) && (record.isFolder() || record.size != 0))
+    if (ClustersPastSource == 0 || ClusterBytes() == 0 || record.originRef != 0 || (record.flags & kEntryCarved))
+        return;
+    if (clusterPastSource(record.startLocation) && (record.isFolder() || record.size != 0)) {
         record.flags |= kEntryPartlyUnreadable;
+        return;
+    }
+    // A file that starts inside the source and runs on past its end, read
+    // as saving reads it: along its chain, or over consecutive clusters.
+    if (record.isFolder() || record.size == 0 || record.startLocation < 2 ||
+        record.startLocation > static_cast<std::uint64_t>(ClusterCount) + 1)
+        return;
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    const std::uint64_t clusters = (record.size + ClusterBytes() - 1) / ClusterBytes();
+    if (record.isDeleted() || ChainMode == 2 || !(record.flags & kEntryFragmented)) {
+        if (record.startLocation + clusters - 1 > lastCluster)
+            record.flags |= kEntryPartlyUnreadable;
+        return;
+    }
+    // Along the chain, as far as the size goes (which also ends a loop).
+    FatCursor fat(*this);
+    auto c = static_cast<std::uint32_t>(record.startLocation);
+    for (std::uint64_t n = 1; n < clusters && fat.entry(c, c) && c >= 2 && c != kEndOfChain; ++n) {
+        if (clusterPastSource(c)) {
+            record.flags |= kEntryPartlyUnreadable;
+            return;
+        }
+        if (c > lastCluster)
+            return;
+    }
 }
 
 void CexFAT::flagUnreadableChain(FoundEntryRecord& record) const
@@ -897,7 +965,9 @@ void CexFAT::flagUnreadableChain(FoundEntryRecord& record) const
         (record.flags & kEntryCarved) || record.startLocation < 2 ||
         record.startLocation > static_cast<std::uint64_t>(ClusterCount) + 1)
         return;
-    if (chainEndsUnreadable(GetClusterChain(static_cast<std::uint32_t>(record.startLocation))))
+    // A chain that holds the whole size lost only its end mark.
+    const std::vector<std::uint32_t> chain = GetClusterChain(static_cast<std::uint32_t>(record.startLocation));
+    if (chainEndsUnreadable(chain) && chain.size() * static_cast<std::uint64_t>(ClusterBytes()) < record.size)
         record.flags |= kEntryPartlyUnreadable;
 }
 
@@ -928,19 +998,19 @@ void CexFAT::reportFolder(FoundEntryRecord& record, const QString& name)
 }
 
 std::vector<std::uint32_t> CexFAT::folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
-                                                  std::uint64_t dataLength) const
+                                                  std::uint64_t dataLength, bool* pastSource) const
 {
     if (contiguous || ChainMode == 2) {
         // A folder in consecutive clusters is read over its whole length.
         const std::uint64_t length = std::min<std::uint64_t>(dataLength == 0 ? ClusterBytes() : dataLength,
                                                              limits::kMaxExFatDirectoryBytes);
-        return GetFileClusters(first, length, true);
+        return GetFileClusters(first, length, true, pastSource);
     }
     if (deletedContext) {
         // A deleted folder's chain is gone: only its first cluster is known.
-        return GetFileClusters(first, ClusterBytes(), true);
+        return GetFileClusters(first, ClusterBytes(), true, pastSource);
     }
-    std::vector<std::uint32_t> chain = GetClusterChain(first);
+    std::vector<std::uint32_t> chain = GetClusterChain(first, pastSource);
     const std::size_t cap = ClusterBytes() ? limits::kMaxExFatDirectoryBytes / ClusterBytes() : 0;
     if (chain.size() > cap)
         chain.resize(cap);
@@ -1005,30 +1075,22 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
 {
     if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
-    const std::uint32_t clusterBytes = ClusterBytes();
-    std::vector<WalkFrame> stack;
     // A folder's content is read before the folder is reported, so that a
     // folder whose entries could not all be read carries the flag.
-    auto readFrame = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
-                         std::uint64_t length, bool& unreadable) {
-        WalkFrame f;
-        f.clusters = root ? GetClusterChain(first) : folderClusters(first, contig, deleted, length);
-        if (root && f.clusters.size() * static_cast<std::size_t>(clusterBytes) > limits::kMaxExFatDirectoryBytes)
-            f.clusters.resize(limits::kMaxExFatDirectoryBytes / clusterBytes);
-        f.data = readFolder(f.clusters, &unreadable, &f.bad);
-        if (!contig && !deleted && ChainMode != 2 && chainEndsUnreadable(f.clusters))
-            unreadable = true;
-        f.parentId = parent;
-        f.rootWalk = root;
-        f.deletedContext = deleted;
-        return f;
-    };
     bool startUnreadable = false;
-    stack.push_back(readFrame(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, startUnreadable));
+    WalkFrame first = readFolderFrame(firstCluster, !rootWalk && contiguous, deletedContext, rootWalk ? 0 : dataLength,
+                                      parentId, startUnreadable, rootWalk);
     // The root folder's entries are the result root's.
     if (startUnreadable && rootWalk && firstCluster == RootCluster)
         FlagRootPartlyUnreadable();
+    walkFrames(std::move(first));
+}
 
+void CexFAT::walkFrames(WalkFrame first)
+{
+    const std::uint32_t clusterBytes = ClusterBytes();
+    std::vector<WalkFrame> stack;
+    stack.push_back(std::move(first));
     FoundEntryRecord record;
     QString name;
     ExFatEntrySet set;
@@ -1083,9 +1145,10 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
             }
             continue;
         }
-        // A folder already walked (a damaged tree leading back to it) is
-        // listed but not walked again.
-        if (IsKnownFolder(first) || stack.size() >= limits::kMaxExFatFolderDepth) {
+        // A folder already walked (a damaged tree leading back to it, or
+        // into another folder's clusters) is listed but not walked again.
+        if (IsKnownFolder(first) || first > UINT32_MAX || m_walkedFolderClusters.contains(static_cast<std::uint32_t>(first)) ||
+            stack.size() >= limits::kMaxExFatFolderDepth) {
             if (!filtered())
                 reportFolder(record, name);
             continue;
@@ -1093,8 +1156,8 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         KnownFolders.insert(first, record.id);
         RemoveDeletedFolder(first);
         bool unreadable = false;
-        WalkFrame child = readFrame(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(),
-                                    inDeletedContext, set.dataLength, unreadable);
+        WalkFrame child = readFolderFrame(static_cast<std::uint32_t>(first), set.contiguous(), inDeletedContext,
+                                          set.dataLength, record.id, unreadable);
         if (unreadable)
             record.flags |= kEntryPartlyUnreadable;
         child.pendingPushed = filtered();
@@ -1112,7 +1175,15 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
 
 void CexFAT::WalkRootDirectory(std::uint32_t firstCluster, std::uint32_t parentId)
 {
+    m_brokenFolders.clear();
     walk(firstCluster, parentId, true, false, false, 0);
+    // The rest of a folder that broke off, listed under it; a filtered walk
+    // has let go of the folders it kept back by then.
+    if (!filtered()) {
+        for (WalkFrame& rest : takeBrokenFolderRest())
+            walkFrames(std::move(rest));
+    }
+    m_brokenFolders.clear();
 }
 
 void CexFAT::WalkDirectory(bool contiguous, std::uint32_t parentId, std::uint32_t firstCluster, bool deletedContext,
@@ -1194,6 +1265,7 @@ void CexFAT::QuickScan()
     DeletedFolderPass = 0;
     KnownFolders.clear();
     ClearDeletedFolders();
+    forgetWalkState();
     if (!ReadBootSector()) {
         if (!StopRequested())
             SwitchToDeepScan();

@@ -33,7 +33,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -71,6 +73,10 @@ struct ExFatEntrySet {
 // zeroed first; id and parent are left 0 for the caller.
 bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
                         QString& name, ExFatEntrySet& set);
+
+// The checksum an entry set's file entry holds (at its bytes 2 and 3) of
+// the set's `bytes` bytes, those two left out.
+std::uint16_t ExFatEntrySetChecksum(const std::uint8_t* set, std::size_t bytes);
 
 // Units of a NUL-terminated UTF-16 text, counting at most 260.
 std::size_t GetPathNameLength(const char16_t* text);
@@ -175,11 +181,14 @@ public:
 
     // ---- chains ----------------------------------------------------------------
     // The chain of `first` through the FAT copy; ends at the end mark, a
-    // cluster out of range, a repeat, or the end of the copy.
-    std::vector<std::uint32_t> GetClusterChain(std::uint32_t first) const;
+    // cluster out of range, a repeat, or the end of the copy. `pastSource`
+    // (when given) says whether it ended at a cluster past the source's end
+    // (the source is cut short): the chain goes on where it cannot be read.
+    std::vector<std::uint32_t> GetClusterChain(std::uint32_t first, bool* pastSource = nullptr) const;
     // The chain, or for contiguous data (or ChainMode 2) the clusters that
-    // `size` bytes take from `first`.
-    std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous) const;
+    // `size` bytes take from `first`; `pastSource` as for GetClusterChain.
+    std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous,
+                                               bool* pastSource = nullptr) const;
 
     // ---- work files --------------------------------------------------------------
     // The folder the work files are made in (default: the run's private
@@ -376,14 +385,62 @@ private:
         bool pendingPushed = false;
         std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
     };
-    // The entries of one folder of a deep-scan walk in `clusters`, read with
-    // the pieces that failed; `chained` when the clusters came from the FAT,
-    // whose unreadable sectors may have cut the chain.
-    WalkFrame readLostFrame(std::vector<std::uint32_t> clusters, std::uint32_t parentId, bool deleted, bool chained,
-                            bool& unreadable);
+    // The entries of one folder of a walk, read with the pieces that failed:
+    // over its length when its clusters are consecutive (`contiguous`, or no
+    // usable FAT), its first cluster alone when `deleted` (its chain is
+    // gone), else along its chain. A chain that ends in a FAT sector that
+    // could not be read goes on where its entries show the next cluster
+    // (followBrokenChain). `unreadable` is set when some of its entries
+    // could not be read: a sector failed, its clusters run on past the
+    // source's end, or its chain stops short of its length and no
+    // end-of-folder entry was met. Every cluster read is noted as walked.
+    WalkFrame readFolderFrame(std::uint32_t first, bool contiguous, bool deleted, std::uint64_t dataLength,
+                              std::uint32_t parentId, bool& unreadable, bool rootWalk = false);
+    // A folder whose chain stays broken off at an unreadable FAT sector
+    // after followBrokenChain: the id its entries are listed under, the
+    // last cluster read, how many were read and its length (0 unknown).
+    struct BrokenFolder {
+        std::uint32_t id = 0;
+        std::uint32_t lastCluster = 0;
+        std::uint64_t clustersRead = 0;
+        std::uint64_t dataLength = 0;
+        bool rootWalk = false;
+    };
+    // The broken folders of the walk that runs (readFolderFrame notes them).
+    std::vector<BrokenFolder> m_brokenFolders;
+    // After a walk of the volume's tree: where the chain of exactly one
+    // folder stayed broken, the rest of that folder as frames to walk. Its
+    // later clusters are the ones that chains go on from without a readable
+    // FAT entry leading to them: in use, walked by no folder, named by no
+    // folder entry as its first cluster, and starting with an entry set,
+    // near the break; each is read with the chain that follows it. None
+    // when more than one folder broke off (their clusters cannot be told
+    // apart), or when these clusters hold more than the folder's length
+    // leaves. Forgets the broken folders noted.
+    std::vector<WalkFrame> takeBrokenFolderRest();
     // The same for a folder known only by its first cluster: its chain, or
     // that cluster alone when `single` (its entries then count as deleted).
     WalkFrame readLostFolder(std::uint32_t firstCluster, std::uint32_t parentId, bool single, bool& unreadable);
+    // Appends to a folder whose chain ends in an unreadable FAT sector the
+    // clusters that go on from there, as far as they can be told: the entry
+    // set cut at the end of what was read has its remaining slots at the
+    // start of the next cluster, and the one cluster that completes it with
+    // its checksum holding (a cluster no readable FAT entry leads to, in use,
+    // not walked already, near the last one) is taken; the chain then goes on
+    // through the FAT. Where no set crosses the cut, nothing tells the next
+    // cluster and the chain stays as it is. At most `maxClusters` in all.
+    void followBrokenChain(WalkFrame& f, std::size_t maxClusters, bool& unreadable, bool& pastSource);
+    // The cluster that completes the entry set left open at the end of `f`
+    // (see followBrokenChain), or 0.
+    std::uint32_t findChainContinuation(const WalkFrame& f);
+    // Whether a readable FAT entry names `cluster` as the next of another.
+    bool namedByFat(std::uint32_t cluster);
+    // Whether the allocation bitmap gives `cluster` to a file or folder
+    // (true when the bitmap cannot tell).
+    bool clusterInUse(std::uint32_t cluster);
+    // The first sector of `cluster`, kept for the continuation search (empty
+    // when it cannot be read).
+    const QByteArray& clusterFirstSector(std::uint32_t cluster);
     // Lists the entries of a deep-scan walk's first frame and walks the
     // sub-folders they name.
     void walkLostFrames(WalkFrame first);
@@ -434,10 +491,61 @@ private:
             return 32;
         return type == 0x85 || type == 0x05 ? 0 : 16;
     }
-    // Whether a folder's entries as read hold its end-of-folder entry.
-    static bool holdsFolderEnd(const std::vector<std::uint8_t>& data);
+    // Whether a folder's entries as read hold its end-of-folder entry
+    // (outside the pieces that could not be read, named in `bad`).
+    static bool holdsFolderEnd(const std::vector<std::uint8_t>& data, const std::vector<bool>& bad = {});
+    // Clusters of the folders walked in this scan: a cluster is read as part
+    // of one folder only.
+    QSet<std::uint32_t> m_walkedFolderClusters;
+    // Per cluster, whether a readable FAT entry leads to it (built when a
+    // broken chain is first followed; empty until then).
+    std::vector<std::uint64_t> m_fatTargets;
+    // The continuation search's reads: first sectors of clusters, and the
+    // allocation bitmap's clusters and sectors (quick scan).
+    QHash<std::uint32_t, QByteArray> m_firstSectors;
+    std::vector<std::uint32_t> m_bitmapClusters;
+    bool m_bitmapClustersKnown = false;
+    // The two bitmap sectors read last (a search looks on both sides of a
+    // cluster in turns).
+    std::array<std::uint64_t, 2> m_bitmapSectorAt{UINT64_MAX, UINT64_MAX};
+    std::array<std::array<std::uint8_t, 512>, 2> m_bitmapSectors{};
+    std::size_t m_bitmapSectorNext = 0;
+    // What the deep scan's cluster loop met for the searches above, once it
+    // has run (`m_loopPool`): clusters that start with an entry set (the
+    // folders it queued) and clusters that start with the later slots of a
+    // set (the rest of a set begun in another cluster).
+    bool m_loopPool = false;
+    std::vector<std::uint32_t> m_loopFolderStarts;
+    std::vector<std::uint32_t> m_setContinuations;
+    // Whether a cluster's first slots are the later slots of an entry set
+    // (a stream extension or file name, live or deleted, and after it one
+    // more or what may follow a set).
+    static bool StartsWithSetContinuation(const std::uint8_t* data, std::size_t bytes);
+    // Offers `accept` the clusters that may start a chain no readable FAT
+    // entry leads to (in use, not walked, not a known folder's first
+    // cluster): those of `pool` once the cluster loop has run, else the
+    // clusters around `near` within a bounded distance and number; nearest
+    // to `near` first. The first cluster accepted, or 0.
+    std::uint32_t searchFreeChainStarts(std::uint32_t near, const std::vector<std::uint32_t>& pool,
+                                        const std::function<bool(std::uint32_t)>& accept);
+    // Forgets what the walks of a scan noted (walked clusters, the FAT's
+    // targets, the continuation search's reads).
+    void forgetWalkState();
+    // Reads FAT entries from the work file a block at a time.
+    class FatCursor {
+    public:
+        explicit FatCursor(const CexFAT& engine) : m_engine(engine) {}
+        // The entry of `cluster`; false when it lies past the copy or
+        // cannot be read.
+        bool entry(std::uint32_t cluster, std::uint32_t& value);
+
+    private:
+        const CexFAT& m_engine;
+        std::vector<std::uint8_t> m_block;
+        std::uint64_t m_start = UINT64_MAX;
+    };
     std::vector<std::uint32_t> folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
-                                              std::uint64_t dataLength) const;
+                                              std::uint64_t dataLength, bool* pastSource = nullptr) const;
     bool fileWanted(const FoundEntryRecord& record, const QString& name, bool rootWalk) const;
     bool filtered() const;
     void reportFile(FoundEntryRecord& record, const QString& name);
@@ -450,6 +558,9 @@ private:
     void countCarvedBytesOnce(const FoundEntryRecord& record);
     void walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
               bool deletedContext, std::uint64_t dataLength);
+    // Lists the entries of a quick-scan walk's first frame and walks the
+    // sub-folders they name.
+    void walkFrames(WalkFrame first);
 
     QString WorkFolder;
     int FatWorkFile = -1;

@@ -251,6 +251,67 @@ std::uint32_t pathTableFolder(const QByteArray& image, std::uint32_t descriptor,
     return 0;
 }
 
+// exFAT: an entry set whose folder goes on in another cluster runs from one
+// cluster into the next one of the folder's chain, which need not be the
+// next on the disk. The sectors of every set's slots count as holding the
+// name it gives: a set that loses its first slots to a failed sector loses
+// its file. Found by walking the volume's folders through its FAT.
+void addExFatSetSectors(const QByteArray& image, Layout& l)
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(image.constData());
+    const auto size = static_cast<std::uint64_t>(image.size());
+    const auto le = [&](std::uint64_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | (at + i < size ? b[at + i] : 0);
+        return v;
+    };
+    const std::uint64_t fat = le(80, 4) * kSector;
+    const std::uint64_t heap = le(88, 4) * kSector;
+    const std::uint64_t clusterBytes = kSector << b[109];
+    // A folder's clusters: consecutive over its length, or along its chain.
+    const auto clustersOf = [&](std::uint64_t first, bool consecutive, std::uint64_t length) {
+        std::vector<std::uint64_t> clusters;
+        for (std::uint64_t c = first; c >= 2 && c < 0x0FFFFFF8 && clusters.size() < 4096;) {
+            clusters.push_back(c);
+            if (consecutive) {
+                if (clusters.size() * clusterBytes >= length)
+                    break;
+                ++c;
+            } else {
+                c = le(fat + c * 4, 4);
+            }
+        }
+        return clusters;
+    };
+    std::vector<std::vector<std::uint64_t>> folders{clustersOf(le(96, 4), false, 0)};
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        // The folder's slots in order, by their byte offsets in the image.
+        std::vector<std::uint64_t> slots;
+        for (const std::uint64_t c : folders[f])
+            for (std::uint64_t at = 0; at < clusterBytes; at += 32)
+                slots.push_back(heap + (c - 2) * clusterBytes + at);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] + 32 > size || b[slots[i]] != 0x85)
+                continue;
+            const std::size_t count = b[slots[i] + 1];
+            if (i + count >= slots.size() || b[slots[i + 1]] != 0xC0)
+                continue;
+            const std::uint64_t stream = slots[i + 1];
+            QString name;
+            for (std::size_t k = 2; k <= count && b[slots[i + k]] == 0xC1; ++k)
+                for (int u = 0; u < 15; ++u)
+                    name.append(QChar(static_cast<char16_t>(le(slots[i + k] + 2 + 2 * u, 2))));
+            name.truncate(static_cast<qsizetype>(b[stream + 3]));
+            for (std::size_t k = 0; k <= count; ++k)
+                l.names[name].insert(slots[i + k] / kSector);
+            if (b[slots[i] + 4] & 0x10)
+                folders.push_back(clustersOf(le(stream + 20, 4), (b[stream + 1] & 0x02) != 0, le(stream + 24, 8)));
+            i += count;
+        }
+    }
+}
+
 class ScanprobeDamageSweep : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -283,8 +344,10 @@ protected:
         return path;
     }
 
-    // Copies the tree into a volume mounted by `mounter` (root, FUSE).
-    bool fillMounted(const QString& mounter, const QString& image)
+    // Copies the tree into a volume mounted by `mounter` (root, FUSE): in
+    // the tree's order, or `inTurns`, one file of each folder in turn, so
+    // that the folders grow in clusters between the other folders' files.
+    bool fillMounted(const QString& mounter, const QString& image, bool inTurns = false)
     {
         const testutil::LoopDevice loop(image);
         if (loop.path().isEmpty())
@@ -296,8 +359,19 @@ protected:
         }
         for (const QString& folder : kFolders)
             QDir().mkpath(mount.path() + u'/' + folder);
+        std::vector<const TreeFile*> order;
         for (const TreeFile& f : tree)
-            EXPECT_TRUE(testutil::writeFile(mount.path() + u'/' + (f.folder.isEmpty() ? f.name : f.folder + u'/' + f.name), f.bytes));
+            order.push_back(&f);
+        if (inTurns) {
+            // By the file's place in its folder, then the folder's.
+            std::map<const TreeFile*, int> place;
+            QHash<QString, int> seen;
+            for (const TreeFile& f : tree)
+                place[&f] = seen[f.folder]++;
+            std::stable_sort(order.begin(), order.end(), [&](const TreeFile* x, const TreeFile* y) { return place[x] < place[y]; });
+        }
+        for (const TreeFile* f : order)
+            EXPECT_TRUE(testutil::writeFile(mount.path() + u'/' + (f->folder.isEmpty() ? f->name : f->folder + u'/' + f->name), f->bytes));
         return true;
     }
 
@@ -329,14 +403,40 @@ protected:
             extra.push_back({QStringLiteral("the first sector of FAT 1"), reserved, {}, Damage::Exact});
             extra.push_back({QStringLiteral("the first sector of FAT 2"), reserved + perFat, {}, Damage::IfLost});
             v.deepEngine = QStringLiteral("FAT");
-        } else if (kind == QLatin1String("exfat")) {
+        } else if (kind.startsWith(QLatin1String("exfat"))) {
+            // exfat512: 512-byte clusters, the files written in turns, so
+            // that the root and SWEEPDB take two clusters apart, chained in
+            // the FAT.
+            const bool small = kind == QLatin1String("exfat512");
             blank(kind + QStringLiteral(".img"), 24ll << 20);
-            if (!tool(QStringLiteral("mkfs.exfat"), {v.image}) || !fillMounted(QStringLiteral("mount.exfat-fuse"), v.image))
+            const QStringList mkfs = small ? QStringList{QStringLiteral("-c"), QStringLiteral("512"), v.image} : QStringList{v.image};
+            if (!tool(QStringLiteral("mkfs.exfat"), mkfs) || !fillMounted(QStringLiteral("mount.exfat-fuse"), v.image, small))
                 return std::nullopt;
             const QByteArray boot = testutil::readFile(v.image).left(512);
             const auto* b = reinterpret_cast<const std::uint8_t*>(boot.constData());
-            extra.push_back({QStringLiteral("the first sector of the FAT"),
-                             std::uint64_t{b[0x50]} | (b[0x51] << 8) | (b[0x52] << 16) | (std::uint64_t{b[0x53]} << 24), {}, Damage::IfLost});
+            const auto le32 = [b](int at) {
+                return std::uint64_t{b[at]} | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint64_t{b[at + 3]} << 24);
+            };
+            const std::uint64_t fatOffset = le32(0x50);
+            extra.push_back({QStringLiteral("the first sector of the FAT"), fatOffset, {}, Damage::IfLost});
+            if (small) {
+                // SWEEPDB's clusters, as sleuthkit finds them: the source cut
+                // at its second, and the FAT sector linking its first to it.
+                QByteArray out;
+                EXPECT_EQ(testutil::run(QStringLiteral("fls"), {v.image}, &out), 0);
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("d/d (\\d+):\tSWEEPDB\n")).match(QString::fromUtf8(out));
+                const std::vector<std::uint64_t> sectors =
+                    m.hasMatch() ? testutil::istatSectors(v.image, m.captured(1)) : std::vector<std::uint64_t>{};
+                EXPECT_EQ(sectors.size(), 2u) << out.constData();
+                if (sectors.size() >= 2) {
+                    const std::uint64_t first = sectors[0] - le32(0x58) + 2;
+                    extra.push_back({QStringLiteral("a cut at SWEEPDB's second cluster"), {}, sectors[1], Damage::Exact});
+                    if (fatOffset + first * 4 / kSector != fatOffset)
+                        extra.push_back({QStringLiteral("the FAT sector linking SWEEPDB's clusters"), fatOffset + first * 4 / kSector, {},
+                                         Damage::IfLost});
+                }
+            }
             v.deepEngine = QStringLiteral("exFAT");
         } else if (kind == QLatin1String("ntfs")) {
             if (!testutil::makeNtfsImage(v.image, 24ll << 20) || !fillMounted(QStringLiteral("ntfs-3g"), v.image))
@@ -408,6 +508,8 @@ protected:
         }
         const QByteArray image = testutil::readFile(v.image);
         v.layout = readLayout(image, tree);
+        if (kind.startsWith(QLatin1String("exfat")))
+            addExFatSetSectors(image, v.layout);
         if (kind == QLatin1String("ext4")) {
             // Each file's and folder's inode, as debugfs locates it. A
             // folder's inode costs the folder only what it holds: its blocks
@@ -710,6 +812,16 @@ TEST_F(ScanprobeDamageSweep, ExFat)
     QDR_REQUIRE_TOOL("mount.exfat-fuse");
     QDR_REQUIRE_MOUNTS();
     sweep(QStringLiteral("exfat"));
+}
+
+TEST_F(ScanprobeDamageSweep, ExFat512)
+{
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QDR_REQUIRE_TOOL("mount.exfat-fuse");
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("istat");
+    QDR_REQUIRE_MOUNTS();
+    sweep(QStringLiteral("exfat512"));
 }
 
 TEST_F(ScanprobeDamageSweep, Ntfs)

@@ -268,3 +268,57 @@ TEST_F(ScanprobeExFat, FileOfAnEarlierNtfsVolumeSavesByteIdentical)
                 << line.toStdString();
     }
 }
+
+// A volume as use leaves it (make_exfat_used_images.sh: folders written in
+// turns, so that their clusters interleave in FAT chains, and files written
+// into gaps, fragmented in FAT chains): the quick and the deep scan list
+// what fls -r -p lists, each once, and save every live file byte-identical,
+// each once.
+TEST_F(ScanprobeExFat, UsedVolumeListsWhatFlsListsAndSavesEachFileOnceQuickAndDeep)
+{
+    QDR_REQUIRE_TOOL("fls");
+    QString skip;
+    if (!make("make_exfat_used_images.sh", {QStringLiteral("u"), QStringLiteral("64M"), QStringLiteral("4K"), QStringLiteral("300")},
+              &skip))
+        GTEST_SKIP() << skip.toStdString();
+    const QString image = dir.filePath(QStringLiteral("u.img"));
+    const QHash<QString, QByteArray> live = filesBelow(dir.filePath(QStringLiteral("u.live")));
+    ASSERT_GT(live.size(), 900);
+
+    // fls's live files and folders, with the files' sizes.
+    QByteArray fls;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-l"), image}, &fls), 0);
+    QStringList theirs;
+    for (const QString& line : QString::fromUtf8(fls).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() < 7 || f[1].startsWith(u'$') || f[0].contains(u'*'))
+            continue;
+        theirs << (f[0].startsWith(QLatin1String("d/")) ? QStringLiteral("D\t\t") : QStringLiteral("F\t") + f[6] + u'\t') + f[1];
+    }
+    theirs.sort();
+    ASSERT_GT(theirs.size(), 900);
+
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        const QString dest = outDir.filePath(deep ? QStringLiteral("deep") : QStringLiteral("quick"));
+        QStringList args{QStringLiteral("--recover"), dest, image};
+        if (deep)
+            args = QStringList{QStringLiteral("--deep"), QStringLiteral("--engine"), QStringLiteral("exFAT")} + args;
+        QStringList ours;
+        for (const QString& line : recover(args)) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() != 5 || (f[0] != QLatin1String("F") && f[0] != QLatin1String("D")) || f[1] != QLatin1String("0"))
+                continue;
+            EXPECT_EQ(f[4], QLatin1String("0")) << line.toStdString();
+            ours << (f[0] == QLatin1String("D") ? QStringLiteral("D\t\t") : QStringLiteral("F\t") + f[2] + u'\t') + f[3];
+        }
+        ours.sort();
+        EXPECT_EQ(ours, theirs);
+        const QHash<QString, QByteArray> saved = filesBelow(dest + QStringLiteral("/#Root"));
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            ASSERT_TRUE(saved.contains(it.key()));
+            EXPECT_TRUE(saved.value(it.key()) == it.value());
+        }
+    }
+}

@@ -8,7 +8,7 @@
 // lists it, so a bad sector among its entries flags it. Then a table of one
 // bad sector per kind of metadata and of cut sources, quick and deep, and the
 // deep scan of the healthy volume listing each entry once.
-#include "engines/exfat/tests/exfat_test_support.h"
+#include "engines/exfat/tests/exfat_damage_support.h"
 
 #include "core/byte_order.h"
 #include "core/unreadable_ranges.h"
@@ -40,41 +40,9 @@ QString rootInode(const QString& image, const QString& name)
     return {};
 }
 
-// A quick scan (or with `deep`, a deep scan) of `image` with `bad` sectors
-// failing, with the ranges it met. The sectors go on failing, for reading
-// back what was listed, until the next scan.
-struct BadSectorScan {
-    exfattest::ImageVolumes volumes;
-    CexFAT engine;
-    exfattest::RecordingSink sink;
-    UnreadableRanges ranges;
-
-    BadSectorScan(const QString& image, const std::vector<std::uint64_t>& bad, bool deep)
-    {
-        test_support::installFailingSource();
-        failingReads() = {};
-        for (std::uint64_t s : bad)
-            failingReads().failSectors(s);
-        ScanState& scan = GlobalAppInstance().scan;
-        scan.StopRequested = 0;
-        scan.RecoverAllTypes = 1;
-        volumes.attach(engine, image);
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        {
-            const UnreadableRangeScope scope(&ranges);
-            if (deep)
-                engine.DeepScan();
-            else
-                engine.QuickScan();
-        }
-        engine.setSink(nullptr);
-    }
-};
-
 exfattest::RecordingSink scanWithBadSectors(const QString& image, const std::vector<std::uint64_t>& bad, bool deep = false)
 {
-    exfattest::RecordingSink sink = BadSectorScan(image, bad, deep).sink;
+    exfattest::RecordingSink sink = exfattest::BadSectorScan(image, bad, deep).sink;
     failingReads() = {};
     return sink;
 }
@@ -232,20 +200,6 @@ TEST(ExFatUnreadable, FatFolderUnderTheVolumeWithABadSectorIsFlaggedByTheDeepSca
 
 namespace {
 
-// What a scan of a damaged source lists and reads back, against the files
-// the volume holds.
-struct DamagedScan {
-    std::map<QString, FoundEntryRecord> paths;
-    std::map<QString, int> repeats;
-    std::vector<UnreadableRange> ranges;
-    std::uint8_t rootFlags = 0;
-    // Live files listed unflagged whose data reads back whole and
-    // byte-identical; live files that are not (flagged, or missing under a
-    // flagged folder).
-    int intact = 0;
-    int affected = 0;
-};
-
 // The first cluster of the root folder's entry of `type` (0x81 bitmap,
 // 0x82 up-case table) in the exFAT image bytes `image`.
 std::uint64_t rootEntryCluster(const QByteArray& image, std::uint8_t type)
@@ -257,71 +211,6 @@ std::uint64_t rootEntryCluster(const QByteArray& image, std::uint8_t type)
         if (b[at] == type)
             return bytes::le32(b + at + 20);
     return 0;
-}
-
-// The entry of `path` in a listing: at its own path, or (a deep scan's
-// folder whose entry was lost) below a folder of "Lost Folders".
-const FoundEntryRecord* findListed(const std::map<QString, FoundEntryRecord>& paths, const QString& path)
-{
-    if (const auto it = paths.find(path); it != paths.end())
-        return &it->second;
-    for (const auto& [at, r] : paths) {
-        const QString rest = at.section(u'/', 2);
-        if (at.startsWith(QLatin1String("Lost Folders/")) && !rest.isEmpty() &&
-            (path == rest || path.endsWith(u'/' + rest)))
-            return &r;
-    }
-    return nullptr;
-}
-
-// Scans `image` (quick or deep) with `bad` sectors failing and checks every
-// live file of `live`: listed unflagged and read back byte-identical and
-// whole, or else flagged itself, or missing with the nearest listed folder
-// above it flagged. Nothing is listed twice.
-DamagedScan scanDamaged(const QString& image, const QString& live, const std::vector<std::uint64_t>& bad, bool deep)
-{
-    DamagedScan result;
-    BadSectorScan scanned(image, bad, deep);
-    CexFAT& engine = scanned.engine;
-    result.paths = scanned.sink.paths(&result.repeats);
-    result.ranges = scanned.ranges.ranges();
-    result.rootFlags = scanned.sink.rootFlags;
-    for (const auto& [path, n] : result.repeats)
-        ADD_FAILURE() << "listed twice: " << path.toStdString();
-
-    QDirIterator it(live, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString path = QDir(live).relativeFilePath(file);
-        SCOPED_TRACE(path.toStdString());
-        if (const FoundEntryRecord* listed = findListed(result.paths, path)) {
-            EXPECT_EQ(listed->size, static_cast<std::uint64_t>(QFileInfo(file).size()));
-            FileDataStatus status;
-            const QByteArray back = exfattest::streamed(engine, *listed, &status);
-            const bool flagged = (listed->flags & kEntryPartlyUnreadable) != 0;
-            if (!flagged) {
-                EXPECT_TRUE(status.complete());
-                EXPECT_EQ(back, testutil::readFile(file));
-            }
-            if (!flagged && status.complete() && back == testutil::readFile(file))
-                ++result.intact;
-            else
-                ++result.affected;
-            continue;
-        }
-        ++result.affected;
-        // Missing: the nearest folder above it that is listed says so.
-        QString folder = path.section(u'/', 0, -2);
-        while (!folder.isEmpty() && !result.paths.contains(folder))
-            folder = folder.section(u'/', 0, -2);
-        if (folder.isEmpty()) {
-            EXPECT_EQ(result.rootFlags, kEntryPartlyUnreadable);
-        } else {
-            EXPECT_TRUE(result.paths.at(folder).flags & kEntryPartlyUnreadable) << folder.toStdString();
-        }
-    }
-    failingReads() = {};
-    return result;
 }
 
 } // namespace
@@ -336,8 +225,8 @@ TEST(ExFatUnreadable, DeepScanOfAHealthyVolumeListsEachEntryOnce)
     if (HasFatalFailure() || IsSkipped())
         return;
     const QString live = dir.filePath(QStringLiteral("e8.live"));
-    const DamagedScan quick = scanDamaged(image, live, {}, false);
-    const DamagedScan deep = scanDamaged(image, live, {}, true);
+    const exfattest::DamagedScan quick = exfattest::scanDamaged(image, live, {}, false);
+    const exfattest::DamagedScan deep = exfattest::scanDamaged(image, live, {}, true);
     EXPECT_EQ(quick.affected, 0);
     EXPECT_EQ(deep.affected, 0);
     for (const auto& [path, r] : deep.paths)
@@ -427,7 +316,7 @@ TEST(ExFatUnreadable, OneBadSectorOrACutCostsOnlyWhatItHolds)
         }
         for (const bool deep : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (deep ? ", deep" : ", quick"));
-            const DamagedScan scan = scanDamaged(source, live, row.bad, deep);
+            const exfattest::DamagedScan scan = exfattest::scanDamaged(source, live, row.bad, deep);
             EXPECT_LE(scan.affected, row.mostAffected[deep]);
             if (row.rootLost) {
                 EXPECT_EQ(scan.rootFlags, kEntryPartlyUnreadable);
