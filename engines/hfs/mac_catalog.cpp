@@ -357,8 +357,9 @@ void MacFileSys::GatherCatalog()
                 return;
             if (numbersRead.count(number) != 0)
                 continue;
+            // A node wholly past the source's end has nothing to read.
             const std::optional<std::uint64_t> nodeSector = HeaderCatalogNodeSector(number);
-            if (!nodeSector) {
+            if (!nodeSector || *nodeSector >= VolumeStartSector + VolumeSectorCount) {
                 m_lostCatalogNodes.push_back({number, std::nullopt, std::nullopt});
                 continue;
             }

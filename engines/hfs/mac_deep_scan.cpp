@@ -576,6 +576,12 @@ bool MacFileSys::TakeLeafEndingInLostSector(const std::uint8_t* sectorEnd, std::
         std::uint8_t kind = hfs::kCatalogKindUndecided;
         if (!CheckCatalogNode(walked->node.data(), size, kind))
             continue;
+        // A leaf of 4 KiB read whole, before the one that ends here, is no
+        // front half of one leaf of 8 KiB.
+        std::uint8_t halfKind = hfs::kCatalogKindUndecided;
+        if (size == 2 * kSmallCatalogNode &&
+            CheckCatalogNode(sectorEnd - size, kSmallCatalogNode, halfKind))
+            continue;
         search.catalogEnd = s + 1;
         appendNodeRun(journal ? JournalRunList : NodeRunList, {VolumeStartSector + *start, sectors, size, kind});
         return true;
@@ -599,46 +605,60 @@ void MacFileSys::NoteSearchUnreadable(std::uint64_t sector)
 
 bool MacFileSys::SearchSectorUnread(std::uint64_t sector) const
 {
-    const auto after = std::upper_bound(SearchUnreadable.begin(), SearchUnreadable.end(), sector,
+    return SearchRangeUnread(sector, sector + 1);
+}
+
+bool MacFileSys::SearchRangeUnread(std::uint64_t from, std::uint64_t to) const
+{
+    // The first run that starts after `from`, and the one before it.
+    const auto after = std::upper_bound(SearchUnreadable.begin(), SearchUnreadable.end(), from,
                                         [](std::uint64_t s, const auto& run) { return s < run.first; });
-    return after != SearchUnreadable.begin() && sector < std::prev(after)->second;
+    if (after != SearchUnreadable.begin() && from < std::prev(after)->second)
+        return true;
+    return after != SearchUnreadable.end() && after->first < to;
+}
+
+std::vector<MacFileSys::NodeRun> MacFileSys::HeaderCatalogRuns() const
+{
+    std::vector<NodeRun> runs;
+    const std::uint32_t nodeSize = HeaderCatalogNodeSize;
+    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+        return runs;
+    for (const hfs::BlockExtent& e : HeaderCatalogExtents) {
+        if (e.startBlock == 0 && !IsClassic())
+            break;
+        const std::uint64_t nodes = std::uint64_t{e.blockCount} * BlockSize / nodeSize;
+        runs.push_back({BlockSector(e.startBlock), nodes * (nodeSize / kSector), nodeSize});
+    }
+    return runs;
 }
 
 std::optional<std::uint32_t> MacFileSys::HeaderCatalogNodeAt(std::uint64_t sector, std::uint32_t nodeSize) const
 {
-    if (nodeSize != HeaderCatalogNodeSize || !hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+    if (nodeSize != HeaderCatalogNodeSize)
         return std::nullopt;
-    const std::uint64_t perNode = nodeSize / kSector;
     std::uint64_t before = 0;
-    for (const hfs::BlockExtent& e : HeaderCatalogExtents) {
-        if (e.startBlock == 0 && !IsClassic())
-            break;
-        const std::uint64_t first = BlockSector(e.startBlock);
-        const std::uint64_t nodes = std::uint64_t{e.blockCount} * BlockSize / nodeSize;
-        if (sector >= first && sector < first + nodes * perNode) {
-            const std::uint64_t number = before + (sector - first) / perNode;
-            if ((sector - first) % perNode != 0 || number >= limits::kMaxHfsCatalogNodes)
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        if (sector >= run.firstSector && sector < run.firstSector + run.sectorCount) {
+            const std::uint64_t number = before + (sector - run.firstSector) / perNode;
+            if ((sector - run.firstSector) % perNode != 0 || number >= limits::kMaxHfsCatalogNodes)
                 return std::nullopt;
             return static_cast<std::uint32_t>(number);
         }
-        before += nodes;
+        before += run.sectorCount / perNode;
     }
     return std::nullopt;
 }
 
 std::optional<std::uint64_t> MacFileSys::HeaderCatalogNodeSector(std::uint32_t number) const
 {
-    const std::uint32_t nodeSize = HeaderCatalogNodeSize;
-    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
-        return std::nullopt;
     std::uint64_t rest = number;
-    for (const hfs::BlockExtent& e : HeaderCatalogExtents) {
-        if (e.startBlock == 0 && !IsClassic())
-            break;
-        const std::uint64_t nodes = std::uint64_t{e.blockCount} * BlockSize / nodeSize;
-        if (rest < nodes)
-            return BlockSector(e.startBlock) + rest * (nodeSize / kSector);
-        rest -= nodes;
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        if (rest < run.sectorCount / perNode)
+            return run.firstSector + rest * perNode;
+        rest -= run.sectorCount / perNode;
     }
     return std::nullopt;
 }
@@ -646,35 +666,24 @@ std::optional<std::uint64_t> MacFileSys::HeaderCatalogNodeSector(std::uint32_t n
 void MacFileSys::NoteCatalogNodesUnread()
 {
     CatalogNodesUnread.clear();
-    const std::uint32_t nodeSize = HeaderCatalogNodeSize;
-    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
-        return;
-    const std::uint64_t perNode = nodeSize / kSector;
-    // Whether a volume sector of [from, to) was not read: past the
-    // source's end, or among the runs the search could not read.
-    const auto unread = [&](std::uint64_t from, std::uint64_t to) {
-        if (to > VolumeSectorCount)
-            return true;
-        const auto after = std::upper_bound(SearchUnreadable.begin(), SearchUnreadable.end(), from,
-                                            [](std::uint64_t s, const auto& run) { return s < run.first; });
-        if (after != SearchUnreadable.begin() && from < std::prev(after)->second)
-            return true;
-        return after != SearchUnreadable.end() && after->first < to;
-    };
     std::uint64_t number = 0;
-    for (const hfs::BlockExtent& e : HeaderCatalogExtents) {
-        if (e.startBlock == 0 && !IsClassic())
-            break;
-        const std::uint64_t first = BlockSector(e.startBlock);
-        const std::uint64_t nodes = std::uint64_t{e.blockCount} * BlockSize / nodeSize;
-        for (std::uint64_t i = 0; i < nodes && number < limits::kMaxHfsCatalogNodes; ++i, ++number) {
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        for (std::uint64_t at = run.firstSector; at < run.firstSector + run.sectorCount &&
+                                                 number < limits::kMaxHfsCatalogNodes;
+             at += perNode, ++number) {
             if (number % kPollEvery == 0 && StopRequested())
                 return;
-            const std::uint64_t at = first + i * perNode;
             // Node 0 is the tree's header node: it holds no entries.
             if (number == 0 || at < VolumeStartSector)
                 continue;
-            if (unread(at - VolumeStartSector, at - VolumeStartSector + perNode))
+            // Past the source's end (a node past the volume's own end is
+            // none of its nodes), or among the runs the search could not
+            // read.
+            const std::uint64_t from = at - VolumeStartSector;
+            if (from + perNode > sizeBoundSectors())
+                continue;
+            if (from + perNode > VolumeSectorCount || SearchRangeUnread(from, from + perNode))
                 CatalogNodesUnread.push_back(static_cast<std::uint32_t>(number));
         }
     }

@@ -561,6 +561,8 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> SearchUnreadable;
     void NoteSearchUnreadable(std::uint64_t sector);
     bool SearchSectorUnread(std::uint64_t sector) const;
+    // Whether a volume sector of [from, to) is among them.
+    bool SearchRangeUnread(std::uint64_t from, std::uint64_t to) const;
     // The catalog file as the volume header lists it, kept when a deep scan
     // opens the volume (its node size with it): the found leaves that lie
     // in it take their node numbers from it, and its nodes the search could
@@ -571,6 +573,9 @@ public:
     // `sector` by HeaderCatalogExtents; nothing outside them, for another
     // node size, or for a sector inside a node.
     std::optional<std::uint32_t> HeaderCatalogNodeAt(std::uint64_t sector, std::uint32_t nodeSize) const;
+    // HeaderCatalogExtents as runs of whole nodes (absolute sectors), in
+    // node order; none when the node size or block size is not known.
+    std::vector<NodeRun> HeaderCatalogRuns() const;
     // The absolute first sector of node `number` by HeaderCatalogExtents;
     // nothing past them.
     std::optional<std::uint64_t> HeaderCatalogNodeSector(std::uint32_t number) const;

@@ -38,7 +38,7 @@ TEST(HfsScanprobe, HfsPlusFilesAreExtractedAsIcatReadsThem)
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t"))).size(), 200);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^D\t"))).size(), 9);
 
-    const int compared = hfstest::compareWithIcat(image, out.path());
+    const int compared = hfstest::compareWithSleuthkit(image, out.path());
     EXPECT_EQ(compared, 200);
 }
 
@@ -46,8 +46,9 @@ TEST(HfsScanprobe, HfsPlusFilesAreExtractedAsIcatReadsThem)
 // five folders) and three files scattered block by block, whose further
 // extents lie in the extents-overflow tree. Quick and deep, every file and
 // folder sleuthkit lists (fls -r -p) is listed once, at its path, nothing
-// else is, nothing is flagged, and every file reads back as icat reads it.
-TEST(HfsScanprobe, AUsedVolumeIsListedAsFlsListsItAndReadBackAsIcatReadsIt)
+// else is, nothing is flagged, and every file reads back as sleuthkit reads
+// it.
+TEST(HfsScanprobe, AUsedVolumeIsListedAsFlsListsItAndReadBackAsSleuthkitReadsIt)
 {
     HFS_FIXTURES_OR_SKIP(f);
     const QString image = f->path("used.img");
@@ -79,7 +80,7 @@ TEST(HfsScanprobe, AUsedVolumeIsListedAsFlsListsItAndReadBackAsIcatReadsIt)
             EXPECT_EQ(fields[4], QStringLiteral("0")) << qPrintable(line);
         }
         EXPECT_EQ(listed, expected);
-        EXPECT_EQ(hfstest::compareWithIcat(image, out.path()), files);
+        EXPECT_EQ(hfstest::compareWithSleuthkit(image, out.path()), files);
     }
 }
 
