@@ -76,34 +76,180 @@ private:
 };
 
 struct PdfNames {
-    QByteArray title;
+    QString title;
     QByteArray date;
 };
+
+// Raw bytes of a string a title may be written as, at most this many.
+constexpr int kMaxTitleBytes = 1024;
+
+// PDFDocEncoding, the encoding of text strings without a byte-order mark:
+// ISO Latin-1 but for the byte values below.
+char16_t pdfDocUnit(std::uint8_t b)
+{
+    static constexpr char16_t low[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+    static constexpr char16_t high[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
+                                          0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
+                                          0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
+                                          0x0142, 0x0153, 0x0161, 0x017E, 0x009F, 0x20AC};
+    if (b >= 0x18 && b <= 0x1F)
+        return low[b - 0x18];
+    if (b >= 0x80 && b <= 0xA0)
+        return high[b - 0x80];
+    return b;
+}
+
+// A text string's bytes as text: UTF-16BE behind the byte-order mark FE FF,
+// UTF-8 behind EF BB BF, else PDFDocEncoding. The text ends at a NUL.
+QString decodeTextString(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString text;
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        for (qsizetype i = 2; i + 1 < n; i += 2)
+            text.append(QChar(static_cast<char16_t>((b[i] << 8) | b[i + 1])));
+    } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        text.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            text.append(QChar(pdfDocUnit(b[i])));
+    }
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+bool isBlank(std::uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
+
+int hexValue(std::uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of the literal string whose text begins at s (behind its '('):
+// balanced parentheses stand for themselves, a backslash escapes a line
+// break (which is dropped), one of n r t b f ( ) \ or up to three octal
+// digits. It ends at its unbalanced ')', or after kMaxTitleBytes bytes.
+QByteArray literalString(PdfBytes& f, std::uint64_t s)
+{
+    QByteArray out;
+    int depth = 0;
+    std::uint64_t q = s;
+    while (out.size() < kMaxTitleBytes && q < s + 4 * kMaxTitleBytes && f.ensure(q, 1) != 0) {
+        const std::uint8_t c = f.at(q++);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth-- == 0)
+                break;
+        } else if (c == '\\') {
+            const std::uint8_t e = f.at(q++);
+            switch (e) {
+            case 'n': out.append('\n'); continue;
+            case 'r': out.append('\r'); continue;
+            case 't': out.append('\t'); continue;
+            case 'b': out.append('\b'); continue;
+            case 'f': out.append('\f'); continue;
+            case '\r':
+                if (f.at(q) == '\n')
+                    ++q;
+                continue;
+            case '\n': continue;
+            default: break;
+            }
+            if (e >= '0' && e <= '7') {
+                int v = e - '0';
+                for (int k = 0; k < 2 && f.at(q) >= '0' && f.at(q) <= '7'; ++k)
+                    v = v * 8 + (f.at(q++) - '0');
+                out.append(static_cast<char>(v & 0xFF));
+                continue;
+            }
+            out.append(static_cast<char>(e));
+            continue;
+        }
+        out.append(static_cast<char>(c));
+    }
+    return out;
+}
+
+// The bytes of the hexadecimal string whose digits begin at s (behind its
+// '<'): blanks between the digits are passed over, and an odd last digit
+// counts as followed by 0. It ends at its '>'.
+QByteArray hexString(PdfBytes& f, std::uint64_t s)
+{
+    QByteArray out;
+    int high = -1;
+    for (std::uint64_t q = s; out.size() < kMaxTitleBytes && q < s + 4 * kMaxTitleBytes && f.ensure(q, 1) != 0; ++q) {
+        const std::uint8_t c = f.at(q);
+        if (isBlank(c))
+            continue;
+        const int v = hexValue(c);
+        if (v < 0)
+            break;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.append(static_cast<char>((high << 4) | v));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out.append(static_cast<char>(high << 4));
+    return out;
+}
 
 // A title or a creation date that begins at p, taken when `limit` (the file
 // offset up to which the text may reach) leaves it room. `linearized`
 // allows the ":Title" form and the "</" end.
+//
+// A title written as a string (in parentheses or in hexadecimal, as a
+// document information entry is) is decoded as a text string: its escapes
+// and hexadecimal digits give its bytes, which are UTF-16 behind a
+// byte-order mark, else PDFDocEncoding. Any other title text is taken byte
+// for byte.
 bool takeTitle(PdfBytes& f, std::uint64_t p, std::uint64_t limit, bool linearized, PdfNames& names)
 {
     std::uint64_t s = 0;
     if (f.matches(p, "/Title (", 8))
-        s = p + 8;
+        s = p + 7;
     else if (f.matches(p, "Title", 5))
         s = p + 5;
     else if (linearized && f.matches(p, ":Title", 6))
         s = p + 6;
     else
         return false;
-    if (f.at(s) == '(')
-        ++s;
+    // The blanks between the key and its string.
+    std::uint64_t q = s;
+    while (q < s + 8 && (f.at(q) == ' ' || f.at(q) == '\r' || f.at(q) == '\n' || f.at(q) == '\t'))
+        ++q;
+    const bool literal = f.at(q) == '(';
+    const bool hex = f.at(q) == '<' && f.at(q + 1) != '<';
+    s = literal || hex ? q + 1 : s;
     if (s > limit || limit - s < kTitleRoom || f.ensure(s, kTitleRoom) < kTitleRoom)
         return false;
-    QByteArray text;
-    for (int i = 0; i < kMaxTitleChars; ++i) {
-        const std::uint8_t c = f.at(s + static_cast<std::uint64_t>(i));
-        if (c == ')' || (linearized && c == '<' && f.at(s + static_cast<std::uint64_t>(i) + 1) == '/'))
-            break;
-        text.append(static_cast<char>(c));
+    QString text;
+    if (literal || hex) {
+        text = decodeTextString(literal ? literalString(f, s) : hexString(f, s)).left(kMaxTitleChars);
+        // A pair of UTF-16 units is not cut in two.
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    } else {
+        for (int i = 0; i < kMaxTitleChars; ++i) {
+            const std::uint8_t c = f.at(s + static_cast<std::uint64_t>(i));
+            if (c == ')' || (linearized && c == '<' && f.at(s + static_cast<std::uint64_t>(i) + 1) == '/'))
+                break;
+            text.append(QChar(static_cast<char16_t>(c)));
+        }
     }
     if (text.size() <= 3)
         return false;
@@ -154,11 +300,6 @@ bool revisionFollows(PdfBytes& f, std::uint64_t p)
     return f.matches(k, "obj", 3);
 }
 
-
-bool isBlank(std::uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
-}
 
 // The position behind the line break (CR, LF or CR LF) that ends the line
 // of an "%%EOF" at p; p + 5 when the file has none there.
@@ -417,7 +558,7 @@ bool RawFileSys::CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sect
     // follows the place where the walk stopped.
     const std::uint64_t size = eofFound ? end : end + kEndAllowance;
     QString& hint = scan.NameHint;
-    hint = QString::fromLatin1(names.title.isEmpty() ? names.date : names.title);
+    hint = names.title.isEmpty() ? QString::fromLatin1(names.date) : names.title;
     if (illustrator) {
         illustratorPdfSize = size;
         return false;

@@ -40,6 +40,9 @@ CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension
         hint.replace(QLatin1Char('\\'), QLatin1Char('-'));
         hint.replace(QLatin1Char('/'), QLatin1Char('-'));
         hint.replace(QLatin1Char(':'), QLatin1Char('-'));
+        // The store keeps a name up to its first NUL: one inside the hint
+        // would cut the extension off (saving writes NUL as '_' too).
+        hint.replace(QChar(0), QLatin1Char('_'));
         const QString suffix = QLatin1Char('.') + node.extension;
         // A long hint keeps its end (the picture size and start sector).
         if (hint.size() + suffix.size() > kMaxNameUnits)

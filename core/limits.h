@@ -217,6 +217,10 @@ constexpr std::size_t kMaxRaidProbeRootClusters = 4096;
 // HFS catalog gathering: the most catalog nodes read in one pass (a catalog
 // of 2^24 nodes of 4 KiB is 64 GiB).
 constexpr std::uint64_t kMaxHfsCatalogNodes = 1ull << 24;
+// HFS deep scan: separate runs of unreadable sectors the sector search
+// keeps to tell a catalog node it could not read (further ones are not
+// kept, and their nodes are taken as read).
+constexpr std::size_t kMaxHfsSearchUnreadableRuns = 1u << 16;
 // Optical HFS reader and damaged-disc searches: the leaves a broken-catalog
 // search keeps, the attempts per node read, the node-size probes; the path
 // tables a root search keeps.

@@ -8,8 +8,15 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 using namespace carvetest;
@@ -157,6 +164,26 @@ Expected file(const QString& name, const QByteArray& bytes, const QString& ext, 
     return e;
 }
 
+// The title qpdf reads from the information dictionary of a PDF, decoded as
+// a text string (an empty text when it names none).
+QString qpdfTitle(const QString& pdf)
+{
+    QByteArray json;
+    EXPECT_EQ(testutil::run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), pdf},
+                            &json),
+              0)
+        << json.constData();
+    const QJsonObject objects =
+        QJsonDocument::fromJson(json).object().value(QLatin1String("qpdf")).toArray().at(1).toObject();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QString title =
+            it.value().toObject().value(QLatin1String("value")).toObject().value(QLatin1String("/Title")).toString();
+        if (title.startsWith(QLatin1String("u:")))
+            return title.mid(2);
+    }
+    return QString();
+}
+
 // Where a PDF ends: behind the line break of its last "%%EOF".
 std::uint64_t pdfEnd(const QByteArray& pdf)
 {
@@ -284,6 +311,27 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
     Expected l = file(QStringLiteral("linearized pdf"), lin, QStringLiteral("PDF"), Expected::Qpdf);
     l.size = static_cast<std::uint64_t>(lin.size());
     files.push_back(l);
+
+    // Ghostscript writes a title of other than Latin-1 text as UTF-16 (its
+    // byte-order mark and units in octal escapes); the name is that text as
+    // qpdf reads it, its escaped parentheses and backslash included.
+    ASSERT_EQ(testutil::run(QStringLiteral("gs"),
+                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                             QStringLiteral("-sOutputFile=") + path(QStringLiteral("gs-utf16.pdf")), QStringLiteral("-c"),
+                             QStringLiteral("/Helvetica findfont 24 scalefont setfont 72 700 moveto (Report page) show "
+                                            "showpage [ /Title <FEFF041E0442043A0020005C002803A90029002004E5002F5831544A> "
+                                            "/DOCINFO pdfmark")},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray utf16 = testutil::readFile(path(QStringLiteral("gs-utf16.pdf")));
+    ASSERT_TRUE(utf16.contains("/Title(\\376\\377")) << "no UTF-16 title";
+    Expected u = file(QStringLiteral("ghostscript pdf with a UTF-16 title"), utf16, QStringLiteral("PDF"), Expected::Qpdf);
+    u.size = pdfEnd(utf16);
+    u.hintStart = qpdfTitle(path(QStringLiteral("gs-utf16.pdf")));
+    EXPECT_EQ(u.hintStart, QString::fromUtf8("\xD0\x9E\xD1\x82\xD0\xBA \\(\xCE\xA9) \xD3\xA5/\xE5\xA0\xB1\xE5\x91\x8A"));
+    files.push_back(u);
 
     const QByteArray revised = appendPdfRevision(libre, "Revised Paper");
     ASSERT_FALSE(revised.isEmpty());
@@ -740,5 +788,92 @@ TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
                    f[2].toULongLong() == p.size;
         });
         EXPECT_NE(hit, lines.end()) << out.constData();
+    }
+}
+
+// PDFs whose titles Ghostscript wrote as UTF-16 (non-Latin-1 text, with
+// '/', ':' and a backslash in it) and in PDFDocEncoding (escaped
+// parentheses and a byte of that encoding's own, \225 for Ł), deleted from
+// a FAT volume: the deep scan lists each under its title as qpdf reads it
+// ('\', '/' and ':' as '-'), its start sector and ".PDF", and saving writes
+// it under that name, whole.
+TEST_F(Documents, PdfsAreListedAndSavedUnderTheirTitlesWithTheirExtension)
+{
+    QDR_REQUIRE_TOOL("gs");
+    QDR_REQUIRE_TOOL("qpdf");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    const struct {
+        const char* file;
+        const char* title;   // as pdfmark takes it
+    } pdfs[] = {
+        {"UTF16.PDF", "<FEFF0413043E0434043E0432043E0439002003C103B103C003BF03C103C4003A00202018005C002F002E2019>"},
+        {"DOCENC.PDF", "(Caf\\351 \\(draft\\) \\225 list)"},
+    };
+    const QString image = path(QStringLiteral("fat.img"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("16"),
+                                                         image, QStringLiteral("20480")},
+                            &log),
+              0)
+        << log.constData();
+    std::map<QString, QByteArray> expected;   // the listed name's pattern -> the file
+    for (const auto& p : pdfs) {
+        const QString out = path(QLatin1String(p.file));
+        ASSERT_EQ(testutil::run(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                                 QStringLiteral("-sOutputFile=") + out, QStringLiteral("-c"),
+                                 QStringLiteral("/Helvetica findfont 24 scalefont setfont 72 700 moveto (A page) show "
+                                                "showpage [ /Title %1 /DOCINFO pdfmark")
+                                     .arg(QLatin1String(p.title))},
+                                &log),
+                  0)
+            << log.constData();
+        QString title = qpdfTitle(out);
+        ASSERT_GT(title.size(), 3) << p.file;
+        if (QLatin1String(p.file) == QLatin1String("DOCENC.PDF")) {
+            EXPECT_EQ(title, QString::fromUtf8("Caf\xC3\xA9 (draft) \xC5\x81 list"));
+        }
+        title.replace(QLatin1Char('\\'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+        const QByteArray bytes = testutil::readFile(out);
+        expected[QRegularExpression::escape(title) + QStringLiteral("-\\d+\\.PDF")] = bytes.left(static_cast<qsizetype>(pdfEnd(bytes)));
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, out, QStringLiteral("::/")}, &log), 0)
+            << log.constData();
+    }
+    for (const auto& p : pdfs)
+        ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/") + QLatin1String(p.file)}, &log), 0)
+            << log.constData();
+
+    const QString saved = path(QStringLiteral("saved"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--engine"), QStringLiteral("FAT"),
+                             QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), QStringLiteral("--recover"),
+                             saved, image},
+                            &out),
+              0)
+        << out.constData();
+    for (const auto& [pattern, bytes] : expected) {
+        SCOPED_TRACE(qPrintable(pattern));
+        const QRegularExpression name(QStringLiteral("^") + pattern + QStringLiteral("$"));
+        int listed = 0;
+        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() == 5 && f[0] == QLatin1String("F") && f[3].startsWith(QLatin1String("Raw Data/PDF/")) &&
+                name.match(f[3].mid(13)).hasMatch())
+                ++listed;
+        }
+        EXPECT_EQ(listed, 1) << out.constData();
+        int written = 0;
+        for (QDirIterator it(saved, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            if (name.match(QFileInfo(file).fileName()).hasMatch()) {
+                ++written;
+                EXPECT_EQ(testutil::readFile(file), bytes);
+            }
+        }
+        EXPECT_EQ(written, 1);
     }
 }

@@ -180,6 +180,12 @@ TEST(RawDataReport, StopDropsTheRestAndLongHintsAreShortened)
     ASSERT_TRUE(n.name);
     EXPECT_EQ(n.name->size(), 255);
     EXPECT_TRUE(n.name->endsWith(QStringLiteral("-640x480-99.JPEG")));
+    // A NUL in a hint would end the name where the store keeps it, and take
+    // the extension along: it is written as saving writes it.
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd-7");
+    const CarvedFileNode withNul = MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("PDF"), CarveResult{}, nul, 5);
+    ASSERT_TRUE(withNul.name);
+    EXPECT_EQ(*withNul.name, QStringLiteral("ab_cd-7.PDF"));
     // The NTFS engine keeps 8 units of an extension, FAT and exFAT 14.
     EXPECT_EQ(MakeCarvedFileNode(CarvingEngine::Ntfs, QStringLiteral("ABCDEFGHIJKLMNOP"), CarveResult{}, {}, 1).extension,
               QStringLiteral("ABCDEFGH"));

@@ -122,6 +122,101 @@ std::optional<std::vector<std::uint8_t>> LeafWithRebuiltDescriptor(const std::ui
     return copy;
 }
 
+std::optional<WalkedLeaf> LeafWithRebuiltOffsets(const std::uint8_t* node, std::size_t nodeSize,
+                                                 const std::vector<std::uint8_t>& bad)
+{
+    if (!node || nodeSize < kNodeDescriptorSize + 4 || nodeSize > kMaxNodeSize || bad.size() != nodeSize / 512 ||
+        bad.front() != 0)
+        return std::nullopt;
+    const NodeDescriptor d = NodeDescriptor::read(node);
+    const std::size_t count = d.numRecords;
+    if (!d.isLeaf() || count == 0 || 2 * (count + 1) > nodeSize - kNodeDescriptorSize)
+        return std::nullopt;
+    const auto readable = [&](std::size_t from, std::size_t bytes) {
+        for (std::size_t piece = from / 512; piece <= (from + bytes - 1) / 512; ++piece)
+            if (piece >= bad.size() || bad[piece] != 0)
+                return false;
+        return true;
+    };
+    // The records end where the table of count + 1 offsets begins.
+    const std::size_t recordsEnd = nodeSize - 2 * (count + 1);
+    WalkedLeaf w;
+    std::vector<std::size_t> offsets;
+    std::size_t at = kFirstRecordOffset;
+    std::uint32_t previousParent = 0;
+    // Whether the walk ended at a record with a byte in an unreadable
+    // sector; a record that does not fit before the table, or does not
+    // read as a record, ends it otherwise.
+    const auto stop = [&](bool unread) { w.endedAtUnread = unread; };
+    while (offsets.size() < count) {
+        // The record's length: its key's (a length, the parent id and a
+        // name of as many units as the key says), then its data's by type
+        // (folder, file, or thread with a name of its own). A length read
+        // from an unreadable sector is not known: the walk ends there.
+        if (at + 8 + 10 > recordsEnd) {
+            stop(false);
+            break;
+        }
+        if (!readable(at, 8)) {
+            stop(true);
+            break;
+        }
+        const std::size_t keyLength = bytes::be16(node + at);
+        const std::uint32_t parent = bytes::be32(node + at + 2);
+        const std::size_t data = at + 2 + keyLength;
+        if (keyLength != 6 + 2 * std::size_t{bytes::be16(node + at + 6)} || keyLength > 6 + 2 * 255 ||
+            parent < previousParent || data + 10 > recordsEnd) {
+            stop(false);
+            break;
+        }
+        if (!readable(data, 10)) {
+            stop(true);
+            break;
+        }
+        std::size_t dataBytes = 0;
+        switch (bytes::be16(node + data)) {
+        case kFolderRecord: dataBytes = kPlusFolderRecordBytes; break;
+        case kFileRecord: dataBytes = kPlusFileRecordBytes; break;
+        case kFolderThread:
+        case kFileThread: {
+            const std::size_t units = bytes::be16(node + data + 8);
+            dataBytes = units <= 255 ? 10 + 2 * units : 0;
+            break;
+        }
+        default: break;
+        }
+        const std::size_t end = data + dataBytes;
+        if (dataBytes == 0 || end > recordsEnd) {
+            stop(false);
+            break;
+        }
+        if (!readable(at, end - at)) {
+            stop(true);
+            break;
+        }
+        offsets.push_back(at);
+        previousParent = parent;
+        w.lastParent = parent;
+        at = end;
+    }
+    if (offsets.size() == count)
+        w.endedAtUnread = true;
+    w.placed = offsets.size();
+    w.lost = count - w.placed;
+    if (w.placed == 0)
+        return w;
+    w.node.assign(node, node + nodeSize);
+    w.node[10] = static_cast<std::uint8_t>(w.placed >> 8);
+    w.node[11] = static_cast<std::uint8_t>(w.placed & 0xFF);
+    offsets.push_back(at);   // where the placed records end
+    for (std::size_t j = 0; j < offsets.size(); ++j) {
+        const std::size_t slot = nodeSize - 2 - 2 * j;
+        w.node[slot] = static_cast<std::uint8_t>(offsets[j] >> 8);
+        w.node[slot + 1] = static_cast<std::uint8_t>(offsets[j] & 0xFF);
+    }
+    return w;
+}
+
 QString ShortenCatalogName(const QString& name)
 {
     if (name.size() <= 250)

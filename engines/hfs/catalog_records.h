@@ -95,6 +95,30 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
 std::optional<std::vector<std::uint8_t>> LeafWithRebuiltDescriptor(const std::uint8_t* node, std::size_t nodeSize,
                                                                    const std::vector<std::uint8_t>* bad);
 
+// An HFS+ leaf whose offsets table could not be read (the table lies in the
+// node's last sector) but whose descriptor was: its records lie one behind
+// the other from the first at 14, each as long as its key and its type say,
+// so a walk of the keys finds where each begins. `node` holds the copy of
+// the leaf with a table rebuilt for the records the walk placed (and the
+// descriptor's count made theirs); `lost` records of the count were not
+// placed, the walk having met one with a byte in an unreadable sector (or
+// one that does not read as a record); `lastParent` is the parent id of the
+// last record placed.
+struct WalkedLeaf {
+    std::vector<std::uint8_t> node;
+    std::size_t placed = 0;
+    std::size_t lost = 0;
+    std::optional<std::uint32_t> lastParent;
+    // The walk ended at the count or at a record that reaches into an
+    // unreadable sector, never at bytes that do not read as a record.
+    bool endedAtUnread = false;
+};
+// Nothing when the descriptor lies in an unreadable sector or is not that
+// of a leaf holding records. `bad`: one entry per 512 bytes of the node,
+// non-zero where it could not be read.
+std::optional<WalkedLeaf> LeafWithRebuiltOffsets(const std::uint8_t* node, std::size_t nodeSize,
+                                                 const std::vector<std::uint8_t>& bad);
+
 // A name of more than 250 units becomes its first 10 units, "--" and its
 // last 10 units.
 QString ShortenCatalogName(const QString& name);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -284,8 +285,37 @@ void MacFileSys::GatherCatalog()
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); },
                                  [this](const hfs::CatalogFolder& f) { m_folderThreads.try_emplace(f.id, f); }};
 
-    // Node numbers are known when the runs are the catalog file's own.
-    const bool numbered = !(app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty());
+    // One node of the catalog (`whole`: its batch was read whole, else it is
+    // read again here): a node with a sector that cannot be read is not
+    // taken as it is, its records cannot all be trusted. What it holds in
+    // sectors read is taken, and the folders whose entries it held are
+    // flagged: by its own keys when those were read, else by the leaves
+    // around it.
+    const auto takeNode = [&](std::uint8_t* node, std::uint32_t nodeSize, std::uint64_t nodeSector, bool whole,
+                              std::optional<std::uint32_t> number) {
+        if (!whole && ReadSourceRetrying(nodeSector, node, nodeSize / kSector, retried) != 0) {
+            if (ReadLeafInPart(node, nodeSize, classic, retried.bad, number, visit))
+                return;
+            bool holdsEntries = true;
+            if (const auto parents = LeafParentsReadInPart(node, nodeSize, retried.bad, &holdsEntries))
+                m_lostFolderRanges.push_back(*parents);
+            else if (!holdsEntries)
+                return;
+            else if (number)
+                m_lostCatalogNodes.push_back({*number, std::nullopt, std::nullopt});
+            else
+                m_catalogNodeLost = true;
+            return;
+        }
+        NoteLeafBounds(number, node, nodeSize, classic);
+        hfs::ReadCatalogLeaf(node, nodeSize, classic, visit);
+    };
+
+    // Node numbers are known when the runs are the catalog file's own; the
+    // leaves a deep scan found take theirs from where the volume header
+    // places the catalog, when they lie there.
+    const bool foundRuns = app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty();
+    std::unordered_set<std::uint32_t> numbersRead;
     std::uint64_t nodeNumber = 0;
     for (const CatalogRun& run : runs) {
         const std::uint32_t nodeSize = run.nodeSize;
@@ -306,30 +336,34 @@ void MacFileSys::GatherCatalog()
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint8_t* node = batch.data() + static_cast<std::size_t>(k) * nodeSize;
                 const std::uint64_t nodeSector = sector + std::uint64_t{k} * (nodeSize / kSector);
-                // A node with a sector that cannot be read is not taken: its
-                // records cannot be trusted. The folders whose entries it
-                // held are flagged: by its own first and last keys when
-                // those were read, else by the leaves around it.
-                if (!whole && ReadSourceRetrying(nodeSector, node, nodeSize / kSector, retried) != 0) {
-                    const std::uint32_t number = static_cast<std::uint32_t>(batchFirstNode + k);
-                    if (ReadLeafInPart(node, nodeSize, classic, retried.bad,
-                                       numbered ? std::optional<std::uint32_t>(number) : std::nullopt, visit))
-                        continue;
-                    bool holdsEntries = true;
-                    if (const auto parents = LeafParentsReadInPart(node, nodeSize, retried.bad, &holdsEntries))
-                        m_lostFolderRanges.push_back(*parents);
-                    else if (!holdsEntries)
-                        continue;
-                    else if (numbered)
-                        m_lostCatalogNodes.push_back({number, std::nullopt, std::nullopt});
-                    else
-                        m_catalogNodeLost = true;
-                    continue;
-                }
-                NoteLeafBounds(numbered ? std::optional<std::uint32_t>(batchFirstNode + k) : std::nullopt, node,
-                               nodeSize, classic);
-                hfs::ReadCatalogLeaf(node, nodeSize, classic, visit);
+                const std::optional<std::uint32_t> number =
+                    foundRuns ? HeaderCatalogNodeAt(nodeSector, nodeSize)
+                              : std::optional<std::uint32_t>(static_cast<std::uint32_t>(batchFirstNode + k));
+                if (foundRuns && number)
+                    numbersRead.insert(*number);
+                takeNode(node, nodeSize, nodeSector, whole, number);
             }
+        }
+    }
+    // The catalog's nodes that the sector search could not read whole and
+    // found no leaf in (its last sector lost, or past a cut): each is read
+    // as the quick scan reads it, what it holds in sectors read is taken,
+    // and it is placed by the leaves that link to it.
+    if (foundRuns && hfs::NodeSizeValid(HeaderCatalogNodeSize)) {
+        const std::uint32_t nodeSize = HeaderCatalogNodeSize;
+        std::vector<std::uint8_t> node(nodeSize);
+        for (const std::uint32_t number : CatalogNodesUnread) {
+            if (StopRequested())
+                return;
+            if (numbersRead.count(number) != 0)
+                continue;
+            // A node wholly past the source's end has nothing to read.
+            const std::optional<std::uint64_t> nodeSector = HeaderCatalogNodeSector(number);
+            if (!nodeSector || *nodeSector >= VolumeStartSector + VolumeSectorCount) {
+                m_lostCatalogNodes.push_back({number, std::nullopt, std::nullopt});
+                continue;
+            }
+            takeNode(node.data(), nodeSize, *nodeSector, false, number);
         }
     }
     FlagFoldersOfLostNodes();
@@ -393,8 +427,9 @@ void MacFileSys::NoteLeafBounds(std::optional<std::uint32_t> number, const std::
     b.lastParent = *last;
     if (number)
         m_leafBounds.emplace(*number, b);
-    else
-        m_unplacedLeaves.emplace_back(*first, *last);
+    // Every leaf read bounds the lost runs whose leaves are not placed (a
+    // deep scan's copies outside the catalog among them).
+    m_unplacedLeaves.emplace_back(*first, *last);
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> MacFileSys::LeafParentsReadInPart(
@@ -508,27 +543,61 @@ bool MacFileSys::ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize
                                 const std::vector<std::uint8_t>& bad, std::optional<std::uint32_t> number,
                                 const hfs::LeafVisitor& visit)
 {
-    if (bad.size() != nodeSize / kSector || bad.back() != 0)
+    if (bad.size() != nodeSize / kSector)
         return false;
     // A lost first sector takes the descriptor with it: the offsets table
-    // at the node's end still tells where its records lie.
+    // at the node's end still tells where its records lie. A lost last
+    // sector takes the table: the records' keys, one behind the other from
+    // the first, tell it again.
     std::optional<std::vector<std::uint8_t>> rebuilt;
-    if (bad.front() != 0) {
+    bool descriptorRebuilt = false;
+    const std::vector<std::uint8_t>* badLeft = &bad;
+    std::vector<std::uint8_t> badBeforeTable;
+    std::vector<hfs::NodeDamage::LostRun> tail;
+    if (bad.back() != 0) {
+        if (classic || bad.front() != 0)
+            return false;
+        std::optional<hfs::WalkedLeaf> walked = hfs::LeafWithRebuiltOffsets(node, nodeSize, bad);
+        if (!walked)
+            return false;
+        if (walked->lost != 0)
+            tail.push_back({walked->lastParent, std::nullopt});
+        if (walked->placed == 0) {
+            // Not one record lay whole in the sectors read.
+            NoteLostRuns(tail, number);
+            return true;
+        }
+        rebuilt = std::move(walked->node);
+        node = rebuilt->data();
+        // The rebuilt table stands in the lost sector; the records it
+        // places all lie in sectors read.
+        badBeforeTable = bad;
+        badBeforeTable.back() = 0;
+        badLeft = &badBeforeTable;
+    } else if (bad.front() != 0) {
         rebuilt = hfs::LeafWithRebuiltDescriptor(node, nodeSize, &bad);
         if (!rebuilt)
             return false;
+        descriptorRebuilt = true;
         node = rebuilt->data();
     } else if (!hfs::NodeDescriptor::read(node).isLeaf()) {
         return false;
     }
     hfs::NodeDamage damage;
-    damage.bad = &bad;
+    damage.bad = badLeft;
     const std::size_t handed = hfs::ReadCatalogLeaf(node, nodeSize, classic, visit, &damage);
     // An index node read as a leaf hands nothing over: it is lost as any
     // node that cannot be read.
-    if (rebuilt && handed == 0)
+    if (descriptorRebuilt && handed == 0)
         return false;
-    for (const hfs::NodeDamage::LostRun& run : damage.lost) {
+    damage.lost.insert(damage.lost.end(), tail.begin(), tail.end());
+    NoteLostRuns(damage.lost, number);
+    return true;
+}
+
+void MacFileSys::NoteLostRuns(const std::vector<hfs::NodeDamage::LostRun>& runs, std::optional<std::uint32_t> number)
+{
+    for (const hfs::NodeDamage::LostRun& run : runs) {
         if (run.before && run.after) {
             m_lostFolderRanges.emplace_back(*run.before, *run.after);
         } else if (number) {
@@ -543,7 +612,6 @@ bool MacFileSys::ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize
             m_catalogNodeLost = true;
         }
     }
-    return true;
 }
 
 bool MacFileSys::FolderEntriesLost(std::uint32_t id) const

@@ -59,6 +59,18 @@ constexpr std::array<std::uint32_t, 2> kExtentsNodeSizes{4096, 8192};
 constexpr std::array<std::uint8_t, 8> kJournalMagic{0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x34, 0x12};
 constexpr std::uint32_t kLastOffsetOfNode = 14;
 
+// The smaller HFS+ catalog node size the search tries.
+constexpr std::uint32_t kSmallCatalogNode = 4096;
+
+// The first volume sector of a node of `sectors` sectors that ends at
+// sector s, when it is not before `lowest`.
+std::optional<std::uint64_t> nodeStartBefore(std::uint64_t s, std::uint32_t sectors, std::uint64_t lowest)
+{
+    if (s + 1 < sectors || s + 1 - sectors < lowest)
+        return std::nullopt;
+    return s + 1 - sectors;
+}
+
 bool isFatDirectoryStart(const std::uint8_t* p)
 {
     return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
@@ -260,7 +272,14 @@ private:
                 std::fill(piece, out + static_cast<std::size_t>(m_count) * kSector, 0);
                 return;
             }
-            (void)m_fs.ReadSourceRetrying(m_fs.volumeStartSector() + m_base + done, piece, n);
+            SourceVolume::RetryMap map;
+            (void)m_fs.ReadSourceRetrying(m_fs.volumeStartSector() + m_base + done, piece, n, map);
+            // Sectors a stop left untried were not found unreadable.
+            if (MacFileSys::StopRequested())
+                continue;
+            for (std::uint32_t k = 0; k < map.bad.size(); ++k)
+                if (map.bad[k] != 0)
+                    m_fs.NoteSearchUnreadable(m_base + done + k);
         }
     }
 
@@ -283,6 +302,9 @@ void MacFileSys::DeepScan()
 {
     GlobalApp& app = GlobalAppInstance();
     CatalogSectorRuns.clear();
+    HeaderCatalogExtents.clear();
+    HeaderCatalogNodeSize = 0;
+    CatalogNodesUnread.clear();
     if (!OpenVolume() || StopRequested())
         return;
     // A source cut short: its missing end is listed also when the sector
@@ -295,12 +317,16 @@ void MacFileSys::DeepScan()
         SearchUnusedBlocks();
 
     BeginPhase(2, 4, 1);
-    // The catalog is what the sector scan finds.
+    // The catalog is what the sector scan finds; the volume header's
+    // extents of it number the leaves found and tell the nodes lost.
+    HeaderCatalogExtents = CatalogExtents;
+    HeaderCatalogNodeSize = CatalogNodeSize;
     CatalogExtents.clear();
     CatalogSectorRuns.clear();
     PrepareSignatureMatch();
     ScanSectors();
     m_signatureMatch.reset();
+    NoteCatalogNodesUnread();
 
     // What the search found is listed also after a stop. The FAT folders,
     // NTFS folders and carved files are listed also when no catalog leaf
@@ -332,6 +358,7 @@ void MacFileSys::ScanSectors()
     ExtentsNodeSectors.clear();
     NtfsRecordTable.clear();
     NtfsRecordCount = 0;
+    SearchUnreadable.clear();
     DirectoryRecords.clear();
     CarvedFiles.clear();
     JournalStartSector = JournalEndSector = 0;
@@ -372,6 +399,16 @@ void MacFileSys::ScanSectors()
         // (a search of their own that starts at the area) and joined
         // after the others; their sectors are searched on for the rest.
         const bool inJournal = s >= JournalStartSector && s < JournalEndSector;
+        if (!SearchUnreadable.empty() && SearchSectorUnread(s)) {
+            // Zeros, which no other test accepts; it may have held the
+            // offsets table of a leaf whose other sectors were read.
+            if (inJournal)
+                TakeLeafEndingInLostSector(p + kSector, s, std::max(windows.firstHeld(), JournalStartSector), true,
+                                           journalSearch);
+            else
+                TakeLeafEndingInLostSector(p + kSector, s, windows.firstHeld(), false, search);
+            return;
+        }
         if (bytes::be16(p + kSector - 2) == kLastOffsetOfNode) {
             if (inJournal)
                 TakeNodeCandidate(p + kSector, s, std::max(windows.firstHeld(), JournalStartSector), true,
@@ -476,12 +513,8 @@ int MacFileSys::SectorSearchReaders()
 bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,
                                    bool journal, NodeSearch& search)
 {
-    // The first sector of a node of `sectors` sectors that ends at s, when
-    // it lies in the bytes held and after `end`.
-    const auto startOf = [&](std::uint32_t sectors, std::uint64_t end) -> std::optional<std::uint64_t> {
-        if (s + 1 < sectors || s + 1 - sectors < std::max(firstHeld, end))
-            return std::nullopt;
-        return s + 1 - sectors;
+    const auto startOf = [&](std::uint32_t sectors, std::uint64_t end) {
+        return nodeStartBefore(s, sectors, std::max(firstHeld, end));
     };
     const bool classic = VolumeCode == kFamilyHfs;
     for (const std::uint32_t size : classic ? std::span<const std::uint32_t>(kClassicCatalogNodeSizes)
@@ -493,6 +526,13 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         std::uint8_t kind = hfs::kCatalogKindUndecided;
         if (!CheckCatalogNode(sectorEnd - size, size, kind) &&
             !LeafWithLostDescriptor(sectorEnd - size, size, VolumeStartSector + *start, kind))
+            continue;
+        // A leaf of 4 KiB whose leaf before it was not found (its sectors
+        // were lost) ends like a leaf of 8 KiB made of the two: the back
+        // half is a leaf on its own then, which a real 8 KiB leaf's middle
+        // never reads as.
+        std::uint8_t halfKind = hfs::kCatalogKindUndecided;
+        if (size == 2 * kSmallCatalogNode && CheckCatalogNode(sectorEnd - kSmallCatalogNode, kSmallCatalogNode, halfKind))
             continue;
         search.catalogEnd = s + 1;
         appendNodeRun(journal ? JournalRunList : NodeRunList, {VolumeStartSector + *start, sectors, size, kind});
@@ -514,6 +554,139 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         return true;
     }
     return false;
+}
+
+bool MacFileSys::TakeLeafEndingInLostSector(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,
+                                            bool journal, NodeSearch& search)
+{
+    // Classic HFS leaves are one sector long: a lost one holds nothing else.
+    if (IsClassic())
+        return false;
+    for (const std::uint32_t size : kCatalogNodeSizes) {
+        const std::uint32_t sectors = size / kSector;
+        const std::optional<std::uint64_t> start = nodeStartBefore(s, sectors, std::max(firstHeld, search.catalogEnd));
+        if (!start)
+            continue;
+        std::vector<std::uint8_t> bad(sectors, 0);
+        for (std::uint32_t k = 0; k < sectors; ++k)
+            bad[k] = SearchSectorUnread(*start + k) ? 1 : 0;
+        const std::optional<hfs::WalkedLeaf> walked = hfs::LeafWithRebuiltOffsets(sectorEnd - size, size, bad);
+        if (!walked || !walked->endedAtUnread || walked->placed == 0)
+            continue;
+        std::uint8_t kind = hfs::kCatalogKindUndecided;
+        if (!CheckCatalogNode(walked->node.data(), size, kind))
+            continue;
+        // A leaf of 4 KiB read whole, before the one that ends here, is no
+        // front half of one leaf of 8 KiB.
+        std::uint8_t halfKind = hfs::kCatalogKindUndecided;
+        if (size == 2 * kSmallCatalogNode &&
+            CheckCatalogNode(sectorEnd - size, kSmallCatalogNode, halfKind))
+            continue;
+        search.catalogEnd = s + 1;
+        appendNodeRun(journal ? JournalRunList : NodeRunList, {VolumeStartSector + *start, sectors, size, kind});
+        return true;
+    }
+    return false;
+}
+
+void MacFileSys::NoteSearchUnreadable(std::uint64_t sector)
+{
+    if (!SearchUnreadable.empty() && SearchUnreadable.back().second == sector) {
+        ++SearchUnreadable.back().second;
+        return;
+    }
+    // The windows are read again in volume order: a sector before the last
+    // run's end was noted already.
+    if (!SearchUnreadable.empty() && sector < SearchUnreadable.back().second)
+        return;
+    if (SearchUnreadable.size() < limits::kMaxHfsSearchUnreadableRuns)
+        SearchUnreadable.emplace_back(sector, sector + 1);
+}
+
+bool MacFileSys::SearchSectorUnread(std::uint64_t sector) const
+{
+    return SearchRangeUnread(sector, sector + 1);
+}
+
+bool MacFileSys::SearchRangeUnread(std::uint64_t from, std::uint64_t to) const
+{
+    // The first run that starts after `from`, and the one before it.
+    const auto after = std::upper_bound(SearchUnreadable.begin(), SearchUnreadable.end(), from,
+                                        [](std::uint64_t s, const auto& run) { return s < run.first; });
+    if (after != SearchUnreadable.begin() && from < std::prev(after)->second)
+        return true;
+    return after != SearchUnreadable.end() && after->first < to;
+}
+
+std::vector<MacFileSys::NodeRun> MacFileSys::HeaderCatalogRuns() const
+{
+    std::vector<NodeRun> runs;
+    const std::uint32_t nodeSize = HeaderCatalogNodeSize;
+    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+        return runs;
+    for (const hfs::BlockExtent& e : HeaderCatalogExtents) {
+        if (e.startBlock == 0 && !IsClassic())
+            break;
+        const std::uint64_t nodes = std::uint64_t{e.blockCount} * BlockSize / nodeSize;
+        runs.push_back({BlockSector(e.startBlock), nodes * (nodeSize / kSector), nodeSize});
+    }
+    return runs;
+}
+
+std::optional<std::uint32_t> MacFileSys::HeaderCatalogNodeAt(std::uint64_t sector, std::uint32_t nodeSize) const
+{
+    if (nodeSize != HeaderCatalogNodeSize)
+        return std::nullopt;
+    std::uint64_t before = 0;
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        if (sector >= run.firstSector && sector < run.firstSector + run.sectorCount) {
+            const std::uint64_t number = before + (sector - run.firstSector) / perNode;
+            if ((sector - run.firstSector) % perNode != 0 || number >= limits::kMaxHfsCatalogNodes)
+                return std::nullopt;
+            return static_cast<std::uint32_t>(number);
+        }
+        before += run.sectorCount / perNode;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> MacFileSys::HeaderCatalogNodeSector(std::uint32_t number) const
+{
+    std::uint64_t rest = number;
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        if (rest < run.sectorCount / perNode)
+            return run.firstSector + rest * perNode;
+        rest -= run.sectorCount / perNode;
+    }
+    return std::nullopt;
+}
+
+void MacFileSys::NoteCatalogNodesUnread()
+{
+    CatalogNodesUnread.clear();
+    std::uint64_t number = 0;
+    for (const NodeRun& run : HeaderCatalogRuns()) {
+        const std::uint64_t perNode = run.nodeSize / kSector;
+        for (std::uint64_t at = run.firstSector; at < run.firstSector + run.sectorCount &&
+                                                 number < limits::kMaxHfsCatalogNodes;
+             at += perNode, ++number) {
+            if (number % kPollEvery == 0 && StopRequested())
+                return;
+            // Node 0 is the tree's header node: it holds no entries.
+            if (number == 0 || at < VolumeStartSector)
+                continue;
+            // Past the source's end (a node past the volume's own end is
+            // none of its nodes), or among the runs the search could not
+            // read.
+            const std::uint64_t from = at - VolumeStartSector;
+            if (from + perNode > sizeBoundSectors())
+                continue;
+            if (from + perNode > VolumeSectorCount || SearchRangeUnread(from, from + perNode))
+                CatalogNodesUnread.push_back(static_cast<std::uint32_t>(number));
+        }
+    }
 }
 
 bool MacFileSys::LeafWithLostDescriptor(const std::uint8_t* node, std::uint32_t nodeSize, std::uint64_t firstSector,

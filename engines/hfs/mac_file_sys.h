@@ -549,6 +549,41 @@ public:
     // that sector.
     bool LeafWithLostDescriptor(const std::uint8_t* node, std::uint32_t nodeSize, std::uint64_t firstSector,
                                 std::uint8_t& kind);
+    // An HFS+ catalog leaf that ends at volume sector `s`, a sector the
+    // search could not read (zeros at `sectorEnd` - 512): its descriptor was
+    // read and its records' keys, walked from the first, lead into the lost
+    // sector (or fill the count before it). Taken as TakeNodeCandidate
+    // takes a leaf; the gathering then reads the records the walk places.
+    bool TakeLeafEndingInLostSector(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,
+                                    bool journal, NodeSearch& search);
+    // The volume sectors the search could not read, in runs (first, end),
+    // in volume order; at most kMaxHfsSearchUnreadableRuns runs.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> SearchUnreadable;
+    void NoteSearchUnreadable(std::uint64_t sector);
+    bool SearchSectorUnread(std::uint64_t sector) const;
+    // Whether a volume sector of [from, to) is among them.
+    bool SearchRangeUnread(std::uint64_t from, std::uint64_t to) const;
+    // The catalog file as the volume header lists it, kept when a deep scan
+    // opens the volume (its node size with it): the found leaves that lie
+    // in it take their node numbers from it, and its nodes the search could
+    // not read and did not find are lost nodes of the catalog.
+    hfs::ExtentList HeaderCatalogExtents;
+    std::uint32_t HeaderCatalogNodeSize = 0;
+    // The node number of the catalog node of `nodeSize` bytes at absolute
+    // `sector` by HeaderCatalogExtents; nothing outside them, for another
+    // node size, or for a sector inside a node.
+    std::optional<std::uint32_t> HeaderCatalogNodeAt(std::uint64_t sector, std::uint32_t nodeSize) const;
+    // HeaderCatalogExtents as runs of whole nodes (absolute sectors), in
+    // node order; none when the node size or block size is not known.
+    std::vector<NodeRun> HeaderCatalogRuns() const;
+    // The absolute first sector of node `number` by HeaderCatalogExtents;
+    // nothing past them.
+    std::optional<std::uint64_t> HeaderCatalogNodeSector(std::uint32_t number) const;
+    // After the search: the nodes of HeaderCatalogExtents (the header node
+    // aside) with a sector the search could not read or past the source's
+    // end, by number.
+    void NoteCatalogNodesUnread();
+    std::vector<std::uint32_t> CatalogNodesUnread;
     // The carving of the sector at absolute `diskSector` (its 512 bytes at
     // `unit`): appends the file the matcher accepts to CarvedFiles and
     // returns its size (0: none); `skipCovered` tells that the file's
@@ -652,9 +687,9 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lostFolderRanges;
     // A node was lost whose place in the catalog is not known.
     bool m_catalogNodeLost = false;
-    // Without node numbers (the node runs a deep scan found): the parent
-    // ids of the first and the last key of each leaf read whole, and the
-    // lost runs at a leaf's ends that those leaves bound.
+    // The parent ids of the first and the last key of each leaf read whole,
+    // and the lost runs at the ends of leaves without node numbers (found
+    // by a deep scan outside the catalog's extents) that those leaves bound.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_unplacedLeaves;
     std::vector<hfs::NodeDamage::LostRun> m_unplacedLostRuns;
     // The bounds of a leaf read whole: under its number when known.
@@ -679,15 +714,19 @@ private:
     // ancestors.
     std::unordered_map<std::uint32_t, hfs::CatalogFolder> m_folderThreads;
     void GatherFoldersOfThreads();
-    // A catalog leaf whose last sector (its first table slot) was read
-    // though other sectors were not (`bad` as above), its descriptor
-    // rebuilt from its offsets table when its first sector was lost: its
-    // records that lie in read sectors are handed to `visit`, and the folders whose records it lost
-    // are noted. False (nothing read) for any other node. `number` is the
-    // node's number when it is known.
+    // A catalog leaf with sectors that could not be read (`bad` as above):
+    // its descriptor rebuilt from its offsets table when its first sector
+    // was lost, its table rebuilt from its records' keys when its last
+    // sector was (HFS+; not both). Its records that lie in read sectors are
+    // handed to `visit`, and the folders whose records it lost are noted.
+    // False (nothing read) for any other node. `number` is the node's
+    // number when it is known.
     bool ReadLeafInPart(const std::uint8_t* node, std::uint32_t nodeSize, bool classic,
                         const std::vector<std::uint8_t>& bad, std::optional<std::uint32_t> number,
                         const hfs::LeafVisitor& visit);
+    // The records lost at runs of a leaf (`number` when known): bounded by
+    // the keys read around them, else by the leaves beside it.
+    void NoteLostRuns(const std::vector<hfs::NodeDamage::LostRun>& runs, std::optional<std::uint32_t> number);
     // The folder tree keeps only the folders that lead to a kept file.
     bool m_treeFilter = false;
     // Parent ids that name no gathered entry: copies never take them.

@@ -454,6 +454,24 @@ protected:
                 !tool(QStringLiteral("python3"), {QStringLiteral(QDR_HFS_FIXTURES "/cut_hfs.py"), hybrid, v.image}))
                 return std::nullopt;
             v.deepEngine = QStringLiteral("HFS+");
+            // The catalog's leaves, along their links from the first: the
+            // last sector of the first (its offsets table) made unreadable,
+            // and cuts at the second and inside it, where the entries of a
+            // folder the first leaf ends with go on.
+            const QByteArray volume = testutil::readFile(v.image);
+            const auto* b = reinterpret_cast<const std::uint8_t*>(volume.constData());
+            const auto be32 = [&](qsizetype at) { return std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
+            const std::uint64_t blockSize = be32(1024 + 40);
+            const std::uint64_t catalog = be32(1024 + 272 + 16) * blockSize / kSector;
+            const std::uint64_t nodeSectors = (std::uint64_t{b[catalog * kSector + 32]} << 8 | b[catalog * kSector + 33]) / kSector;
+            const std::uint32_t first = be32(static_cast<qsizetype>(catalog * kSector + 24));
+            const std::uint64_t firstLeaf = catalog + first * nodeSectors;
+            extra.push_back({QStringLiteral("the last sector of the catalog's first leaf"), firstLeaf + nodeSectors - 1, {}, Damage::Exact});
+            if (const std::uint32_t second = be32(static_cast<qsizetype>(firstLeaf * kSector)); second != 0) {
+                const std::uint64_t secondLeaf = catalog + second * nodeSectors;
+                extra.push_back({QStringLiteral("a cut at the catalog's second leaf"), {}, secondLeaf, Damage::Exact});
+                extra.push_back({QStringLiteral("a cut inside the catalog's second leaf"), {}, secondLeaf + 3, Damage::Exact});
+            }
         } else if (kind.startsWith(QLatin1String("iso"))) {
             // Discs: xorriso's with Joliet and Rock Ridge names ("iso") and
             // with Rock Ridge names only ("iso-rr"), genisoimage's with Joliet

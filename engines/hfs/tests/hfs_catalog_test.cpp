@@ -346,6 +346,17 @@ struct NodeBuilder {
         put32(d + 8, id);
         return d;
     }
+    // A folder's thread record: keyed by the folder's id, its parent and
+    // name in the data.
+    std::size_t thread(std::uint32_t id, std::uint32_t parent, const std::u16string& name)
+    {
+        const std::size_t d = add(id, u"", 3, 10 + 2 * name.size());
+        put32(d + 4, parent);
+        put16(d + 8, static_cast<std::uint16_t>(name.size()));
+        for (std::size_t i = 0; i < name.size(); ++i)
+            put16(d + 10 + 2 * i, name[i]);
+        return d;
+    }
     std::vector<std::uint8_t> bytes;
     std::size_t next = 14;
     std::uint16_t count = 0;
@@ -394,6 +405,77 @@ TEST(HfsCatalogRecords, RecordsThatDoNotFitTheirNodeEndIt)
         n.file(2, u"b.txt", 21, 6, 3000000000u);
         c.damage(n, second);
         EXPECT_EQ(readLeaf(n).files.size(), c.files);
+    }
+}
+
+// A leaf whose last sector (its offsets table) could not be read: its
+// records are placed by walking their keys from the first, as far as they
+// lie whole in sectors read and read as records; the rest of the count is
+// lost. The rebuilt leaf reads as the placed records did in the whole one.
+TEST(HfsCatalogRecords, ALeafWithoutItsOffsetsTableIsReadByItsKeys)
+{
+    // The folder's record takes bytes 14..118, its thread 118..144, and
+    // file i 144 + 268 i .. 144 + 268 (i + 1).
+    const auto build = [](std::size_t files) {
+        NodeBuilder n(4096);
+        n.folder(2, u"Docs", 30);
+        n.thread(30, 2, u"Docs");
+        for (std::size_t i = 0; i < files; ++i)
+            n.file(30, u"file " + std::u16string(1, static_cast<char16_t>(u'a' + i)), 40 + static_cast<std::uint32_t>(i),
+                   100, 3000000000u);
+        return n;
+    };
+    constexpr std::size_t firstFile = 144;
+    struct Case {
+        const char* what;
+        std::size_t files;                                   // file records built
+        std::function<void(NodeBuilder&)> damage;            // applied to the node read
+        std::vector<std::uint8_t> bad;                       // per sector
+        std::optional<std::size_t> placed;                   // nothing: no walk
+        std::size_t lost;
+        bool endedAtUnread;
+    };
+    const std::vector<std::uint8_t> lastBad{0, 0, 0, 0, 0, 0, 0, 1};
+    const auto none = [](NodeBuilder&) {};
+    const std::vector<Case> cases = {
+        {"records end before the last sector", 6, none, lastBad, 8, 0, true},
+        {"records run into the last sector", 14, none, lastBad, 2 + 12, 2, true},
+        {"a sector in the middle lost too", 14, none, {0, 0, 0, 1, 0, 0, 0, 1}, 2 + 5, 9, true},
+        {"the descriptor lost too", 6, none, {1, 0, 0, 0, 0, 0, 0, 1}, std::nullopt, 0, false},
+        {"an index node", 6, [](NodeBuilder& n) { n.bytes[8] = 0; }, lastBad, std::nullopt, 0, false},
+        {"a key whose length is not its name's", 6, [](NodeBuilder& n) { n.put16(firstFile, 20); }, lastBad, 2, 6, false},
+        {"an unknown record type", 6, [](NodeBuilder& n) { n.put16(firstFile + 20, 9); }, lastBad, 2, 6, false},
+        {"parent ids that fall", 6, [](NodeBuilder& n) { n.put32(firstFile + 2, 3); }, lastBad, 2, 6, false},
+        {"a count the records cannot fill", 6, [](NodeBuilder& n) { n.put16(10, 12); }, lastBad, 8, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeBuilder n = build(c.files);
+        const Leaf intact = readLeaf(n);
+        c.damage(n);
+        // What could not be read is zeros.
+        for (std::size_t k = 0; k < c.bad.size(); ++k)
+            if (c.bad[k])
+                std::fill_n(n.bytes.begin() + static_cast<std::ptrdiff_t>(512 * k), 512, std::uint8_t{0});
+        const std::optional<hfs::WalkedLeaf> w = hfs::LeafWithRebuiltOffsets(n.bytes.data(), n.bytes.size(), c.bad);
+        ASSERT_EQ(w.has_value(), c.placed.has_value());
+        if (!w)
+            continue;
+        EXPECT_EQ(w->placed, *c.placed);
+        EXPECT_EQ(w->lost, c.lost);
+        EXPECT_EQ(w->endedAtUnread, c.endedAtUnread);
+        ASSERT_EQ(w->node.size(), n.bytes.size());
+        NodeBuilder rebuilt(4096);
+        rebuilt.bytes = w->node;
+        const Leaf read = readLeaf(rebuilt);
+        ASSERT_EQ(read.folders.size(), 1u);
+        EXPECT_EQ(read.folders[0].name, QStringLiteral("Docs"));
+        ASSERT_EQ(read.files.size(), *c.placed - 2);
+        for (std::size_t i = 0; i < read.files.size(); ++i) {
+            EXPECT_EQ(read.files[i].id, intact.files[i].id);
+            EXPECT_EQ(read.files[i].name, intact.files[i].name);
+        }
+        EXPECT_EQ(w->lastParent, std::optional<std::uint32_t>(*c.placed > 1 ? 30u : 2u));
     }
 }
 

@@ -470,7 +470,7 @@ TEST_F(HfsDeepScan, ScanprobeExtractsWhatTheDeepScanFound)
         << log.constData();
     // The catalog files as sleuthkit's icat reads them from the volume as
     // xorriso made it.
-    EXPECT_EQ(hfstest::compareWithIcat(f->path("tight.img"), out.path()), 63);
+    EXPECT_EQ(hfstest::compareWithSleuthkit(f->path("tight.img"), out.path()), 63);
     // The pictures carved from the free blocks.
     QSet<QByteArray> carvedData;
     QDirIterator it(out.path() + QStringLiteral("/Raw Data"), QDir::Files, QDirIterator::Subdirectories);
@@ -609,12 +609,14 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
     }
 }
 
-// A catalog leaf the deep scan finds with one sector of it unreadable: the
-// sector search still finds the leaf (only that sector is lost), the
-// gathering reads it again sector by sector and takes none of its records,
-// and every listed folder that lost an entry is flagged, by the parent ids
-// of the leaf's own first and last keys. No file is flagged, and the scan's
-// record holds that one sector; scanprobe --fail-sectors prints the same.
+// A catalog leaf the deep scan finds with one sector of it unreadable, one
+// in its middle or its last (which holds its offsets table): the sector
+// search still finds the leaf and every other leaf it found whole (only
+// that sector is lost), the gathering reads it again sector by sector and
+// takes the records that lie in sectors read (placed by their keys when the
+// table is lost), and every listed folder that lost an entry is flagged. No
+// file is flagged, and the scan's record holds that one sector; scanprobe
+// --fail-sectors prints the same.
 TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld)
 {
     const QString image = f->path("wiped.img");
@@ -653,75 +655,84 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
     ASSERT_NE(longest, nullptr);
     const std::uint32_t nodeSectors = longest->nodeSize / 512;
     ASSERT_GE(longest->sectorCount, 3u * nodeSectors) << "no run of three leaves";
-    const std::uint64_t bad = longest->firstSector + nodeSectors + 1;
+    const auto runs = [](const MacFileSys& e) {
+        std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> out;
+        for (const MacFileSys::NodeRun& run : e.NodeRunList)
+            out.emplace_back(run.firstSector, run.sectorCount, run.nodeSize);
+        return out;
+    };
+    for (const std::uint64_t bad : {longest->firstSector + nodeSectors + 1, longest->firstSector + 2 * nodeSectors - 1}) {
+        SCOPED_TRACE(bad == longest->firstSector + nodeSectors + 1 ? "its second sector" : "its last sector");
 
-    // Without carving: what is checked is the catalog.
-    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
-    MacFileSys engine;
-    hfstest::RecordingSink sink;
-    auto previousProvider = installFailingImage(image);
-    test_support::failingReads() = {};
-    test_support::failingReads().failSectors(bad);
-    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
-    UnreadableRanges record;
-    {
-        const UnreadableRangeScope scope(&record);
-        CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
-        hfstest::ScanKind kind(true);
-        engine.setSink(&sink);
-        engine.DeepScan();
-        engine.setSink(nullptr);
-    }
-    test_support::failingReads() = {};
-    platform::installBlockDeviceProvider(std::move(previousProvider));
-
-    // The leaf was found: its run is the intact scan's.
-    bool found = false;
-    for (const MacFileSys::NodeRun& run : engine.NodeRunList)
-        found = found || (run.firstSector <= bad && bad < run.firstSector + run.sectorCount);
-    EXPECT_TRUE(found);
-    const std::map<QString, bool> after = listing(sink);
-    std::set<QString> missing;
-    for (const auto& [key, flag] : before)
-        if (!after.count(key))
-            missing.insert(key);
-    ASSERT_FALSE(missing.empty()) << "the leaf held nothing";
-    EXPECT_LT(missing.size(), before.size() / 2);
-    int flaggedFolders = 0;
-    for (const auto& [key, flag] : after) {
-        if (key.startsWith(u'F')) {
-            EXPECT_FALSE(flag) << qPrintable(key);
+        // Without carving: what is checked is the catalog.
+        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+        MacFileSys engine;
+        hfstest::RecordingSink sink;
+        auto previousProvider = installFailingImage(image);
+        test_support::failingReads() = {};
+        test_support::failingReads().failSectors(bad);
+        GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
+            hfstest::ScanKind kind(true);
+            engine.setSink(&sink);
+            engine.DeepScan();
+            engine.setSink(nullptr);
         }
-        flaggedFolders += flag;
-    }
-    EXPECT_GT(flaggedFolders, 0);
-    EXPECT_GE(GlobalAppInstance().scan.PartlyUnreadableCount.load(), static_cast<std::uint32_t>(flaggedFolders));
-    for (const QString& key : missing) {
-        const qsizetype slash = key.lastIndexOf(u'/');
-        if (slash < 0)
-            continue;   // a root entry
-        const QString parent = QStringLiteral("D ") + key.mid(2, slash - 2);
-        if (after.count(parent)) {
-            EXPECT_TRUE(after.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
-        }
-    }
-    EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+        test_support::failingReads() = {};
+        platform::installBlockDeviceProvider(std::move(previousProvider));
 
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
-                            {QStringLiteral("--deep"), QStringLiteral("--fail-sectors"), QStringLiteral("%1+1").arg(bad),
-                             image},
-                            &out),
-              0)
-        << out.constData();
-    EXPECT_TRUE(out.contains(QStringLiteral("unreadable\t%1\t1\tio\n").arg(bad).toUtf8())) << out.constData();
-    int probeFlagged = 0;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> field = line.split('\t');
-        if (field.size() >= 5 && field[0] == "D")
-            probeFlagged += field[4] == "1";
+        // The leaf was found: its run is the intact scan's.
+        bool found = false;
+        for (const MacFileSys::NodeRun& run : engine.NodeRunList)
+            found = found || (run.firstSector <= bad && bad < run.firstSector + run.sectorCount);
+        EXPECT_TRUE(found);
+        const std::map<QString, bool> after = listing(sink);
+        std::set<QString> missing;
+        for (const auto& [key, flag] : before)
+            if (!after.count(key))
+                missing.insert(key);
+        ASSERT_FALSE(missing.empty()) << "the leaf held nothing";
+        EXPECT_LT(missing.size(), before.size() / 2);
+        int flaggedFolders = 0;
+        for (const auto& [key, flag] : after) {
+            if (key.startsWith(u'F')) {
+                EXPECT_FALSE(flag) << qPrintable(key);
+            }
+            flaggedFolders += flag;
+        }
+        EXPECT_GT(flaggedFolders, 0);
+        EXPECT_GE(GlobalAppInstance().scan.PartlyUnreadableCount.load(), static_cast<std::uint32_t>(flaggedFolders));
+        for (const QString& key : missing) {
+            const qsizetype slash = key.lastIndexOf(u'/');
+            if (slash < 0)
+                continue;   // a root entry
+            const QString parent = QStringLiteral("D ") + key.mid(2, slash - 2);
+            if (after.count(parent)) {
+                EXPECT_TRUE(after.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+            }
+        }
+        EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                                {QStringLiteral("--deep"), QStringLiteral("--fail-sectors"), QStringLiteral("%1+1").arg(bad),
+                                 image},
+                                &out),
+                  0)
+            << out.constData();
+        EXPECT_TRUE(out.contains(QStringLiteral("unreadable\t%1\t1\tio\n").arg(bad).toUtf8())) << out.constData();
+        int probeFlagged = 0;
+        for (const QByteArray& line : out.split('\n')) {
+            const QList<QByteArray> field = line.split('\t');
+            if (field.size() >= 5 && field[0] == "D")
+                probeFlagged += field[4] == "1";
+        }
+        EXPECT_EQ(probeFlagged, flaggedFolders) << out.constData();
+        EXPECT_EQ(runs(engine), runs(whole)) << "the leaves found are not the intact scan's";
     }
-    EXPECT_EQ(probeFlagged, flaggedFolders) << out.constData();
 }
 
 namespace {

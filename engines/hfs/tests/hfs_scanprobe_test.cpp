@@ -38,8 +38,50 @@ TEST(HfsScanprobe, HfsPlusFilesAreExtractedAsIcatReadsThem)
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t"))).size(), 200);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^D\t"))).size(), 9);
 
-    const int compared = hfstest::compareWithIcat(image, out.path());
+    const int compared = hfstest::compareWithSleuthkit(image, out.path());
     EXPECT_EQ(compared, 200);
+}
+
+// A volume shaped as use leaves it: a catalog of many leaves (640 files in
+// five folders) and three files scattered block by block, whose further
+// extents lie in the extents-overflow tree. Quick and deep, every file and
+// folder sleuthkit lists (fls -r -p) is listed once, at its path, nothing
+// else is, nothing is flagged, and every file reads back as sleuthkit reads
+// it.
+TEST(HfsScanprobe, AUsedVolumeIsListedAsFlsListsItAndReadBackAsSleuthkitReadsIt)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QString image = f->path("used.img");
+    const QMap<QString, QString> v = hfstest::headerValues(image);
+    ASSERT_EQ(v.value(QStringLiteral("extentsDepth")), QStringLiteral("1")) << "no overflow extents";
+    ASSERT_GE(v.value(QStringLiteral("catalogTotalNodes")).toUInt(), 40u);
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
+                                                    QStringLiteral("-p"), image},
+                            &listing),
+              0);
+    std::map<QString, int> expected;
+    for (const QByteArray& line : listing.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || line.mid(tab + 1).startsWith('$'))
+            continue;
+        expected[(line.startsWith("d/d") ? QStringLiteral("D ") : QStringLiteral("F ")) + QString::fromUtf8(line.mid(tab + 1))] = 1;
+    }
+    ASSERT_GT(expected.size(), 640u);
+    for (const QStringList& options : {QStringList{}, QStringList{QStringLiteral("--deep")}}) {
+        SCOPED_TRACE(options.isEmpty() ? "quick scan" : "deep scan");
+        QTemporaryDir out;
+        std::map<QString, int> listed;
+        int files = 0;
+        for (const QString& line : probeLines(image, out.path(), options)) {
+            const QStringList fields = line.split(u'\t');
+            ++listed[fields[0] + u' ' + fields[3]];
+            files += fields[0] == QLatin1String("F");
+            EXPECT_EQ(fields[4], QStringLiteral("0")) << qPrintable(line);
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(hfstest::compareWithSleuthkit(image, out.path()), files);
+    }
 }
 
 // The quick scan walks the catalog from its header node; the deep scan finds

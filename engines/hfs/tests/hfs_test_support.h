@@ -163,27 +163,31 @@ inline void patchFile(const QString& path, qint64 offset, const QByteArray& byte
 }
 
 // Compares every file sleuthkit lists on the HFS+ volume `image` (fls) with
-// the file of the same path below `extractDir`, as icat reads it; returns
-// how many files were compared.
-inline int compareWithIcat(const QString& image, const QString& extractDir)
+// the file of the same path below `extractDir`, as sleuthkit reads it (all
+// at once by tsk_recover, which reads each file as icat does); returns how
+// many files were compared.
+inline int compareWithSleuthkit(const QString& image, const QString& extractDir)
 {
     QByteArray listing;
     EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
                                                     QStringLiteral("-m"), QStringLiteral("/"), image},
                             &listing),
               0);
+    QTemporaryDir recovered;
+    QByteArray log;
+    EXPECT_EQ(testutil::run(QStringLiteral("tsk_recover"),
+                            {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-a"), image, recovered.path()},
+                            &log),
+              0)
+        << log.constData();
     int compared = 0;
     for (const QByteArray& line : listing.split('\n')) {
         const QList<QByteArray> fields = line.split('|');
         if (fields.size() < 11 || fields[1].startsWith("/$") || fields[3].startsWith('d'))
             continue;
-        QByteArray expected;
-        EXPECT_EQ(testutil::run(QStringLiteral("icat"), {QStringLiteral("-f"), QStringLiteral("hfs"), image,
-                                                         QString::fromLatin1(fields[2])},
-                                &expected),
-                  0);
-        const QString path = extractDir + QString::fromUtf8(fields[1]);
-        EXPECT_EQ(testutil::readFile(path), expected) << path.toStdString();
+        const QString path = QString::fromUtf8(fields[1]);
+        EXPECT_EQ(testutil::readFile(extractDir + path), testutil::readFile(recovered.path() + path))
+            << path.toStdString();
         ++compared;
     }
     return compared;

@@ -142,7 +142,7 @@ TEST(HfsUnreadable, ALostCatalogLeafFlagsTheFoldersWhoseEntriesItHeld)
 // lists only entries of the whole volume. Of the cut catalog the leaves
 // before the cut are listed: their files flagged (xorriso writes the files'
 // data after its catalog), and every listed folder that lost an entry
-// flagged too.
+// flagged too, by either scan.
 TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
 {
     HFS_FIXTURES_OR_SKIP(f);
@@ -195,8 +195,6 @@ TEST(HfsUnreadable, ACutVolumeListsWhatIsLeftAndItsMissingEnd)
             }
             EXPECT_GT(files, 0);
             EXPECT_LT(files, 200);
-            if (!options.isEmpty())
-                continue;   // the deep scan files what it finds under its own folders
             for (const auto& [key, flag] : whole) {
                 if (cut.entries.count(key))
                     continue;
@@ -300,9 +298,6 @@ int recordsTouching(const QByteArray& image, std::uint64_t nodeSector, std::uint
         const std::uint32_t to = bytes::be16(node + nodeSize - 2 * (j + 2));
         touching += from < (k + 1) * 512 && to > k * 512;
     }
-    // The table itself lies in the node's last sector.
-    if (k == nodeSize / 512 - 1)
-        touching = static_cast<int>(records);
     return touching;
 }
 
@@ -388,9 +383,13 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
     // in another leaf: the folder keeps its name and place, its files too.
     // A leaf's first sector takes its descriptor along: its offsets table
     // still places the records of the other sectors, and the deep scan
-    // still finds the leaf.
+    // still finds the leaf. Its last sector takes the offsets table along:
+    // the records' keys still place the records of the other sectors, and
+    // the deep scan still finds the leaf (and the one after it whole).
+    const std::uint32_t last = nodeSize / 512 - 1;
     const std::pair<std::uint32_t, std::uint32_t> leafSectors[] = {
-        {first, 0}, {first, 1}, {first, nodeSize / 1024}, {second, 0}, {second, 1}, {second, 2}, {second, nodeSize / 1024}};
+        {first, 0},  {first, 1},  {first, nodeSize / 1024},  {first, last},  {second, 0},
+        {second, 1}, {second, 2}, {second, nodeSize / 1024}, {second, last}};
     for (const auto& [leaf, k] : leafSectors) {
         const int touching = recordsTouching(bytes, nodeSector(leaf), nodeSize, k);
         ASSERT_LT(touching, static_cast<int>(bytes::be16(b + nodeSector(leaf) * 512 + 10)))
@@ -426,6 +425,100 @@ TEST(HfsUnreadable, OneBadMetadataSectorCostsOnlyTheRecordsItHolds)
                 if (!parent.isEmpty() && entries.count(parent)) {
                     EXPECT_TRUE(entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
                 }
+            }
+        }
+    }
+}
+
+// The used volume, a catalog of many leaves: the last sector (the offsets
+// table) of leaves along the leaf chain made unreadable, and cuts at and
+// inside a leaf. Quick and deep list the same entries with the same flags;
+// a failed sector costs only the records with a byte in it (the leaves
+// after it are read whole); every listed folder that lost an entry is
+// flagged; and the damage is among the unreadable ranges.
+TEST(HfsUnreadable, OnAUsedVolumeALeafsLastSectorOrACutCostsOnlyWhatItHolds)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QString image = f->path("used.img");
+    const QMap<QString, QString> v = hfstest::headerValues(image);
+    const QByteArray bytes = testutil::readFile(image);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::uint64_t header = v.value(QStringLiteral("catalogHeaderSector")).toULongLong();
+    const std::uint32_t nodeSize = v.value(QStringLiteral("catalogNodeSize")).toUInt();
+    ASSERT_GE(nodeSize, 4096u);
+    const auto nodeSector = [&](std::uint32_t node) { return header + std::uint64_t{node} * nodeSize / 512; };
+    std::vector<std::uint32_t> leaves;
+    for (std::uint32_t n = v.value(QStringLiteral("catalogFirstLeaf")).toUInt(); n != 0 && leaves.size() < 1000;
+         n = bytes::be32(b + nodeSector(n) * 512))
+        leaves.push_back(n);
+    ASSERT_GE(leaves.size(), 40u);
+    const std::map<QString, bool> whole = probe(image, {});
+
+    QTemporaryDir dir;
+    struct Row {
+        std::string what;
+        std::uint64_t sector;      // the failed sector, or the first one the cut image lacks
+        bool cut;
+        int mostLost;              // entries a failed sector may cost
+    };
+    std::vector<Row> rows;
+    const std::uint32_t last = nodeSize / 512 - 1;
+    for (const std::size_t k : {std::size_t{0}, leaves.size() / 3, 2 * leaves.size() / 3, leaves.size() - 1}) {
+        const std::uint64_t at = nodeSector(leaves[k]);
+        rows.push_back({"the last sector of leaf " + std::to_string(leaves[k]), at + last, false,
+                        recordsTouching(bytes, at, nodeSize, last)});
+    }
+    const std::uint64_t middle = nodeSector(leaves[leaves.size() / 2]);
+    rows.push_back({"a cut at a leaf", middle, true, 0});
+    rows.push_back({"a cut inside a leaf", middle + 3, true, 0});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString scanned = image;
+        QStringList extra;
+        if (row.cut) {
+            scanned = dir.filePath(QStringLiteral("cut.img"));
+            ASSERT_TRUE(hfstest::copyFile(image, scanned));
+            QFile file(scanned);
+            ASSERT_TRUE(file.resize(static_cast<qint64>(row.sector * 512)));
+        } else {
+            extra = failing(row.sector);
+        }
+        std::map<QString, bool> quick;
+        for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("--deep")}}) {
+            SCOPED_TRACE(mode.isEmpty() ? "quick" : "deep");
+            const Listing damaged = probeWithRanges(scanned, mode + extra);
+            EXPECT_TRUE(std::any_of(damaged.ranges.begin(), damaged.ranges.end(), [&](const QString& r) {
+                const std::uint64_t start = r.section(u'+', 0, 0).toULongLong();
+                const std::uint64_t length = r.section(u'+', 1).section(u' ', 0, 0).toULongLong();
+                return start <= row.sector && row.sector < start + length;
+            })) << qPrintable(damaged.ranges.join(u'\n'));
+            const std::map<QString, bool> entries = placedBack(damaged.entries, whole);
+            if (mode.isEmpty())
+                quick = entries;
+            else
+                EXPECT_EQ(entries, quick) << "the deep scan lists otherwise than the quick scan";
+            int missing = 0;
+            for (const auto& [key, flag] : whole) {
+                if (entries.count(key))
+                    continue;
+                ++missing;
+                const QString parent = parentOf(key);
+                if (!parent.isEmpty() && entries.count(parent)) {
+                    EXPECT_TRUE(entries.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+                }
+            }
+            for (const auto& [key, flag] : entries) {
+                EXPECT_TRUE(whole.count(key)) << "not on the volume: " << qPrintable(key);
+                if (!row.cut && key.startsWith(u'F')) {
+                    EXPECT_FALSE(flag) << qPrintable(key);
+                }
+            }
+            if (!row.cut) {
+                EXPECT_LE(missing, row.mostLost);
+            } else {
+                EXPECT_GT(missing, 0);
+                EXPECT_LT(missing, static_cast<int>(whole.size()));
             }
         }
     }
