@@ -1,6 +1,7 @@
 // The drive list built from image files presented as disks through the
 // image-backed provider, checked against mmls and dumpe2fs on the same images.
 #include "core/drive_list_builder.h"
+#include "core/device_reader.h"
 #include "core/global_app.h"
 #include "core/mac_volumes.h"
 #include "core/tests/disk_fixtures.h"
@@ -218,9 +219,9 @@ TEST_F(DriveListBuilder, FatTypeFollowsTheClusterCount)
 
 // Unmounted FAT, exFAT and NTFS volumes show the free space their file
 // systems record: FAT32's FSInfo count and FAT16's free entries as mdir
-// counts them, exFAT's percentage in use within a percent of what
-// dump.exfat counts, NTFS's $Bitmap as The Sleuth Kit reads it (icat of
-// record 6, its clear bits over fsstat's cluster range).
+// counts them, exFAT's allocation bitmap as dump.exfat counts it, NTFS's
+// $Bitmap as The Sleuth Kit reads it (icat of record 6, its clear bits over
+// fsstat's cluster range).
 TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
 {
     QDR_REQUIRE_TOOL("mdir");
@@ -289,9 +290,74 @@ TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
     EXPECT_EQ(volumes[2]->fsCode, kFsFat16);
     EXPECT_EQ(volumes[2]->freeSpace, mdirFree(image("fat16-whole.img")));
     EXPECT_EQ(volumes[3]->fsFamily, kFamilyExFat);
-    const std::uint64_t total = volumes[3]->totalBytes;
-    EXPECT_LE(volumes[3]->freeSpace > exfatFree ? volumes[3]->freeSpace - exfatFree : exfatFree - volumes[3]->freeSpace,
-              total / 100 + 1);
+    EXPECT_EQ(volumes[3]->freeSpace, exfatFree);
+    for (const VolumeRecord* v : volumes)
+        EXPECT_TRUE(v->freeSpaceKnown) << v->label.toStdString();
+}
+
+// exFAT volumes in use: the free space is the clusters the allocation bitmap
+// marks free, to the cluster (the boot sector's percentage in use is off by
+// up to a percent of the volume), and a full volume has 0 bytes free, which
+// is a figure, not an unknown. The figure the location page reads again is
+// the same as the list build's.
+TEST_F(DriveListBuilder, ExFatFreeSpaceIsCountedInItsAllocationBitmap)
+{
+    QDR_REQUIRE_TOOL("dump.exfat");
+    QTemporaryDir made;
+    QByteArray output;
+    const int rc = testutil::runFixtureScript(QStringLiteral(QDR_EXFAT_FREE_FIXTURE_SCRIPT), made.path(), {}, &output);
+    if (testutil::fixtureSkipped(rc))
+        GTEST_SKIP() << output.constData();
+    ASSERT_EQ(rc, 0) << output.constData();
+    const auto dumpFree = [](const QString& path) {
+        QByteArray dump;
+        EXPECT_EQ(testutil::run(QStringLiteral("dump.exfat"), {path}, &dump), 0);
+        std::uint64_t free = 0, clusterBytes = 0, clusters = 0;
+        for (const QByteArray& line : dump.split('\n')) {
+            if (line.startsWith("Free Clusters:"))
+                free = line.mid(14).trimmed().toULongLong();
+            else if (line.startsWith("Cluster size:"))
+                clusterBytes = line.mid(13).trimmed().toULongLong();
+            else if (line.startsWith("Cluster Count:"))
+                clusters = line.mid(14).trimmed().toULongLong();
+        }
+        EXPECT_GT(clusterBytes, 0u);
+        return std::pair{free * clusterBytes, clusters};
+    };
+    const struct {
+        const char* file;
+        bool full;
+    } cases[] = {{"used.img", false}, {"full.img", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = made.filePath(QLatin1String(c.file));
+        const auto [expected, clusters] = dumpFree(path);
+        if (c.full) {
+            EXPECT_EQ(expected, 0u);
+        } else {
+            // Not a whole percentage of the heap: the used share in whole
+            // percent cannot give it.
+            ASSERT_GT(clusters, 0u);
+            EXPECT_NE((clusters - expected / 4096) * 100 % clusters, 0u);
+        }
+        provider->setPhysicalDisk(0, path, MediaType::Removable);
+        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        const DriveListNode* volume = nullptr;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.kind == kVolume)
+                volume = &n;
+        });
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->volume->fsFamily, kFamilyExFat);
+        EXPECT_TRUE(volume->volume->freeSpaceKnown);
+        EXPECT_EQ(volume->volume->freeSpace, expected);
+
+        DeviceReader reader;
+        const RecordedFree again = RecordedFreeSpace(*volume, reader);
+        EXPECT_EQ(again.outcome, RecordedFree::Outcome::Figure);
+        EXPECT_EQ(again.bytes, expected);
+        provider->removePhysicalDisk(0);
+    }
 }
 
 TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)

@@ -384,6 +384,8 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
+        // The figures are read off the GUI thread and shown when they come.
+        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
         const std::uint64_t freeBefore = freeNow();
         ASSERT_FALSE(sizeLine().isEmpty()) << "no button for " << name.toStdString();
         EXPECT_EQ(sizeLine().toStdString(), expected(freeBefore).toStdString());
@@ -402,6 +404,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
+        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
         EXPECT_EQ(sizeLine().toStdString(), expected(freeAfter).toStdString());
         delete location;   // the page of the run; the next test makes its own
     }
@@ -475,6 +478,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
         for (int round = 0; round < 3; ++round) {
             home.NextButton->click();
             ASSERT_TRUE(location->isVisible());
+            ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
             for (int i = 0; i < std::ssize(cases); ++i) {
                 SCOPED_TRACE(cases[i].label);
                 ASSERT_FALSE(sizeLine(i).isEmpty()) << "no button for " << cases[i].label;

@@ -29,7 +29,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/statvfs.h>
 
 namespace {
@@ -58,6 +62,103 @@ std::uint64_t fat32FreeBytes(const QString& disk, std::uint64_t startSector)
                                        std::uint32_t(std::uint8_t(info[491])) << 24;
     return std::uint64_t(freeClusters) * clusterBytes;
 }
+
+// Wraps the image provider: records which threads open and read the
+// devices, and can hold every read made off the GUI thread until released
+// (a failing disk that keeps the kernel retrying).
+class WatchedDevices final : public platform::BlockDeviceProvider {
+public:
+    std::unique_ptr<platform::BlockDeviceProvider> inner;
+
+    std::atomic<int> guiThreadAccesses{0};
+    std::atomic<int> workerReads{0};
+    std::atomic<int> heldReads{0};
+
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
+    void forget()
+    {
+        guiThreadAccesses = 0;
+        workerReads = 0;
+    }
+    // Called by each access: counts it, and holds a worker's read while
+    // reads are held.
+    void access(bool read)
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++guiThreadAccesses;
+            return;
+        }
+        if (!read)
+            return;
+        ++workerReads;
+        std::unique_lock lock(m_mutex);
+        if (!m_held)
+            return;
+        ++heldReads;
+        // Bounded so that a failing test cannot hang the run.
+        m_released.wait_for(lock, std::chrono::minutes(2), [this] { return !m_held; });
+        --heldReads;
+    }
+
+    platform::BlockSourcePtr openPhysicalDisk(int n, platform::ReadError* e) override
+    {
+        access(false);
+        return wrap(inner->openPhysicalDisk(n, e));
+    }
+    platform::BlockSourcePtr openVolumeSlot(int slot, platform::ReadError* e) override
+    {
+        access(false);
+        return wrap(inner->openVolumeSlot(slot, e));
+    }
+    platform::BlockSourcePtr openPath(const QString& p, platform::ReadError* e) override
+    {
+        access(false);
+        return wrap(inner->openPath(p, e));
+    }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return inner->physicalDisks(); }
+    std::vector<platform::VolumeInfo> volumes() override { return inner->volumes(); }
+    void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
+    QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
+    void invalidate() override { inner->invalidate(); }
+    std::optional<platform::PathVolume> volumeOfPath(const QString& path) override { return inner->volumeOfPath(path); }
+
+private:
+    class Source final : public platform::BlockSource {
+    public:
+        Source(WatchedDevices& owner, platform::BlockSourcePtr s) : m_owner(owner), m_inner(std::move(s)) {}
+        bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+        {
+            m_owner.access(true);
+            return m_inner->readAt(offset, buffer, bytes, error);
+        }
+        std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
+        QString path() const override { return m_inner->path(); }
+
+    private:
+        WatchedDevices& m_owner;
+        platform::BlockSourcePtr m_inner;
+    };
+    platform::BlockSourcePtr wrap(platform::BlockSourcePtr s)
+    {
+        return s ? std::make_shared<Source>(*this, std::move(s)) : nullptr;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+};
 
 class LocationPageTest : public PageTest {
 protected:
@@ -104,6 +205,7 @@ protected:
                     if (n->volume->label == QLatin1String("SYSTEMFAT")) {
                         n->volume->rootPath = fatMount;
                         n->volume->freeSpace = fatFree;
+                        n->volume->freeSpaceKnown = true;
                     } else if (n->volume->label == QLatin1String("DATANTFS")) {
                         n->volume->rootPath = ntfsMount;
                     }
@@ -403,6 +505,8 @@ TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
     fat->volume->rootPath = fatMount;
     images->setMountedFolder(fatMount, 0, 2048, QStringLiteral("vfat"));
     page.OnThisPage();
+    // Measured on the free-space reader's thread; shown when it comes.
+    ASSERT_TRUE(testutil::spinUntil([&] { return !page.measuringFreeSpace(); }, 60000));
     struct statvfs st {};
     ASSERT_EQ(::statvfs(QFile::encodeName(fatMount).constData(), &st), 0);
     const std::uint64_t measured = std::uint64_t(st.f_bfree) * st.f_frsize;
@@ -412,6 +516,109 @@ TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
                                                 : measured - fat->volume->freeSpace,
               std::uint64_t(64) << 20);
     EXPECT_TRUE(buttonOf(page, fat)->SizeLabel->text().contains(QStringLiteral(" free of ")));
+}
+
+// Home -> Next and the way back from a results window measure the free
+// space again, on the free-space reader's thread: the GUI thread opens and
+// reads no device, the page shows at once with the figures it had, and the
+// new figure shows when its read ends, however long the disk holds it.
+TEST_F(LocationPageTest, HomeNextAndBackReadNoDeviceOnTheGuiThread)
+{
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdir");
+    mountFixedVolumes = false;
+    reloadDriveList();
+    auto watched = std::make_unique<WatchedDevices>();
+    WatchedDevices* devices = watched.get();
+    devices->inner = platform::installBlockDeviceProvider(std::move(watched));
+    // The fixture puts its own provider back: the watcher goes with the
+    // image provider it holds.
+    struct Unwatch {
+        WatchedDevices* devices;
+        ~Unwatch() { devices->release(); }
+    } unwatch{devices};
+
+    const auto mdirFree = [&] {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), stickDisk, QStringLiteral("::")}, &out), 0)
+            << out.constData();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.contains("bytes free"))
+                return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
+        ADD_FAILURE() << "no free space in " << out.constData();
+        return 0ull;
+    };
+    int written = 0;
+    const auto writeOntoStick = [&] {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("fill%1.bin").arg(++written));
+        ASSERT_TRUE(testutil::writeFile(local, QByteArray(1 << 20, 'w')));
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), stickDisk, local, QStringLiteral("::")}, &out),
+                  0)
+            << out.constData();
+    };
+
+    GlobalApp& app = GlobalAppInstance();
+    {
+        MainWindow home;
+        DriveListWindow* location = app.pages.DriveListInstance;
+        ASSERT_NE(location, nullptr);
+        home.show();
+        home.SelectAllCategories();
+        DriveListNode* stick = nodeLabelled(QStringLiteral("USBSTICK"));
+        ASSERT_NE(stick, nullptr);
+        const auto line = [&](std::uint64_t freeBytes) {
+            return drivebutton::sizeLineWithType(freeBytes, stick->volume->sectorCount * 512, stick->volume->fsName);
+        };
+        const auto shown = [&] {
+            CustomDriveButton* b = buttonOf(*location, stick);
+            return b ? b->SizeLabel->text() : QString();
+        };
+
+        struct Way {
+            const char* what;
+            std::function<void()> go;
+        } const ways[] = {
+            {"Home -> Next", [&] { home.NextButton->click(); }},
+            // A results window's Back hands over to the page it hid.
+            {"back from a results window", [&] {
+                 location->hide();
+                 location->OnThisPage();
+             }},
+        };
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
+            const Way& way = ways[w];
+            SCOPED_TRACE(way.what);
+            const std::uint64_t before = mdirFree();
+            // Written while the program looks elsewhere, the volume unmounted.
+            writeOntoStick();
+            const std::uint64_t after = mdirFree();
+            ASSERT_LT(after + (512u << 10), before);
+            ASSERT_NE(line(after), line(before));
+
+            devices->forget();
+            devices->hold();
+            way.go();
+            ASSERT_TRUE(location->isVisible());
+            EXPECT_EQ(shown(), line(before)) << "the figure the page had, while the disk holds the read";
+            ASSERT_TRUE(testutil::spinUntil([&] { return devices->heldReads.load() > 0; }, 60000));
+            EXPECT_TRUE(location->measuringFreeSpace());
+            EXPECT_EQ(shown(), line(before));
+            devices->release();
+            ASSERT_TRUE(testutil::spinUntil([&] { return shown() == line(after); }, 60000))
+                << shown().toStdString() << " | " << line(after).toStdString();
+            EXPECT_EQ(devices->guiThreadAccesses.load(), 0) << "a device was opened or read on the GUI thread";
+            EXPECT_GT(devices->workerReads.load(), 0);
+            EXPECT_TRUE(stick->volume->freeSpaceKnown);
+            EXPECT_EQ(stick->volume->freeSpace, after);
+            ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
+            if (w == 0)
+                location->BackButton->click();
+        }
+        delete location;   // the page of the run; the next test makes its own
+    }
+    EXPECT_EQ(app.pages.DriveListInstance, nullptr);
 }
 
 TEST_F(LocationPageTest, NoSourceNoHandOver)
@@ -687,12 +894,15 @@ TEST(DriveButtonTexts, SizeLineAndShare)
 {
     const std::uint64_t gib = 1ull << 30;
     struct Row {
-        std::uint64_t free, total;
+        std::optional<std::uint64_t> free;
+        std::uint64_t total;
         int percent;
         QString line;
     } const rows[] = {
         {gib, 4 * gib, 75, FormatByteSize(gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
-        {0, 4 * gib, 0, FormatByteSize(4 * gib)},   // free space unknown
+        {std::nullopt, 4 * gib, 0, FormatByteSize(4 * gib)},   // free space unknown
+        // A full volume: nothing free is a figure, and the bar is full.
+        {0, 4 * gib, 100, FormatByteSize(0) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
         // More free space than the volume holds: all of it free.
         {8 * gib, 4 * gib, 0, FormatByteSize(4 * gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
         {1, 4 * gib, 99, FormatByteSize(1) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
@@ -724,6 +934,7 @@ TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
         n.volume->driveTypeText = QStringLiteral("FIXED");
         n.volume->sectorCount = totalSectors;
         n.volume->freeSpace = freeBytes;
+        n.volume->freeSpaceKnown = freeBytes != 0;
     };
     addVolume(QStringLiteral("half"), 2048, 512 * 1024);
     addVolume(QStringLiteral("odd"), 2048, 4 << 20);
@@ -735,16 +946,25 @@ TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
     ext.volume->driveTypeText = QStringLiteral("FIXED");
     ext.volume->sectorCount = 4096;
     ext.volume->freeSpace = 1024;   // in 512-byte sectors
+    ext.volume->freeSpaceKnown = true;
+    // Full: nothing free is a figure, not an unknown.
+    addVolume(QStringLiteral("full"), 2048, 0);
+    list->last()->volume->freeSpaceKnown = true;
     InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 1, 0});
 
     DriveListWindow page;
     page.show();
     QCoreApplication::processEvents();
     const std::vector<CustomDriveButton*> buttons = page.driveButtons();
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);
     EXPECT_EQ(buttons[1]->UsageBarLabel->percent(), 0);
     EXPECT_EQ(buttons[2]->NameLabel->text(), QStringLiteral("after (/media/after)"));
+    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(1 << 20));   // unknown: the size alone
+    EXPECT_EQ(buttons[2]->UsageBarLabel->percent(), 0);
     EXPECT_EQ(buttons[3]->UsageBarLabel->percent(), 75);
+    EXPECT_EQ(buttons[4]->SizeLabel->text(), FormatByteSize(0) + QStringLiteral(" free of ") + FormatByteSize(1 << 20));
+    EXPECT_EQ(buttons[4]->UsageBarLabel->percent(), 100);
+    EXPECT_EQ(buttons[4]->UsageBarLabel->usedSteps(), DriveUsageBar::kSteps);
 
     DriveUsageBar* bar = buttons[0]->UsageBarLabel;
     EXPECT_EQ(bar->percent(), 50);
