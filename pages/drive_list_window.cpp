@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
@@ -586,6 +587,11 @@ void DriveListWindow::BuildDriveButtons()
     for (CustomDriveButton* b : driveButtons())
         if (b->isChecked())
             chosenKey = b->DeviceKey;
+    // On a page in view the tiles stay where they are and the list where it
+    // was scrolled to: a click aimed at a tile while a device elsewhere came
+    // or went lands on that tile.
+    const bool keepPlaces = isVisible() && !m_tilePlaces.empty();
+    const int scrolledTo = ConnectedDriveList->verticalScrollBar()->value();
     ConnectedDriveList->clear();   // deletes the items and their buttons
 
     const QString sheet = ui::tileStyleSheet(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout.png"),
@@ -595,10 +601,71 @@ void DriveListWindow::BuildDriveButtons()
     const QFont sizeFont = ui::uiFont(QStringLiteral("Segoe UI"), 9);
     ConnectedDriveList->setFixedHeight(driveRowHeight());
     const double s = ui::dpiScale();
+    const auto itemSize = [s](int extraHeight) {
+        return QSize(static_cast<int>(259 * s + 5), static_cast<int>(58 * s + extraHeight));
+    };
+
+    // The tiles in list order: the volumes, then the CD/DVD drives with a
+    // medium.
+    struct Tile {
+        QString key;
+        DriveListNode* volume = nullptr;
+        std::optional<pages::OpticalDrive> optical;
+    };
+    std::vector<Tile> tiles;
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (!isDriveButtonKind(node->kind) || !node->volume)
+            continue;
+        const VolumeRecord& r = *node->volume;
+        QString root = r.rootPath;
+        root.remove(QLatin1Char('\\'));
+        node->name = (r.label + QStringLiteral(" (") + root + QLatin1Char(')')).left(127);
+        node->sizeText = nodeSizeText(r.sizeText);
+        // The volume by what it is, not by its id: the key finds it again in
+        // a list built since.
+        tiles.push_back({SourceIdentity(*list, *node), node, std::nullopt});
+    }
+    for (const pages::OpticalDrive& drive : pages::opticalDrives())
+        if (drive.mediumPresent)
+            tiles.push_back({opticalDeviceKey(drive), nullptr, drive});
+
+    // Their places: as built, or each where its drive was shown before, with
+    // a gone drive's place left empty for the next new one and the other new
+    // ones after the last.
+    std::vector<std::optional<std::size_t>> places;
+    if (keepPlaces) {
+        std::vector<bool> placed(tiles.size(), false);
+        for (const TilePlace& before : m_tilePlaces) {
+            std::optional<std::size_t> here;
+            for (std::size_t i = 0; i < tiles.size() && !before.key.isEmpty(); ++i) {
+                if (!placed[i] && tiles[i].key == before.key) {
+                    here = i;
+                    placed[i] = true;
+                    break;
+                }
+            }
+            places.push_back(here);
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (placed[i])
+                continue;
+            const auto hole = std::find(places.begin(), places.end(), std::nullopt);
+            if (hole != places.end())
+                *hole = i;
+            else
+                places.push_back(i);
+        }
+        while (!places.empty() && !places.back())
+            places.pop_back();
+    } else {
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            places.push_back(i);
+    }
 
     auto addButton = [&](int extraHeight) {
         auto* item = new QListWidgetItem(ConnectedDriveList);
-        item->setSizeHint(QSize(static_cast<int>(259 * s + 5), static_cast<int>(58 * s + extraHeight)));
+        item->setSizeHint(itemSize(extraHeight));
         auto* button = new CustomDriveButton;
         button->setCheckable(true);
         button->setChecked(false);
@@ -612,37 +679,36 @@ void DriveListWindow::BuildDriveButtons()
         return button;
     };
 
-    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
-    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-        if (!isDriveButtonKind(node->kind) || !node->volume)
+    std::vector<TilePlace> shown;
+    for (const std::optional<std::size_t>& place : places) {
+        if (!place) {
+            // The empty place of a drive that went: nothing to click.
+            const QSize size = m_tilePlaces[shown.size()].size;
+            auto* item = new QListWidgetItem(ConnectedDriveList);
+            item->setSizeHint(size);
+            item->setFlags(Qt::NoItemFlags);
+            shown.push_back({QString(), size});
             continue;
-        const VolumeRecord& r = *node->volume;
-        const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
-        QString root = r.rootPath;
-        root.remove(QLatin1Char('\\'));
-        const QString name = r.label + QStringLiteral(" (") + root + QLatin1Char(')');
-        node->name = name.left(127);
-        node->sizeText = nodeSizeText(r.sizeText);
-
-        CustomDriveButton* button = addButton(25);
-        button->ItemText = QString::number(node->id);
-        button->IsOptical = 0;
-        // The volume by what it is, not by its id: the key finds it again in
-        // a list built since.
-        button->DeviceKey = SourceIdentity(*list, *node);
-
-        ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"),
-                         removable ? QStringLiteral("img_DriveLayout_External.png")
-                                   : QStringLiteral("img_DriveLayout_Drive.png"));
-        button->NameLabel->setFont(nameFont);
-        button->NameLabel->setFullText(name);
-        button->SizeLabel->setFont(sizeFont);
-        showVolumeSize(button, *node);
-    }
-
-    for (const pages::OpticalDrive& drive : pages::opticalDrives()) {
-        if (!drive.mediumPresent)
+        }
+        const Tile& tile = tiles[*place];
+        if (DriveListNode* node = tile.volume) {
+            const VolumeRecord& r = *node->volume;
+            const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+            CustomDriveButton* button = addButton(25);
+            button->ItemText = QString::number(node->id);
+            button->IsOptical = 0;
+            button->DeviceKey = tile.key;
+            ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"),
+                             removable ? QStringLiteral("img_DriveLayout_External.png")
+                                       : QStringLiteral("img_DriveLayout_Drive.png"));
+            button->NameLabel->setFont(nameFont);
+            button->NameLabel->setFullText(node->name);
+            button->SizeLabel->setFont(sizeFont);
+            showVolumeSize(button, *node);
+            shown.push_back({tile.key, itemSize(25)});
             continue;
+        }
+        const pages::OpticalDrive& drive = *tile.optical;
         const QString disc = drive.tocUnreadable || drive.discEmpty ? tr("Blank Media") : drive.volumeLabel.trimmed();
         const QString name = drive.deviceName + QLatin1Char(' ') + tr("Drive") + QLatin1Char(' ') +
                              QStringLiteral("(%1) ").arg(QFileInfo(drive.devicePath).fileName()) + disc;
@@ -650,13 +716,20 @@ void DriveListWindow::BuildDriveButtons()
         button->ItemText = QString::number(drive.number);
         button->IsOptical = 1;
         button->DiscSize = drive.mediumSize;
-        button->DeviceKey = opticalDeviceKey(drive);
+        button->DeviceKey = tile.key;
         ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_DVD.png"));
         button->NameLabel->setFont(nameFont);
         button->NameLabel->setFullText(name);
         // A disc has no free space worth showing: only its size.
         button->SizeLabel->setFullText(drivebutton::sizeLine(std::nullopt, drive.mediumSize));
         button->UsageBarLabel->setUsage(0, drivebutton::kRemovableBar);
+        shown.push_back({tile.key, itemSize(5)});
+    }
+    m_tilePlaces = std::move(shown);
+    if (keepPlaces) {
+        // Laid out now, so that the scroll range fits the new tiles.
+        ConnectedDriveList->doItemsLayout();
+        ConnectedDriveList->verticalScrollBar()->setValue(scrolledTo);
     }
     m_buttonsList = list;
     if (!chosenKey.isEmpty() && !takeChoiceAgain(chosenKey)) {

@@ -16,7 +16,12 @@
 // swaps it in on the GUI thread; while it runs, the drive buttons and Scan
 // are disabled. A rebuild keeps the chosen drive by what it is (its device,
 // not its place or id); when it is gone, nothing is chosen and Scan stays
-// disabled until the user chooses again.
+// disabled until the user chooses again. While the page is in view a
+// rebuild also keeps the list's scroll position and every tile in its place:
+// a drive that went leaves its place empty, a new drive takes the first
+// empty place or comes after the last. A rebuild while the page is hidden
+// (Home -> Next builds the buttons before it shows the page) lays the tiles
+// out in list order.
 #pragma once
 
 #include "pages/free_space_reader.h"
@@ -24,6 +29,7 @@
 #include "widgets/thread_load.h"
 
 #include <QElapsedTimer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -206,6 +212,13 @@ private:
     bool m_choiceLost = false;
     // The list the buttons were built from.
     std::shared_ptr<DriveList> m_buttonsList;
+    // What each place of the drive list shows, in order: the key of its
+    // drive (empty for the place of a drive that went) and its size.
+    struct TilePlace {
+        QString key;
+        QSize size;
+    };
+    std::vector<TilePlace> m_tilePlaces;
     FreeSpaceReader m_freeSpace;
     // platform::deviceChangeCount() when the last reload started.
     quint64 m_deviceChangesSeen = 0;

@@ -233,6 +233,14 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         }, 60000));
         CustomDriveButton* b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         const QString idBefore = b->ItemText;
+        const auto placeOf = [&](const CustomDriveButton* x) {
+            for (int i = 0; i < page.ConnectedDriveList->count(); ++i)
+                if (page.ConnectedDriveList->itemWidget(page.ConnectedDriveList->item(i)) == x)
+                    return i;
+            return -1;
+        };
+        const int placeOfB = placeOf(b);
+        const int placeOfC = placeOf(buttonOf(page, QStringLiteral("LOCC"), loopC));
         b->click();
         ASSERT_NE(app.drives.CurrentDrive, nullptr);
         EXPECT_EQ(app.drives.CurrentDrive->volume->rootPath, QFileInfo(loopB).fileName());
@@ -259,14 +267,14 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(checkedButtons(page), std::vector<CustomDriveButton*>{b});
-        const std::vector<CustomDriveButton*> buttons = page.driveButtons();
-        const auto indexOf = [&](CustomDriveButton* x) { return std::find(buttons.begin(), buttons.end(), x) - buttons.begin(); };
-        if (minorOf(loopA) < minorOf(loopB)) {
-            EXPECT_LT(indexOf(buttonOf(page, QStringLiteral("LOCA"), loopA)), indexOf(b));
+        // The page stayed in view: B keeps its place, and A, listed before it,
+        // takes the place C left.
+        EXPECT_EQ(placeOf(b), placeOfB);
+        EXPECT_EQ(placeOf(buttonOf(page, QStringLiteral("LOCA"), loopA)), placeOfC);
+        if (minorOf(loopA) < minorOf(loopB))
             std::printf("note: B's button had id %s, now %s\n", qPrintable(idBefore), qPrintable(b->ItemText));
-        } else {
+        else
             std::printf("note: another program took %s; A was attached after B\n", qPrintable(first));
-        }
         expectIdsNameTheirVolumes(page);
         ASSERT_NE(app.drives.CurrentDrive, nullptr);
         EXPECT_EQ(app.drives.currentDriveList, app.drives.list) << "the node of the current list";

@@ -28,9 +28,11 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -776,6 +778,120 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
     }
     splash.reset();
     QWaitClass::options() = savedOptions;
+}
+
+// A device event while the page is in view rebuilds the drive list where
+// it stands: the list keeps its scroll position and every tile its place, a
+// drive that went leaves its place empty (a click there chooses nothing),
+// and a new drive takes that place. A click aimed at a tile lower down
+// chooses that tile's volume after the rebuild.
+TEST_F(LocationPageTest, ARebuildKeepsTheScrollPositionAndEveryTilesPlace)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const auto fatImage = [&](const QString& label) {
+        const QString path = dir.filePath(label + QStringLiteral(".img"));
+        EXPECT_TRUE(testutil::writeFile(path, {}));
+        EXPECT_TRUE(QFile::resize(path, 4 << 20));
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), label, path}, &out), 0)
+            << out.constData();
+        return path;
+    };
+    // Nine tiles: three rows, one of them in view.
+    for (int i = 0; i < 6; ++i)
+        images->setPhysicalDisk(2 + i, fatImage(QStringLiteral("VOL%1").arg(i)), platform::MediaType::Fixed);
+    const QString newcomer = fatImage(QStringLiteral("NEWVOL"));
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    QListWidget* tiles = page.ConnectedDriveList;
+    ASSERT_EQ(page.driveButtons().size(), 9u);
+    const auto waitForRebuild = [&] {
+        page.OnDriveRefresh();   // as the splash's device signals do
+        ASSERT_TRUE(testutil::spinUntil(
+            [&] { return tiles->isEnabled() && !page.DriveReloadWorker.isRunning() && !page.DriveReloadWorker.refreshPending(); },
+            60000));
+        QCoreApplication::processEvents();
+    };
+    const auto labelOf = [](const CustomDriveButton* b) { return b->NameLabel->text().section(QLatin1Char(' '), 0, 0); };
+    // Each tile's place: its row in the list and where it shows.
+    struct Place {
+        int row;
+        QRect rect;
+    };
+    const auto places = [&] {
+        std::map<QString, Place> out;
+        for (int i = 0; i < tiles->count(); ++i)
+            if (auto* b = qobject_cast<CustomDriveButton*>(tiles->itemWidget(tiles->item(i))))
+                out[labelOf(b)] = {i, tiles->visualItemRect(tiles->item(i))};
+        return out;
+    };
+    tiles->verticalScrollBar()->setValue(tiles->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int scrolled = tiles->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the last row is scrolled into view";
+    const std::map<QString, Place> before = places();
+    ASSERT_EQ(before.size(), 9u);
+    const QPoint aim = before.at(QStringLiteral("VOL5")).rect.center();
+    // The tile under a point of the list, as a click there finds it.
+    const auto tileAt = [&](const QPoint& at) -> CustomDriveButton* {
+        for (QWidget* w = tiles->viewport()->childAt(at); w && w != tiles->viewport(); w = w->parentWidget())
+            if (auto* b = qobject_cast<CustomDriveButton*>(w))
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(tiles->viewport()->rect().contains(aim));
+
+    // The stick is pulled: its place stays empty, nothing else moves.
+    const QPoint stickPlace = before.at(QStringLiteral("USBSTICK")).rect.center();
+    images->removePhysicalDisk(1);
+    waitForRebuild();
+    EXPECT_EQ(tiles->verticalScrollBar()->value(), scrolled);
+    std::map<QString, Place> after = places();
+    EXPECT_EQ(after.size(), 8u);
+    for (const auto& [label, place] : after) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(place.row, before.at(label).row);
+        EXPECT_EQ(place.rect, before.at(label).rect);
+    }
+    EXPECT_EQ(tileAt(stickPlace), nullptr);
+
+    // The click aimed at a tile lower down chooses that tile's volume.
+    CustomDriveButton* aimed = tileAt(aim);
+    ASSERT_NE(aimed, nullptr);
+    aimed->click();
+    ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
+    EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->volume->label, QStringLiteral("VOL5"));
+
+    // A new drive, listed before the others that follow the stick, takes
+    // the empty place; the chosen one stays chosen where it was.
+    images->setPhysicalDisk(1, newcomer, platform::MediaType::Removable);
+    waitForRebuild();
+    EXPECT_EQ(tiles->verticalScrollBar()->value(), scrolled);
+    after = places();
+    ASSERT_EQ(after.size(), 9u);
+    EXPECT_EQ(after.at(QStringLiteral("NEWVOL")).row, before.at(QStringLiteral("USBSTICK")).row);
+    for (const auto& [label, place] : before) {
+        if (label == QLatin1String("USBSTICK"))
+            continue;
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(after.at(label).row, place.row);
+        EXPECT_EQ(after.at(label).rect, place.rect);
+    }
+    CustomDriveButton* chosen = tileAt(aim);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    EXPECT_EQ(labelOf(chosen), QStringLiteral("VOL5"));
+
+    // Shown anew, the page lays the tiles out in list order.
+    page.hide();
+    page.BuildDriveButtons();
+    std::vector<QString> order;
+    for (CustomDriveButton* b : page.driveButtons())
+        order.push_back(labelOf(b));
+    EXPECT_EQ(order, (std::vector<QString>{"SYSTEMFAT", "DATANTFS", "NEWVOL", "VOL0", "VOL1", "VOL2", "VOL3", "VOL4",
+                                           "VOL5"}));
 }
 
 TEST_F(LocationPageTest, EmulatedOpticalDriveFromTheCollector)
