@@ -1,7 +1,9 @@
 #include "pages/resume_recovery.h"
 
+#include "core/date_time.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
+#include "core/startup_language.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "pages/create_image_page.h"
@@ -443,8 +445,9 @@ void ResumeRecovery::fillInformationLines(const QString& firstCaption, const QSt
 void ResumeRecovery::fillInformation(int kind)
 {
     form.InformationTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillInformationLines(trPanel("Scan Information of: "), LastSourceName, trPanel("Scan Date: "), LastScanDate,
-                         kind == kLostVolumeRow);
+    // The date as saved, its weekday in the language shown now.
+    fillInformationLines(trPanel("Scan Information of: "), LastSourceName, trPanel("Scan Date: "),
+                         StoredDateTextIn(LastScanDate, languageLocale()), kind == kLostVolumeRow);
 }
 
 void ResumeRecovery::fillRefusal(const QString& path, const scaninfo::SavedScanFileCheck& check)

@@ -815,8 +815,12 @@ TEST_F(ResumeRecoveryTest, LanguageSwitchRebuildsTextsGeometryAndList)
     EXPECT_EQ(p.form.ResumeRecoveryDetailsLabel->height(), 69);
     EXPECT_EQ(p.form.m_pSavedScanTreeWidget->geometry().top(), 100);
     EXPECT_EQ(rowNames(p), QStringList({"scan.qsi"})) << "the added row goes";
+    // The scan date saved in English shows its weekday in the language shown.
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fr. 14:05:09")))
+        << p.form.InformationTextEdit->toPlainText().toStdString();
     setLanguage(ui::Language::English);
     EXPECT_EQ(p.form.ResumeRecoveryButton->text(), QStringLiteral("Resume Recovery"));
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fri 14:05:09")));
 }
 
 TEST_F(ResumeRecoveryTest, GeometryTables)
