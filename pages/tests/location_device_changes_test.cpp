@@ -438,30 +438,6 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
         if (IsSkipped() || HasFatalFailure())
             return;
     }
-    // What mtools counts free on the volume.
-    const auto mdirFree = [](const QString& loop) -> std::uint64_t {
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), loop, QStringLiteral("::")}, &out), 0)
-            << out.constData();
-        for (const QByteArray& line : out.split('\n'))
-            if (line.contains("bytes free"))
-                return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
-        ADD_FAILURE() << "no free space in " << out.constData();
-        return 0;
-    };
-    const auto writeFile = [](const QString& loop, const QString& name) {
-        QTemporaryDir dir;
-        const QString local = dir.filePath(name);
-        QFile f(local);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(QByteArray(3 << 20, 'q')), 3 << 20);
-        f.close();
-        QByteArray out;
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), loop, local, QStringLiteral("::")}, &out),
-                  0)
-            << out.constData();
-    };
-
     InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
     GlobalApp& app = GlobalAppInstance();
     {
@@ -490,7 +466,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
             for (int i = 0; i < std::ssize(cases); ++i) {
                 SCOPED_TRACE(cases[i].label);
                 ASSERT_FALSE(sizeLine(i).isEmpty()) << "no button for " << cases[i].label;
-                EXPECT_EQ(sizeLine(i).toStdString(), expected(i, mdirFree(loopOf[i])).toStdString()) << round;
+                EXPECT_EQ(sizeLine(i).toStdString(), expected(i, mdirFreeBytes(loopOf[i])).toStdString()) << round;
             }
             location->BackButton->click();
             ASSERT_TRUE(home.isVisible());
@@ -498,9 +474,9 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
                 break;
             // Written meanwhile, as another program would, the volume unmounted.
             for (int i = 0; i < std::ssize(cases); ++i) {
-                const std::uint64_t before = mdirFree(loopOf[i]);
-                writeFile(loopOf[i], QStringLiteral("fill%1.bin").arg(round));
-                ASSERT_LT(mdirFree(loopOf[i]) + (2u << 20), before);
+                const std::uint64_t before = mdirFreeBytes(loopOf[i]);
+                mcopyNewFile(loopOf[i], QStringLiteral("fill%1.bin").arg(round), 3 << 20);
+                ASSERT_LT(mdirFreeBytes(loopOf[i]) + (2u << 20), before);
             }
         }
         delete location;   // the page of the run; the next test makes its own

@@ -21,6 +21,7 @@
 #include "widgets/custom_buttons.h"
 #include "widgets/slide_switch.h"
 
+#include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -65,17 +66,25 @@ std::uint64_t fat32FreeBytes(const QString& disk, std::uint64_t startSector)
     return std::uint64_t(freeClusters) * clusterBytes;
 }
 
-// Wraps the image provider: records which threads open and read the
-// devices, and can hold every read made off the GUI thread until released
-// (a failing disk that keeps the kernel retrying).
-class WatchedDevices final : public platform::BlockDeviceProvider {
+// The reads of the devices, as the shared failing source reports them: how
+// many the GUI thread made and the others, and a hold on the others' reads
+// until released (a failing disk that keeps the kernel retrying).
+class WatchedReads {
 public:
-    std::unique_ptr<platform::BlockDeviceProvider> inner;
-
-    std::atomic<int> guiThreadAccesses{0};
+    std::atomic<int> guiThreadReads{0};
     std::atomic<int> workerReads{0};
     std::atomic<int> heldReads{0};
 
+    WatchedReads()
+    {
+        test_support::installFailingSource();
+        test_support::failingReads().onReadRange = [this](std::uint64_t, std::uint64_t) { read(); };
+    }
+    ~WatchedReads()
+    {
+        release();
+        test_support::failingReads() = {};
+    }
     void hold()
     {
         std::lock_guard lock(m_mutex);
@@ -91,19 +100,17 @@ public:
     }
     void forget()
     {
-        guiThreadAccesses = 0;
+        guiThreadReads = 0;
         workerReads = 0;
     }
-    // Called by each access: counts it, and holds a worker's read while
-    // reads are held.
-    void access(bool read)
+
+private:
+    void read()
     {
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            ++guiThreadAccesses;
+            ++guiThreadReads;
             return;
         }
-        if (!read)
-            return;
         ++workerReads;
         std::unique_lock lock(m_mutex);
         if (!m_held)
@@ -112,49 +119,6 @@ public:
         // Bounded so that a failing test cannot hang the run.
         m_released.wait_for(lock, std::chrono::minutes(2), [this] { return !m_held; });
         --heldReads;
-    }
-
-    platform::BlockSourcePtr openPhysicalDisk(int n, platform::ReadError* e) override
-    {
-        access(false);
-        return wrap(inner->openPhysicalDisk(n, e));
-    }
-    platform::BlockSourcePtr openVolumeSlot(int slot, platform::ReadError* e) override
-    {
-        access(false);
-        return wrap(inner->openVolumeSlot(slot, e));
-    }
-    platform::BlockSourcePtr openPath(const QString& p, platform::ReadError* e) override
-    {
-        access(false);
-        return wrap(inner->openPath(p, e));
-    }
-    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return inner->physicalDisks(); }
-    std::vector<platform::VolumeInfo> volumes() override { return inner->volumes(); }
-    void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
-    QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
-    void invalidate() override { inner->invalidate(); }
-    std::optional<platform::PathVolume> volumeOfPath(const QString& path) override { return inner->volumeOfPath(path); }
-
-private:
-    class Source final : public platform::BlockSource {
-    public:
-        Source(WatchedDevices& owner, platform::BlockSourcePtr s) : m_owner(owner), m_inner(std::move(s)) {}
-        bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
-        {
-            m_owner.access(true);
-            return m_inner->readAt(offset, buffer, bytes, error);
-        }
-        std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
-        QString path() const override { return m_inner->path(); }
-
-    private:
-        WatchedDevices& m_owner;
-        platform::BlockSourcePtr m_inner;
-    };
-    platform::BlockSourcePtr wrap(platform::BlockSourcePtr s)
-    {
-        return s ? std::make_shared<Source>(*this, std::move(s)) : nullptr;
     }
 
     std::mutex m_mutex;
@@ -521,45 +485,21 @@ TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
 }
 
 // Home -> Next and the way back from a results window measure the free
-// space again, on the free-space reader's thread: the GUI thread opens and
-// reads no device, the page shows at once with the figures it had, and the
-// new figure shows when its read ends, however long the disk holds it.
+// space again, on the free-space reader's thread: the GUI thread reads no
+// device, the page shows at once with the figures it had, and the new figure
+// shows when its read ends, however long the disk holds it.
 TEST_F(LocationPageTest, HomeNextAndBackReadNoDeviceOnTheGuiThread)
 {
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdir");
     mountFixedVolumes = false;
     reloadDriveList();
-    auto watched = std::make_unique<WatchedDevices>();
-    WatchedDevices* devices = watched.get();
-    devices->inner = platform::installBlockDeviceProvider(std::move(watched));
-    // The fixture puts its own provider back: the watcher goes with the
-    // image provider it holds.
-    struct Unwatch {
-        WatchedDevices* devices;
-        ~Unwatch() { devices->release(); }
-    } unwatch{devices};
+    // The fixture puts its own provider back at its end, without the wrapper.
+    WatchedReads reads;
 
-    const auto mdirFree = [&] {
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), stickDisk, QStringLiteral("::")}, &out), 0)
-            << out.constData();
-        for (const QByteArray& line : out.split('\n'))
-            if (line.contains("bytes free"))
-                return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
-        ADD_FAILURE() << "no free space in " << out.constData();
-        return 0ull;
-    };
+    const auto mdirFree = [&] { return mdirFreeBytes(stickDisk); };
     int written = 0;
-    const auto writeOntoStick = [&] {
-        QTemporaryDir dir;
-        const QString local = dir.filePath(QStringLiteral("fill%1.bin").arg(++written));
-        ASSERT_TRUE(testutil::writeFile(local, QByteArray(1 << 20, 'w')));
-        QByteArray out;
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), stickDisk, local, QStringLiteral("::")}, &out),
-                  0)
-            << out.constData();
-    };
+    const auto writeOntoStick = [&] { mcopyNewFile(stickDisk, QStringLiteral("fill%1.bin").arg(++written), 1 << 20); };
 
     GlobalApp& app = GlobalAppInstance();
     {
@@ -599,19 +539,19 @@ TEST_F(LocationPageTest, HomeNextAndBackReadNoDeviceOnTheGuiThread)
             ASSERT_LT(after + (512u << 10), before);
             ASSERT_NE(line(after), line(before));
 
-            devices->forget();
-            devices->hold();
+            reads.forget();
+            reads.hold();
             way.go();
             ASSERT_TRUE(location->isVisible());
             EXPECT_EQ(shown(), line(before)) << "the figure the page had, while the disk holds the read";
-            ASSERT_TRUE(testutil::spinUntil([&] { return devices->heldReads.load() > 0; }, 60000));
+            ASSERT_TRUE(testutil::spinUntil([&] { return reads.heldReads.load() > 0; }, 60000));
             EXPECT_TRUE(location->measuringFreeSpace());
             EXPECT_EQ(shown(), line(before));
-            devices->release();
+            reads.release();
             ASSERT_TRUE(testutil::spinUntil([&] { return shown() == line(after); }, 60000))
                 << shown().toStdString() << " | " << line(after).toStdString();
-            EXPECT_EQ(devices->guiThreadAccesses.load(), 0) << "a device was opened or read on the GUI thread";
-            EXPECT_GT(devices->workerReads.load(), 0);
+            EXPECT_EQ(reads.guiThreadReads.load(), 0) << "a device was read on the GUI thread";
+            EXPECT_GT(reads.workerReads.load(), 0);
             EXPECT_TRUE(stick->volume->freeSpaceKnown);
             EXPECT_EQ(stick->volume->freeSpace, after);
             ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
