@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 #include <array>
 #include <limits>
 
@@ -268,4 +270,27 @@ void ParseDigitDateTime(SystemTime& out, QByteArrayView digits)
     out.wHour = field(8, 2);
     out.wMinute = field(10, 2);
     out.wSecond = field(12, 2);
+}
+
+QString StoredDateTextIn(const QString& stored, const QLocale& locale)
+{
+    static const QRegularExpression dayMonthYear(
+        QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4}) (\\S+) (\\d{2}:\\d{2}:\\d{2})$"));
+    static const QRegularExpression yearMonthDay(
+        QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2}) (\\S+) (\\d{2}:\\d{2}:\\d{2})$"));
+    QDate date;
+    QRegularExpressionMatch m = dayMonthYear.match(stored);
+    if (m.hasMatch()) {
+        date = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    } else {
+        m = yearMonthDay.match(stored);
+        if (!m.hasMatch())
+            return stored;
+        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    }
+    if (!date.isValid())
+        return stored;
+    QString text = stored;
+    text.replace(m.capturedStart(4), m.capturedLength(4), locale.dayName(date.dayOfWeek(), QLocale::ShortFormat));
+    return text;
 }

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QTimeZone>
 #include <cstdint>
+
+class QLocale;
 
 // The calendar record: eight unsigned 16-bit fields in this order. Unless a
 // converter says otherwise it sets year to second and leaves wDayOfWeek
@@ -66,3 +69,11 @@ void DecimalDateTimeToSystemTime(SystemTime& out, std::int64_t timeNumber, std::
 // Fourteen digits yyyymmddhhmmss with nothing between them. A field whose
 // characters are missing or not all digits is 0.
 void ParseDigitDateTime(SystemTime& out, QByteArrayView digits);
+
+// The date texts this program writes into its files, with the weekday in the
+// language of the day they were written: a saved scan's day-month-year
+// "3-5-2024 Fri 14:05:09" and a disk image's year/month/day
+// "2024/5/3 Fri 14:05:09". Returns the text with the weekday of its date in
+// `locale`'s language, the rest as stored; any other text (or a date that
+// does not exist) as it is.
+QString StoredDateTextIn(const QString& stored, const QLocale& locale);

@@ -74,6 +74,12 @@ std::optional<QString> slotFsName(const platform::VolumeInfo& v)
     return std::nullopt;
 }
 
+// An ext superblock: its magic number is there.
+bool extSuperblock(const std::uint8_t* sb)
+{
+    return bytes::le16(sb + 56) == 0xEF53;
+}
+
 // The free space an ext superblock records, in 512-byte sectors (the
 // unit ext volumes keep it in).
 std::uint64_t extFreeSectors(const std::uint8_t* sb)
@@ -88,10 +94,35 @@ struct SlotVolume {
     QString fsName;
 };
 
-// NTFS: the clusters its $Bitmap (MFT record 6) marks free. 0 where the
-// boot sector, the record or its run list do not hold together; nothing
-// where a read fails or the bitmap is larger than `bitmapLimit`.
-std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::uint8_t* boot, std::uint64_t bitmapLimit)
+RecordedFree figure(std::uint64_t bytes)
+{
+    return {RecordedFree::Outcome::Figure, bytes};
+}
+RecordedFree unrecorded()
+{
+    return {RecordedFree::Outcome::Unrecorded, 0};
+}
+RecordedFree unread()
+{
+    return {RecordedFree::Outcome::Unread, 0};
+}
+
+// The clear bits among the first `bits` of an allocation bitmap (bit 0 of
+// byte 0 first): its free clusters.
+std::uint64_t clearBits(const std::uint8_t* bitmap, std::uint64_t bits)
+{
+    std::uint64_t used = 0;
+    for (std::uint64_t i = 0; i < bits / 8; ++i)
+        used += static_cast<unsigned>(std::popcount(bitmap[i]));
+    for (std::uint64_t c = bits / 8 * 8; c < bits; ++c)
+        used += (bitmap[c / 8] >> (c % 8)) & 1u;
+    return bits - used;
+}
+
+// NTFS: the clusters its $Bitmap (MFT record 6) marks free. Unrecorded
+// where the boot sector, the record or its run list do not hold together;
+// unread where a read fails or the bitmap is larger than `bitmapLimit`.
+RecordedFree ntfsFreeBytes(const SectorReader& read, const std::uint8_t* boot, std::uint64_t bitmapLimit)
 {
     const std::uint32_t bytesPerSector = bytes::le16(boot + 11);
     const std::uint8_t spcByte = boot[13];
@@ -99,7 +130,7 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
     const std::uint32_t sectorsPerCluster =
         spcByte <= 0x80 ? spcByte : (spcByte >= 0xF4 ? 1u << (256 - spcByte) : 0u);
     if (bytesPerSector != 512 || sectorsPerCluster == 0)
-        return 0;
+        return unrecorded();
     const std::uint64_t clusterBytes = std::uint64_t{512} * sectorsPerCluster;
     const std::uint64_t totalSectors = bytes::le64(boot + 40);
     const std::uint64_t clusters = totalSectors / sectorsPerCluster;
@@ -109,26 +140,26 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
                                       : perRecord >= -12 && perRecord < 0 ? std::uint64_t{1} << -perRecord
                                                                           : 0;
     if (clusters == 0 || recordBytes < 512 || recordBytes > 4096 || mftCluster >= clusters)
-        return 0;
+        return unrecorded();
     const std::uint64_t bitmapBytes = (clusters + 7) / 8;
     if (bitmapBytes > bitmapLimit)
-        return std::nullopt;
+        return unread();
 
     std::vector<std::uint8_t> record(static_cast<std::size_t>(recordBytes));
     const std::uint64_t recordSector = (mftCluster * clusterBytes + 6 * recordBytes) / 512;
     if (!read(recordSector, record.data(), static_cast<std::uint32_t>(recordBytes)))
-        return std::nullopt;
+        return unread();
     if (std::memcmp(record.data(), "FILE", 4) != 0)
-        return 0;
+        return unrecorded();
     // The update sequence: the last two bytes of each 512-byte stride.
     const std::uint16_t usaOffset = bytes::le16(record.data() + 4);
     const std::uint16_t usaCount = bytes::le16(record.data() + 6);
     if (usaCount != recordBytes / 512 + 1 || usaOffset + 2u * usaCount > recordBytes)
-        return 0;
+        return unrecorded();
     for (std::uint16_t i = 1; i < usaCount; ++i) {
         std::uint8_t* end = record.data() + i * 512 - 2;
         if (std::memcmp(end, record.data() + usaOffset, 2) != 0)
-            return 0;
+            return unrecorded();
         std::memcpy(end, record.data() + usaOffset + 2 * i, 2);
     }
     // The unnamed $DATA attribute.
@@ -148,18 +179,18 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
         at += length;
     }
     if (!data)
-        return 0;
+        return unrecorded();
     std::vector<std::uint8_t> bitmap;
     if (data[8] == 0) {
         // Resident (a very small volume).
         const std::uint32_t size = bytes::le32(data + 16);
         const std::uint16_t offset = bytes::le16(data + 20);
         if (offset + std::uint64_t{size} > dataLength || size < bitmapBytes)
-            return 0;
+            return unrecorded();
         bitmap.assign(data + offset, data + offset + bitmapBytes);
     } else {
         if (dataLength < 64 || bytes::le64(data + 48) < bitmapBytes)
-            return 0;
+            return unrecorded();
         bitmap.assign(static_cast<std::size_t>(bitmapBytes), 0);
         std::uint64_t filled = 0;   // bytes of the bitmap placed
         std::int64_t lcn = 0;
@@ -168,7 +199,7 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
             const unsigned lengthWidth = data[pos] & 0x0F;
             const unsigned deltaWidth = data[pos] >> 4;
             if (lengthWidth == 0 || lengthWidth > 8 || deltaWidth > 8 || pos + 1 + lengthWidth + deltaWidth > dataLength)
-                return 0;
+                return unrecorded();
             std::uint64_t runClusters = 0;
             for (unsigned i = 0; i < lengthWidth; ++i)
                 runClusters |= std::uint64_t{data[pos + 1 + i]} << (8 * i);
@@ -179,10 +210,10 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
                 delta -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * deltaWidth));
             pos += 1 + lengthWidth + deltaWidth;
             if (deltaWidth == 0 || runClusters > clusters)
-                return 0;   // a sparse bitmap is no bitmap
+                return unrecorded();   // a sparse bitmap is no bitmap
             lcn += delta;
             if (lcn < 0 || static_cast<std::uint64_t>(lcn) + runClusters > clusters)
-                return 0;
+                return unrecorded();
             // Read the run a MiB at a time, at most up to the bitmap's end.
             std::uint64_t runBytes = std::min(runClusters * clusterBytes, bitmapBytes - filled);
             std::uint64_t sector = static_cast<std::uint64_t>(lcn) * sectorsPerCluster;
@@ -191,7 +222,7 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
                 const std::uint64_t whole = (chunk + 511) / 512 * 512;
                 std::vector<std::uint8_t> buffer(static_cast<std::size_t>(whole));
                 if (!read(sector, buffer.data(), static_cast<std::uint32_t>(whole)))
-                    return std::nullopt;
+                    return unread();
                 std::memcpy(bitmap.data() + filled, buffer.data(), static_cast<std::size_t>(chunk));
                 filled += chunk;
                 runBytes -= chunk;
@@ -199,45 +230,111 @@ std::optional<std::uint64_t> ntfsFreeBytes(const SectorReader& read, const std::
             }
         }
         if (filled < bitmapBytes)
-            return 0;
+            return unrecorded();
     }
-    std::uint64_t used = 0;
-    for (std::uint64_t i = 0; i < clusters / 8; ++i)
-        used += static_cast<unsigned>(std::popcount(bitmap[static_cast<std::size_t>(i)]));
-    for (std::uint64_t c = clusters / 8 * 8; c < clusters; ++c)
-        used += (bitmap[static_cast<std::size_t>(c / 8)] >> (c % 8)) & 1u;
-    return (clusters - used) * clusterBytes;
+    return figure(clearBits(bitmap.data(), clusters) * clusterBytes);
+}
+
+// exFAT: the clusters its allocation bitmap marks free. The bitmap is found
+// by its entry (type 0x81) in the root folder, whose clusters are followed
+// through the FAT, and read as one run from its first cluster, as the
+// Linux driver reads it. Unrecorded where the boot sector or the root folder
+// do not hold together or name no bitmap; unread where a read fails or the
+// bitmap is larger than `bitmapLimit`.
+RecordedFree exfatFreeBytes(const SectorReader& read, const std::uint8_t* boot, std::uint64_t bitmapLimit)
+{
+    const unsigned sectorShift = boot[108];
+    const unsigned clusterShift = boot[109];
+    if (sectorShift < 9 || sectorShift > 12 || sectorShift + clusterShift > 25)
+        return unrecorded();
+    // Sectors are read in 512-byte units.
+    const std::uint64_t unitsPerSector = std::uint64_t{1} << (sectorShift - 9);
+    const std::uint64_t unitsPerCluster = unitsPerSector << clusterShift;
+    const std::uint64_t fatStart = bytes::le32(boot + 80) * unitsPerSector;
+    const std::uint64_t fatUnits = bytes::le32(boot + 84) * unitsPerSector;
+    const std::uint64_t heapStart = bytes::le32(boot + 88) * unitsPerSector;
+    const std::uint32_t clusters = bytes::le32(boot + 92);
+    const std::uint32_t rootCluster = bytes::le32(boot + 96);
+    const auto inHeap = [&](std::uint64_t c) { return c >= 2 && c - 2 < clusters; };
+    if (clusters == 0 || fatUnits == 0 || !inHeap(rootCluster) ||
+        static_cast<std::uint64_t>(clusters) + 2 > fatUnits * 512 / 4)
+        return unrecorded();
+    const auto clusterStart = [&](std::uint64_t c) { return heapStart + (c - 2) * unitsPerCluster; };
+
+    // The root folder, a 512-byte unit at a time, until its end entry or a
+    // bounded number of clusters: the bitmap's entry comes first in every
+    // formatter's root folder.
+    std::uint64_t bitmapCluster = 0;
+    std::uint64_t bitmapLength = 0;
+    std::uint64_t cluster = rootCluster;
+    std::array<std::uint8_t, 512> unit{};
+    bool ended = false;
+    for (int walked = 0; walked < 8 && !ended && bitmapCluster == 0 && inHeap(cluster); ++walked) {
+        for (std::uint64_t u = 0; u < std::min<std::uint64_t>(unitsPerCluster, 64) && !ended && bitmapCluster == 0;
+             ++u) {
+            if (!read(clusterStart(cluster) + u, unit.data(), 512))
+                return unread();
+            for (std::size_t at = 0; at < 512; at += 32) {
+                const std::uint8_t type = unit[at];
+                if (type == 0x00) {
+                    ended = true;
+                    break;
+                }
+                // The first of the bitmaps (a second one only with two FATs).
+                if (type == 0x81 && (unit[at + 1] & 1) == 0) {
+                    bitmapCluster = bytes::le32(unit.data() + at + 20);
+                    bitmapLength = bytes::le64(unit.data() + at + 24);
+                    break;
+                }
+            }
+        }
+        if (bitmapCluster != 0 || ended || unitsPerCluster > 64)
+            break;
+        // The root folder's next cluster.
+        std::array<std::uint8_t, 512> fat{};
+        if (!read(fatStart + cluster * 4 / 512, fat.data(), 512))
+            return unread();
+        cluster = bytes::le32(fat.data() + cluster * 4 % 512);
+    }
+    const std::uint64_t bitmapBytes = (std::uint64_t{clusters} + 7) / 8;
+    if (bitmapCluster == 0 || !inHeap(bitmapCluster) || bitmapLength < bitmapBytes)
+        return unrecorded();
+    if (bitmapBytes > bitmapLimit)
+        return unread();
+    const std::uint64_t bitmapUnits = (bitmapBytes + 511) / 512;
+    // The whole run lies in the cluster heap.
+    if ((bitmapCluster - 2) * unitsPerCluster + bitmapUnits > std::uint64_t{clusters} * unitsPerCluster)
+        return unrecorded();
+    std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapUnits * 512));
+    const std::uint64_t chunkUnits = 2048;   // a MiB at a time
+    for (std::uint64_t done = 0; done < bitmapUnits; done += chunkUnits) {
+        const std::uint64_t n = std::min(chunkUnits, bitmapUnits - done);
+        if (!read(clusterStart(bitmapCluster) + done, bitmap.data() + done * 512, static_cast<std::uint32_t>(n * 512)))
+            return unread();
+    }
+    return figure(clearBits(bitmap.data(), clusters) << (sectorShift + clusterShift));
 }
 
 } // namespace
 
-std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read,
-                                               std::uint64_t ntfsBitmapLimit)
+RecordedFree RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read, std::uint64_t bitmapLimit)
 {
     std::array<std::uint8_t, 512> boot{};
     if (!read(0, boot.data(), 512))
-        return std::nullopt;
+        return unread();
     if (boot[510] != 0x55 || boot[511] != 0xAA)
-        return 0;
-    if (r.fsFamily == kFamilyExFat) {
-        // Of the cluster heap: cluster count (u32 at 92) x 2^(sector
-        // shift at 108 + cluster shift at 109) bytes.
-        const std::uint8_t percentInUse = boot[112];
-        const unsigned shift = boot[108] + boot[109];
-        if (percentInUse > 100 || boot[108] < 9 || shift > 25 + 9)
-            return 0;
-        const std::uint64_t heapBytes = static_cast<std::uint64_t>(bytes::le32(boot.data() + 92)) << shift;
-        return heapBytes / 100 * (100 - percentInUse);
-    }
+        return unrecorded();
+    if (r.fsFamily == kFamilyExFat)
+        return exfatFreeBytes(read, boot.data(), bitmapLimit);
     if (r.fsFamily == kFamilyNtfs)
-        return ntfsFreeBytes(read, boot.data(), ntfsBitmapLimit);
+        return ntfsFreeBytes(read, boot.data(), bitmapLimit);
     if (r.fsFamily != kFamilyFat)
-        return 0;
+        return unrecorded();
     const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
     const std::uint32_t clusterBytes = bytesPerSector * boot[13];
     const std::uint32_t reserved = bytes::le16(boot.data() + 14);
     if (bytesPerSector != 512 || clusterBytes == 0 || reserved == 0 || boot[16] == 0)
-        return 0;
+        return unrecorded();
     std::uint64_t totalSectors = bytes::le16(boot.data() + 19);
     if (totalSectors == 0)
         totalSectors = bytes::le32(boot.data() + 32);
@@ -245,27 +342,28 @@ std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const Sect
         std::array<std::uint8_t, 512> info{};
         const std::uint32_t infoSector = bytes::le16(boot.data() + 48);
         if (infoSector == 0 || infoSector >= reserved)
-            return 0;
+            return unrecorded();
         if (!read(infoSector, info.data(), 512))
-            return std::nullopt;
+            return unread();
         if (bytes::le32(info.data()) != 0x41615252u || bytes::le32(info.data() + 484) != 0x61417272u)
-            return 0;
+            return unrecorded();
         const std::uint32_t freeClusters = bytes::le32(info.data() + 488);
         const std::uint64_t clusters = totalSectors / boot[13];
+        // 0xFFFFFFFF: the count is not kept.
         if (freeClusters == 0xFFFFFFFFu || freeClusters > clusters)
-            return 0;
-        return static_cast<std::uint64_t>(freeClusters) * clusterBytes;
+            return unrecorded();
+        return figure(static_cast<std::uint64_t>(freeClusters) * clusterBytes);
     }
     // FAT12/16: the first FAT's entries that are 0.
     const std::uint32_t fatSectors = bytes::le16(boot.data() + 22);
     const std::uint32_t rootSectors = (bytes::le16(boot.data() + 17) * 32u + 511u) / 512u;
     const std::uint64_t dataStart = reserved + static_cast<std::uint64_t>(boot[16]) * fatSectors + rootSectors;
     if (fatSectors == 0 || fatSectors > 256 || totalSectors <= dataStart)
-        return 0;
+        return unrecorded();
     const std::uint64_t clusters = (totalSectors - dataStart) / boot[13];
     std::vector<std::uint8_t> fat(static_cast<std::size_t>(fatSectors) * 512);
     if (!read(reserved, fat.data(), static_cast<std::uint32_t>(fat.size())))
-        return std::nullopt;
+        return unread();
     const bool fat12 = r.fsCode == kFsFat12;
     std::uint64_t free = 0;
     for (std::uint64_t c = 2; c < clusters + 2; ++c) {
@@ -285,7 +383,7 @@ std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const Sect
         if (entry == 0)
             ++free;
     }
-    return free * clusterBytes;
+    return figure(free * clusterBytes);
 }
 
 QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_t* sector1)
@@ -607,6 +705,7 @@ private:
         if (!v.mountPoint.isEmpty() && v.totalBytes != 0) {
             r.totalBytes = v.totalBytes;
             r.freeSpace = v.freeBytes;
+            r.freeSpaceKnown = true;
         } else {
             r.totalBytes = bytesOf(v.sectorCount);
         }
@@ -651,11 +750,13 @@ private:
         // An unmounted volume: the free space its file system records.
         // A $Bitmap beyond 64 MiB (a volume of more than 2 TiB at 4 KiB
         // clusters) is not read: such a volume shows its size only.
-        if (v.mountPoint.isEmpty() && r.freeSpace == 0) {
+        if (v.mountPoint.isEmpty() && !r.freeSpaceKnown) {
             const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
                 return readVolume(r, sector, buffer, bytes);
             };
-            r.freeSpace = RecordedFreeBytes(r, read, std::uint64_t{64} << 20).value_or(0);
+            const RecordedFree recorded = RecordedFreeBytes(r, read, std::uint64_t{64} << 20);
+            r.freeSpace = recorded.bytes;
+            r.freeSpaceKnown = recorded.isFigure();
         }
 
         DriveListNode& node = m_list->append(kind, m_list->takeNextDriveNumber());
@@ -729,15 +830,19 @@ private:
                 r.driveTypeText = QStringLiteral("FIXED");
 
                 std::array<std::uint8_t, 512> sb{};
-                read(e.startSector + 2, sb.data(), 512);
-                r.freeSpace = extFreeSectors(sb.data());
+                if (read(e.startSector + 2, sb.data(), 512) && extSuperblock(sb.data())) {
+                    r.freeSpace = extFreeSectors(sb.data());
+                    r.freeSpaceKnown = true;
+                }
                 const platform::VolumeInfo* listed = listedVolume(driveNumber, e.startSector);
                 // A mounted volume: its mount point, and the free space the
                 // mounted file system counts (the superblock's lags behind).
                 const QString mountPath = listed && !listed->mountPoint.isEmpty() ? listed->mountPoint
                                                                                   : ExtMountPathFromSuperblock(sb.data());
-                if (listed && !listed->mountPoint.isEmpty() && listed->totalBytes != 0)
+                if (listed && !listed->mountPoint.isEmpty() && listed->totalBytes != 0) {
                     r.freeSpace = listed->freeBytes / 512;
+                    r.freeSpaceKnown = true;
+                }
                 r.rootPath = !mountPath.isEmpty() ? mountPath
                              : listed              ? listed->name
                                                    : QStringLiteral("Volume %1").arg(counter);
@@ -774,10 +879,10 @@ private:
 
 } // namespace
 
-std::optional<std::uint64_t> RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader)
+RecordedFree RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader)
 {
     if (!node.volume)
-        return std::nullopt;
+        return unread();
     const VolumeRecord& r = *node.volume;
     bool failed = false;
     const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
@@ -785,21 +890,22 @@ std::optional<std::uint64_t> RecordedFreeSpace(const DriveListNode& node, Device
         failed = failed || !ok;
         return ok;
     };
-    std::optional<std::uint64_t> value;
+    RecordedFree value = unread();
     if (node.kind == kVolume) {
         // Of other file systems the list knows only what a mount shows.
         if (r.fsFamily != kFamilyFat && r.fsFamily != kFamilyExFat && r.fsFamily != kFamilyNtfs)
-            return std::nullopt;
+            return unread();
         value = RecordedFreeBytes(r, read, kRecordedFreeSpaceBitmapLimit);
     } else if (node.kind == kExtPartition) {
         std::array<std::uint8_t, 512> sb{};
         if (read(2, sb.data(), 512))
-            value = extFreeSectors(sb.data());
+            value = extSuperblock(sb.data()) ? figure(extFreeSectors(sb.data())) : unrecorded();
     } else if (node.kind == kMacVolume) {
-        value = GetVol::ReadHfsPlusFreeBytes(read, 0) / 512;
+        const std::optional<std::uint64_t> free = GetVol::RecordedHfsPlusFreeBytes(read, 0);
+        value = free ? figure(*free / 512) : unrecorded();
     }
     if (failed)
-        return std::nullopt;
+        return unread();
     return value;
 }
 

@@ -54,21 +54,37 @@ QByteArray PartitionTableIdentity(const std::uint8_t* sector0, const std::uint8_
 // Physical disks numbered from this on get no node of their own.
 constexpr int kListedPhysicalDisks = 24;
 
-// Free bytes an unmounted FAT, exFAT or NTFS volume records: FAT32's FSInfo
-// count, FAT12/16's free entries, exFAT's percentage in use, NTFS's $Bitmap.
-// `read` reads the volume's sectors from its first. 0 where nothing
-// trustworthy is recorded; nothing where a read fails or the $Bitmap is
-// larger than `ntfsBitmapLimit` bytes.
-std::optional<std::uint64_t> RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read,
-                                               std::uint64_t ntfsBitmapLimit);
+// What a volume's file system records of its free space.
+struct RecordedFree {
+    enum class Outcome : std::uint8_t {
+        // `bytes` are free; 0 is a figure too: the volume is full.
+        Figure,
+        // Nothing worth trusting is recorded: another file system, or a boot
+        // sector, count or table that does not hold together.
+        Unrecorded,
+        // A read failed, or a bitmap was larger than the limit: nothing was
+        // learnt (a figure shown before may stay).
+        Unread,
+    };
+    Outcome outcome = Outcome::Unrecorded;
+    std::uint64_t bytes = 0;
+    bool isFigure() const { return outcome == Outcome::Figure; }
+};
 
-// The largest $Bitmap RecordedFreeSpace reads (a 128 GiB volume at 4 KiB
-// clusters): the GUI waits for it.
+// Free bytes an unmounted FAT, exFAT or NTFS volume records: FAT32's FSInfo
+// count, FAT12/16's free entries, the clusters exFAT's allocation bitmap and
+// NTFS's $Bitmap mark free. `read` reads the volume's sectors from its
+// first. A bitmap larger than `bitmapLimit` bytes is not read.
+RecordedFree RecordedFreeBytes(const VolumeRecord& r, const SectorReader& read, std::uint64_t bitmapLimit);
+
+// The largest bitmap RecordedFreeSpace reads (an NTFS volume of 128 GiB at
+// 4 KiB clusters, an exFAT one of 4 TiB at 128 KiB): the figures are read
+// again each time the location page shows.
 constexpr std::uint64_t kRecordedFreeSpaceBitmapLimit = std::uint64_t{4} << 20;
 
 // The free space the file system of a listed volume node (a volume, an ext or
 // a Mac volume) records on the volume itself, in the node's unit (bytes for a
-// volume, 512-byte sectors for ext and Mac volumes), as a build lists an unmounted
-// one. Nothing when a read fails, for other kinds and file systems, and for
-// an NTFS volume whose $Bitmap is larger than kRecordedFreeSpaceBitmapLimit.
-std::optional<std::uint64_t> RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader);
+// volume, 512-byte sectors for ext and Mac volumes), as a build lists an
+// unmounted one. Unrecorded for other kinds and file systems; unread where a
+// read fails and for a bitmap larger than kRecordedFreeSpaceBitmapLimit.
+RecordedFree RecordedFreeSpace(const DriveListNode& node, DeviceReader& reader);

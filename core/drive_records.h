@@ -145,6 +145,7 @@ struct VolumeRecord {
     QString rootPath;               // 32 units
     QString label;                  // 33 units
     QString driveTypeText;          // 32 units
+    // Free space in bytes (in 512-byte sectors for ext and Mac volumes).
     std::uint64_t freeSpace = 0;
     std::uint64_t totalBytes = 0;
     QString fsName;                 // 32 units
@@ -175,6 +176,11 @@ struct VolumeRecord {
     std::uint32_t mapStartSector = 0;
     std::uint32_t parentDiskNodeId = 0;
     std::uint8_t partitionScheme = 0;
+    // Not part of the layout: freeSpace is a figure the drive-list build
+    // measured or read from the file system (0 then means full), not the 0
+    // of a volume whose free space is not known. Decoded records leave it
+    // unset: only the drive list shows free space.
+    bool freeSpaceKnown = false;
 
     bool operator==(const VolumeRecord&) const = default;
     QByteArray encode() const;

@@ -74,11 +74,18 @@ bool GetVol::StartsLetteredVolume(const DriveList& list, std::uint64_t sector, s
 
 std::uint64_t GetVol::ReadHfsPlusFreeBytes(const SectorReader& read, std::uint64_t startSector)
 {
+    return RecordedHfsPlusFreeBytes(read, startSector).value_or(0);
+}
+
+std::optional<std::uint64_t> GetVol::RecordedHfsPlusFreeBytes(const SectorReader& read, std::uint64_t startSector)
+{
     std::array<std::uint8_t, 512> sector{};
     if (!read(startSector + hfs::kHeaderSectorOffset, sector.data(), 512))
-        return 0;
+        return std::nullopt;
     const hfs::VolumeHeader header(sector.data());
-    return header.isHfsPlusOrHfsx() ? header.freeBytes() : 0;
+    if (!header.isHfsPlusOrHfsx())
+        return std::nullopt;
+    return header.freeBytes();
 }
 
 int GetVol::ListApplePartitionMap(const MacDisk& disk, DriveList& list)
@@ -294,7 +301,9 @@ void GetVol::convertEntries(const MacDisk& disk, const std::vector<MacPartitionE
         v.isFreeSpace = 0;
         v.mapEntryCount = 0;
         v.diskId = disk.driveNumber;
-        v.freeSpace = ReadHfsPlusFreeBytes(disk.read, m.startSector) / 512;
+        const std::optional<std::uint64_t> free = RecordedHfsPlusFreeBytes(disk.read, m.startSector);
+        v.freeSpace = free.value_or(0) / 512;
+        v.freeSpaceKnown = free.has_value();
         v.sizeText = FormatSizeText(v.sectorCount);
     }
 }

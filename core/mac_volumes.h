@@ -76,6 +76,9 @@ public:
     // Free bytes of the HFS+ / HFSX volume starting at `startSector`, 0 when
     // its header does not read "H+" or "HX".
     static std::uint64_t ReadHfsPlusFreeBytes(const SectorReader& read, std::uint64_t startSector);
+    // The same, with nothing when the header cannot be read or is not one
+    // (0 is a figure then: a full volume).
+    static std::optional<std::uint64_t> RecordedHfsPlusFreeBytes(const SectorReader& read, std::uint64_t startSector);
 
     // The temporary nodes found so far (each carries its VolumeRecord).
     const std::vector<std::unique_ptr<DriveListNode>>& foundNodes() const { return m_found; }

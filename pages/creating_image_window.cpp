@@ -1,8 +1,10 @@
 #include "pages/creating_image_window.h"
 
+#include "core/date_time.h"
 #include "core/global_app.h"
 #include "core/image_trailer.h"
 #include "core/sector_range.h"
+#include "core/startup_language.h"
 #include "imaging/image_volumes.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
@@ -494,7 +496,8 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
         const ImageTrailerOutcome outcome = ReadImageTrailer(app.drives, m_selectedPath);
         setDetailHeadings(m_selectedCode);
         pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedPath);
-        pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + outcome.createdText);
+        pages::setImagingValueText(valueLabels[1],
+                                   QStringLiteral(" : ") + StoredDateTextIn(outcome.createdText, languageLocale()));
         m_selectedTypeText = nullptr;
         m_selectedImageKind = outcome.kind;
         pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(outcome.kind));

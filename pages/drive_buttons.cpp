@@ -136,20 +136,20 @@ std::uint64_t shownFree(std::uint64_t freeBytes, std::uint64_t totalBytes)
     return std::min(freeBytes, totalBytes);
 }
 
-int usedPercent(std::uint64_t freeBytes, std::uint64_t totalBytes)
+int usedPercent(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes)
 {
-    const std::uint64_t free = shownFree(freeBytes, totalBytes);
-    if (totalBytes == 0 || free == 0)
+    if (totalBytes == 0 || !freeBytes)
         return 0;
+    const std::uint64_t free = shownFree(*freeBytes, totalBytes);
     const unsigned __int128 used = totalBytes - free;
     return static_cast<int>(used * 100 / totalBytes);
 }
 
-QString sizeLine(std::uint64_t freeBytes, std::uint64_t totalBytes)
+QString sizeLine(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes)
 {
-    const std::uint64_t free = shownFree(freeBytes, totalBytes);
-    if (free == 0)
+    if (!freeBytes || totalBytes == 0)
         return FormatByteSize(totalBytes);
+    const std::uint64_t free = shownFree(*freeBytes, totalBytes);
     if (GlobalAppInstance().ui.UiLanguage[4] != 0)   // Japanese
         return QCoreApplication::translate("DriveListWindow", "Free space : ") + FormatByteSize(free) +
                QLatin1Char('/') + FormatByteSize(totalBytes);
@@ -157,7 +157,7 @@ QString sizeLine(std::uint64_t freeBytes, std::uint64_t totalBytes)
            FormatByteSize(totalBytes);
 }
 
-QString sizeLineWithType(std::uint64_t freeBytes, std::uint64_t totalBytes, const QString& fsName)
+QString sizeLineWithType(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes, const QString& fsName)
 {
     const QString size = sizeLine(freeBytes, totalBytes);
     if (fsName.trimmed().isEmpty())

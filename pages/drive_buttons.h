@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QEnterEvent;
 
@@ -95,13 +96,14 @@ inline const QColor kRemovableBar(254, 171, 39, 255);
 // system may report more free space than its volume holds).
 std::uint64_t shownFree(std::uint64_t freeBytes, std::uint64_t totalBytes);
 // Used share in whole percent (0..100): 0 when the total or the free space is
-// unknown (0).
-int usedPercent(std::uint64_t freeBytes, std::uint64_t totalBytes);
+// unknown; 100 for a full volume (no byte free).
+int usedPercent(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes);
 // The size line: "<free> free of <total>" ("Free space : <free>/<total>" in
-// Japanese), or only the total when the free space is unknown (0).
-QString sizeLine(std::uint64_t freeBytes, std::uint64_t totalBytes);
+// Japanese), also with nothing free, or only the total when the free space or
+// the total is unknown.
+QString sizeLine(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes);
 // The size line of a volume followed by its file-system name ("FAT32",
 // "exFAT", "NTFS", ... as the drive list keeps it), when it has one.
-QString sizeLineWithType(std::uint64_t freeBytes, std::uint64_t totalBytes, const QString& fsName);
+QString sizeLineWithType(std::optional<std::uint64_t> freeBytes, std::uint64_t totalBytes, const QString& fsName);
 
 } // namespace drivebutton

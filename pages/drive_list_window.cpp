@@ -29,17 +29,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
-#include <sys/statvfs.h>
 #include <optional>
 
 namespace {
@@ -121,25 +122,6 @@ int driveAreaWidth()
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
-}
-
-// The free space of a volume mounted at its listed root path, in its
-// node's unit; nothing when no mount point answers there.
-std::optional<std::uint64_t> mountedFreeSpace(const DriveListNode& node)
-{
-    const QString& root = node.volume->rootPath;
-    if (!root.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0)
-        return std::nullopt;
-    // Only where the folder is the volume's own mount point.
-    const std::optional<platform::PathVolume> mounted = platform::blockDevices().volumeOfPath(root);
-    if (!mounted || QDir::cleanPath(mounted->mountPoint) != QDir::cleanPath(root))
-        return std::nullopt;
-    const std::uint64_t freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
-    // Volumes keep bytes; ext and Mac volumes 512-byte sectors.
-    return node.kind == kVolume ? freeBytes : freeBytes / 512;
 }
 
 // A CD/DVD drive by its device node and the size of the disc it holds.
@@ -233,6 +215,10 @@ DriveListWindow::DriveListWindow(QWidget* parent) : PageFrame(kLocationSpec, par
     CreateOtherLocations();
     ApplyPageStyles();
 
+    m_freeSpace.measured = [this](const std::shared_ptr<DriveList>& list,
+                                  const std::vector<FreeSpaceReader::Figure>& figures) {
+        takeFreeSpace(list, figures);
+    };
     // Each reload ends in exactly one rebuild of the buttons.
     connect(&DriveReloadWorker, &QThreadLoad::OnRefreshing, this, &DriveListWindow::OnDriveRefreshingStart);
     connect(&DriveReloadWorker, &QThreadLoad::OnLoading, this, &DriveListWindow::OnDriveRefreshingEnd);
@@ -240,7 +226,10 @@ DriveListWindow::DriveListWindow(QWidget* parent) : PageFrame(kLocationSpec, par
     // reload still running then must end before the process tears down the
     // drive list it writes.
     if (QCoreApplication* core = QCoreApplication::instance())
-        connect(core, &QCoreApplication::aboutToQuit, this, [this] { DriveReloadWorker.wait(); });
+        connect(core, &QCoreApplication::aboutToQuit, this, [this] {
+            DriveReloadWorker.wait();
+            m_freeSpace.wait();
+        });
 
     m_deviceChangesSeen = platform::deviceChangeCount();
     finishFrame();
@@ -598,6 +587,11 @@ void DriveListWindow::BuildDriveButtons()
     for (CustomDriveButton* b : driveButtons())
         if (b->isChecked())
             chosenKey = b->DeviceKey;
+    // On a page in view the tiles stay where they are and the list where it
+    // was scrolled to: a click aimed at a tile while a device elsewhere came
+    // or went lands on that tile.
+    const bool keepPlaces = isVisible() && !m_tilePlaces.empty();
+    const int scrolledTo = ConnectedDriveList->verticalScrollBar()->value();
     ConnectedDriveList->clear();   // deletes the items and their buttons
 
     const QString sheet = ui::tileStyleSheet(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout.png"),
@@ -607,10 +601,71 @@ void DriveListWindow::BuildDriveButtons()
     const QFont sizeFont = ui::uiFont(QStringLiteral("Segoe UI"), 9);
     ConnectedDriveList->setFixedHeight(driveRowHeight());
     const double s = ui::dpiScale();
+    const auto itemSize = [s](int extraHeight) {
+        return QSize(static_cast<int>(259 * s + 5), static_cast<int>(58 * s + extraHeight));
+    };
+
+    // The tiles in list order: the volumes, then the CD/DVD drives with a
+    // medium.
+    struct Tile {
+        QString key;
+        DriveListNode* volume = nullptr;
+        std::optional<pages::OpticalDrive> optical;
+    };
+    std::vector<Tile> tiles;
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (!isDriveButtonKind(node->kind) || !node->volume)
+            continue;
+        const VolumeRecord& r = *node->volume;
+        QString root = r.rootPath;
+        root.remove(QLatin1Char('\\'));
+        node->name = (r.label + QStringLiteral(" (") + root + QLatin1Char(')')).left(127);
+        node->sizeText = nodeSizeText(r.sizeText);
+        // The volume by what it is, not by its id: the key finds it again in
+        // a list built since.
+        tiles.push_back({SourceIdentity(*list, *node), node, std::nullopt});
+    }
+    for (const pages::OpticalDrive& drive : pages::opticalDrives())
+        if (drive.mediumPresent)
+            tiles.push_back({opticalDeviceKey(drive), nullptr, drive});
+
+    // Their places: as built, or each where its drive was shown before, with
+    // a gone drive's place left empty for the next new one and the other new
+    // ones after the last.
+    std::vector<std::optional<std::size_t>> places;
+    if (keepPlaces) {
+        std::vector<bool> placed(tiles.size(), false);
+        for (const TilePlace& before : m_tilePlaces) {
+            std::optional<std::size_t> here;
+            for (std::size_t i = 0; i < tiles.size() && !before.key.isEmpty(); ++i) {
+                if (!placed[i] && tiles[i].key == before.key) {
+                    here = i;
+                    placed[i] = true;
+                    break;
+                }
+            }
+            places.push_back(here);
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (placed[i])
+                continue;
+            const auto hole = std::find(places.begin(), places.end(), std::nullopt);
+            if (hole != places.end())
+                *hole = i;
+            else
+                places.push_back(i);
+        }
+        while (!places.empty() && !places.back())
+            places.pop_back();
+    } else {
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            places.push_back(i);
+    }
 
     auto addButton = [&](int extraHeight) {
         auto* item = new QListWidgetItem(ConnectedDriveList);
-        item->setSizeHint(QSize(static_cast<int>(259 * s + 5), static_cast<int>(58 * s + extraHeight)));
+        item->setSizeHint(itemSize(extraHeight));
         auto* button = new CustomDriveButton;
         button->setCheckable(true);
         button->setChecked(false);
@@ -624,46 +679,36 @@ void DriveListWindow::BuildDriveButtons()
         return button;
     };
 
-    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
-    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-        if (!isDriveButtonKind(node->kind) || !node->volume)
+    std::vector<TilePlace> shown;
+    for (const std::optional<std::size_t>& place : places) {
+        if (!place) {
+            // The empty place of a drive that went: nothing to click.
+            const QSize size = m_tilePlaces[shown.size()].size;
+            auto* item = new QListWidgetItem(ConnectedDriveList);
+            item->setSizeHint(size);
+            item->setFlags(Qt::NoItemFlags);
+            shown.push_back({QString(), size});
             continue;
-        const VolumeRecord& r = *node->volume;
-        const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
-        QString root = r.rootPath;
-        root.remove(QLatin1Char('\\'));
-        const QString name = r.label + QStringLiteral(" (") + root + QLatin1Char(')');
-        node->name = name.left(127);
-        node->sizeText = nodeSizeText(r.sizeText);
-
-        CustomDriveButton* button = addButton(25);
-        button->ItemText = QString::number(node->id);
-        button->IsOptical = 0;
-        // The volume by what it is, not by its id: the key finds it again in
-        // a list built since.
-        button->DeviceKey = SourceIdentity(*list, *node);
-
-        // Free space comes with the list: measured on the reload thread (in
-        // bytes for volumes, in 512-byte sectors for ext and Mac volumes).
-        const std::uint64_t total = r.sectorCount * 512;
-        std::uint64_t free = r.freeSpace;
-        if (node->kind != kVolume)
-            free = free > UINT64_MAX / 512 ? 0 : free * 512;
-
-        ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"),
-                         removable ? QStringLiteral("img_DriveLayout_External.png")
-                                   : QStringLiteral("img_DriveLayout_Drive.png"));
-        button->NameLabel->setFont(nameFont);
-        button->NameLabel->setFullText(name);
-        button->SizeLabel->setFont(sizeFont);
-        button->SizeLabel->setFullText(drivebutton::sizeLineWithType(free, total, r.fsName));
-        button->UsageBarLabel->setUsage(drivebutton::usedPercent(free, total),
-                                        removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
-    }
-
-    for (const pages::OpticalDrive& drive : pages::opticalDrives()) {
-        if (!drive.mediumPresent)
+        }
+        const Tile& tile = tiles[*place];
+        if (DriveListNode* node = tile.volume) {
+            const VolumeRecord& r = *node->volume;
+            const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+            CustomDriveButton* button = addButton(25);
+            button->ItemText = QString::number(node->id);
+            button->IsOptical = 0;
+            button->DeviceKey = tile.key;
+            ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"),
+                             removable ? QStringLiteral("img_DriveLayout_External.png")
+                                       : QStringLiteral("img_DriveLayout_Drive.png"));
+            button->NameLabel->setFont(nameFont);
+            button->NameLabel->setFullText(node->name);
+            button->SizeLabel->setFont(sizeFont);
+            showVolumeSize(button, *node);
+            shown.push_back({tile.key, itemSize(25)});
             continue;
+        }
+        const pages::OpticalDrive& drive = *tile.optical;
         const QString disc = drive.tocUnreadable || drive.discEmpty ? tr("Blank Media") : drive.volumeLabel.trimmed();
         const QString name = drive.deviceName + QLatin1Char(' ') + tr("Drive") + QLatin1Char(' ') +
                              QStringLiteral("(%1) ").arg(QFileInfo(drive.devicePath).fileName()) + disc;
@@ -671,13 +716,20 @@ void DriveListWindow::BuildDriveButtons()
         button->ItemText = QString::number(drive.number);
         button->IsOptical = 1;
         button->DiscSize = drive.mediumSize;
-        button->DeviceKey = opticalDeviceKey(drive);
+        button->DeviceKey = tile.key;
         ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_DVD.png"));
         button->NameLabel->setFont(nameFont);
         button->NameLabel->setFullText(name);
         // A disc has no free space worth showing: only its size.
-        button->SizeLabel->setFullText(drivebutton::sizeLine(0, drive.mediumSize));
+        button->SizeLabel->setFullText(drivebutton::sizeLine(std::nullopt, drive.mediumSize));
         button->UsageBarLabel->setUsage(0, drivebutton::kRemovableBar);
+        shown.push_back({tile.key, itemSize(5)});
+    }
+    m_tilePlaces = std::move(shown);
+    if (keepPlaces) {
+        // Laid out now, so that the scroll range fits the new tiles.
+        ConnectedDriveList->doItemsLayout();
+        ConnectedDriveList->verticalScrollBar()->setValue(scrolledTo);
     }
     m_buttonsList = list;
     if (!chosenKey.isEmpty() && !takeChoiceAgain(chosenKey)) {
@@ -685,6 +737,22 @@ void DriveListWindow::BuildDriveButtons()
         updateScanEnabled();
     }
     updateDriveNotice();
+}
+
+void DriveListWindow::showVolumeSize(CustomDriveButton* button, const DriveListNode& node)
+{
+    const VolumeRecord& r = *node.volume;
+    // Free space comes with the list, measured on the reload thread, and
+    // again from the free-space reader (in bytes for volumes, in 512-byte
+    // sectors for ext and Mac volumes).
+    const std::uint64_t total = r.sectorCount * 512;
+    std::optional<std::uint64_t> free;
+    if (r.freeSpaceKnown)
+        free = node.kind == kVolume ? r.freeSpace : r.freeSpace > UINT64_MAX / 512 ? total : r.freeSpace * 512;
+    const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+    button->SizeLabel->setFullText(drivebutton::sizeLineWithType(free, total, r.fsName));
+    button->UsageBarLabel->setUsage(drivebutton::usedPercent(free, total),
+                                    removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
 }
 
 bool DriveListWindow::takeChoiceAgain(const QString& key)
@@ -1165,34 +1233,63 @@ void DriveListWindow::OnScan()
 void DriveListWindow::OnThisPage()
 {
     GlobalApp& app = GlobalAppInstance();
-    // Files saved since (onto a listed volume) took its free space: the
-    // mounted volumes are measured again.
-    const bool freeSpaceChanged = refreshFreeSpace(app.drives.list.get());
-    if (app.drives.DriveListChanged || freeSpaceChanged) {
+    if (app.drives.DriveListChanged) {
         BuildDriveButtons();
         app.drives.DriveListChanged = 0;
     }
+    // Files saved since (onto a listed volume) took its free space: the
+    // volumes are measured again, and the buttons show the new figures when
+    // they come.
+    measureFreeSpace();
     PageFrame::OnThisPage();
 }
 
-bool DriveListWindow::refreshFreeSpace(DriveList* list)
+void DriveListWindow::measureFreeSpace()
 {
+    if (m_reloading)
+        return;
+    m_freeSpace.measure(GlobalAppInstance().drives.list);
+}
+
+void DriveListWindow::takeFreeSpace(const std::shared_ptr<DriveList>& list,
+                                    const std::vector<FreeSpaceReader::Figure>& figures)
+{
+    GlobalApp& app = GlobalAppInstance();
+    // Figures of a list replaced since, or read while a reload bound the
+    // devices anew, are not the current list's. A running scan reads its
+    // node: its record is left alone until the next measurement.
+    if (!list || list != app.drives.list || m_reloading || app.scan.ScanInProgress.load(std::memory_order_acquire))
+        return;
+    QHash<const DriveListNode*, RecordedFree> byNode;
+    for (const FreeSpaceReader::Figure& f : figures)
+        byNode.insert(f.node, f.value);
     bool changed = false;
-    DeviceReader reader;
-    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
-        if (!isDriveButtonKind(node->kind) || !node->volume)
+    for (DriveListNode* node = list->head(); node; node = node->next) {
+        const auto found = byNode.constFind(node);
+        // A node another page removed since is not in the list any more.
+        if (found == byNode.constEnd() || !node->volume)
             continue;
-        std::optional<std::uint64_t> value = mountedFreeSpace(*node);
-        // Not mounted (or no longer where the list saw it): what its own
-        // file system records, as the list build reads it.
-        if (!value)
-            value = RecordedFreeSpace(*node, reader);
-        if (value && node->volume->freeSpace != *value) {
-            node->volume->freeSpace = *value;
+        // Nothing learnt (a failed read): the figure shown stays.
+        if (found->outcome == RecordedFree::Outcome::Unread)
+            continue;
+        VolumeRecord& r = *node->volume;
+        const bool known = found->isFigure();
+        const std::uint64_t value = known ? found->bytes : 0;
+        if (r.freeSpaceKnown != known || r.freeSpace != value) {
+            r.freeSpaceKnown = known;
+            r.freeSpace = value;
             changed = true;
         }
     }
-    return changed;
+    if (!changed || list != m_buttonsList)
+        return;
+    for (CustomDriveButton* button : driveButtons()) {
+        if (button->IsOptical)
+            continue;
+        if (const DriveListNode* node = list->findById(static_cast<std::uint16_t>(button->ItemText.toUInt()));
+            node && node->volume && isDriveButtonKind(node->kind))
+            showVolumeSize(button, *node);
+    }
 }
 
 void DriveListWindow::setDriveChoiceEnabled(bool enabled)

@@ -16,13 +16,20 @@
 // swaps it in on the GUI thread; while it runs, the drive buttons and Scan
 // are disabled. A rebuild keeps the chosen drive by what it is (its device,
 // not its place or id); when it is gone, nothing is chosen and Scan stays
-// disabled until the user chooses again.
+// disabled until the user chooses again. While the page is in view a
+// rebuild also keeps the list's scroll position and every tile in its place:
+// a drive that went leaves its place empty, a new drive takes the first
+// empty place or comes after the last. A rebuild while the page is hidden
+// (Home -> Next builds the buttons before it shows the page) lays the tiles
+// out in list order.
 #pragma once
 
+#include "pages/free_space_reader.h"
 #include "pages/page_frame.h"
 #include "widgets/thread_load.h"
 
 #include <QElapsedTimer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -128,8 +135,12 @@ public:
     static DriveListNode* volumeOfPath(const QString& path, QString* unscannableFs = nullptr);
     // Measures the free space of the list's volumes again (a mounted one by
     // its file system, another from what its file system records on the
-    // volume); true when a value changed.
-    static bool refreshFreeSpace(DriveList* list);
+    // volume) on the free-space reader's thread; the buttons show the new
+    // figures when they come. Nothing while a reload runs: it measures its
+    // own list.
+    void measureFreeSpace();
+    // A measurement of free space runs or waits to run.
+    bool measuringFreeSpace() const { return m_freeSpace.measuring(); }
 
 public Q_SLOTS:
     void OnThisPage() override;
@@ -188,6 +199,11 @@ private:
     bool takeChoiceAgain(const QString& key);
     // The volume `node` of the current list as the scan's source.
     void takeVolume(DriveListNode* node);
+    // The size line and usage bar of a volume's button from its node.
+    void showVolumeSize(CustomDriveButton* button, const DriveListNode& node);
+    // Figures the free-space reader measured on `list`, taken into its nodes
+    // and shown while the buttons show that list.
+    void takeFreeSpace(const std::shared_ptr<DriveList>& list, const std::vector<FreeSpaceReader::Figure>& figures);
     void updateDriveNotice();
     void watchHandover();
 
@@ -196,6 +212,14 @@ private:
     bool m_choiceLost = false;
     // The list the buttons were built from.
     std::shared_ptr<DriveList> m_buttonsList;
+    // What each place of the drive list shows, in order: the key of its
+    // drive (empty for the place of a drive that went) and its size.
+    struct TilePlace {
+        QString key;
+        QSize size;
+    };
+    std::vector<TilePlace> m_tilePlaces;
+    FreeSpaceReader m_freeSpace;
     // platform::deviceChangeCount() when the last reload started.
     quint64 m_deviceChangesSeen = 0;
     QTimer* m_handoverTimer = nullptr;

@@ -458,7 +458,7 @@ void MainWindow::OnNextButonClicked()
     if (!location)
         return;
     // The location page opens with its deep-scan switch off and hidden and
-    // with freshly built drive buttons that show the free space the mounted
+    // with freshly built drive buttons, which then show the free space the
     // volumes have now; the last visit's choice stays (a drive while it is
     // still there).
     if (location->DeepScanArea) {
@@ -466,8 +466,10 @@ void MainWindow::OnNextButonClicked()
         location->OnSetSliderImage();
         location->HideDeepScanFrame();
     }
-    DriveListWindow::refreshFreeSpace(GlobalAppInstance().drives.list.get());
     location->OnDriveRefreshingEnd();
+    // The figures are read on the free-space reader's thread and shown when
+    // they come: a failing disk must not hold up the window.
+    location->measureFreeSpace();
     handOverTo(location);
 }
 

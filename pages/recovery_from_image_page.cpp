@@ -3,6 +3,7 @@
 #include "platform/history_ring.h"
 #include "platform/regular_file.h"
 
+#include "core/date_time.h"
 #include "core/global_app.h"
 #include "core/image_trailer.h"
 #include "core/sector_range.h"
@@ -455,7 +456,8 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
         if (outcome.status == ImageTrailerStatus::Accepted) {
             setCaptions(m_selectedRowKind);
             pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedImagePath);
-            pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + outcome.createdText);
+            pages::setImagingValueText(valueLabels[1],
+                                       QStringLiteral(" : ") + StoredDateTextIn(outcome.createdText, languageLocale()));
             pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(outcome.kind));
             const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
             ::SetSectorRangeFromImage(app.drives.sectorRange, read.storedCount);
@@ -468,7 +470,7 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
         // Made here: the date its trailer records; else the file's date.
         const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
         const QString created = read.status == ImageTrailerStatus::Accepted
-                                    ? read.trailer.createdText
+                                    ? StoredDateTextIn(read.trailer.createdText, languageLocale())
                                     : FormatImageCreationText(QFileInfo(m_selectedImagePath).lastModified(), languageLocale());
         pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedImagePath);
         pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + created);

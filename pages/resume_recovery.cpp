@@ -1,7 +1,9 @@
 #include "pages/resume_recovery.h"
 
+#include "core/date_time.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
+#include "core/startup_language.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "pages/create_image_page.h"
@@ -231,6 +233,9 @@ ResumeRecovery::ResumeRecovery(QWidget* parent) : QWidget(parent)
     connect(&ListRefreshThread, &QThreadLoad::OnRefreshing, this, &ResumeRecovery::OnRefreshingList);
     connect(&ListRefreshThread, &QThreadLoad::OnLoading, this, &ResumeRecovery::OnRefreshedShow);
     ConnectEngineHints();
+    m_rowCheck.checked = [this](const QString& path, const scaninfo::SavedScanFileCheck& check) {
+        chosenRowChecked(path, check);
+    };
     // A load whose engine hands its hint back (NTFS) tells it here; the
     // emission from the loading thread is queued to this page.
     ThreadForSavingScanInfo::setSourceHintSink([this](const QString& hint) { EmitHintOfDrive(hint); });
@@ -335,6 +340,7 @@ void ResumeRecovery::RefreshSavedScanList()
 void ResumeRecovery::LoadSavedScanList()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
+    m_rowCheck.cancel();
     list->clear();
     ListedScanPaths.clear();
     bool first = true;
@@ -439,8 +445,9 @@ void ResumeRecovery::fillInformationLines(const QString& firstCaption, const QSt
 void ResumeRecovery::fillInformation(int kind)
 {
     form.InformationTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fillInformationLines(trPanel("Scan Information of: "), LastSourceName, trPanel("Scan Date: "), LastScanDate,
-                         kind == kLostVolumeRow);
+    // The date as saved, its weekday in the language shown now.
+    fillInformationLines(trPanel("Scan Information of: "), LastSourceName, trPanel("Scan Date: "),
+                         StoredDateTextIn(LastScanDate, languageLocale()), kind == kLostVolumeRow);
 }
 
 void ResumeRecovery::fillRefusal(const QString& path, const scaninfo::SavedScanFileCheck& check)
@@ -506,10 +513,30 @@ void ResumeRecovery::OnSaveScanClicked(QTreeWidgetItem* item, int /*column*/)
     // The file is checked again: it may have gone or changed since it was
     // listed, and then it is not offered for a resume.
     if (!checkFile(ChosenScanPath, ChosenScanKind)) {
+        m_rowCheck.cancel();
         fillRefusal(ChosenScanPath, refusalCheck(ChosenScanPath, ChosenScanKind));
         return;
     }
     fillInformation(ChosenScanKind);
+    if (ChosenScanKind == kScanInfoRow) {
+        // Its leading blocks say what it is; the rest is read as a resume
+        // reads it, off this thread, before Resume Recovery is offered.
+        m_rowCheck.check(ChosenScanPath);
+        return;
+    }
+    m_rowCheck.cancel();
+    form.ResumeRecoveryButton->setEnabled(true);
+}
+
+void ResumeRecovery::chosenRowChecked(const QString& path, const scaninfo::SavedScanFileCheck& check)
+{
+    // Another row chosen since, or a resume under way: this is not news.
+    if (m_refreshing || ResumePending || ChosenScanKind != kScanInfoRow || path != ChosenScanPath)
+        return;
+    if (check.problem != scaninfo::SavedScanProblem::None) {
+        fillRefusal(path, check);
+        return;
+    }
     form.ResumeRecoveryButton->setEnabled(true);
 }
 
@@ -587,6 +614,7 @@ void ResumeRecovery::addScanFile(const QString& path)
 void ResumeRecovery::OnRemove()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
+    m_rowCheck.cancel();
     QList<QTreeWidgetItem*> selected = list->selectedItems();
     // The settings keep the file: it is listed again at the next load.
     if (!selected.isEmpty())
@@ -625,6 +653,8 @@ void ResumeRecovery::OnContinue()
         ChosenScanPath = selected.first()->text(4);
         ChosenScanKind = selected.first()->text(3).toInt();
     }
+    // The resume makes the same check itself.
+    m_rowCheck.cancel();
     form.ResumeRecoveryButton->setEnabled(false);
     ResumePending = false;
     if (ChosenScanKind == kScanInfoRow) {

@@ -18,6 +18,7 @@
 // HintOfDrive; EmitHintOfDrive may be called from any thread.
 #pragma once
 
+#include "pages/saved_scan_checker.h"
 #include "scaninfo/saved_scan_probe.h"
 #include "widgets/thread_load.h"
 
@@ -133,6 +134,10 @@ public:
     std::function<void(const QString& text)> showMessage;
     std::function<void(ExtendedMediumMessageDlg& dialog)> runHintDialog;
 
+    // The chosen row's file is read whole off the GUI thread; Resume
+    // Recovery is offered once it has passed.
+    bool checkingChosenRow() const { return m_rowCheck.busy(); }
+
 Q_SIGNALS:
     void HintOfDrive(QString);
 
@@ -181,6 +186,8 @@ private:
     void replaceResultWindow();
     void leaveForResume();
     void resumeLostVolumeScan();
+    // The whole-file check of a chosen scan-information row has ended.
+    void chosenRowChecked(const QString& path, const scaninfo::SavedScanFileCheck& check);
 
     // From OnRefreshingList to the end of the refresh: row clicks are ignored.
     bool m_refreshing = false;
@@ -202,4 +209,6 @@ private:
     scaninfo::SavedScanFileCheck m_probeCheck;
     bool m_probeFound = false;
     QString m_probeHint;
+    // Reads a chosen scan-information file whole, as a resume does.
+    pages::SavedScanChecker m_rowCheck;
 };

@@ -8,6 +8,7 @@
 #include "core/date_time.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/startup_language.h"
 #include "engines/registry/engine_table.h"
 #include "results/list_fill.h"
 #include "results/scan_results.h"
@@ -18,12 +19,14 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -41,8 +44,9 @@ bool carriesVolume(std::uint8_t kind)
 std::uint32_t low(std::uint64_t t) { return static_cast<std::uint32_t>(t); }
 std::uint32_t high(std::uint64_t t) { return static_cast<std::uint32_t>(t >> 32); }
 
-// The date record as the lists show it: "MMM dd, yyyy hh:mm AP" (English
-// month names, 12-hour clock) and its value. This is the record printed as
+// The date record as the lists show it: "MMM dd, yyyy hh:mm AP" (month
+// names and AM/PM markers of the program's language, 12-hour clock) and its
+// value. This is the record printed as
 // "%.2d%.2d%d %.2d%.2d%.2d" (month, day, year, hour, minute, second) and read
 // back with "MMddyyyy' 'hhmmss", without the parser: a field wider than its
 // place or a year of other than four digits reads as no date, as does a
@@ -60,11 +64,11 @@ DateColumn columnOf(const SystemTime& t)
     // Shown as stored: no zone applies, and none may shift a time that
     // falls into a daylight-saving gap.
     c.value = QDateTime(date, time, Qt::UTC);
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const ListDateNames& names = listDateNames();
     const int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
-    c.text = QString::asprintf("%s %02d, %04d %02d:%02d %s", kMonths[t.wMonth - 1], t.wDay, t.wYear, hour, t.wMinute,
-                               t.wHour < 12 ? "AM" : "PM");
+    c.text = names.months[t.wMonth - 1] +
+             QString::asprintf(" %02d, %04d %02d:%02d ", t.wDay, t.wYear, hour, t.wMinute) +
+             (t.wHour < 12 ? names.am : names.pm);
     return c;
 }
 
@@ -89,6 +93,28 @@ DateColumn timeOf(std::uint64_t t, const EntryFields& e, const engines::EngineRo
 }
 
 } // namespace
+
+const ListDateNames& listDateNames()
+{
+    // Made again when the language changes; a fill asks once per date.
+    struct Made {
+        std::array<std::uint8_t, 6> language{};
+        bool made = false;
+        ListDateNames names;
+    };
+    thread_local Made cache;
+    const auto& language = GlobalAppInstance().ui.UiLanguage;
+    if (!cache.made || cache.language != language) {
+        const QLocale locale = languageLocale();
+        for (int m = 0; m < 12; ++m)
+            cache.names.months[static_cast<std::size_t>(m)] = locale.monthName(m + 1, QLocale::ShortFormat);
+        cache.names.am = locale.amText().toUpper();
+        cache.names.pm = locale.pmText().toUpper();
+        cache.language = language;
+        cache.made = true;
+    }
+    return cache.names;
+}
 
 int SourceFsKind(const GlobalApp& app)
 {

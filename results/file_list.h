@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class GlobalApp;
@@ -49,6 +50,14 @@ inline const QString& noDateText()
     static const QString text = QStringLiteral("--  ");
     return text;
 }
+
+// The month names and the AM/PM markers the lists write dates with ("MMM
+// dd, yyyy hh:mm AP"): those of the program's language.
+struct ListDateNames {
+    std::array<QString, 12> months;
+    QString am, pm;
+};
+const ListDateNames& listDateNames();
 
 // One date of a row: the text column and the value column.
 struct DateColumn {

@@ -1,6 +1,7 @@
 #include "results/file_list_columns.h"
 
 #include "results/file_icons.h"
+#include "results/file_list.h"
 #include "results/scan_results.h"
 
 #include <QEvent>
@@ -82,19 +83,18 @@ FileListColumns::Widths FileListColumns::widthsFor(int available, const Widths& 
 
 QString FileListColumns::longestDateText(const QFontMetrics& fm)
 {
-    // "MMM dd, yyyy hh:mm AP" with English month names: every digit place
-    // takes the widest digit.
+    // "MMM dd, yyyy hh:mm AP" with the month names and markers of the
+    // program's language: every digit place takes the widest digit.
     QChar digit = u'0';
     for (char16_t d = u'1'; d <= u'9'; ++d)
         if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(digit))
             digit = QChar(d);
     const QString dd(2, digit);
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const filelist::ListDateNames& names = filelist::listDateNames();
     QStringList texts;
-    for (const char* m : kMonths)
-        for (const char* ap : {"AM", "PM"})
-            texts << QStringLiteral("%1 %2, %3 %2:%2 %4").arg(QLatin1String(m), dd, dd + dd, QLatin1String(ap));
+    for (const QString& m : names.months)
+        for (const QString& ap : {names.am, names.pm})
+            texts << QStringLiteral("%1 %2, %3 %2:%2 %4").arg(m, dd, dd + dd, ap);
     return widest(fm, texts);
 }
 

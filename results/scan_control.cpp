@@ -196,6 +196,9 @@ void ScanControl::runArranged()
 {
     if (!m_actions.hasResultViews())
         return;
+    // The figures the run ended with are on screen before the tree is
+    // finished, the panel gives way and the end is reported.
+    m_view->drawNow();
     // Batches still waiting are made first, so the tree below is complete.
     m_actions.takeTreeBatches();
     GlobalAppInstance().ui.GraphMode = 2;

@@ -237,6 +237,15 @@ void ScanProgressView::askStop(std::function<void(int answer)> answered)
     });
 }
 
+void ScanProgressView::drawNow()
+{
+    QWidget* const shown[] = {m_widgets.graph,   m_widgets.smallGraph, m_widgets.activity,
+                              m_widgets.found,   m_widgets.elapsed,    m_widgets.remaining};
+    for (QWidget* w : shown)
+        if (w && w->isVisible())
+            w->repaint();
+}
+
 void ScanProgressView::closeStopQuestion()
 {
     ExtendedMessageDlg* dlg = m_widgets.stopQuestion;

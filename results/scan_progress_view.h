@@ -73,6 +73,12 @@ public:
     // Closes the Stop question left open, without an answer: the scan it
     // asked about has ended.
     void closeStopQuestion();
+    // Draws the graphs and the status values now, with the figures they
+    // hold. The worker's last figures arrive in the same turn of the event
+    // loop as the end of its run, which replaces the panel (and is followed
+    // by the completion message) before a scheduled paint comes: without
+    // this the panel last seen shows a figure from before the end.
+    void drawNow();
 
     // Puts `text` into `label`, elided at the right with the whole text as
     // tool tip when the label is narrower than the text.

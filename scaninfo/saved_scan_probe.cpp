@@ -75,8 +75,17 @@ SavedScanFileCheck checkSavedScanFile(const QString& path)
         check.problem = SavedScanProblem::NotScanFile;
         return check;
     }
-    if (p[kKindFileOffset] != kSavedScan || p[header_offset::kMarker] != 1 ||
-        !engines::rowForFamily(p[header_offset::kFileSystemKind])) {
+    if (p[kKindFileOffset] != kSavedScan) {
+        check.problem = SavedScanProblem::OtherVersion;
+        return check;
+    }
+    // Every saved scan carries marker 1: another value in a file of this
+    // kind is damage (its first bytes overwritten), not a format.
+    if (p[header_offset::kMarker] != 1) {
+        check.problem = SavedScanProblem::Damaged;
+        return check;
+    }
+    if (!engines::rowForFamily(p[header_offset::kFileSystemKind])) {
         check.problem = SavedScanProblem::OtherVersion;
         return check;
     }

@@ -35,8 +35,9 @@ enum class SavedScanProblem : std::uint8_t {
     CannotRead,     // it cannot be opened or read (detail: the system's reason)
     NotScanFile,    // no scan-information file of this program (or no plain file)
     Truncated,      // shorter than its header and source blocks
-    OtherVersion,   // our banner, but a kind, marker or family this version does not know
-    Damaged,        // its tables or entries run past its end or do not fit together
+    OtherVersion,   // our banner, but a kind or family this version does not know
+    Damaged,        // its marker is not a saved scan's, or its tables or entries run past
+                    // its end or do not fit together
 };
 
 struct SavedScanFileCheck {
@@ -45,7 +46,8 @@ struct SavedScanFileCheck {
 };
 
 // Reads a saved scan (kind 11) whole, as a load would, and says what keeps
-// it from being resumed; nothing is loaded.
+// it from being resumed; nothing is loaded. The saved-scan list checks a
+// chosen row with it, and a resume before it loads.
 SavedScanFileCheck checkSavedScanFile(const QString& path);
 
 struct SavedSourceProbe {

@@ -1,4 +1,6 @@
 #include "core/date_time.h"
+
+#include <QLocale>
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -217,4 +219,38 @@ TEST(DateTime, AgreesWithAnIndependentCalendar)
         ++checked;
     }
     EXPECT_EQ(checked, 500);
+}
+
+// The dates the program stored in its files show their weekday in the
+// language shown now, whatever language wrote them; texts of any other form
+// and dates that do not exist stay as they are.
+TEST(StoredDateText, TheWeekdayFollowsTheLanguage)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    const struct {
+        const char* what;
+        QString stored;
+        QLocale locale;
+        QString shown;
+    } cases[] = {
+        {"a saved scan's date in German", QStringLiteral("3-5-2024 Fri 14:05:09"), german,
+         QStringLiteral("3-5-2024 Fr. 14:05:09")},
+        {"a saved scan's date in Japanese", QStringLiteral("3-5-2024 Fri 14:05:09"), japanese,
+         QStringLiteral("3-5-2024 \u91D1 14:05:09")},
+        {"written in German, shown in English", QStringLiteral("27-12-2025 Sa. 09:00:00"), english,
+         QStringLiteral("27-12-2025 Sat 09:00:00")},
+        {"an image's date in French", QStringLiteral("2024/5/3 Fri 14:05:09"), french,
+         QStringLiteral("2024/5/3 ven. 14:05:09")},
+        {"a weekday that was wrong", QStringLiteral("1-1-2024 Sun 00:00:01"), english,
+         QStringLiteral("1-1-2024 Mon 00:00:01")},
+        {"a day that does not exist", QStringLiteral("31-2-2024 Fri 14:05:09"), german,
+         QStringLiteral("31-2-2024 Fri 14:05:09")},
+        {"another form", QStringLiteral("Fri May 3 2024"), german, QStringLiteral("Fri May 3 2024")},
+        {"empty", QString(), german, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredDateTextIn(c.stored, c.locale), c.shown) << c.what;
 }

@@ -1,6 +1,7 @@
 // The drive list built from image files presented as disks through the
 // image-backed provider, checked against mmls and dumpe2fs on the same images.
 #include "core/drive_list_builder.h"
+#include "core/device_reader.h"
 #include "core/global_app.h"
 #include "core/mac_volumes.h"
 #include "core/tests/disk_fixtures.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
 
 using namespace platform;
 
@@ -218,9 +222,9 @@ TEST_F(DriveListBuilder, FatTypeFollowsTheClusterCount)
 
 // Unmounted FAT, exFAT and NTFS volumes show the free space their file
 // systems record: FAT32's FSInfo count and FAT16's free entries as mdir
-// counts them, exFAT's percentage in use within a percent of what
-// dump.exfat counts, NTFS's $Bitmap as The Sleuth Kit reads it (icat of
-// record 6, its clear bits over fsstat's cluster range).
+// counts them, exFAT's allocation bitmap as dump.exfat counts it, NTFS's
+// $Bitmap as The Sleuth Kit reads it (icat of record 6, its clear bits over
+// fsstat's cluster range).
 TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
 {
     QDR_REQUIRE_TOOL("mdir");
@@ -289,9 +293,167 @@ TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
     EXPECT_EQ(volumes[2]->fsCode, kFsFat16);
     EXPECT_EQ(volumes[2]->freeSpace, mdirFree(image("fat16-whole.img")));
     EXPECT_EQ(volumes[3]->fsFamily, kFamilyExFat);
-    const std::uint64_t total = volumes[3]->totalBytes;
-    EXPECT_LE(volumes[3]->freeSpace > exfatFree ? volumes[3]->freeSpace - exfatFree : exfatFree - volumes[3]->freeSpace,
-              total / 100 + 1);
+    EXPECT_EQ(volumes[3]->freeSpace, exfatFree);
+    for (const VolumeRecord* v : volumes)
+        EXPECT_TRUE(v->freeSpaceKnown) << v->label.toStdString();
+}
+
+// exFAT volumes in use: the free space is the clusters the allocation bitmap
+// marks free, to the cluster (the boot sector's percentage in use is off by
+// up to a percent of the volume), and a full volume has 0 bytes free, which
+// is a figure, not an unknown. The figure the location page reads again is
+// the same as the list build's.
+TEST_F(DriveListBuilder, ExFatFreeSpaceIsCountedInItsAllocationBitmap)
+{
+    QDR_REQUIRE_TOOL("dump.exfat");
+    QTemporaryDir made;
+    QByteArray output;
+    const int rc = testutil::runFixtureScript(QStringLiteral(QDR_EXFAT_FREE_FIXTURE_SCRIPT), made.path(), {}, &output);
+    if (testutil::fixtureSkipped(rc))
+        GTEST_SKIP() << output.constData();
+    ASSERT_EQ(rc, 0) << output.constData();
+    const auto dumpFree = [](const QString& path) {
+        QByteArray dump;
+        EXPECT_EQ(testutil::run(QStringLiteral("dump.exfat"), {path}, &dump), 0);
+        std::uint64_t free = 0, clusterBytes = 0, clusters = 0;
+        for (const QByteArray& line : dump.split('\n')) {
+            if (line.startsWith("Free Clusters:"))
+                free = line.mid(14).trimmed().toULongLong();
+            else if (line.startsWith("Cluster size:"))
+                clusterBytes = line.mid(13).trimmed().toULongLong();
+            else if (line.startsWith("Cluster Count:"))
+                clusters = line.mid(14).trimmed().toULongLong();
+        }
+        EXPECT_GT(clusterBytes, 0u);
+        return std::pair{free * clusterBytes, clusters};
+    };
+    const struct {
+        const char* file;
+        bool full;
+    } cases[] = {{"used.img", false}, {"full.img", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = made.filePath(QLatin1String(c.file));
+        const auto [expected, clusters] = dumpFree(path);
+        if (c.full) {
+            EXPECT_EQ(expected, 0u);
+        } else {
+            // Not a whole percentage of the heap: the used share in whole
+            // percent cannot give it.
+            ASSERT_GT(clusters, 0u);
+            EXPECT_NE((clusters - expected / 4096) * 100 % clusters, 0u);
+        }
+        provider->setPhysicalDisk(0, path, MediaType::Removable);
+        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        const DriveListNode* volume = nullptr;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.kind == kVolume)
+                volume = &n;
+        });
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->volume->fsFamily, kFamilyExFat);
+        EXPECT_TRUE(volume->volume->freeSpaceKnown);
+        EXPECT_EQ(volume->volume->freeSpace, expected);
+
+        DeviceReader reader;
+        const RecordedFree again = RecordedFreeSpace(*volume, reader);
+        EXPECT_EQ(again.outcome, RecordedFree::Outcome::Figure);
+        EXPECT_EQ(again.bytes, expected);
+        provider->removePhysicalDisk(0);
+    }
+}
+
+// The exFAT figure comes from values of the volume itself: a boot sector or
+// root folder that does not hold together gives no figure, a bitmap over the
+// limit or a failed read leaves the figure unread, and nothing is read
+// outside the volume's FAT and cluster heap.
+TEST(RecordedExFatFree, BootSectorsAndRootFoldersThatDoNotHoldTogether)
+{
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QDR_REQUIRE_TOOL("dump.exfat");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exfat.img"));
+    ASSERT_TRUE(testutil::writeFile(path, {}));
+    ASSERT_TRUE(QFile::resize(path, 8 << 20));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {path}), 0);
+    QByteArray dump;
+    ASSERT_EQ(testutil::run(QStringLiteral("dump.exfat"), {path}, &dump), 0);
+    std::uint64_t freeClusters = 0, clusterBytes = 0;
+    for (const QByteArray& line : dump.split('\n')) {
+        if (line.startsWith("Free Clusters:"))
+            freeClusters = line.mid(14).trimmed().toULongLong();
+        else if (line.startsWith("Cluster size:"))
+            clusterBytes = line.mid(13).trimmed().toULongLong();
+    }
+    const QByteArray made = testutil::readFile(path);
+    ASSERT_EQ(made.size(), 8 << 20);
+    const auto le32 = [](const QByteArray& b, int at) {
+        return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+    };
+    const auto put32 = [](QByteArray& b, int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const int unitsPerCluster = 1 << std::uint8_t(made[109]);
+    const int rootAt = static_cast<int>((le32(made, 88) + (le32(made, 96) - 2) * unitsPerCluster) * 512);
+    int bitmapEntry = -1;
+    for (int at = rootAt; at < rootAt + 512 && bitmapEntry < 0; at += 32)
+        if (std::uint8_t(made[at]) == 0x81)
+            bitmapEntry = at;
+    ASSERT_GE(bitmapEntry, 0) << "mkfs.exfat puts the bitmap's entry in the root folder";
+    const std::uint64_t bitmapStart =
+        (le32(made, 88) + (le32(made, 20 + bitmapEntry) - 2) * static_cast<std::uint64_t>(unitsPerCluster));
+
+    VolumeRecord r;
+    r.fsFamily = kFamilyExFat;
+    r.fsCode = kFsExFat;
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+        RecordedFree::Outcome outcome;
+        std::uint64_t limit = std::uint64_t{4} << 20;
+        std::uint64_t failingSector = UINT64_MAX;
+    };
+    const Case cases[] = {
+        {"as made", [](QByteArray&) {}, RecordedFree::Outcome::Figure},
+        {"more clusters than the FAT holds", [&](QByteArray& b) { put32(b, 92, 0x7FFFFFFFu); },
+         RecordedFree::Outcome::Unrecorded},
+        {"a root folder outside the heap", [&](QByteArray& b) { put32(b, 96, 0xFFFFFFF0u); },
+         RecordedFree::Outcome::Unrecorded},
+        {"a sector size of 256 bytes", [](QByteArray& b) { b[108] = 8; }, RecordedFree::Outcome::Unrecorded},
+        {"a cluster size over 32 MiB", [](QByteArray& b) { b[109] = 20; }, RecordedFree::Outcome::Unrecorded},
+        {"no bitmap entry", [&](QByteArray& b) { b[bitmapEntry] = 0; }, RecordedFree::Outcome::Unrecorded},
+        {"a bitmap outside the heap", [&](QByteArray& b) { put32(b, 20 + bitmapEntry, 0xFFFFFF00u); },
+         RecordedFree::Outcome::Unrecorded},
+        {"a bitmap shorter than the heap", [&](QByteArray& b) { put32(b, 24 + bitmapEntry, 1); },
+         RecordedFree::Outcome::Unrecorded},
+        {"a bitmap over the limit", [](QByteArray&) {}, RecordedFree::Outcome::Unread, 16},
+        {"the bitmap unreadable", [](QByteArray&) {}, RecordedFree::Outcome::Unread, std::uint64_t{4} << 20,
+         bitmapStart},
+        {"the boot sector unreadable", [](QByteArray&) {}, RecordedFree::Outcome::Unread, std::uint64_t{4} << 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = made;
+        c.change(bytes);
+        const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t n) {
+            if (sector * 512 + n > static_cast<std::uint64_t>(bytes.size())) {
+                ADD_FAILURE() << "read outside the volume at sector " << sector;
+                return false;
+            }
+            if (c.failingSector >= sector && c.failingSector < sector + n / 512)
+                return false;
+            std::memcpy(buffer, bytes.constData() + sector * 512, n);
+            return true;
+        };
+        const RecordedFree got = RecordedFreeBytes(r, read, c.limit);
+        EXPECT_EQ(static_cast<int>(got.outcome), static_cast<int>(c.outcome));
+        if (c.outcome == RecordedFree::Outcome::Figure) {
+            EXPECT_EQ(got.bytes, freeClusters * clusterBytes);
+            EXPECT_GT(got.bytes, 0u);
+        }
+    }
 }
 
 TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)

@@ -233,6 +233,14 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         }, 60000));
         CustomDriveButton* b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         const QString idBefore = b->ItemText;
+        const auto placeOf = [&](const CustomDriveButton* x) {
+            for (int i = 0; i < page.ConnectedDriveList->count(); ++i)
+                if (page.ConnectedDriveList->itemWidget(page.ConnectedDriveList->item(i)) == x)
+                    return i;
+            return -1;
+        };
+        const int placeOfB = placeOf(b);
+        const int placeOfC = placeOf(buttonOf(page, QStringLiteral("LOCC"), loopC));
         b->click();
         ASSERT_NE(app.drives.CurrentDrive, nullptr);
         EXPECT_EQ(app.drives.CurrentDrive->volume->rootPath, QFileInfo(loopB).fileName());
@@ -259,14 +267,14 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(checkedButtons(page), std::vector<CustomDriveButton*>{b});
-        const std::vector<CustomDriveButton*> buttons = page.driveButtons();
-        const auto indexOf = [&](CustomDriveButton* x) { return std::find(buttons.begin(), buttons.end(), x) - buttons.begin(); };
-        if (minorOf(loopA) < minorOf(loopB)) {
-            EXPECT_LT(indexOf(buttonOf(page, QStringLiteral("LOCA"), loopA)), indexOf(b));
+        // The page stayed in view: B keeps its place, and A, listed before it,
+        // takes the place C left.
+        EXPECT_EQ(placeOf(b), placeOfB);
+        EXPECT_EQ(placeOf(buttonOf(page, QStringLiteral("LOCA"), loopA)), placeOfC);
+        if (minorOf(loopA) < minorOf(loopB))
             std::printf("note: B's button had id %s, now %s\n", qPrintable(idBefore), qPrintable(b->ItemText));
-        } else {
+        else
             std::printf("note: another program took %s; A was attached after B\n", qPrintable(first));
-        }
         expectIdsNameTheirVolumes(page);
         ASSERT_NE(app.drives.CurrentDrive, nullptr);
         EXPECT_EQ(app.drives.currentDriveList, app.drives.list) << "the node of the current list";
@@ -384,6 +392,8 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
+        // The figures are read off the GUI thread and shown when they come.
+        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
         const std::uint64_t freeBefore = freeNow();
         ASSERT_FALSE(sizeLine().isEmpty()) << "no button for " << name.toStdString();
         EXPECT_EQ(sizeLine().toStdString(), expected(freeBefore).toStdString());
@@ -402,6 +412,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
+        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
         EXPECT_EQ(sizeLine().toStdString(), expected(freeAfter).toStdString());
         delete location;   // the page of the run; the next test makes its own
     }
@@ -427,30 +438,6 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
         if (IsSkipped() || HasFatalFailure())
             return;
     }
-    // What mtools counts free on the volume.
-    const auto mdirFree = [](const QString& loop) -> std::uint64_t {
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), loop, QStringLiteral("::")}, &out), 0)
-            << out.constData();
-        for (const QByteArray& line : out.split('\n'))
-            if (line.contains("bytes free"))
-                return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
-        ADD_FAILURE() << "no free space in " << out.constData();
-        return 0;
-    };
-    const auto writeFile = [](const QString& loop, const QString& name) {
-        QTemporaryDir dir;
-        const QString local = dir.filePath(name);
-        QFile f(local);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(QByteArray(3 << 20, 'q')), 3 << 20);
-        f.close();
-        QByteArray out;
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), loop, local, QStringLiteral("::")}, &out),
-                  0)
-            << out.constData();
-    };
-
     InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
     GlobalApp& app = GlobalAppInstance();
     {
@@ -475,10 +462,11 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
         for (int round = 0; round < 3; ++round) {
             home.NextButton->click();
             ASSERT_TRUE(location->isVisible());
+            ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
             for (int i = 0; i < std::ssize(cases); ++i) {
                 SCOPED_TRACE(cases[i].label);
                 ASSERT_FALSE(sizeLine(i).isEmpty()) << "no button for " << cases[i].label;
-                EXPECT_EQ(sizeLine(i).toStdString(), expected(i, mdirFree(loopOf[i])).toStdString()) << round;
+                EXPECT_EQ(sizeLine(i).toStdString(), expected(i, mdirFreeBytes(loopOf[i])).toStdString()) << round;
             }
             location->BackButton->click();
             ASSERT_TRUE(home.isVisible());
@@ -486,9 +474,9 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
                 break;
             // Written meanwhile, as another program would, the volume unmounted.
             for (int i = 0; i < std::ssize(cases); ++i) {
-                const std::uint64_t before = mdirFree(loopOf[i]);
-                writeFile(loopOf[i], QStringLiteral("fill%1.bin").arg(round));
-                ASSERT_LT(mdirFree(loopOf[i]) + (2u << 20), before);
+                const std::uint64_t before = mdirFreeBytes(loopOf[i]);
+                mcopyNewFile(loopOf[i], QStringLiteral("fill%1.bin").arg(round), 3 << 20);
+                ASSERT_LT(mdirFreeBytes(loopOf[i]) + (2u << 20), before);
             }
         }
         delete location;   // the page of the run; the next test makes its own

@@ -21,6 +21,7 @@
 #include "widgets/custom_buttons.h"
 #include "widgets/slide_switch.h"
 
+#include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -28,8 +29,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
+#include <map>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/statvfs.h>
 
 namespace {
@@ -58,6 +65,66 @@ std::uint64_t fat32FreeBytes(const QString& disk, std::uint64_t startSector)
                                        std::uint32_t(std::uint8_t(info[491])) << 24;
     return std::uint64_t(freeClusters) * clusterBytes;
 }
+
+// The reads of the devices, as the shared failing source reports them: how
+// many the GUI thread made and the others, and a hold on the others' reads
+// until released (a failing disk that keeps the kernel retrying).
+class WatchedReads {
+public:
+    std::atomic<int> guiThreadReads{0};
+    std::atomic<int> workerReads{0};
+    std::atomic<int> heldReads{0};
+
+    WatchedReads()
+    {
+        test_support::installFailingSource();
+        test_support::failingReads().onReadRange = [this](std::uint64_t, std::uint64_t) { read(); };
+    }
+    ~WatchedReads()
+    {
+        release();
+        test_support::failingReads() = {};
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
+    void forget()
+    {
+        guiThreadReads = 0;
+        workerReads = 0;
+    }
+
+private:
+    void read()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++guiThreadReads;
+            return;
+        }
+        ++workerReads;
+        std::unique_lock lock(m_mutex);
+        if (!m_held)
+            return;
+        ++heldReads;
+        // Bounded so that a failing test cannot hang the run.
+        m_released.wait_for(lock, std::chrono::minutes(2), [this] { return !m_held; });
+        --heldReads;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_held = false;
+};
 
 class LocationPageTest : public PageTest {
 protected:
@@ -104,6 +171,7 @@ protected:
                     if (n->volume->label == QLatin1String("SYSTEMFAT")) {
                         n->volume->rootPath = fatMount;
                         n->volume->freeSpace = fatFree;
+                        n->volume->freeSpaceKnown = true;
                     } else if (n->volume->label == QLatin1String("DATANTFS")) {
                         n->volume->rootPath = ntfsMount;
                     }
@@ -403,6 +471,8 @@ TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
     fat->volume->rootPath = fatMount;
     images->setMountedFolder(fatMount, 0, 2048, QStringLiteral("vfat"));
     page.OnThisPage();
+    // Measured on the free-space reader's thread; shown when it comes.
+    ASSERT_TRUE(testutil::spinUntil([&] { return !page.measuringFreeSpace(); }, 60000));
     struct statvfs st {};
     ASSERT_EQ(::statvfs(QFile::encodeName(fatMount).constData(), &st), 0);
     const std::uint64_t measured = std::uint64_t(st.f_bfree) * st.f_frsize;
@@ -412,6 +482,85 @@ TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
                                                 : measured - fat->volume->freeSpace,
               std::uint64_t(64) << 20);
     EXPECT_TRUE(buttonOf(page, fat)->SizeLabel->text().contains(QStringLiteral(" free of ")));
+}
+
+// Home -> Next and the way back from a results window measure the free
+// space again, on the free-space reader's thread: the GUI thread reads no
+// device, the page shows at once with the figures it had, and the new figure
+// shows when its read ends, however long the disk holds it.
+TEST_F(LocationPageTest, HomeNextAndBackReadNoDeviceOnTheGuiThread)
+{
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdir");
+    mountFixedVolumes = false;
+    reloadDriveList();
+    // The fixture puts its own provider back at its end, without the wrapper.
+    WatchedReads reads;
+
+    const auto mdirFree = [&] { return mdirFreeBytes(stickDisk); };
+    int written = 0;
+    const auto writeOntoStick = [&] { mcopyNewFile(stickDisk, QStringLiteral("fill%1.bin").arg(++written), 1 << 20); };
+
+    GlobalApp& app = GlobalAppInstance();
+    {
+        MainWindow home;
+        DriveListWindow* location = app.pages.DriveListInstance;
+        ASSERT_NE(location, nullptr);
+        home.show();
+        home.SelectAllCategories();
+        DriveListNode* stick = nodeLabelled(QStringLiteral("USBSTICK"));
+        ASSERT_NE(stick, nullptr);
+        const auto line = [&](std::uint64_t freeBytes) {
+            return drivebutton::sizeLineWithType(freeBytes, stick->volume->sectorCount * 512, stick->volume->fsName);
+        };
+        const auto shown = [&] {
+            CustomDriveButton* b = buttonOf(*location, stick);
+            return b ? b->SizeLabel->text() : QString();
+        };
+
+        struct Way {
+            const char* what;
+            std::function<void()> go;
+        } const ways[] = {
+            {"Home -> Next", [&] { home.NextButton->click(); }},
+            // A results window's Back hands over to the page it hid.
+            {"back from a results window", [&] {
+                 location->hide();
+                 location->OnThisPage();
+             }},
+        };
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
+            const Way& way = ways[w];
+            SCOPED_TRACE(way.what);
+            const std::uint64_t before = mdirFree();
+            // Written while the program looks elsewhere, the volume unmounted.
+            writeOntoStick();
+            const std::uint64_t after = mdirFree();
+            ASSERT_LT(after + (512u << 10), before);
+            ASSERT_NE(line(after), line(before));
+
+            reads.forget();
+            reads.hold();
+            way.go();
+            ASSERT_TRUE(location->isVisible());
+            EXPECT_EQ(shown(), line(before)) << "the figure the page had, while the disk holds the read";
+            ASSERT_TRUE(testutil::spinUntil([&] { return reads.heldReads.load() > 0; }, 60000));
+            EXPECT_TRUE(location->measuringFreeSpace());
+            EXPECT_EQ(shown(), line(before));
+            reads.release();
+            ASSERT_TRUE(testutil::spinUntil([&] { return shown() == line(after); }, 60000))
+                << shown().toStdString() << " | " << line(after).toStdString();
+            EXPECT_EQ(reads.guiThreadReads.load(), 0) << "a device was read on the GUI thread";
+            EXPECT_GT(reads.workerReads.load(), 0);
+            EXPECT_TRUE(stick->volume->freeSpaceKnown);
+            EXPECT_EQ(stick->volume->freeSpace, after);
+            ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
+            if (w == 0)
+                location->BackButton->click();
+        }
+        delete location;   // the page of the run; the next test makes its own
+    }
+    EXPECT_EQ(app.pages.DriveListInstance, nullptr);
 }
 
 TEST_F(LocationPageTest, NoSourceNoHandOver)
@@ -571,6 +720,120 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
     QWaitClass::options() = savedOptions;
 }
 
+// A device event while the page is in view rebuilds the drive list where
+// it stands: the list keeps its scroll position and every tile its place, a
+// drive that went leaves its place empty (a click there chooses nothing),
+// and a new drive takes that place. A click aimed at a tile lower down
+// chooses that tile's volume after the rebuild.
+TEST_F(LocationPageTest, ARebuildKeepsTheScrollPositionAndEveryTilesPlace)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const auto fatImage = [&](const QString& label) {
+        const QString path = dir.filePath(label + QStringLiteral(".img"));
+        EXPECT_TRUE(testutil::writeFile(path, {}));
+        EXPECT_TRUE(QFile::resize(path, 4 << 20));
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), label, path}, &out), 0)
+            << out.constData();
+        return path;
+    };
+    // Nine tiles: three rows, one of them in view.
+    for (int i = 0; i < 6; ++i)
+        images->setPhysicalDisk(2 + i, fatImage(QStringLiteral("VOL%1").arg(i)), platform::MediaType::Fixed);
+    const QString newcomer = fatImage(QStringLiteral("NEWVOL"));
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    QListWidget* tiles = page.ConnectedDriveList;
+    ASSERT_EQ(page.driveButtons().size(), 9u);
+    const auto waitForRebuild = [&] {
+        page.OnDriveRefresh();   // as the splash's device signals do
+        ASSERT_TRUE(testutil::spinUntil(
+            [&] { return tiles->isEnabled() && !page.DriveReloadWorker.isRunning() && !page.DriveReloadWorker.refreshPending(); },
+            60000));
+        QCoreApplication::processEvents();
+    };
+    const auto labelOf = [](const CustomDriveButton* b) { return b->NameLabel->text().section(QLatin1Char(' '), 0, 0); };
+    // Each tile's place: its row in the list and where it shows.
+    struct Place {
+        int row;
+        QRect rect;
+    };
+    const auto places = [&] {
+        std::map<QString, Place> out;
+        for (int i = 0; i < tiles->count(); ++i)
+            if (auto* b = qobject_cast<CustomDriveButton*>(tiles->itemWidget(tiles->item(i))))
+                out[labelOf(b)] = {i, tiles->visualItemRect(tiles->item(i))};
+        return out;
+    };
+    tiles->verticalScrollBar()->setValue(tiles->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int scrolled = tiles->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the last row is scrolled into view";
+    const std::map<QString, Place> before = places();
+    ASSERT_EQ(before.size(), 9u);
+    const QPoint aim = before.at(QStringLiteral("VOL5")).rect.center();
+    // The tile under a point of the list, as a click there finds it.
+    const auto tileAt = [&](const QPoint& at) -> CustomDriveButton* {
+        for (QWidget* w = tiles->viewport()->childAt(at); w && w != tiles->viewport(); w = w->parentWidget())
+            if (auto* b = qobject_cast<CustomDriveButton*>(w))
+                return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(tiles->viewport()->rect().contains(aim));
+
+    // The stick is pulled: its place stays empty, nothing else moves.
+    const QPoint stickPlace = before.at(QStringLiteral("USBSTICK")).rect.center();
+    images->removePhysicalDisk(1);
+    waitForRebuild();
+    EXPECT_EQ(tiles->verticalScrollBar()->value(), scrolled);
+    std::map<QString, Place> after = places();
+    EXPECT_EQ(after.size(), 8u);
+    for (const auto& [label, place] : after) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(place.row, before.at(label).row);
+        EXPECT_EQ(place.rect, before.at(label).rect);
+    }
+    EXPECT_EQ(tileAt(stickPlace), nullptr);
+
+    // The click aimed at a tile lower down chooses that tile's volume.
+    CustomDriveButton* aimed = tileAt(aim);
+    ASSERT_NE(aimed, nullptr);
+    aimed->click();
+    ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
+    EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->volume->label, QStringLiteral("VOL5"));
+
+    // A new drive, listed before the others that follow the stick, takes
+    // the empty place; the chosen one stays chosen where it was.
+    images->setPhysicalDisk(1, newcomer, platform::MediaType::Removable);
+    waitForRebuild();
+    EXPECT_EQ(tiles->verticalScrollBar()->value(), scrolled);
+    after = places();
+    ASSERT_EQ(after.size(), 9u);
+    EXPECT_EQ(after.at(QStringLiteral("NEWVOL")).row, before.at(QStringLiteral("USBSTICK")).row);
+    for (const auto& [label, place] : before) {
+        if (label == QLatin1String("USBSTICK"))
+            continue;
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(after.at(label).row, place.row);
+        EXPECT_EQ(after.at(label).rect, place.rect);
+    }
+    CustomDriveButton* chosen = tileAt(aim);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    EXPECT_EQ(labelOf(chosen), QStringLiteral("VOL5"));
+
+    // Shown anew, the page lays the tiles out in list order.
+    page.hide();
+    page.BuildDriveButtons();
+    std::vector<QString> order;
+    for (CustomDriveButton* b : page.driveButtons())
+        order.push_back(labelOf(b));
+    EXPECT_EQ(order, (std::vector<QString>{"SYSTEMFAT", "DATANTFS", "NEWVOL", "VOL0", "VOL1", "VOL2", "VOL3", "VOL4",
+                                           "VOL5"}));
+}
+
 TEST_F(LocationPageTest, EmulatedOpticalDriveFromTheCollector)
 {
     QDR_REQUIRE_TOOL("genisoimage");
@@ -687,12 +950,15 @@ TEST(DriveButtonTexts, SizeLineAndShare)
 {
     const std::uint64_t gib = 1ull << 30;
     struct Row {
-        std::uint64_t free, total;
+        std::optional<std::uint64_t> free;
+        std::uint64_t total;
         int percent;
         QString line;
     } const rows[] = {
         {gib, 4 * gib, 75, FormatByteSize(gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
-        {0, 4 * gib, 0, FormatByteSize(4 * gib)},   // free space unknown
+        {std::nullopt, 4 * gib, 0, FormatByteSize(4 * gib)},   // free space unknown
+        // A full volume: nothing free is a figure, and the bar is full.
+        {0, 4 * gib, 100, FormatByteSize(0) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
         // More free space than the volume holds: all of it free.
         {8 * gib, 4 * gib, 0, FormatByteSize(4 * gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
         {1, 4 * gib, 99, FormatByteSize(1) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
@@ -724,6 +990,7 @@ TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
         n.volume->driveTypeText = QStringLiteral("FIXED");
         n.volume->sectorCount = totalSectors;
         n.volume->freeSpace = freeBytes;
+        n.volume->freeSpaceKnown = freeBytes != 0;
     };
     addVolume(QStringLiteral("half"), 2048, 512 * 1024);
     addVolume(QStringLiteral("odd"), 2048, 4 << 20);
@@ -735,16 +1002,25 @@ TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
     ext.volume->driveTypeText = QStringLiteral("FIXED");
     ext.volume->sectorCount = 4096;
     ext.volume->freeSpace = 1024;   // in 512-byte sectors
+    ext.volume->freeSpaceKnown = true;
+    // Full: nothing free is a figure, not an unknown.
+    addVolume(QStringLiteral("full"), 2048, 0);
+    list->last()->volume->freeSpaceKnown = true;
     InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 1, 0});
 
     DriveListWindow page;
     page.show();
     QCoreApplication::processEvents();
     const std::vector<CustomDriveButton*> buttons = page.driveButtons();
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);
     EXPECT_EQ(buttons[1]->UsageBarLabel->percent(), 0);
     EXPECT_EQ(buttons[2]->NameLabel->text(), QStringLiteral("after (/media/after)"));
+    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(1 << 20));   // unknown: the size alone
+    EXPECT_EQ(buttons[2]->UsageBarLabel->percent(), 0);
     EXPECT_EQ(buttons[3]->UsageBarLabel->percent(), 75);
+    EXPECT_EQ(buttons[4]->SizeLabel->text(), FormatByteSize(0) + QStringLiteral(" free of ") + FormatByteSize(1 << 20));
+    EXPECT_EQ(buttons[4]->UsageBarLabel->percent(), 100);
+    EXPECT_EQ(buttons[4]->UsageBarLabel->usedSteps(), DriveUsageBar::kSteps);
 
     DriveUsageBar* bar = buttons[0]->UsageBarLabel;
     EXPECT_EQ(bar->percent(), 50);

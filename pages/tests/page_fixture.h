@@ -7,8 +7,41 @@
 #include "widgets/tests/settings_fixture.h"
 #include "widgets/tests/widget_fixture.h"
 
+#include "tests/support/test_util.h"
+
+#include <QByteArray>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+
+// What mtools counts free on the FAT volume `target` (an image file, a loop
+// device, or "image@@offset"), in bytes; a test failure and 0 when mdir
+// says nothing of it.
+inline std::uint64_t mdirFreeBytes(const QString& target)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), target, QStringLiteral("::")}, &out), 0)
+        << out.constData();
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains("bytes free"))
+            return line.left(line.indexOf("bytes free")).replace(' ', "").toULongLong();
+    ADD_FAILURE() << "no free space in " << out.constData();
+    return 0;
+}
+
+// Writes a file `name` of `bytes` bytes into the root of the FAT volume
+// `target` with mcopy, as another program would while the volume is not
+// mounted.
+inline void mcopyNewFile(const QString& target, const QString& name, int bytes)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath(name);
+    ASSERT_TRUE(testutil::writeFile(local, QByteArray(bytes, 'q')));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), target, local, QStringLiteral("::")}, &out), 0)
+        << out.constData();
+}
 
 // A page after the home page, as the location page and the pages after it
 // are: Back, Home and the common animation step.

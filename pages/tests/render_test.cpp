@@ -120,6 +120,7 @@ void installSampleDrives()
         n.volume->driveTypeText = QLatin1String(type);
         n.volume->sectorCount = sectors;
         n.volume->freeSpace = free;
+        n.volume->freeSpaceKnown = true;
         n.volume->fsName = QLatin1String(fsName);
     };
     add(kVolume, "Local Disk", "/", "FIXED", 976773168ull, 310ull << 30, "NTFS");

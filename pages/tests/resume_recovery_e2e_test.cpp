@@ -255,6 +255,8 @@ protected:
         QTreeWidgetItem* item = p.form.m_pSavedScanTreeWidget->topLevelItem(row);
         p.form.m_pSavedScanTreeWidget->setCurrentItem(item);
         Q_EMIT p.form.m_pSavedScanTreeWidget->itemClicked(item, 0);
+        // Offered once the file has been read whole, as the resume reads it.
+        ASSERT_TRUE(waitFor([&] { return !p.checkingChosenRow(); }));
         ASSERT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
         p.form.ResumeRecoveryButton->click();
     }

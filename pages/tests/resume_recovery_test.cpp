@@ -18,6 +18,7 @@
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "tests/support/fit_checks.h"
+#include "tests/support/test_util.h"
 #include "tests/support/render_languages.h"
 
 #include <QApplication>
@@ -151,6 +152,13 @@ protected:
             kinds << p.form.m_pSavedScanTreeWidget->topLevelItem(i)->text(3);
         return kinds;
     }
+    // Runs the event loop until the chosen row's file has been read whole.
+    static void waitForRowCheck(ResumeRecovery& p)
+    {
+        ASSERT_TRUE(testutil::spinUntil([&] { return !p.checkingChosenRow(); }, 20000))
+            << "the chosen row's check did not end";
+        QCoreApplication::processEvents();
+    }
     // Runs the event loop until the panel has left its refresh.
     static void waitForRefresh(ResumeRecovery& p)
     {
@@ -192,6 +200,7 @@ TEST_F(ResumeRecoveryTest, RingsOfTenListInSlotOrder)
     EXPECT_TRUE(first->isSelected());
     EXPECT_EQ(p.ChosenScanPath, paths[10]);
     EXPECT_EQ(p.ChosenScanKind, 5);
+    waitForRowCheck(p);
     EXPECT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
     EXPECT_EQ(p.form.InformationTextEdit->toPlainText(),
               QStringLiteral("Scan Information of: Source 10\nScan Date: 3-5-2024 Fri 14:05:09"));
@@ -362,7 +371,10 @@ TEST_F(ResumeRecoveryTest, ARowWhoseFileWentIsNotOffered)
 
 // A listed file damaged or gone since it was listed: a single click shows
 // that row's own file name and why it cannot be resumed, never the volume
-// and date of the row chosen before, and Resume Recovery stays greyed.
+// and date of the row chosen before, and Resume Recovery stays greyed. The
+// row is checked as a resume checks it: a file whose first bytes were
+// overwritten, or that was cut after its header, is damaged, though its
+// leading blocks still read.
 TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
 {
     const QString good = scanFile(QStringLiteral("good.qsi"), QStringLiteral("GOODVOL (loop2)"));
@@ -374,17 +386,25 @@ TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
     const QString cut = scanFile(QStringLiteral("cut.qsi"), QStringLiteral("Volume"));
     const QString text = scanFile(QStringLiteral("text.qsi"), QStringLiteral("Volume"));
     const QString gone = scanFile(QStringLiteral("gone.qsi"), QStringLiteral("Volume"));
+    const QString head = scanFile(QStringLiteral("head.qsi"), QStringLiteral("HEADVOL (loop4)"));
+    const QString body = scanFile(QStringLiteral("body.qsi"), QStringLiteral("BODYVOL (loop5)"));
     const QString lost = lostFile(QStringLiteral("lost.qsi"), QStringLiteral("Disk 2"));
-    rememberScans({good, cut, text, gone});
+    rememberScans({good, cut, text, gone, head, body});
     rememberLost({lost});
     ResumeRecovery& p = makePanel();
     QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
-    ASSERT_EQ(rowNames(p), QStringList({"lost.qsi", "good.qsi", "cut.qsi", "text.qsi", "gone.qsi"}));
+    ASSERT_EQ(rowNames(p),
+              QStringList({"lost.qsi", "good.qsi", "cut.qsi", "text.qsi", "gone.qsi", "head.qsi", "body.qsi"}));
 
     write(QStringLiteral("cut.qsi"), bytesOf(cut).left(3000));
     write(QStringLiteral("text.qsi"), QByteArray("no longer a scan").repeated(400));
     ASSERT_TRUE(QFile::remove(gone));
     write(QStringLiteral("lost.qsi"), bytesOf(lost).left(3000));
+    QByteArray overwritten = bytesOf(head);
+    for (int i = 0; i < 16; ++i)
+        overwritten[i] = static_cast<char>(0xA7 + 29 * i);
+    write(QStringLiteral("head.qsi"), overwritten);
+    write(QStringLiteral("body.qsi"), bytesOf(body).left(static_cast<int>(kBodyOffset) + 16));
     const struct {
         int row;
         const char* reason;
@@ -393,6 +413,8 @@ TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
         {3, "it is not a scan information file of Quorvex Data Recovery."},
         {4, "it cannot be read ("},
         {0, "it is cut short: the file ends inside its header."},
+        {5, "its contents are damaged or cut short."},
+        {6, "its contents are damaged or cut short."},
     };
     for (const auto& c : cases) {
         QTreeWidgetItem* row = list->topLevelItem(c.row);
@@ -400,11 +422,14 @@ TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
         // The good row first: its details fill the box.
         list->setCurrentItem(list->topLevelItem(1));
         Q_EMIT list->itemClicked(list->topLevelItem(1), 0);
+        waitForRowCheck(p);
         ASSERT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
         ASSERT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("GOODVOL (loop2)")));
 
         list->setCurrentItem(row);
         Q_EMIT list->itemClicked(row, 0);
+        EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled()) << "not before the file has been read";
+        waitForRowCheck(p);
         const QString box = p.form.InformationTextEdit->toPlainText();
         EXPECT_TRUE(box.startsWith(QStringLiteral("File Name: ") + row->text(0) +
                                    QStringLiteral("\nCannot be resumed: ") + QLatin1String(c.reason)))
@@ -437,8 +462,8 @@ TEST_F(ResumeRecoveryTest, ABadScanFileIsNamedWithTheReason)
     root.attributes = kAttrFolder;
     ASSERT_TRUE(appendSavedEntry(cut, root, QStringLiteral("root")));
     cut.chop(3);
-    QByteArray otherVersion = good;
-    otherVersion[1] = 2;
+    QByteArray otherMarker = good;
+    otherMarker[1] = 2;
     QByteArray otherFamily = good;
     otherFamily[0] = 9;
     struct Case {
@@ -448,8 +473,8 @@ TEST_F(ResumeRecoveryTest, ABadScanFileIsNamedWithTheReason)
         int builds;
     } cases[] = {
         {"cut short in its entries", write(QStringLiteral("cut.qsi"), cut), "its contents are damaged or cut short.", 1},
-        {"another marker", write(QStringLiteral("marker.qsi"), otherVersion),
-         "it was written by another version of Quorvex Data Recovery.", 1},
+        {"another marker", write(QStringLiteral("marker.qsi"), otherMarker), "its contents are damaged or cut short.",
+         1},
         {"an unknown file system", write(QStringLiteral("family.qsi"), otherFamily),
          "it was written by another version of Quorvex Data Recovery.", 1},
     };
@@ -524,6 +549,7 @@ TEST_F(ResumeRecoveryTest, ARefusedLoopDeviceScanNamesTheImageAndKeepsTheList)
 
     list->setCurrentItem(list->topLevelItem(1));
     Q_EMIT list->itemClicked(list->topLevelItem(1), 0);
+    waitForRowCheck(p);
     p.form.ResumeRecoveryButton->click();
     waitForRefresh(p);
     ASSERT_EQ(hints.size(), 1);
@@ -533,6 +559,7 @@ TEST_F(ResumeRecoveryTest, ARefusedLoopDeviceScanNamesTheImageAndKeepsTheList)
     ASSERT_EQ(list->selectedItems().size(), 1);
     EXPECT_EQ(list->selectedItems().first()->text(4), second);
     EXPECT_EQ(p.ChosenScanPath, second);
+    waitForRowCheck(p);
     EXPECT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
     EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("LOOPFAT (loop7)")));
 
@@ -788,8 +815,12 @@ TEST_F(ResumeRecoveryTest, LanguageSwitchRebuildsTextsGeometryAndList)
     EXPECT_EQ(p.form.ResumeRecoveryDetailsLabel->height(), 69);
     EXPECT_EQ(p.form.m_pSavedScanTreeWidget->geometry().top(), 100);
     EXPECT_EQ(rowNames(p), QStringList({"scan.qsi"})) << "the added row goes";
+    // The scan date saved in English shows its weekday in the language shown.
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fr. 14:05:09")))
+        << p.form.InformationTextEdit->toPlainText().toStdString();
     setLanguage(ui::Language::English);
     EXPECT_EQ(p.form.ResumeRecoveryButton->text(), QStringLiteral("Resume Recovery"));
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fri 14:05:09")));
 }
 
 TEST_F(ResumeRecoveryTest, GeometryTables)

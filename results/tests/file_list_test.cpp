@@ -111,6 +111,32 @@ TEST(FileListDates, EachFamilyReadsItsOwnTimeForm)
     }
 }
 
+// The month names and AM/PM markers of the dates follow the language shown.
+TEST(FileListDates, MonthsAndMarkersFollowTheLanguage)
+{
+    const std::uint64_t afternoon = dosWords(2024, 3, 5, 14, 7, 10);
+    const std::uint64_t morning = dosWords(2023, 12, 24, 9, 30, 0);
+    const struct {
+        const char* what;
+        std::array<std::uint8_t, 6> language;   // DE FR IT ES JA CN
+        const char16_t* afternoon;
+        const char16_t* morning;
+    } cases[] = {
+        {"English", {}, u"Mar 05, 2024 02:07 PM", u"Dec 24, 2023 09:30 AM"},
+        {"German", {1, 0, 0, 0, 0, 0}, u"M\u00E4rz 05, 2024 02:07 PM", u"Dez. 24, 2023 09:30 AM"},
+        {"Japanese", {0, 0, 0, 0, 1, 0}, u"3\u6708 05, 2024 02:07 \u5348\u5F8C", u"12\u6708 24, 2023 09:30 \u5348\u524D"},
+    };
+    GlobalApp& app = GlobalAppInstance();
+    for (const auto& c : cases) {
+        app.ui.UiLanguage = c.language;
+        EXPECT_EQ(EntryDates(fields(afternoon, afternoon), kFamilyFat).created.text, QString::fromUtf16(c.afternoon))
+            << c.what;
+        EXPECT_EQ(EntryDates(fields(morning, morning), kFamilyFat).modified.text, QString::fromUtf16(c.morning))
+            << c.what;
+    }
+    app.ui.UiLanguage = {};
+}
+
 TEST(FileListDates, TheDeletedListShowsAnOpticalDateInOneColumn)
 {
     const EntryDateColumns decimal =

@@ -4,7 +4,9 @@
 
 #include "engines/exfat/exfat_engine.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QWindow>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -61,6 +63,64 @@ TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
     EXPECT_FALSE(w->progressPanel().lookingInValue()->text().isEmpty());
     EXPECT_EQ(page.shown, 0);
+    closeCompletionDialog(w);
+}
+
+// The last figures of a run arrive in the same turn of the event loop as
+// its end, which hides the progress panel and reports the end: the panel
+// draws them before it gives way, so the figure last seen is the end figure,
+// not one from before it. The GUI thread is kept away from the event loop
+// until the worker has ended, as a busy machine does with a large volume.
+TEST_F(ScanWindowTest, TheEndFigureIsDrawnBeforeTheCompletionMessage)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const FolderPerFile made = foldersWithOneFileEach(QStringLiteral("E"), 60);
+    const QString image = makeFat(QStringLiteral("end.img"), made.folders, made.files);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+
+    // What the screen is shown, in order: each paint of a graph with the
+    // figure it drew, and the completion message.
+    struct Seen {
+        const QWidget* graph;   // null: the completion message
+        double value;
+    };
+    std::vector<Seen> seen;
+    struct Watch : QObject {
+        std::function<bool(QObject*, QEvent*)> filter;
+        bool eventFilter(QObject* o, QEvent* e) override { return filter(o, e); }
+    } watch;
+    ui::RoundGraph* graphs[] = {w->progressPanel().scanningGraph(), w->progressPanel().scanningSmallGraph()};
+    watch.filter = [&](QObject* o, QEvent* e) {
+        if (e->type() == QEvent::Paint) {
+            for (ui::RoundGraph* g : graphs)
+                if (o == g)
+                    seen.push_back({g, g->value()});
+        } else if (e->type() == QEvent::Show && qobject_cast<MsgInfoDlg*>(o)) {
+            seen.push_back({nullptr, 0});
+        }
+        return false;
+    };
+    qApp->installEventFilter(&watch);
+
+    w->StartSourceScan();
+    QDeadlineTimer deadline(120000);
+    while (w->fatScanThread().busy() && !deadline.hasExpired())
+        QThread::msleep(2);
+    ASSERT_FALSE(w->fatScanThread().busy()) << "the worker did not end";
+    finish(w);
+    qApp->removeEventFilter(&watch);
+
+    const auto completion = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return !s.graph; });
+    ASSERT_NE(completion, seen.end()) << "no completion message";
+    ASSERT_NE(completion, seen.begin()) << "no graph drawn before it";
+    const Seen& last = *std::prev(completion);
+    EXPECT_EQ(last.value, static_cast<const ui::RoundGraph*>(last.graph)->value())
+        << "the graph last drawn before the message shows a figure from before the end";
+    EXPECT_GT(last.value, 0.0);
     closeCompletionDialog(w);
 }
 

@@ -127,6 +127,58 @@ TEST(SavedScanHead, RefusesWhatCannotBeReadWhole)
     EXPECT_TRUE(readSavedScanHead(writeFile(dir, "exact.qsi", good.left(static_cast<int>(kBodyOffset)))));
 }
 
+// The whole-file check the saved-scan list makes on a chosen row and a
+// resume makes before it loads: a file whose first bytes were overwritten or
+// that was cut after its header is damaged; only a family this version has
+// no engine for, in an otherwise sound file, is another version's.
+TEST(SavedScanFileCheck, SaysWhatKeepsAFileFromBeingResumed)
+{
+    QTemporaryDir dir;
+    ScanInfoFile f = savedScan(kVolume, {});
+    f.header.FoundEntryCount = 0;
+    for (int i = 0; i < 40; ++i) {
+        SavedEntry e;
+        e.record.attributes = i == 0 ? kAttrFolder : kAttrFile;
+        e.record.id = static_cast<std::uint32_t>(i + 1);
+        e.record.parentId = i == 0 ? 0 : 1;
+        e.record.size = 100u * static_cast<std::uint32_t>(i);
+        e.name = i == 0 ? QStringLiteral("Root") : QStringLiteral("file%1.txt").arg(i);
+        f.entries.push_back(e);
+    }
+    const QByteArray good = encoded(f);
+    ASSERT_GT(good.size(), static_cast<qsizetype>(kBodyOffset) + 40 * 20);
+    const auto overwritten = [&](int at, const QByteArray& bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    QByteArray noise(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        noise[i] = static_cast<char>(0x9D + 37 * i);
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        SavedScanProblem problem;
+    } cases[] = {
+        {"healthy", good, SavedScanProblem::None},
+        {"first 16 bytes zeroed", overwritten(0, QByteArray(16, '\0')), SavedScanProblem::Damaged},
+        {"first 16 bytes overwritten", overwritten(0, noise), SavedScanProblem::Damaged},
+        {"first 16 bytes overwritten with text", overwritten(0, QByteArray(16, 'X')), SavedScanProblem::Damaged},
+        {"another marker", overwritten(1, QByteArray(1, '\2')), SavedScanProblem::Damaged},
+        {"cut after its header", good.left(static_cast<int>(kBodyOffset) + 300), SavedScanProblem::Damaged},
+        {"cut inside its entries", good.left(good.size() - 7), SavedScanProblem::Damaged},
+        {"cut inside its header", good.left(3000), SavedScanProblem::Truncated},
+        {"a family no engine reads", overwritten(0, QByteArray(1, '\x33')), SavedScanProblem::OtherVersion},
+        {"another file", QByteArray("not a scan file").repeated(300), SavedScanProblem::NotScanFile},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SavedScanFileCheck check = checkSavedScanFile(writeFile(dir, QStringLiteral("f%1.qsi").arg(n++), c.bytes));
+        EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(c.problem));
+    }
+}
+
 TEST(SavedScanHead, InitEmptiesOnlyTheTexts)
 {
     ScanInfoSourceBlock b;

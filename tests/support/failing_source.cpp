@@ -73,6 +73,10 @@ public:
     void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
     QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
     void invalidate() override { inner->invalidate(); }
+    std::optional<platform::PathVolume> volumeOfPath(const QString& path) override
+    {
+        return inner->volumeOfPath(path);
+    }
 };
 
 } // namespace
