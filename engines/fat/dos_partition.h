@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,13 @@ public:
     // FAT) one cluster per started cluster of `size` from `first`.
     std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous);
     std::vector<std::uint32_t> GetClusterChain(std::uint32_t first);
+    // The clusters of a live file of `size` bytes: its chain, and when that
+    // ends early because its next entry lies in a FAT sector neither copy
+    // could give, the clusters after its last one up to the size (`assumed`
+    // then set: the entry is flagged when listed).
+    std::vector<std::uint32_t> LiveFileClusters(std::uint32_t first, std::uint64_t size, bool* assumed);
+    // The FAT entry of `cluster` lies in a sector neither copy could give.
+    bool FatEntryUnreadable(std::uint32_t cluster) const;
 
     // --- Geometry and allocation table ------------------------------------------
     void ApplyBootSectorSummary(const FatBootSummary& summary);
@@ -132,6 +140,40 @@ public:
     void ClaimChain(std::uint32_t cluster, const FoundEntryRecord* record, bool firstOnly);
     void MarkClusterClaimed(std::uint32_t cluster);
     fat::Geometry geometry() const;
+
+    // --- The layout against the volume ---------------------------------------------
+    // What the root's live entries show of the layout the members hold: how
+    // many agree with it (a sub-folder whose first sector holds the "."
+    // entry of its own cluster and a ".." naming the root; a file whose
+    // chain has the clusters its size needs) and how many do not (the same
+    // not so, a cluster past the data area, a FAT32 root cluster that starts
+    // with a "." entry). Entries whose sectors cannot be read tell nothing.
+    struct LayoutEvidence {
+        int agree = 0;
+        int disagree = 0;
+        bool refutes() const { return disagree > agree; }
+    };
+    LayoutEvidence RootLayoutEvidence();
+    // The folder-start samples whose "." entry lies where the members'
+    // layout puts the cluster it names.
+    std::size_t SamplesAgreeing() const;
+    // Settles the layout of a scan whose boot sector is plausible (the
+    // members hold its layout) and chooses the FAT copy. When folder starts
+    // lie elsewhere than that layout puts them and the layout they give
+    // places more of them, that one is taken (the FAT type follows its
+    // cluster count over the boot sector's total). When no folder start
+    // confirms the boot sector's layout and the root's entries refute it,
+    // it stays, and everything listed is flagged. `searched`: the folder
+    // starts were gathered (the deep scan); else the quick scan's check of
+    // the root comes first and they are searched for only when it fails.
+    void SettleBootLayout(bool searched);
+    // With copy 1 of a layout the folder starts gave in use: copy 2 instead
+    // when it marks fewer of those folders' clusters free (copy 1's start
+    // then holds a newer format's FAT).
+    void PreferCopyHoldingFolders();
+    // Set while the layout in force could not be confirmed: every entry
+    // listed is flagged partly unreadable.
+    bool layoutInDoubt() const { return m_layoutInDoubt; }
 
     // --- Directory entries ------------------------------------------------------
     // 0 invalid, 1 valid, 2 valid but nothing to list.
@@ -177,11 +219,13 @@ public:
     void ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted);
     // Lists the carved files under "Raw Data" and empties CarvedFiles.
     void ReportCarvedFiles();
-    // Geometry from the "."/".." sectors of sub-folders; true when a geometry
-    // was set (and a FAT copy chosen). With `derive` false the geometry held
-    // (a boot sector's) stays: the search only records what it read for the
-    // cluster loop, and returns false.
-    bool SearchDirectoryClusters(bool derive);
+    // Gathers the "."/".." sectors of sub-folders into DirClusterSamples
+    // (the geometry held stays) and records what it read for the cluster
+    // loop, under the boot sector's layout; true when it found any.
+    bool SearchDirectoryClusters();
+    // The layout the samples give (the floppy layout on drive ids 0 and 1):
+    // true when one was set; no FAT copy is chosen here.
+    bool DeriveLayoutFromSamples();
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
@@ -191,13 +235,14 @@ public:
     // where the space left after both copies is a fixed root of at most
     // 4,096 sectors (none on FAT32). When no such pair is found, a pair
     // whose first sectors differ in a few bytes, or of which one could not
-    // be read, is taken.
+    // be read, is taken. A pair `fits` refuses is passed over.
     struct FatCopies {
         std::uint32_t reserved = 0;
         std::uint32_t perFat = 0;
         std::uint32_t rootSectors = 0;
     };
-    std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart);
+    std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart,
+                                               const std::function<bool(const FatCopies&)>& fits = {});
     // Late passes over what nothing claimed.
     void WalkRootLate();
     void ListOrphanChains();
@@ -381,8 +426,15 @@ private:
     bool ListFolderChain(const QStringList& components);
     bool FindChildFolder(std::uint32_t folderCluster, const QString& name, FoundEntryRecord& found, QString& foundName);
 
-    // Whether the first sector of each copy starts with a media signature.
-    void ReadFatCopyHeads(bool& valid1, bool& valid2);
+    // Whether the first sector of each copy could be read and starts with a
+    // media signature.
+    struct FatHeads {
+        bool valid1 = false;
+        bool valid2 = false;
+        bool read1 = false;
+        bool read2 = false;
+    };
+    FatHeads ReadFatCopyHeads();
     [[nodiscard]] bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
 
     // Data of an NTFS record listed by the deep scan, read through an NTFS
@@ -415,6 +467,22 @@ private:
     // `from` in one request and holds it, when it is read whole.
     void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
+    bool m_layoutInDoubt = false;
+    // The geometry members a layout consists of, kept while another is tried.
+    struct HeldLayout {
+        std::uint8_t fatType = 0;
+        std::uint8_t sectorsPerCluster = 0;
+        std::uint32_t sectorsPerFat = 0;
+        std::uint32_t reservedSectors = 0;
+        std::uint32_t rootDirSectors = 0;
+        std::uint32_t rootCluster = 0;
+        std::uint64_t volumeSectorCount = 0;
+    };
+    HeldLayout HoldLayout() const;
+    void TakeLayout(const HeldLayout& layout);
+    // ClusterCount for the layout and FAT in force: the FAT's entries, or
+    // the volume's clusters without a usable FAT.
+    void SetClusterLimit();
     std::uint64_t m_walkProgressMax = 0;   // 0: the quick walk's figure is not in force
     std::uint64_t m_walkProgressDone = 0;
     // The deep pass walked the fixed FAT12/16 root: its late walk renames
