@@ -280,9 +280,11 @@ CDosPartition::FatHeads CDosPartition::ReadFatCopyHeads()
     std::uint8_t s1[fat::kSector];
     std::uint8_t s2[fat::kSector];
     FatHeads heads;
-    // An unreadable head is zeros: not a valid copy.
-    heads.read1 = ReadSectors(ReservedSectors, 1, s1);
-    heads.read2 = ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2);
+    // An unreadable head is zeros: not a valid copy. One that a newer
+    // format's FATs cover is not this layout's, as if unreadable.
+    const std::uint64_t head2 = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    heads.read1 = !InNewerFormat(ReservedSectors) && ReadSectors(ReservedSectors, 1, s1);
+    heads.read2 = !InNewerFormat(head2) && ReadSectors(head2, 1, s2);
     heads.valid1 = heads.read1 && fat::HasMediaSignature(s1);
     heads.valid2 = heads.read2 && fat::HasMediaSignature(s2);
     return heads;
@@ -419,6 +421,12 @@ bool CDosPartition::LoadFat()
 
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
+    // FAT sectors a newer format's FATs and root cover are not this
+    // layout's: as unreadable as a failing one.
+    const auto newer = [this](std::uint32_t copy, std::uint32_t sector) {
+        return InNewerFormat(static_cast<std::uint64_t>(ReservedSectors) +
+                             static_cast<std::uint64_t>(copy) * SectorsPerFat + sector);
+    };
     const std::uint64_t highest = geometry().dataClusters() + 2;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
     std::vector<bool> spareBad;
@@ -434,8 +442,14 @@ bool CDosPartition::LoadFat()
             spareBad.assign(n, false);
             if (!readFatSectors(other, s, n, spare.data())) {
                 for (std::uint32_t j = 0; j < n; ++j)
-                    if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
+                    if (newer(other, s + j) || !readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
                         spareBad[j] = true;   // zeros: the chains through it end there
+            }
+            for (std::uint32_t j = 0; j < n; ++j) {
+                if (newer(other, s + j)) {
+                    spareBad[j] = true;
+                    std::memset(spare.data() + j * fat::kSector, 0, fat::kSector);
+                }
             }
             otherRead = true;
         };
@@ -443,7 +457,9 @@ bool CDosPartition::LoadFat()
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* sector = piece + k * fat::kSector;
             bool useOther = false;
-            const bool chosenBad = !whole && !readFatSectors(chosen, s + k, 1, sector);
+            const bool chosenBad = newer(chosen, s + k) || (!whole && !readFatSectors(chosen, s + k, 1, sector));
+            if (chosenBad)
+                std::memset(sector, 0, fat::kSector);
             if (chosenBad)
                 useOther = true;   // unreadable: the other copy's sector stands in
             else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))

@@ -142,6 +142,16 @@ public:
     fat::Geometry geometry() const;
 
     // --- The layout against the volume ---------------------------------------------
+    // The geometry members a layout consists of, kept while another is tried.
+    struct HeldLayout {
+        std::uint8_t fatType = 0;
+        std::uint8_t sectorsPerCluster = 0;
+        std::uint32_t sectorsPerFat = 0;
+        std::uint32_t reservedSectors = 0;
+        std::uint32_t rootDirSectors = 0;
+        std::uint32_t rootCluster = 0;
+        std::uint64_t volumeSectorCount = 0;
+    };
     // What the root's live entries show of the layout the members hold: how
     // many agree with it (a sub-folder whose first sector holds the "."
     // entry of its own cluster and a ".." naming the root; a file whose
@@ -167,10 +177,11 @@ public:
     // starts were gathered (the deep scan); else the quick scan's check of
     // the root comes first and they are searched for only when it fails.
     void SettleBootLayout(bool searched);
-    // With copy 1 of a layout the folder starts gave in use: copy 2 instead
-    // when it marks fewer of those folders' clusters free (copy 1's start
-    // then holds a newer format's FAT).
-    void PreferCopyHoldingFolders();
+    // The boot sector's layout `boot` with the data start and cluster size
+    // most folder starts give: its FAT type, reserved sectors and fixed
+    // root, and the FAT size that fills the space between them; true when
+    // that FAT maps the clusters of the volume's total.
+    bool DeriveWithinBootLayout(const HeldLayout& boot);
     // Set while the layout in force could not be confirmed: every entry
     // listed is flagged partly unreadable.
     bool layoutInDoubt() const { return m_layoutInDoubt; }
@@ -468,16 +479,14 @@ private:
     void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
     bool m_layoutInDoubt = false;
-    // The geometry members a layout consists of, kept while another is tried.
-    struct HeldLayout {
-        std::uint8_t fatType = 0;
-        std::uint8_t sectorsPerCluster = 0;
-        std::uint32_t sectorsPerFat = 0;
-        std::uint32_t reservedSectors = 0;
-        std::uint32_t rootDirSectors = 0;
-        std::uint32_t rootCluster = 0;
-        std::uint64_t volumeSectorCount = 0;
-    };
+    // Volume sectors [first, second) that a newer format's FATs and root
+    // cover in front of the layout in force: FAT sectors there are not
+    // this layout's and count as unreadable.
+    std::pair<std::uint64_t, std::uint64_t> m_newerFormat;
+    bool InNewerFormat(std::uint64_t sector) const
+    {
+        return sector >= m_newerFormat.first && sector < m_newerFormat.second;
+    }
     HeldLayout HoldLayout() const;
     void TakeLayout(const HeldLayout& layout);
     // ClusterCount for the layout and FAT in force: the FAT's entries, or

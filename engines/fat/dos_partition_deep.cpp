@@ -51,6 +51,7 @@ void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
     m_layoutInDoubt = false;
+    m_newerFormat = {};
     ListedFreeBytes.clear();
     m_noBrokenFolder.clear();
     m_replay.clear();

@@ -397,6 +397,9 @@ bool CDosPartition::DeriveGeometryFromSamples()
         if (!sizeKnown || VolumeSectorCount <= d || s == 0)
             return true;
         const std::uint64_t clusters = (VolumeSectorCount - d) / s;
+        // A fixed root is FAT12's or FAT16's, which address fewer clusters.
+        if (c.rootSectors != 0 && FatTypeForClusterCount(clusters) == fat::kFat32)
+            return false;
         fat::Geometry g;
         g.fatType = c.rootSectors == 0                                  ? fat::kFat32
                     : FatTypeForClusterCount(clusters) == fat::kFat12 ? fat::kFat12

@@ -6,6 +6,7 @@
 #include "engines/fat/dos_partition.h"
 
 #include "core/global_app.h"
+#include "core/tally.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,9 +168,40 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     return ev;
 }
 
+bool CDosPartition::DeriveWithinBootLayout(const HeldLayout& boot)
+{
+    // The data start and cluster size most folder starts give.
+    static_cast<void>(VoteClusterSize());
+    Tally tally;
+    for (const DirClusterSample& s : DirClusterSamples) {
+        const std::uint64_t skip = static_cast<std::uint64_t>(s.vote) * (s.cluster >= 2 ? s.cluster - 2 : 0);
+        if (s.vote != 0 && s.cluster >= 2 && skip < s.sector)
+            TallyPair(tally, s.sector - skip, s.vote);
+    }
+    SortTallyByCount(tally);
+    // One folder start alone settles nothing.
+    if (tally.empty() || tally.front().count < 2)
+        return false;
+    const std::uint64_t d = tally.front().value;
+    TakeLayout(boot);
+    SectorsPerCluster = static_cast<std::uint8_t>(tally.front().tag);
+    const std::uint64_t fixed = static_cast<std::uint64_t>(ReservedSectors) + RootDirSectors;
+    // Two copies of one size fill what lies between the reserved sectors
+    // and the fixed root (none on FAT32) and the data start.
+    if (d <= fixed || (d - fixed) % 2 != 0 || (d - fixed) / 2 > UINT32_MAX || VolumeSectorCount <= d)
+        return false;
+    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / 2);
+    const fat::Geometry g = geometry();
+    const std::uint64_t clusters = g.dataClusters();
+    if (FatType != fat::kFat32 && FatTypeForClusterCount(clusters) == fat::kFat32)
+        return false;
+    return clusters + 2 <= g.fatEntryCount();
+}
+
 void CDosPartition::SettleBootLayout(bool searched)
 {
     m_layoutInDoubt = false;
+    m_newerFormat = {};
     const HeldLayout boot = HoldLayout();
     LayoutEvidence root;
     bool rootLooked = false;
@@ -195,16 +227,35 @@ void CDosPartition::SettleBootLayout(bool searched)
     if (agreeing < samples) {
         // Folder starts lie elsewhere: the layout they give, when it places
         // more of them than the boot sector's does. The volume keeps the
-        // total its boot sector gives, by which the FAT type is told.
-        if (DeriveLayoutFromSamples() && SamplesAgreeing() > agreeing)
+        // total its boot sector gives, by which the FAT type is told. When
+        // their FAT copies cannot be found, the boot sector's FAT type,
+        // reserved sectors and fixed root are taken with the data start and
+        // cluster size the folder starts agree on, where those fit.
+        const FatHeads bootHeads = ReadFatCopyHeads();
+        if ((DeriveLayoutFromSamples() && SamplesAgreeing() > agreeing) ||
+            (DeriveWithinBootLayout(boot) && SamplesAgreeing() > agreeing)) {
             folders = true;
-        else
+            // Both the boot sector's FAT copies in place and the folders'
+            // elsewhere: a newer format's FATs and root lie over the start
+            // of the folders' layout. What they cover of its FATs is not
+            // its own (a field set one sector off leaves the copies where
+            // they were).
+            const bool sameFats = ReservedSectors == boot.reservedSectors &&
+                                  SectorsPerFat + 1 >= boot.sectorsPerFat && SectorsPerFat <= boot.sectorsPerFat + 1;
+            if (bootHeads.valid1 && bootHeads.valid2 && !sameFats) {
+                fat::Geometry newer;
+                newer.reservedSectors = boot.reservedSectors;
+                newer.sectorsPerFat = boot.sectorsPerFat;
+                newer.rootDirSectors = boot.rootDirSectors;
+                m_newerFormat = {boot.reservedSectors,
+                                 newer.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
+            }
+        } else {
             TakeLayout(boot);
+        }
     }
     if (folders || searched) {
         ChooseFatCopy();
-        if (folders)
-            PreferCopyHoldingFolders();
         SetClusterLimit();
     }
     DirClusterSamples.clear();
@@ -220,40 +271,3 @@ void CDosPartition::SettleBootLayout(bool searched)
     }
 }
 
-void CDosPartition::PreferCopyHoldingFolders()
-{
-    if (ChainMode != 0 || FatBuffer.empty())
-        return;
-    const fat::Geometry g = geometry();
-    const std::uint64_t end = g.dataClusters() + 2;
-    int free1 = 0;
-    int free2 = 0;
-    std::uint8_t sector[fat::kSector];
-    for (const DirClusterSample& s : DirClusterSamples) {
-        if (StopRequested())
-            return;
-        if (s.cluster < 2 || s.cluster >= end || g.clusterToSector(s.cluster) != s.sector)
-            continue;
-        const std::uint64_t at = fat::FatEntryOffset(FatType, s.cluster);
-        const std::size_t in = static_cast<std::size_t>(at % fat::kSector);
-        const std::size_t width = FatType == fat::kFat32 ? 4 : 2;
-        std::uint32_t v1 = 0;
-        // An entry across two sectors is left out.
-        if (in + width > fat::kSector || at / fat::kSector >= SectorsPerFat ||
-            !fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, s.cluster, v1) ||
-            !readFatSectors(1, static_cast<std::uint32_t>(at / fat::kSector), 1, sector))
-            continue;
-        std::uint32_t v2 = static_cast<std::uint32_t>(sector[in]) | (static_cast<std::uint32_t>(sector[in + 1]) << 8);
-        if (FatType == fat::kFat32)
-            v2 = (v2 | (static_cast<std::uint32_t>(sector[in + 2]) << 16) | (static_cast<std::uint32_t>(sector[in + 3]) << 24)) &
-                 0x0FFFFFFF;
-        else if (FatType == fat::kFat12)
-            v2 = (s.cluster & 1) ? v2 >> 4 : v2 & 0xFFF;
-        free1 += v1 == 0;
-        free2 += v2 == 0;
-    }
-    if (free2 < free1) {
-        ChainMode = 1;
-        LoadFat();
-    }
-}

@@ -904,6 +904,7 @@ void CDosPartition::QuickScan()
     m_fixedRootWalked = false;
     m_walkProgressMax = 0;
     m_layoutInDoubt = false;
+    m_newerFormat = {};
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
