@@ -202,6 +202,9 @@ void CDosPartition::SettleBootLayout(bool searched)
 {
     m_layoutInDoubt = false;
     m_newerFormat = {};
+    // Folder clusters held from an earlier read belong to the layout of
+    // that read.
+    m_heldFolder.clear();
     const HeldLayout boot = HoldLayout();
     LayoutEvidence root;
     bool rootLooked = false;
@@ -255,6 +258,7 @@ void CDosPartition::SettleBootLayout(bool searched)
         }
     }
     if (folders || searched) {
+        m_heldFolder.clear();
         ChooseFatCopy();
         SetClusterLimit();
     }
