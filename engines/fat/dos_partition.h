@@ -142,16 +142,6 @@ public:
     fat::Geometry geometry() const;
 
     // --- The layout against the volume ---------------------------------------------
-    // The geometry members a layout consists of, kept while another is tried.
-    struct HeldLayout {
-        std::uint8_t fatType = 0;
-        std::uint8_t sectorsPerCluster = 0;
-        std::uint32_t sectorsPerFat = 0;
-        std::uint32_t reservedSectors = 0;
-        std::uint32_t rootDirSectors = 0;
-        std::uint32_t rootCluster = 0;
-        std::uint64_t volumeSectorCount = 0;
-    };
     // What the root's live entries show of the layout the members hold: how
     // many agree with it (a sub-folder whose first sector holds the "."
     // entry of its own cluster and a ".." naming the root; a file whose
@@ -181,7 +171,7 @@ public:
     // most folder starts give: its FAT type, reserved sectors and fixed
     // root, and the FAT size that fills the space between them; true when
     // that FAT maps the clusters of the volume's total.
-    bool DeriveWithinBootLayout(const HeldLayout& boot);
+    bool DeriveWithinBootLayout(const fat::Geometry& boot);
     // Set while the layout in force could not be confirmed: every entry
     // listed is flagged partly unreadable.
     bool layoutInDoubt() const { return m_layoutInDoubt; }
@@ -487,8 +477,9 @@ private:
     {
         return sector >= m_newerFormat.first && sector < m_newerFormat.second;
     }
-    HeldLayout HoldLayout() const;
-    void TakeLayout(const HeldLayout& layout);
+    // Sets the geometry members to a layout that geometry() gave, after
+    // another was tried.
+    void TakeLayout(const fat::Geometry& layout);
     // ClusterCount for the layout and FAT in force: the FAT's entries, or
     // the volume's clusters without a usable FAT.
     void SetClusterLimit();

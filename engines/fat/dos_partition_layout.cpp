@@ -22,24 +22,9 @@ constexpr std::size_t kRootChainBytesLooked = 64u << 10;
 // A file's chain is followed only up to this many clusters for the check.
 constexpr std::uint64_t kMaxCheckedChain = 65536;
 
-bool IsDotEntry(const std::uint8_t* e)
-{
-    return std::memcmp(e, ".       ", 8) == 0;
-}
-
-bool IsDotDotEntry(const std::uint8_t* e)
-{
-    return std::memcmp(e, "..      ", 8) == 0;
-}
-
 } // namespace
 
-CDosPartition::HeldLayout CDosPartition::HoldLayout() const
-{
-    return {FatType, SectorsPerCluster, SectorsPerFat, ReservedSectors, RootDirSectors, RootCluster, VolumeSectorCount};
-}
-
-void CDosPartition::TakeLayout(const HeldLayout& l)
+void CDosPartition::TakeLayout(const fat::Geometry& l)
 {
     FatType = l.fatType;
     SectorsPerCluster = l.sectorsPerCluster;
@@ -101,7 +86,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
                 break;
             // The root has no "." entry: a cluster that starts with one is a
             // sub-folder's, read where the layout puts the root.
-            if (i == 0 && (whole || !clusterBad[0]) && IsDotEntry(cluster.data())) {
+            if (i == 0 && (whole || !clusterBad[0]) && fat::IsDotEntry(cluster.data())) {
                 ++ev.disagree;
                 return ev;
             }
@@ -143,8 +128,8 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
             if (!ReadSectors(ClusterToSector(c), 1, sector))
                 continue;
             const std::uint32_t up = fat::EntryFirstCluster(sector + fat::kEntryBytes);
-            const bool home = IsDotEntry(sector) && fat::EntryFirstCluster(sector) == c &&
-                              IsDotDotEntry(sector + fat::kEntryBytes) &&
+            const bool home = fat::IsDotEntry(sector) && fat::EntryFirstCluster(sector) == c &&
+                              fat::IsDotDotEntry(sector + fat::kEntryBytes) &&
                               (up == 0 || (FatType == fat::kFat32 && up == RootCluster));
             ++(home ? ev.agree : ev.disagree);
             continue;
@@ -168,7 +153,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     return ev;
 }
 
-bool CDosPartition::DeriveWithinBootLayout(const HeldLayout& boot)
+bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
 {
     // The data start and cluster size most folder starts give.
     static_cast<void>(VoteClusterSize());
@@ -205,7 +190,7 @@ void CDosPartition::SettleBootLayout(bool searched)
     // Folder clusters held from an earlier read belong to the layout of
     // that read.
     m_heldFolder.clear();
-    const HeldLayout boot = HoldLayout();
+    const fat::Geometry boot = geometry();
     LayoutEvidence root;
     bool rootLooked = false;
     if (!searched) {
@@ -245,14 +230,9 @@ void CDosPartition::SettleBootLayout(bool searched)
             // they were).
             const bool sameFats = ReservedSectors == boot.reservedSectors &&
                                   SectorsPerFat + 1 >= boot.sectorsPerFat && SectorsPerFat <= boot.sectorsPerFat + 1;
-            if (bootHeads.valid1 && bootHeads.valid2 && !sameFats) {
-                fat::Geometry newer;
-                newer.reservedSectors = boot.reservedSectors;
-                newer.sectorsPerFat = boot.sectorsPerFat;
-                newer.rootDirSectors = boot.rootDirSectors;
+            if (bootHeads.valid1 && bootHeads.valid2 && !sameFats)
                 m_newerFormat = {boot.reservedSectors,
-                                 newer.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
-            }
+                                 boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
         } else {
             TakeLayout(boot);
         }
