@@ -142,16 +142,27 @@ public:
     fat::Geometry geometry() const;
 
     // --- The layout against the volume ---------------------------------------------
-    // What the root's live entries show of the layout the members hold: how
-    // many agree with it (a sub-folder whose first sector holds the "."
-    // entry of its own cluster and a ".." naming the root; a file whose
-    // chain has the clusters its size needs) and how many do not (the same
-    // not so, a cluster past the data area, a FAT32 root cluster that starts
-    // with a "." entry). Entries whose sectors cannot be read tell nothing.
+    // What the root shows of the layout the members hold, of where its data
+    // area starts and of how large its clusters are: how many entries agree
+    // with it and how many do not. A sub-folder whose first sector holds the
+    // "." entry of its own cluster and a ".." naming the root agrees on
+    // both; a file whose chain has the clusters its size needs agrees on the
+    // cluster size. A cluster past the data area, a FAT32 root cluster that
+    // starts with a "." entry, and a fixed root region holding more after
+    // its end (it reaches into the data area) disagree. Entries whose
+    // sectors cannot be read tell nothing. The layout is refuted when more
+    // disagree than agree on either.
     struct LayoutEvidence {
-        int agree = 0;
-        int disagree = 0;
-        bool refutes() const { return disagree > agree; }
+        int startAgree = 0;
+        int startDisagree = 0;
+        int sizeAgree = 0;
+        int sizeDisagree = 0;
+        void disagreeAll()
+        {
+            ++startDisagree;
+            ++sizeDisagree;
+        }
+        bool refutes() const { return startDisagree > startAgree || sizeDisagree > sizeAgree; }
     };
     LayoutEvidence RootLayoutEvidence();
     // The folder-start samples whose "." entry lies where the members'

@@ -87,7 +87,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
             // The root has no "." entry: a cluster that starts with one is a
             // sub-folder's, read where the layout puts the root.
             if (i == 0 && (whole || !clusterBad[0]) && fat::IsDotEntry(cluster.data())) {
-                ++ev.disagree;
+                ev.disagreeAll();
                 return ev;
             }
             root.insert(root.end(), cluster.begin(), cluster.end());
@@ -102,14 +102,27 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     }
 
     std::uint8_t sector[fat::kSector];
-    for (std::size_t off = 0; off + fat::kEntryBytes <= root.size() && ev.agree + ev.disagree < kMaxEvidence; off += fat::kEntryBytes) {
+    int looked = 0;
+    for (std::size_t off = 0; off + fat::kEntryBytes <= root.size() && looked < kMaxEvidence; off += fat::kEntryBytes) {
         if (StopRequested())
             break;
         if (!bad.empty() && bad[off / fat::kSector])
             continue;
         const std::uint8_t* e = root.data() + off;
-        if (e[0] == 0)
-            break;   // the root's end
+        if (e[0] == 0) {
+            // The root's end: nothing is written after it. A fixed region
+            // that holds more past it reaches into the data area, which
+            // then starts earlier than the layout puts it.
+            if (FatType != fat::kFat32) {
+                for (std::size_t at = off; at < root.size(); ++at) {
+                    if (root[at] != 0 && (bad.empty() || !bad[at / fat::kSector])) {
+                        ++ev.startDisagree;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
         if (e[0] == fat::kDeletedMark || e[0] == '.')
             continue;
         // Only entries that look like a file's or folder's tell anything:
@@ -120,25 +133,34 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
         const std::uint32_t c = fat::EntryFirstCluster(e);
         if (c < 2)
             continue;
+        ++looked;
         if (c >= end) {
-            ++ev.disagree;
+            ev.disagreeAll();
             continue;
         }
         if (e[11] & fat::kAttrDirectory) {
+            // A folder's first sector tells both where the data area starts
+            // and how large a cluster is.
             if (!ReadSectors(ClusterToSector(c), 1, sector))
                 continue;
             const std::uint32_t up = fat::EntryFirstCluster(sector + fat::kEntryBytes);
             const bool home = fat::IsDotEntry(sector) && fat::EntryFirstCluster(sector) == c &&
                               fat::IsDotDotEntry(sector + fat::kEntryBytes) &&
                               (up == 0 || (FatType == fat::kFat32 && up == RootCluster));
-            ++(home ? ev.agree : ev.disagree);
+            if (home) {
+                ++ev.startAgree;
+                ++ev.sizeAgree;
+            } else {
+                ev.disagreeAll();
+            }
             continue;
         }
+        // A file's chain tells how large a cluster is.
         const std::uint64_t size = fat::EntrySize(e);
         if (size == 0)
             continue;
         if ((size + fat::kSector - 1) / fat::kSector > g.dataSectors()) {
-            ++ev.disagree;
+            ++ev.sizeDisagree;
             continue;
         }
         const std::uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
@@ -146,9 +168,9 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
             continue;
         const std::vector<std::uint32_t> chain = GetClusterChain(c);
         if (chain.size() == needed)
-            ++ev.agree;
+            ++ev.sizeAgree;
         else if (chain.empty() || chain.size() > needed || !FatEntryUnreadable(chain.back()))
-            ++ev.disagree;
+            ++ev.sizeDisagree;
     }
     return ev;
 }

@@ -280,6 +280,44 @@ INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
                              return std::string("Fat") + info.param.bits;
                          });
 
+// A volume with files in its root only has no folder to show its layout by.
+// With its cluster size doubled or its root made longer than it is, what
+// its root's files and the fixed root region show refutes the boot sector,
+// and what the scans list of it is flagged, the root too: no file is saved
+// wrong without a word. The volume as it was is listed unflagged.
+TEST_F(FatLayout, AVolumeWithoutFoldersWhoseLayoutIsRefutedFlagsWhatItLists)
+{
+    const QString base = Path(QStringLiteral("rootonly.img"));
+    ASSERT_TRUE(MakeFatImage(base, "16", 4, 20000));
+    std::vector<TreeFile> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back({QStringLiteral("R%1.BIN").arg(i), Bytes(3000 * i + 3500, static_cast<std::uint32_t>(300 + i))});
+    Put(base, files);
+    std::vector<LayoutRow> rows;
+    {
+        LayoutRow row;
+        row.what = QStringLiteral("as it was");
+        row.damage = [](const QString&, QStringList&) {};
+        row.unflagged = true;
+        rows.push_back(row);
+    }
+    using Change = std::function<void(const QString&)>;
+    for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
+             {QStringLiteral("sectors per cluster doubled"), [](const QString& image) { SetByte(image, 13, 8); }},
+             {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
+        LayoutRow row;
+        row.what = refuted.first;
+        row.damage = [change = refuted.second](const QString& image, QStringList&) { change(image); };
+        row.keep = LayoutRow::None;
+        row.rootFlagged = true;
+        rows.push_back(row);
+    }
+    int n = 100;
+    for (const LayoutRow& row : rows)
+        for (const bool deep : {false, true})
+            CheckRow(files, base, row, deep, n++);
+}
+
 // A folder whose entries take several clusters, all but the first written
 // after a large file: its chain runs past that file. Cut between its first
 // and its second cluster, or with a sector of its second cluster failing,
