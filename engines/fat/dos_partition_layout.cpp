@@ -202,7 +202,17 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     const std::uint64_t clusters = g.dataClusters();
     if (FatType != fat::kFat32 && FatTypeForClusterCount(clusters) == fat::kFat32)
         return false;
-    return clusters + 2 <= g.fatEntryCount();
+    // A FAT that maps the clusters, not many times more; its second copy
+    // starts with the media signature where the boot sector's own FATs and
+    // root do not lie over it.
+    const std::uint64_t perSector = g.fatEntryCount() / std::max<std::uint32_t>(1, SectorsPerFat);
+    if (clusters + 2 > g.fatEntryCount() || SectorsPerFat > 2 * ((clusters + 2) / std::max<std::uint64_t>(1, perSector) + 1))
+        return false;
+    const std::uint64_t second = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    if (second < boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0))
+        return true;
+    std::uint8_t head[fat::kSector];
+    return ReadSectors(second, 1, head) && fat::HasMediaSignature(head);
 }
 
 void CDosPartition::SettleBootLayout(bool searched)
@@ -214,13 +224,11 @@ void CDosPartition::SettleBootLayout(bool searched)
     m_heldFolder.clear();
     const fat::Geometry boot = geometry();
     LayoutEvidence root;
-    bool rootLooked = false;
     if (!searched) {
         // The quick scan: the boot sector's FAT copy is chosen already. A
         // root that bears the layout out settles it; only a root that
         // refutes it has the volume searched for folder starts.
         root = RootLayoutEvidence();
-        rootLooked = true;
         if (!root.refutes())
             return;
         SearchDirectoryClusters();
@@ -233,8 +241,20 @@ void CDosPartition::SettleBootLayout(bool searched)
     }
     const std::size_t samples = DirClusterSamples.size();
     const std::size_t agreeing = SamplesAgreeing();
+    if (searched) {
+        ChooseFatCopy();
+        SetClusterLimit();
+        // Every folder start where the layout puts it: nothing to ask the
+        // root.
+        if (samples == 0 || agreeing < samples)
+            root = RootLayoutEvidence();
+    }
     bool folders = false;
-    if (agreeing < samples) {
+    // A root whose folders bear the boot sector's layout out keeps it,
+    // whatever other folder starts say (a FAT image kept as a file holds
+    // folder starts of its own layout).
+    const bool rootConfirms = root.startAgree > 0 && !root.refutes();
+    if (agreeing < samples && !rootConfirms) {
         // Folder starts lie elsewhere: the layout they give, when it places
         // more of them than the boot sector's does. The volume keeps the
         // total its boot sector gives, by which the FAT type is told. When
@@ -255,25 +275,21 @@ void CDosPartition::SettleBootLayout(bool searched)
             if (bootHeads.valid1 && bootHeads.valid2 && !sameFats)
                 m_newerFormat = {boot.reservedSectors,
                                  boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
+            m_heldFolder.clear();
+            ChooseFatCopy();
+            SetClusterLimit();
         } else {
+            // The boot sector's FAT copy stays loaded.
             TakeLayout(boot);
         }
-    }
-    if (folders || searched) {
-        m_heldFolder.clear();
-        ChooseFatCopy();
-        SetClusterLimit();
     }
     DirClusterSamples.clear();
     if (folders || agreeing != 0)
         return;
     // No folder start bears the boot sector's layout out and none gives
     // another: the root tells whether to trust it.
-    if (!rootLooked)
-        root = RootLayoutEvidence();
     if (root.refutes()) {
         m_layoutInDoubt = true;
         FlagRootPartlyUnreadable();
     }
 }
-

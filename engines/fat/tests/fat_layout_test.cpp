@@ -318,6 +318,35 @@ TEST_F(FatLayout, AVolumeWithoutFoldersWhoseLayoutIsRefutedFlagsWhatItLists)
             CheckRow(files, base, row, deep, n++);
 }
 
+// A FAT image kept as a file holds folder starts of its own layout, more of
+// them than the volume around it has: the volume's root, whose folders lie
+// where its boot sector puts them, keeps its layout, and its files come back
+// whole and unflagged.
+TEST_F(FatLayout, AFatImageKeptAsAFileDoesNotTakeOverTheLayout)
+{
+    const QString inner = Path(QStringLiteral("inner.img"));
+    ASSERT_TRUE(MakeFatImage(inner, "12", 8, 4000));
+    QStringList innerFolders;
+    for (int i = 0; i < 30; ++i)
+        innerFolders << QStringLiteral("::/D%1").arg(i);
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), inner, innerFolders));
+    const QString base = Path(QStringLiteral("host.img"));
+    ASSERT_TRUE(MakeFatImage(base, "16", 4, 40000));
+    Put(base, {{QStringLiteral("INNER.IMG"), testutil::readFile(inner)}});
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), base, {QStringLiteral("::/HA"), QStringLiteral("::/HB")}));
+    std::vector<TreeFile> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back({QStringLiteral("H%1/F%2.BIN").arg(QChar(i < 2 ? u'A' : u'B')).arg(i), Bytes(4000 * (i + 1), 400 + i)});
+    Put(base, {files[0], files[1]});
+    Put(base, {files[2], files[3], files[4]});
+    LayoutRow row;
+    row.what = QStringLiteral("as it is");
+    row.damage = [](const QString&, QStringList&) {};
+    row.unflagged = true;
+    for (const bool deep : {false, true})
+        CheckRow(files, base, row, deep, deep ? 201 : 200);
+}
+
 // A folder whose entries take several clusters, all but the first written
 // after a large file: its chain runs past that file. Cut between its first
 // and its second cluster, or with a sector of its second cluster failing,
