@@ -21,6 +21,16 @@ constexpr std::uint32_t kReplayReadSectors = 512;
 // Below this many sectors the loop reads one sector at a time.
 constexpr std::uint64_t kSmallVolumeSectors = 3000;
 
+bool IsDotEntry(const std::uint8_t* p)
+{
+    return std::memcmp(p, ".       ", 8) == 0;
+}
+
+bool IsDotDotEntry(const std::uint8_t* p)
+{
+    return std::memcmp(p, "..      ", 8) == 0;
+}
+
 std::uint32_t EntryCluster(const std::uint8_t* entry)
 {
     return (static_cast<std::uint32_t>(entry[20]) << 16) | (static_cast<std::uint32_t>(entry[21]) << 24) |
@@ -209,10 +219,10 @@ void CDosPartition::ScanClusters()
     // examination of the block.
     const auto examine = [&](std::uint64_t c, const std::uint8_t* data) {
         app.scan.SignatureSearchSuspended = 0;
-        if (!DummyGeometry && fat::IsDotEntry(data)) {
+        if (!DummyGeometry && IsDotEntry(data)) {
             if (EntryCluster(data) != c)
                 return true;
-            if (fat::IsDotDotEntry(data + 32)) {
+            if (IsDotDotEntry(data + 32)) {
                 app.scan.SignatureSearchSuspended = 1;
                 const std::uint32_t cluster = static_cast<std::uint32_t>(c);
                 const std::uint32_t parent = EntryCluster(data + 32);
@@ -492,8 +502,8 @@ void CDosPartition::DeepScanFoundVolume()
         StepProgress();
         if (c < 2 || c >= ClusterCount)
             continue;
-        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !fat::IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
-            !fat::IsDotDotEntry(buffer.data() + fat::kEntryBytes))
+        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
+            !IsDotDotEntry(buffer.data() + fat::kEntryBytes))
             continue;
         const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);
         std::uint32_t v = 0;

@@ -34,7 +34,7 @@ struct TreeFile {
 };
 
 // A volume of one FAT type and the cluster sizes it is re-formatted with.
-struct TypeSpec {
+struct VolumeKind {
     const char* bits;
     int sectorsPerCluster;
     int kib;
@@ -92,7 +92,7 @@ protected:
     // A filler in the root first, so that a newer format's larger FATs do
     // not reach the folders; two files in the root; five folders of six
     // files of one to several clusters.
-    std::vector<TreeFile> MakeBase(const TypeSpec& t, const QString& image)
+    std::vector<TreeFile> MakeBase(const VolumeKind& t, const QString& image)
     {
         std::vector<TreeFile> files;
         if (!MakeFatImage(image, t.bits, t.sectorsPerCluster, t.kib))
@@ -204,11 +204,11 @@ void Reformat(const QString& image, const char* bits, int sectorsPerCluster)
 } // namespace
 
 // One FAT type per run, so that the three run side by side.
-class FatLayoutTable : public FatLayout, public ::testing::WithParamInterface<TypeSpec> {};
+class FatLayoutTable : public FatLayout, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(FatLayoutTable, TheLayoutTheFoldersShowIsTakenWhateverTheBootSectorSays)
 {
-    const TypeSpec& t = GetParam();
+    const VolumeKind& t = GetParam();
     const QString base = Path(QStringLiteral("base%1.img").arg(QLatin1String(t.bits)));
     const std::vector<TreeFile> files = MakeBase(t, base);
     ASSERT_FALSE(files.empty());
@@ -274,9 +274,9 @@ TEST_P(FatLayoutTable, TheLayoutTheFoldersShowIsTakenWhateverTheBootSectorSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
-                         ::testing::Values(TypeSpec{"12", 4, 4000, 8, 2}, TypeSpec{"16", 4, 40000, 16, 2},
-                                           TypeSpec{"32", 2, 68000, 4, 1}),
-                         [](const ::testing::TestParamInfo<TypeSpec>& info) {
+                         ::testing::Values(VolumeKind{"12", 4, 4000, 8, 2}, VolumeKind{"16", 4, 40000, 16, 2},
+                                           VolumeKind{"32", 2, 68000, 4, 1}),
+                         [](const ::testing::TestParamInfo<VolumeKind>& info) {
                              return std::string("Fat") + info.param.bits;
                          });
 
