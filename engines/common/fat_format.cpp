@@ -238,6 +238,16 @@ QString LongNameFromUnits(const std::u16string& units)
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(n));
 }
 
+bool IsDotEntry(const std::uint8_t* e)
+{
+    return std::memcmp(e, ".       ", 8) == 0;
+}
+
+bool IsDotDotEntry(const std::uint8_t* e)
+{
+    return std::memcmp(e, "..      ", 8) == 0;
+}
+
 bool HasDotEntries(const std::uint8_t* s) { return s[0] == '.' && s[32] == '.'; }
 bool HasDotAndDotDot(const std::uint8_t* s) { return s[0] == '.' && s[32] == '.' && s[33] == '.'; }
 

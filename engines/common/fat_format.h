@@ -136,6 +136,9 @@ void AppendLongNameUnits(const std::uint8_t* e, std::u16string& out);
 // The long name from its collected units: up to the first 0x0000.
 QString LongNameFromUnits(const std::u16string& units);
 
+// A folder's "." entry and its ".." entry (the name field, blank-padded).
+bool IsDotEntry(const std::uint8_t* entry);
+bool IsDotDotEntry(const std::uint8_t* entry);
 // "." at byte 0 and at byte 32: the first sector of a directory.
 bool HasDotEntries(const std::uint8_t* sector);
 // "." at 0, "." at 32 and 33: a directory's "." and ".." entries.

@@ -160,13 +160,13 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
 
 void CDosPartition::ReadFixedRoot(std::vector<std::uint8_t>& region, std::vector<bool>& bad)
 {
-    const std::uint64_t start = geometry().fixedRootStart();
-    const std::uint64_t end = SourceEndSector();
-    const std::uint64_t inside = start < end ? std::min<std::uint64_t>(RootDirSectors, end - start) : 0;
-    region.assign(static_cast<std::size_t>(inside) * fat::kSector, 0);
+    // The whole region: sectors past the end of the source are zeros marked
+    // in `bad` without asking the device for them, so that a root cut short
+    // is reported as one whose sectors fail.
+    region.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     bad.clear();
-    if (inside != 0)
-        static_cast<void>(ReadSectorsEach(start, static_cast<std::uint32_t>(inside), region.data(), bad));
+    if (RootDirSectors != 0)
+        static_cast<void>(ReadSectorsEach(geometry().fixedRootStart(), RootDirSectors, region.data(), bad));
 }
 
 std::uint64_t CDosPartition::SourceEndSector()
@@ -219,7 +219,14 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
     ApplyBootSectorSummary(summary);
     fat::Geometry g = geometry();
     g.volumeSectorCount = DescribedVolumeSectors(boot);
-    if (!fat::GeometryPlausible(g) || CheckFatMediaBytes() == 2)
+    if (!fat::GeometryPlausible(g))
+        return false;
+    // Both FAT copies read and neither starting with a media signature: the
+    // layout is not this volume's. A first sector that could not be read
+    // tells nothing either way; the check of the layout against the folders
+    // judges it then.
+    const FatHeads heads = ReadFatCopyHeads();
+    if (!heads.valid1 && !heads.valid2 && heads.read1 && heads.read2)
         return false;
     // The volume is as large as its boot sector says; what the source lacks
     // of it is recorded, and the files that lie there are flagged.
@@ -268,25 +275,25 @@ bool CDosPartition::RunFoundVolumeGeometry()
 
 // --- Allocation table ---------------------------------------------------------
 
-void CDosPartition::ReadFatCopyHeads(bool& valid1, bool& valid2)
+CDosPartition::FatHeads CDosPartition::ReadFatCopyHeads()
 {
     std::uint8_t s1[fat::kSector];
     std::uint8_t s2[fat::kSector];
-    // An unreadable head is not a valid copy.
-    if (!ReadSectors(ReservedSectors, 1, s1))
-        std::memset(s1, 0, sizeof s1);
-    if (!ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2))
-        std::memset(s2, 0, sizeof s2);
-    valid1 = fat::HasMediaSignature(s1);
-    valid2 = fat::HasMediaSignature(s2);
+    FatHeads heads;
+    // An unreadable head is zeros: not a valid copy. One that a newer
+    // format's FATs cover is not this layout's, as if unreadable.
+    const std::uint64_t head2 = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    heads.read1 = !InNewerFormat(ReservedSectors) && ReadSectors(ReservedSectors, 1, s1);
+    heads.read2 = !InNewerFormat(head2) && ReadSectors(head2, 1, s2);
+    heads.valid1 = heads.read1 && fat::HasMediaSignature(s1);
+    heads.valid2 = heads.read2 && fat::HasMediaSignature(s2);
+    return heads;
 }
 
 int CDosPartition::CheckFatMediaBytes()
 {
-    bool valid1 = false;
-    bool valid2 = false;
-    ReadFatCopyHeads(valid1, valid2);
-    return valid1 ? 0 : (valid2 ? 1 : 2);
+    const FatHeads heads = ReadFatCopyHeads();
+    return heads.valid1 ? 0 : (heads.valid2 ? 1 : 2);
 }
 
 bool CDosPartition::readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out)
@@ -364,9 +371,9 @@ std::uint32_t CDosPartition::CountBadFatEntries(std::uint32_t firstSector, int c
 
 void CDosPartition::ChooseFatCopy()
 {
-    bool valid1 = false;
-    bool valid2 = false;
-    ReadFatCopyHeads(valid1, valid2);
+    const FatHeads heads = ReadFatCopyHeads();
+    bool valid1 = heads.valid1;
+    const bool valid2 = heads.valid2;
     const bool sevenPhases = DeepMode || GlobalAppInstance().scan.LocationMode != 0;
     const int phases = sevenPhases ? 7 : 5;
 
@@ -390,7 +397,10 @@ void CDosPartition::ChooseFatCopy()
         if (bad2 < bad1)
             valid1 = false;
     }
-    ChainMode = valid1 ? 0 : (valid2 ? 1 : 2);
+    // A copy whose first sector could not be read is still loaded (that
+    // sector from the other copy when it can be read): an unreadable sector
+    // costs the chains whose entries it holds, not the whole table.
+    ChainMode = valid1 ? 0 : valid2 ? 1 : !heads.read1 ? 0 : !heads.read2 ? 1 : 2;
     LoadFat();
 }
 
@@ -411,6 +421,12 @@ bool CDosPartition::LoadFat()
 
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
+    // FAT sectors a newer format's FATs and root cover are not this
+    // layout's: as unreadable as a failing one.
+    const auto newer = [this](std::uint32_t copy, std::uint32_t sector) {
+        return InNewerFormat(static_cast<std::uint64_t>(ReservedSectors) +
+                             static_cast<std::uint64_t>(copy) * SectorsPerFat + sector);
+    };
     const std::uint64_t highest = geometry().dataClusters() + 2;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
     std::vector<bool> spareBad;
@@ -426,8 +442,14 @@ bool CDosPartition::LoadFat()
             spareBad.assign(n, false);
             if (!readFatSectors(other, s, n, spare.data())) {
                 for (std::uint32_t j = 0; j < n; ++j)
-                    if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
+                    if (newer(other, s + j) || !readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
                         spareBad[j] = true;   // zeros: the chains through it end there
+            }
+            for (std::uint32_t j = 0; j < n; ++j) {
+                if (newer(other, s + j)) {
+                    spareBad[j] = true;
+                    std::memset(spare.data() + j * fat::kSector, 0, fat::kSector);
+                }
             }
             otherRead = true;
         };
@@ -435,7 +457,9 @@ bool CDosPartition::LoadFat()
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* sector = piece + k * fat::kSector;
             bool useOther = false;
-            const bool chosenBad = !whole && !readFatSectors(chosen, s + k, 1, sector);
+            const bool chosenBad = newer(chosen, s + k) || (!whole && !readFatSectors(chosen, s + k, 1, sector));
+            if (chosenBad)
+                std::memset(sector, 0, fat::kSector);
             if (chosenBad)
                 useOther = true;   // unreadable: the other copy's sector stands in
             else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))
@@ -514,10 +538,45 @@ std::vector<std::uint32_t> CDosPartition::GetClusterChain(std::uint32_t first)
     return fat::FollowChain(FatBuffer.data(), FatBuffer.size(), FatType, ClusterCount, first);
 }
 
+bool CDosPartition::FatEntryUnreadable(std::uint32_t cluster) const
+{
+    if (UnreadableFatSectors.empty() || ChainMode == 2)
+        return false;
+    const std::uint64_t at = fat::FatEntryOffset(FatType, cluster);
+    // A FAT12 entry may straddle two sectors.
+    const std::uint64_t last = at + (FatType == fat::kFat32 ? 3 : 1);
+    for (std::uint64_t sector = at / fat::kSector; sector <= last / fat::kSector; ++sector)
+        if (sector < UnreadableFatSectors.size() && UnreadableFatSectors[static_cast<std::size_t>(sector)])
+            return true;
+    return false;
+}
+
+std::vector<std::uint32_t> CDosPartition::LiveFileClusters(std::uint32_t first, std::uint64_t size, bool* assumed)
+{
+    if (assumed)
+        *assumed = false;
+    std::vector<std::uint32_t> chain = GetClusterChain(first);
+    if (chain.empty() || UnreadableFatSectors.empty() || !SectorsPerCluster || !FatEntryUnreadable(chain.back()))
+        return chain;
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * fat::kSector;
+    const std::uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
+    if (chain.size() >= needed)
+        return chain;
+    // The rest of the chain is in a FAT sector neither copy could give:
+    // the clusters after the last one known are taken as the file's, as a
+    // file written in one piece lies.
+    for (std::uint64_t c = static_cast<std::uint64_t>(chain.back()) + 1;
+         chain.size() < needed && c < ClusterCount && c < 0xFFFFFFFFull; ++c)
+        chain.push_back(static_cast<std::uint32_t>(c));
+    if (assumed)
+        *assumed = true;
+    return chain;
+}
+
 std::vector<std::uint32_t> CDosPartition::GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous)
 {
     if (!contiguous && ChainMode != 2)
-        return GetClusterChain(first);
+        return LiveFileClusters(first, size, nullptr);
     if (!SectorsPerCluster)
         return {};
     const std::uint64_t sectors = (size + fat::kSector - 1) / fat::kSector;
@@ -545,8 +604,7 @@ FileUnits CDosPartition::GetFileUnits(FoundEntryRecord& entry, bool parentDelete
         return out;
     const std::uint32_t first = static_cast<std::uint32_t>(entry.startLocation);
     const bool consecutive = (entry.flags & kEntryCarved) || entry.isDeleted() || ChainMode == 2 || parentDeleted;
-    const std::vector<std::uint32_t> clusters =
-        consecutive ? GetFileClusters(first, entry.size, true) : GetClusterChain(first);
+    const std::vector<std::uint32_t> clusters = GetFileClusters(first, entry.size, consecutive);
     for (std::uint32_t c : clusters)
         out.append(ClusterToSector(c), 1);
     out.progressUnits = clusters.size();
@@ -670,6 +728,13 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
         std::uint32_t next = 0;
         if (!fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, next))
             break;
+        if (limit && next < 2 && FatEntryUnreadable(c)) {
+            // The chain goes on in a FAT sector neither copy could give: the
+            // file is taken to go on in the clusters after (LiveFileClusters).
+            for (; walked < limit && ++c < ClusterCount && !StopRequested(); ++walked)
+                MarkClusterClaimed(c);
+            break;
+        }
         c = next;
     }
 }

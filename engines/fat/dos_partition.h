@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,13 @@ public:
     // FAT) one cluster per started cluster of `size` from `first`.
     std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous);
     std::vector<std::uint32_t> GetClusterChain(std::uint32_t first);
+    // The clusters of a live file of `size` bytes: its chain, and when that
+    // ends early because its next entry lies in a FAT sector neither copy
+    // could give, the clusters after its last one up to the size (`assumed`
+    // then set: the entry is flagged when listed).
+    std::vector<std::uint32_t> LiveFileClusters(std::uint32_t first, std::uint64_t size, bool* assumed);
+    // The FAT entry of `cluster` lies in a sector neither copy could give.
+    bool FatEntryUnreadable(std::uint32_t cluster) const;
 
     // --- Geometry and allocation table ------------------------------------------
     void ApplyBootSectorSummary(const FatBootSummary& summary);
@@ -132,6 +140,52 @@ public:
     void ClaimChain(std::uint32_t cluster, const FoundEntryRecord* record, bool firstOnly);
     void MarkClusterClaimed(std::uint32_t cluster);
     fat::Geometry geometry() const;
+
+    // --- The layout against the volume ---------------------------------------------
+    // What the root shows of the layout the members hold, of where its data
+    // area starts and of how large its clusters are: how many entries agree
+    // with it and how many do not. A sub-folder whose first sector holds the
+    // "." entry of its own cluster and a ".." naming the root agrees on
+    // both; a file whose chain has the clusters its size needs agrees on the
+    // cluster size. A cluster past the data area, a FAT32 root cluster that
+    // starts with a "." entry, and a fixed root region holding more after
+    // its end (it reaches into the data area) disagree. Entries whose
+    // sectors cannot be read tell nothing. The layout is refuted when more
+    // disagree than agree on either.
+    struct LayoutEvidence {
+        int startAgree = 0;
+        int startDisagree = 0;
+        int sizeAgree = 0;
+        int sizeDisagree = 0;
+        void disagreeAll()
+        {
+            ++startDisagree;
+            ++sizeDisagree;
+        }
+        bool refutes() const { return startDisagree > startAgree || sizeDisagree > sizeAgree; }
+    };
+    LayoutEvidence RootLayoutEvidence();
+    // The folder-start samples whose "." entry lies where the members'
+    // layout puts the cluster it names.
+    std::size_t SamplesAgreeing() const;
+    // Settles the layout of a scan whose boot sector is plausible (the
+    // members hold its layout) and chooses the FAT copy. When folder starts
+    // lie elsewhere than that layout puts them and the layout they give
+    // places more of them, that one is taken (the FAT type follows its
+    // cluster count over the boot sector's total). When no folder start
+    // confirms the boot sector's layout and the root's entries refute it,
+    // it stays, and everything listed is flagged. `searched`: the folder
+    // starts were gathered (the deep scan); else the quick scan's check of
+    // the root comes first and they are searched for only when it fails.
+    void SettleBootLayout(bool searched);
+    // The boot sector's layout `boot` with the data start and cluster size
+    // most folder starts give: its FAT type, reserved sectors and fixed
+    // root, and the FAT size that fills the space between them; true when
+    // that FAT maps the clusters of the volume's total.
+    bool DeriveWithinBootLayout(const fat::Geometry& boot);
+    // Set while the layout in force could not be confirmed: every entry
+    // listed is flagged partly unreadable.
+    bool layoutInDoubt() const { return m_layoutInDoubt; }
 
     // --- Directory entries ------------------------------------------------------
     // 0 invalid, 1 valid, 2 valid but nothing to list.
@@ -177,11 +231,13 @@ public:
     void ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted);
     // Lists the carved files under "Raw Data" and empties CarvedFiles.
     void ReportCarvedFiles();
-    // Geometry from the "."/".." sectors of sub-folders; true when a geometry
-    // was set (and a FAT copy chosen). With `derive` false the geometry held
-    // (a boot sector's) stays: the search only records what it read for the
-    // cluster loop, and returns false.
-    bool SearchDirectoryClusters(bool derive);
+    // Gathers the "."/".." sectors of sub-folders into DirClusterSamples
+    // (the geometry held stays) and records what it read for the cluster
+    // loop, under the boot sector's layout; true when it found any.
+    bool SearchDirectoryClusters();
+    // The layout the samples give (the floppy layout on drive ids 0 and 1):
+    // true when one was set; no FAT copy is chosen here.
+    bool DeriveLayoutFromSamples();
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
@@ -191,13 +247,14 @@ public:
     // where the space left after both copies is a fixed root of at most
     // 4,096 sectors (none on FAT32). When no such pair is found, a pair
     // whose first sectors differ in a few bytes, or of which one could not
-    // be read, is taken.
+    // be read, is taken. A pair `fits` refuses is passed over.
     struct FatCopies {
         std::uint32_t reserved = 0;
         std::uint32_t perFat = 0;
         std::uint32_t rootSectors = 0;
     };
-    std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart);
+    std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart,
+                                               const std::function<bool(const FatCopies&)>& fits = {});
     // Late passes over what nothing claimed.
     void WalkRootLate();
     void ListOrphanChains();
@@ -381,8 +438,15 @@ private:
     bool ListFolderChain(const QStringList& components);
     bool FindChildFolder(std::uint32_t folderCluster, const QString& name, FoundEntryRecord& found, QString& foundName);
 
-    // Whether the first sector of each copy starts with a media signature.
-    void ReadFatCopyHeads(bool& valid1, bool& valid2);
+    // Whether the first sector of each copy could be read and starts with a
+    // media signature.
+    struct FatHeads {
+        bool valid1 = false;
+        bool valid2 = false;
+        bool read1 = false;
+        bool read2 = false;
+    };
+    FatHeads ReadFatCopyHeads();
     [[nodiscard]] bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
 
     // Data of an NTFS record listed by the deep scan, read through an NTFS
@@ -415,6 +479,21 @@ private:
     // `from` in one request and holds it, when it is read whole.
     void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
+    bool m_layoutInDoubt = false;
+    // Volume sectors [first, second) that a newer format's FATs and root
+    // cover in front of the layout in force: FAT sectors there are not
+    // this layout's and count as unreadable.
+    std::pair<std::uint64_t, std::uint64_t> m_newerFormat;
+    bool InNewerFormat(std::uint64_t sector) const
+    {
+        return sector >= m_newerFormat.first && sector < m_newerFormat.second;
+    }
+    // Sets the geometry members to a layout that geometry() gave, after
+    // another was tried.
+    void TakeLayout(const fat::Geometry& layout);
+    // ClusterCount for the layout and FAT in force: the FAT's entries, or
+    // the volume's clusters without a usable FAT.
+    void SetClusterLimit();
     std::uint64_t m_walkProgressMax = 0;   // 0: the quick walk's figure is not in force
     std::uint64_t m_walkProgressDone = 0;
     // The deep pass walked the fixed FAT12/16 root: its late walk renames

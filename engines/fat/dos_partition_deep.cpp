@@ -50,6 +50,8 @@ void CDosPartition::DeepScan()
 void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
+    m_layoutInDoubt = false;
+    m_newerFormat = {};
     ListedFreeBytes.clear();
     m_noBrokenFolder.clear();
     m_replay.clear();
@@ -68,16 +70,25 @@ void CDosPartition::RunDeepScan()
         }
     }
     // A valid boot sector (or the FAT32 backup) gives the layout and, by the
-    // cluster count of the volume it describes, the FAT type; the folder
-    // starts give one only when neither is valid. The search runs either
-    // way: what it read is kept for the cluster loop.
+    // cluster count of the volume it describes, the FAT type, as long as
+    // the folder starts bear it out; they give the layout when it is not
+    // valid or they lie elsewhere (a re-formatted volume, a wrong field).
+    // What the search read is kept for the cluster loop.
     const bool bootLayout = BootSectorPlausible(0) || BootSectorPlausible(6);
-    const bool derived = SearchDirectoryClusters(!bootLayout);
-    if (StopRequested())
+    SearchDirectoryClusters();
+    if (StopRequested()) {
+        DirClusterSamples.clear();
         return;
-    if (bootLayout)
+    }
+    if (bootLayout) {
+        SettleBootLayout(true);
+        RunDeepPass();
+        return;
+    }
+    const bool derived = DeriveLayoutFromSamples();
+    DirClusterSamples.clear();
+    if (derived) {
         ChooseFatCopy();
-    if (bootLayout || derived) {
         RunDeepPass();
         return;
     }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -57,7 +58,7 @@ bool FatHeadsAlike(const std::uint8_t* a, bool aBad, const std::uint8_t* b, bool
 
 } // namespace
 
-bool CDosPartition::SearchDirectoryClusters(bool derive)
+bool CDosPartition::SearchDirectoryClusters()
 {
     DirClusterSamples.clear();
     if (DeepMode)
@@ -195,29 +196,28 @@ bool CDosPartition::SearchDirectoryClusters(bool derive)
         if (first >= quarter && DirClusterSamples.size() >= 2)
             done = true;
     }
-    bool ok = false;
-    if (derive && !DirClusterSamples.empty()) {
-        // Drive ids 0 and 1 are the floppy drives, which have one layout. A
-        // disk-image file is never one, whatever id its volume carries.
-        if ((DriveNumber == 0 || DriveNumber == 1) && SourceName.isEmpty()) {
-            SectorsPerFat = 9;
-            ReservedSectors = 1;
-            RootDirSectors = 14;
-            SectorsPerCluster = 1;
-            FatType = fat::kFat12;
-            ChooseFatCopy();
-            ok = true;
-        } else if (DeriveGeometryFromSamples()) {
-            ChooseFatCopy();
-            ok = true;
-        }
-    } else if (derive) {
+    Q_EMIT ProcessInfo(trEngine("Entries Found"));
+    return !DirClusterSamples.empty();
+}
+
+bool CDosPartition::DeriveLayoutFromSamples()
+{
+    if (DirClusterSamples.empty()) {
         SectorsPerCluster = 0;
         SectorsPerFat = 0;
+        return false;
     }
-    DirClusterSamples.clear();
-    Q_EMIT ProcessInfo(trEngine("Entries Found"));
-    return ok;
+    // Drive ids 0 and 1 are the floppy drives, which have one layout. A
+    // disk-image file is never one, whatever id its volume carries.
+    if ((DriveNumber == 0 || DriveNumber == 1) && SourceName.isEmpty()) {
+        SectorsPerFat = 9;
+        ReservedSectors = 1;
+        RootDirSectors = 14;
+        SectorsPerCluster = 1;
+        FatType = fat::kFat12;
+        return true;
+    }
+    return DeriveGeometryFromSamples();
 }
 
 std::uint8_t CDosPartition::RateCluster(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
@@ -316,7 +316,8 @@ std::uint32_t CDosPartition::VoteClusterSize()
     return best(all);
 }
 
-std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::uint32_t dataStart)
+std::optional<CDosPartition::FatCopies>
+CDosPartition::FatCopiesEndingAt(std::uint32_t dataStart, const std::function<bool(const FatCopies&)>& fits)
 {
     // mkfs.fat reserves 1 or 32 sectors, or one cluster (up to 128) when a
     // cluster is larger; room is left for more set by hand.
@@ -334,8 +335,15 @@ std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::ui
     std::vector<std::uint8_t> window;
     // First the copies whose first sectors are identical; then, when none
     // are, copies whose first sectors differ in a few bytes or of which one
-    // could not be read (a changed or bad sector of one copy).
-    for (const bool tolerant : {false, true}) {
+    // could not be read (a changed or bad sector of one copy); last, with a
+    // test of their size, copies whose first sectors both begin with the
+    // media signature but differ (a newer format's FAT written over the
+    // first copy's start, the second copy's left).
+    enum class Heads { Identical, Alike, Replaced };
+    for (const Heads pass : {Heads::Identical, Heads::Alike, Heads::Replaced}) {
+        if (pass == Heads::Replaced && !fits)
+            break;
+        const bool tolerant = pass == Heads::Alike;
         for (std::uint32_t r = 1; r < headEnd && !StopRequested(); ++r) {
             const std::uint8_t* first = head.data() + static_cast<std::size_t>(r - 1) * fat::kSector;
             const bool firstBad = !headBad.empty() && headBad[r - 1];
@@ -356,7 +364,9 @@ std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::ui
             for (std::uint64_t x = top + 1; x-- > low;) {
                 const std::uint8_t* second = window.data() + (x - low) * fat::kSector;
                 const bool secondBad = !bad.empty() && bad[static_cast<std::size_t>(x - low)];
-                const bool match = tolerant ? FatHeadsAlike(first, firstBad, second, secondBad, badInWindow == 1)
+                const bool match =
+                    pass == Heads::Replaced ? !firstBad && !secondBad && StartsWithMedia(second)
+                    : tolerant              ? FatHeadsAlike(first, firstBad, second, secondBad, badInWindow == 1)
                                             : !firstBad && !secondBad && std::memcmp(first, second, fat::kSector) == 0;
                 if (!match)
                     continue;
@@ -364,6 +374,8 @@ std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::ui
                 copies.reserved = r;
                 copies.perFat = static_cast<std::uint32_t>(x - r);
                 copies.rootSectors = static_cast<std::uint32_t>(dataStart + r - 2 * x);
+                if (fits && !fits(copies))
+                    continue;
                 return copies;
             }
         }
@@ -374,13 +386,35 @@ std::optional<CDosPartition::FatCopies> CDosPartition::FatCopiesEndingAt(std::ui
 bool CDosPartition::DeriveGeometryFromSamples()
 {
     SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
-    // Two FAT copies that end at a data start settle the layout before it.
-    std::unordered_map<std::uint32_t, std::optional<FatCopies>> confirmed;
-    const auto copiesEndAt = [&](std::uint32_t d) -> const std::optional<FatCopies>& {
-        const auto known = confirmed.find(d);
+    // A volume of unknown size is taken to be as large as its FAT can hold,
+    // which tells nothing of its cluster count.
+    const bool sizeKnown = VolumeSectorCount != 0;
+    // Two FAT copies that end at a data start settle the layout before it,
+    // when they can map the clusters of `s` sectors that the volume holds
+    // after it: a newer format's smaller FATs in front of an older data
+    // area are not that area's.
+    const auto mapsVolume = [&](const FatCopies& c, std::uint32_t d, std::uint32_t s) {
+        if (!sizeKnown || VolumeSectorCount <= d || s == 0)
+            return true;
+        const std::uint64_t clusters = (VolumeSectorCount - d) / s;
+        // A fixed root is FAT12's or FAT16's, which address fewer clusters.
+        if (c.rootSectors != 0 && FatTypeForClusterCount(clusters) == fat::kFat32)
+            return false;
+        fat::Geometry g;
+        g.fatType = c.rootSectors == 0                                  ? fat::kFat32
+                    : FatTypeForClusterCount(clusters) == fat::kFat12 ? fat::kFat12
+                                                                      : fat::kFat16;
+        g.sectorsPerFat = c.perFat;
+        return clusters < g.fatEntryCount();
+    };
+    std::unordered_map<std::uint64_t, std::optional<FatCopies>> confirmed;
+    const auto copiesEndAt = [&](std::uint32_t d, std::uint32_t s) -> const std::optional<FatCopies>& {
+        const std::uint64_t key = (static_cast<std::uint64_t>(d) << 8) | s;
+        const auto known = confirmed.find(key);
         if (known != confirmed.end())
             return known->second;
-        return confirmed[d] = FatCopiesEndingAt(d);
+        return confirmed[key] =
+                   FatCopiesEndingAt(d, [&](const FatCopies& c) { return mapsVolume(c, d, s); });
     };
     // A data start beyond the FAT16 range with small clusters, or beyond
     // 100,000 sectors (a large FAT32 volume), is taken only when two FAT
@@ -394,7 +428,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
         const std::uint32_t d = s.sector - v * (s.cluster - 2);
         if (d == 0 || d >= farthest)
             continue;
-        if ((d < 100000 && (d <= 555 || v >= 8)) || copiesEndAt(d))
+        if ((d < 100000 && (d <= 555 || v >= 8)) || copiesEndAt(d, v))
             TallyPair(tally, d, v);
     }
     SortTallyByCount(tally);
@@ -404,15 +438,12 @@ bool CDosPartition::DeriveGeometryFromSamples()
     RootDirSectors = 32;
     SectorsPerFat = 0;
     std::uint8_t sector[fat::kSector];
-    // A volume of unknown size is taken to be as large as its FAT can hold,
-    // which tells nothing of its cluster count.
-    const bool sizeKnown = VolumeSectorCount != 0;
     for (const TallyEntry& t : tally) {
         if (t.count != tally.front().count)
             break;
         const auto d = static_cast<std::uint32_t>(t.value);   // tallied from 32-bit values
         const std::uint32_t s = t.tag;
-        if (const std::optional<FatCopies>& copies = copiesEndAt(d)) {
+        if (const std::optional<FatCopies>& copies = copiesEndAt(d, s)) {
             // Whatever mkfs.fat padded to the cluster size: the reserved
             // sectors, the FATs and the fixed root. No fixed root is FAT32;
             // a fixed-root volume is FAT12 or FAT16 by its cluster count, or

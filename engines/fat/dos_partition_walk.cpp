@@ -338,6 +338,10 @@ void CDosPartition::ReportRootFirst()
 void CDosPartition::ReportListed(FoundEntryRecord& record, const QString& name)
 {
     record.fsCode = kEntryFat;
+    // A layout the volume's folders could not confirm: what it lists may
+    // be read from the wrong place.
+    if (m_layoutInDoubt)
+        record.flags |= kEntryPartlyUnreadable;
     ReportRootFirst();
     // ReportEntry shows the position after its own step.
     if (m_walkProgressMax != 0)
@@ -352,13 +356,23 @@ void CDosPartition::ReportFolder(FoundEntryRecord& record, const QString& name)
 
 void CDosPartition::ReportFile(FoundEntryRecord& record, const QString& name)
 {
+    // A live file whose chain runs into a FAT sector neither copy could give
+    // is read on through the clusters after it: flagged, as that may not be
+    // where it lies.
+    bool assumed = false;
+    if (!UnreadableFatSectors.empty() && ChainMode != 2 && !record.isDeleted() && record.size != 0 &&
+        record.startLocation >= 2 && record.startLocation < ClusterCount) {
+        static_cast<void>(LiveFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size, &assumed));
+        if (assumed)
+            record.flags |= kEntryPartlyUnreadable;
+    }
     // A live file's clusters are in use; a deleted one's are free.
     if (m_walkProgressMax != 0 && !record.isDeleted() && SectorsPerCluster != 0) {
         const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * fat::kSector;
         m_walkProgressDone += (record.size + clusterBytes - 1) / clusterBytes;
     }
     ReportListed(record, name);
-    const bool consecutive = record.isDeleted() || ChainMode == 2;
+    const bool consecutive = record.isDeleted() || ChainMode == 2 || assumed;
     if (consecutive && record.size != 0 && record.startLocation >= 2 && record.startLocation < ClusterCount &&
         SectorsPerCluster != 0 && GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
         ListedFreeBytes.emplace_back((VolumeStartSector + ClusterToSector(record.startLocation)) * fat::kSector,
@@ -667,7 +681,6 @@ void CDosPartition::WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t clust
 void CDosPartition::VisitDeletedFolders(bool quick)
 {
     DeletedFolderPass = 1;
-    const fat::Geometry g = geometry();
     std::vector<std::uint8_t> buffer;
     std::uint8_t sector[fat::kSector];
     // Nothing is queued while the pass runs, so the list does not grow under the loop.
@@ -679,9 +692,12 @@ void CDosPartition::VisitDeletedFolders(bool quick)
         r.flags = kEntryDeleted;
         r.parentId = static_cast<std::uint32_t>(node.parentId);
         if (node.bufferCluster == 0 && FatType != fat::kFat32) {
-            buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
-            if (!buffer.empty() && !ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data()))
-                continue;   // the entry was read once; unreadable now, it gives nothing
+            // The entry was read once; unreadable now, it gives nothing. The
+            // other sectors of the root are no reason to pass it over.
+            std::vector<bool> bad;
+            ReadFixedRoot(buffer, bad);
+            if (!bad.empty() && (node.offset / fat::kSector >= bad.size() || bad[node.offset / fat::kSector]))
+                continue;
         } else {
             std::vector<bool> bad;
             if (!ReadDirectoryCluster(node.bufferCluster, buffer, bad) &&
@@ -887,6 +903,8 @@ void CDosPartition::QuickScan()
     m_locationScan = false;
     m_fixedRootWalked = false;
     m_walkProgressMax = 0;
+    m_layoutInDoubt = false;
+    m_newerFormat = {};
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
@@ -905,11 +923,11 @@ void CDosPartition::QuickScan()
     }
 
     ChooseFatCopy();
-    const fat::Geometry g = geometry();
-    if (ChainMode == 2)
-        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(VolumeSectorCount / SectorsPerCluster, 0xFFFFFFFEull));
-    else
-        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
+    SetClusterLimit();
+    // A boot sector's layout is held against the root's entries, and
+    // against the folder starts when the root refutes it.
+    if (!foundVolume)
+        SettleBootLayout(false);
 
     if (app.scan.LocationMode != 0) {
         // A folder location whose clusters cannot be found is searched for

@@ -402,6 +402,9 @@ protected:
                 perFat = b[36] | (b[37] << 8) | (b[38] << 16) | (std::uint64_t{b[39]} << 24);
             extra.push_back({QStringLiteral("the first sector of FAT 1"), reserved, {}, Damage::Exact});
             extra.push_back({QStringLiteral("the first sector of FAT 2"), reserved + perFat, {}, Damage::IfLost});
+            // The fixed root of FAT12/16 cut after its first sector.
+            if (bits != QLatin1String("32"))
+                extra.push_back({QStringLiteral("a cut inside the fixed root"), {}, reserved + 2 * perFat + 1, Damage::Exact});
             v.deepEngine = QStringLiteral("FAT");
         } else if (kind.startsWith(QLatin1String("exfat"))) {
             // exfat512: 512-byte clusters, the files written in turns, so

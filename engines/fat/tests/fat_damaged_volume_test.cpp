@@ -23,36 +23,6 @@ using namespace fattest;
 
 namespace {
 
-std::uint32_t U16At(const QByteArray& b, qsizetype o)
-{
-    return static_cast<std::uint8_t>(b[o]) | (static_cast<std::uint8_t>(b[o + 1]) << 8);
-}
-
-std::uint32_t U32At(const QByteArray& b, qsizetype o)
-{
-    return U16At(b, o) | (U16At(b, o + 2) << 16);
-}
-
-QByteArray BootSector(const QString& image)
-{
-    QFile f(image);
-    return f.open(QIODevice::ReadOnly) ? f.read(512) : QByteArray(512, '\0');
-}
-
-// Where the two FAT copies of an image start, from its boot sector.
-struct FatCopies {
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
-};
-
-FatCopies FatCopiesOf(const QString& image)
-{
-    const QByteArray boot = BootSector(image);
-    const std::uint32_t reserved = U16At(boot, 0x0E);
-    const std::uint32_t perFat = U16At(boot, 0x16) != 0 ? U16At(boot, 0x16) : U32At(boot, 0x24);
-    return {reserved, std::uint64_t{reserved} + perFat};
-}
-
 // The first cluster of a FAT12/16 file, from sleuthkit's sectors of it.
 std::uint64_t FirstCluster(const QString& image, const QString& path)
 {
@@ -60,70 +30,6 @@ std::uint64_t FirstCluster(const QString& image, const QString& path)
     const std::uint64_t dataStart = U16At(boot, 0x0E) + 2ull * U16At(boot, 0x16) + U16At(boot, 0x11) * 32ull / 512;
     const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, FlsInodes(image).value(path));
     return sectors.empty() ? 0 : (sectors.front() - dataStart) / static_cast<std::uint8_t>(boot[0x0D]) + 2;
-}
-
-void Overwrite(const QString& image, qint64 offset, const QByteArray& bytes)
-{
-    QFile f(image);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void Cut(const QString& image, qint64 bytes)
-{
-    QFile f(image);
-    ASSERT_TRUE(f.resize(bytes));
-}
-
-// What one scanprobe run printed.
-struct Probe {
-    struct Entry {
-        bool folder = false;
-        bool deleted = false;
-        std::uint64_t size = 0;
-        bool unreadable = false;
-    };
-    struct Range {
-        std::uint64_t start = 0;
-        std::uint64_t sectors = 0;
-        QString reason;
-    };
-    int rc = -1;
-    QString output;
-    QHash<QString, Entry> entries;   // by path
-    std::vector<Range> ranges;
-    QStringList failed;              // the paths of "failed: PATH: reason" lines
-    int saved = -1;
-};
-
-Probe RunProbe(const QStringList& args)
-{
-    Probe p;
-    QByteArray out;
-    p.rc = testutil::run(QStringLiteral(QDR_SCANPROBE), args, &out);
-    p.output = QString::fromUtf8(out);
-    static const QRegularExpression failedLine(QStringLiteral("^failed: (.*): [^:]+(: .*)?$"));
-    for (const QString& line : p.output.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(u'\t');
-        if ((f[0] == QLatin1String("F") || f[0] == QLatin1String("D")) && f.size() >= 5) {
-            p.entries.insert(f[3], {f[0] == QLatin1String("D"), f[1] == QLatin1String("1"), f[2].toULongLong(),
-                                    f[4] == QLatin1String("1")});
-        } else if (f[0] == QLatin1String("unreadable") && f.size() == 4) {
-            p.ranges.push_back({f[1].toULongLong(), f[2].toULongLong(), f[3]});
-        } else if (line.startsWith(QLatin1String("saved "))) {
-            p.saved = line.mid(6).toInt();
-        } else if (line.startsWith(QLatin1String("failed: "))) {
-            const QString rest = line.mid(8);
-            p.failed << rest.left(rest.indexOf(QLatin1String(": ")));
-        }
-    }
-    return p;
-}
-
-QString Recovered(const QString& dir, const QString& path)
-{
-    return dir + QStringLiteral("/#Root/") + path;
 }
 
 // The deep scan's rows: an image, how it is damaged, and the files that
@@ -202,7 +108,7 @@ protected:
         QStringList args = {QStringLiteral("--deep"), QStringLiteral("--engine"), QStringLiteral("FAT"),
                             QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE)};
         c.damage(image, args);
-        const Probe p = RunProbe(args << QStringLiteral("--recover") << out << image);
+        const Probe p = RunScanprobe(QStringLiteral(QDR_SCANPROBE), args << QStringLiteral("--recover") << out << image);
         EXPECT_EQ(p.rc, 0) << p.output.toStdString();
         EXPECT_TRUE(p.failed.isEmpty()) << p.output.toStdString();
         int whole = 0;
@@ -238,7 +144,7 @@ protected:
         QStringList args = {QStringLiteral("--unreadable")};
         if (deep)
             args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
-        const Probe p = RunProbe(args << QStringLiteral("--recover") << out << image);
+        const Probe p = RunScanprobe(QStringLiteral(QDR_SCANPROBE), args << QStringLiteral("--recover") << out << image);
         const std::string output = p.output.toStdString();
         // 1: files could not be saved whole.
         EXPECT_EQ(p.rc, 1) << output;

@@ -6,6 +6,7 @@
 #include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -207,6 +208,75 @@ bool Mtools(const QString& command, const QString& image, const QStringList& arg
 {
     qputenv("MTOOLS_SKIP_CHECK", "1");
     return Tool(command, QStringList{QStringLiteral("-i"), image} + args);
+}
+
+std::uint32_t U16At(const QByteArray& b, qsizetype o)
+{
+    return static_cast<std::uint8_t>(b[o]) | (static_cast<std::uint8_t>(b[o + 1]) << 8);
+}
+
+std::uint32_t U32At(const QByteArray& b, qsizetype o)
+{
+    return U16At(b, o) | (U16At(b, o + 2) << 16);
+}
+
+QByteArray BootSector(const QString& image)
+{
+    QFile f(image);
+    return f.open(QIODevice::ReadOnly) ? f.read(512) : QByteArray(512, '\0');
+}
+
+FatCopies FatCopiesOf(const QString& image)
+{
+    const QByteArray boot = BootSector(image);
+    const std::uint32_t reserved = U16At(boot, 0x0E);
+    const std::uint32_t perFat = U16At(boot, 0x16) != 0 ? U16At(boot, 0x16) : U32At(boot, 0x24);
+    return {reserved, std::uint64_t{reserved} + perFat};
+}
+
+void Overwrite(const QString& image, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void Cut(const QString& image, qint64 bytes)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.resize(bytes));
+}
+
+Probe RunScanprobe(const QString& program, const QStringList& args)
+{
+    Probe p;
+    QByteArray out;
+    p.rc = testutil::run(program, args, &out);
+    p.output = QString::fromUtf8(out);
+    for (const QString& line : p.output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if ((f[0] == QLatin1String("F") || f[0] == QLatin1String("D")) && f.size() >= 5) {
+            p.entries.insert(f[3], {f[0] == QLatin1String("D"), f[1] == QLatin1String("1"), f[2].toULongLong(),
+                                    f[4] == QLatin1String("1")});
+            p.order << f[3];
+        } else if (f[0] == QLatin1String("unreadable") && f.size() == 4) {
+            p.ranges.push_back({f[1].toULongLong(), f[2].toULongLong(), f[3]});
+        } else if (line == QLatin1String("unreadable-root")) {
+            p.rootUnreadable = true;
+        } else if (line.startsWith(QLatin1String("saved "))) {
+            p.saved = line.mid(6).toInt();
+        } else if (line.startsWith(QLatin1String("failed: "))) {
+            const QString rest = line.mid(8);
+            p.failed << rest.left(rest.indexOf(QLatin1String(": ")));
+        }
+    }
+    return p;
+}
+
+QString Recovered(const QString& dir, const QString& path)
+{
+    return dir + QStringLiteral("/#Root/") + path;
 }
 
 QByteArray ReadBack(CDosPartition& engine, const FoundEntryRecord& record, bool* ok)

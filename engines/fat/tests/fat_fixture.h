@@ -95,6 +95,49 @@ bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerClust
 // mtools with the image: mcopy -i IMAGE ..., mmd, mdel, mdeltree.
 bool Mtools(const QString& command, const QString& image, const QStringList& args);
 
+// Little-endian fields of a byte array.
+std::uint32_t U16At(const QByteArray& b, qsizetype offset);
+std::uint32_t U32At(const QByteArray& b, qsizetype offset);
+// The first sector of an image file (zeros when it cannot be read).
+QByteArray BootSector(const QString& image);
+// Where the two FAT copies of an image start, from its boot sector.
+struct FatCopies {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+};
+FatCopies FatCopiesOf(const QString& image);
+// Writes `bytes` over an image file at `offset`; cuts it to `bytes` bytes.
+void Overwrite(const QString& image, qint64 offset, const QByteArray& bytes);
+void Cut(const QString& image, qint64 bytes);
+
+// What one scanprobe run printed (its lines of entries, unreadable ranges
+// and saving's results).
+struct Probe {
+    struct Entry {
+        bool folder = false;
+        bool deleted = false;
+        std::uint64_t size = 0;
+        bool unreadable = false;
+    };
+    struct Range {
+        std::uint64_t start = 0;
+        std::uint64_t sectors = 0;
+        QString reason;
+    };
+    int rc = -1;
+    QString output;
+    QHash<QString, Entry> entries;   // by path
+    QStringList order;               // the paths in the order listed, each as often as listed
+    std::vector<Range> ranges;
+    bool rootUnreadable = false;     // "unreadable-root"
+    QStringList failed;              // the paths of "failed: PATH: reason" lines
+    int saved = -1;
+};
+// Runs the scanprobe program with `args` and reads what it printed.
+Probe RunScanprobe(const QString& program, const QStringList& args);
+// Where --recover DIR saved a file listed at `path`.
+QString Recovered(const QString& dir, const QString& path);
+
 // Reads the entry's data through the engine.
 QByteArray ReadBack(CDosPartition& engine, const FoundEntryRecord& record, bool* ok = nullptr);
 

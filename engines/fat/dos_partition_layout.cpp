@@ -1,0 +1,295 @@
+// The layout a FAT scan uses, held against what the volume shows. A boot
+// sector can be newer than the folders (a re-formatted card) or have one
+// field wrong; the folders' own "." entries, which name their clusters, and
+// the files' chains say where the data area really starts and how large a
+// cluster is.
+#include "engines/fat/dos_partition.h"
+
+#include "core/global_app.h"
+#include "core/tally.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Evidence gathered from the root: enough to outvote a damaged entry or
+// two, bounded so that a large root costs a few reads.
+constexpr int kMaxEvidence = 64;
+// The fixed root's sectors and the FAT32 root's bytes looked at.
+constexpr std::uint32_t kRootSectorsLooked = 64;
+constexpr std::size_t kRootChainBytesLooked = 64u << 10;
+// A file's chain is followed only up to this many clusters for the check.
+constexpr std::uint64_t kMaxCheckedChain = 65536;
+
+} // namespace
+
+void CDosPartition::TakeLayout(const fat::Geometry& l)
+{
+    FatType = l.fatType;
+    SectorsPerCluster = l.sectorsPerCluster;
+    SectorsPerFat = l.sectorsPerFat;
+    ReservedSectors = l.reservedSectors;
+    RootDirSectors = l.rootDirSectors;
+    RootCluster = l.rootCluster;
+    VolumeSectorCount = l.volumeSectorCount;
+}
+
+void CDosPartition::SetClusterLimit()
+{
+    if (ChainMode == 2)
+        ClusterCount = SectorsPerCluster == 0 ? 0
+                                              : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                    VolumeSectorCount / SectorsPerCluster, 0xFFFFFFFEull));
+    else
+        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(geometry().fatEntryCount(), 0xFFFFFFFEull));
+}
+
+std::size_t CDosPartition::SamplesAgreeing() const
+{
+    const fat::Geometry g = geometry();
+    if (g.sectorsPerCluster == 0)
+        return 0;
+    const std::uint64_t end = g.dataClusters() + 2;
+    return static_cast<std::size_t>(std::count_if(DirClusterSamples.begin(), DirClusterSamples.end(),
+                                                  [&](const DirClusterSample& s) {
+                                                      return s.cluster >= 2 && s.cluster < end &&
+                                                             g.clusterToSector(s.cluster) == s.sector;
+                                                  }));
+}
+
+CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
+{
+    LayoutEvidence ev;
+    const fat::Geometry g = geometry();
+    if (g.sectorsPerCluster == 0)
+        return ev;
+    const std::uint64_t end = g.dataClusters() + 2;
+    const std::uint64_t clusterBytes = g.clusterBytes();
+
+    // The root's first sectors: the fixed region, or the first clusters of
+    // the FAT32 root chain (the root cluster taken as the root walk takes it).
+    std::vector<std::uint8_t> root;
+    std::vector<bool> bad;
+    if (FatType == fat::kFat32) {
+        const std::uint32_t first = RootCluster < 2 || RootCluster > end ? 2 : RootCluster;
+        std::vector<std::uint32_t> chain = GetClusterChain(first);
+        if (chain.empty())
+            chain.push_back(first);
+        std::vector<std::uint8_t> cluster;
+        std::vector<bool> clusterBad;
+        for (std::size_t i = 0; i < chain.size() && (i == 0 || root.size() + clusterBytes <= kRootChainBytesLooked) &&
+                                !StopRequested();
+             ++i) {
+            const bool whole = ReadDirectoryCluster(chain[i], cluster, clusterBad);
+            if (cluster.empty())
+                break;
+            // The root has no "." entry: a cluster that starts with one is a
+            // sub-folder's, read where the layout puts the root.
+            if (i == 0 && (whole || !clusterBad[0]) && fat::IsDotEntry(cluster.data())) {
+                ev.disagreeAll();
+                return ev;
+            }
+            root.insert(root.end(), cluster.begin(), cluster.end());
+            for (std::uint32_t s = 0; s < SectorsPerCluster; ++s)
+                bad.push_back(!whole && clusterBad[s]);
+        }
+    } else {
+        const std::uint32_t sectors = std::min(RootDirSectors, kRootSectorsLooked);
+        root.assign(static_cast<std::size_t>(sectors) * fat::kSector, 0);
+        if (sectors != 0)
+            static_cast<void>(ReadSectorsEach(g.fixedRootStart(), sectors, root.data(), bad));
+    }
+
+    std::uint8_t sector[fat::kSector];
+    int looked = 0;
+    for (std::size_t off = 0; off + fat::kEntryBytes <= root.size() && looked < kMaxEvidence; off += fat::kEntryBytes) {
+        if (StopRequested())
+            break;
+        if (!bad.empty() && bad[off / fat::kSector])
+            continue;
+        const std::uint8_t* e = root.data() + off;
+        if (e[0] == 0) {
+            // The root's end: nothing is written after it. A fixed region
+            // that holds more past it reaches into the data area, which
+            // then starts earlier than the layout puts it.
+            if (FatType != fat::kFat32) {
+                for (std::size_t at = off; at < root.size(); ++at) {
+                    if (root[at] != 0 && (bad.empty() || !bad[at / fat::kSector])) {
+                        ++ev.startDisagree;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        if (e[0] == fat::kDeletedMark || e[0] == '.')
+            continue;
+        // Only entries that look like a file's or folder's tell anything:
+        // their name and date hold up (whatever their cluster).
+        const int answer = CheckDirEntryFields(e, UINT32_MAX, UINT64_MAX);
+        if (answer == 0 || answer == 2 || (e[11] & fat::kAttrVolumeLabel))
+            continue;
+        const std::uint32_t c = fat::EntryFirstCluster(e);
+        if (c < 2)
+            continue;
+        ++looked;
+        if (c >= end) {
+            ev.disagreeAll();
+            continue;
+        }
+        if (e[11] & fat::kAttrDirectory) {
+            // A folder's first sector tells both where the data area starts
+            // and how large a cluster is.
+            if (!ReadSectors(ClusterToSector(c), 1, sector))
+                continue;
+            const std::uint32_t up = fat::EntryFirstCluster(sector + fat::kEntryBytes);
+            const bool home = fat::IsDotEntry(sector) && fat::EntryFirstCluster(sector) == c &&
+                              fat::IsDotDotEntry(sector + fat::kEntryBytes) &&
+                              (up == 0 || (FatType == fat::kFat32 && up == RootCluster));
+            if (home) {
+                ++ev.startAgree;
+                ++ev.sizeAgree;
+            } else {
+                ev.disagreeAll();
+            }
+            continue;
+        }
+        // A file's chain tells how large a cluster is.
+        const std::uint64_t size = fat::EntrySize(e);
+        if (size == 0)
+            continue;
+        if ((size + fat::kSector - 1) / fat::kSector > g.dataSectors()) {
+            ++ev.sizeDisagree;
+            continue;
+        }
+        const std::uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
+        if (ChainMode == 2 || needed > kMaxCheckedChain)
+            continue;
+        const std::vector<std::uint32_t> chain = GetClusterChain(c);
+        if (chain.size() == needed)
+            ++ev.sizeAgree;
+        else if (chain.empty() || chain.size() > needed || !FatEntryUnreadable(chain.back()))
+            ++ev.sizeDisagree;
+    }
+    return ev;
+}
+
+bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
+{
+    // The data start and cluster size most folder starts give.
+    static_cast<void>(VoteClusterSize());
+    Tally tally;
+    for (const DirClusterSample& s : DirClusterSamples) {
+        const std::uint64_t skip = static_cast<std::uint64_t>(s.vote) * (s.cluster >= 2 ? s.cluster - 2 : 0);
+        if (s.vote != 0 && s.cluster >= 2 && skip < s.sector)
+            TallyPair(tally, s.sector - skip, s.vote);
+    }
+    SortTallyByCount(tally);
+    // One folder start alone settles nothing.
+    if (tally.empty() || tally.front().count < 2)
+        return false;
+    const std::uint64_t d = tally.front().value;
+    TakeLayout(boot);
+    SectorsPerCluster = static_cast<std::uint8_t>(tally.front().tag);
+    const std::uint64_t fixed = static_cast<std::uint64_t>(ReservedSectors) + RootDirSectors;
+    // Two copies of one size fill what lies between the reserved sectors
+    // and the fixed root (none on FAT32) and the data start.
+    if (d <= fixed || (d - fixed) % 2 != 0 || (d - fixed) / 2 > UINT32_MAX || VolumeSectorCount <= d)
+        return false;
+    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / 2);
+    const fat::Geometry g = geometry();
+    const std::uint64_t clusters = g.dataClusters();
+    if (FatType != fat::kFat32 && FatTypeForClusterCount(clusters) == fat::kFat32)
+        return false;
+    // A FAT that maps the clusters, not many times more; its second copy
+    // starts with the media signature where the boot sector's own FATs and
+    // root do not lie over it.
+    const std::uint64_t perSector = g.fatEntryCount() / std::max<std::uint32_t>(1, SectorsPerFat);
+    if (clusters + 2 > g.fatEntryCount() || SectorsPerFat > 2 * ((clusters + 2) / std::max<std::uint64_t>(1, perSector) + 1))
+        return false;
+    const std::uint64_t second = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    if (second < boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0))
+        return true;
+    std::uint8_t head[fat::kSector];
+    return ReadSectors(second, 1, head) && fat::HasMediaSignature(head);
+}
+
+void CDosPartition::SettleBootLayout(bool searched)
+{
+    m_layoutInDoubt = false;
+    m_newerFormat = {};
+    // Folder clusters held from an earlier read belong to the layout of
+    // that read.
+    m_heldFolder.clear();
+    const fat::Geometry boot = geometry();
+    LayoutEvidence root;
+    if (!searched) {
+        // The quick scan: the boot sector's FAT copy is chosen already. A
+        // root that bears the layout out settles it; only a root that
+        // refutes it has the volume searched for folder starts.
+        root = RootLayoutEvidence();
+        if (!root.refutes())
+            return;
+        SearchDirectoryClusters();
+        m_replay.clear();
+        ReleaseReadBuffer();
+        if (StopRequested()) {
+            DirClusterSamples.clear();
+            return;
+        }
+    }
+    const std::size_t samples = DirClusterSamples.size();
+    const std::size_t agreeing = SamplesAgreeing();
+    if (searched) {
+        ChooseFatCopy();
+        SetClusterLimit();
+        // Every folder start where the layout puts it: nothing to ask the
+        // root.
+        if (samples == 0 || agreeing < samples)
+            root = RootLayoutEvidence();
+    }
+    bool folders = false;
+    // A root whose folders bear the boot sector's layout out keeps it,
+    // whatever other folder starts say (a FAT image kept as a file holds
+    // folder starts of its own layout).
+    const bool rootConfirms = root.startAgree > 0 && !root.refutes();
+    if (agreeing < samples && !rootConfirms) {
+        // Folder starts lie elsewhere: the layout they give, when it places
+        // more of them than the boot sector's does. The volume keeps the
+        // total its boot sector gives, by which the FAT type is told. When
+        // their FAT copies cannot be found, the boot sector's FAT type,
+        // reserved sectors and fixed root are taken with the data start and
+        // cluster size the folder starts agree on, where those fit.
+        const FatHeads bootHeads = ReadFatCopyHeads();
+        if ((DeriveLayoutFromSamples() && SamplesAgreeing() > agreeing) ||
+            (DeriveWithinBootLayout(boot) && SamplesAgreeing() > agreeing)) {
+            folders = true;
+            // Both the boot sector's FAT copies in place and the folders'
+            // elsewhere: a newer format's FATs and root lie over the start
+            // of the folders' layout. What they cover of its FATs is not
+            // its own (a field set one sector off leaves the copies where
+            // they were).
+            const bool sameFats = ReservedSectors == boot.reservedSectors &&
+                                  SectorsPerFat + 1 >= boot.sectorsPerFat && SectorsPerFat <= boot.sectorsPerFat + 1;
+            if (bootHeads.valid1 && bootHeads.valid2 && !sameFats)
+                m_newerFormat = {boot.reservedSectors,
+                                 boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
+            m_heldFolder.clear();
+            ChooseFatCopy();
+            SetClusterLimit();
+        } else {
+            // The boot sector's FAT copy stays loaded.
+            TakeLayout(boot);
+        }
+    }
+    DirClusterSamples.clear();
+    if (folders || agreeing != 0)
+        return;
+    // No folder start bears the boot sector's layout out and none gives
+    // another: the root tells whether to trust it.
+    if (root.refutes()) {
+        m_layoutInDoubt = true;
+        FlagRootPartlyUnreadable();
+    }
+}

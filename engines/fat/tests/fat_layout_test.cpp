@@ -1,0 +1,509 @@
+// FAT volumes made by mkfs.fat and mtools whose boot sector no longer says
+// where their folders and files lie, scanned quick and deep and saved
+// through scanprobe --recover. The layout a scan uses must agree with the
+// volume: the folders' "." entries name their own clusters, so they show
+// where the data area starts and how large a cluster is.
+// - a volume re-formatted with larger or smaller clusters gives back the
+//   files of its folders;
+// - one geometry field of an otherwise intact boot sector made wrong saves
+//   no file wrong without a word, and every file comes back whole;
+// - both FAT copies' first sectors unreadable cost the chains they hold:
+//   the tree is listed, the files of those chains flagged;
+// - a FAT12/16 volume cut inside its fixed root flags the root.
+// Then the same rules over folders: one partly past a cut or over a failing
+// sector is flagged; and a volume shaped as use leaves it lists as
+// sleuthkit does, each file once.
+#include "engines/fat/tests/fat_fixture.h"
+
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fattest;
+
+namespace {
+
+struct TreeFile {
+    QString path;   // from the root, "/" between names
+    QByteArray bytes;
+};
+
+// A volume of one FAT type and the cluster sizes it is re-formatted with.
+struct VolumeKind {
+    const char* bits;
+    int sectorsPerCluster;
+    int kib;
+    int larger;
+    int smaller;
+};
+
+// One damage of a row: changes the image, may add scanprobe arguments.
+struct LayoutRow {
+    QString what;
+    std::function<void(const QString& image, QStringList& args)> damage;
+    // The files that must come back whole: all, those in folders (a new
+    // format wipes the root), or none.
+    enum Keep { All, InFolders, None } keep = All;
+    // Kept files come back unflagged too (nothing about them is assumed).
+    bool unflagged = false;
+    // Sectors the scan must list as unreadable.
+    std::vector<std::uint64_t> listed;
+    // The root must be flagged partly unreadable.
+    bool rootFlagged = false;
+    // Some entry must be flagged (its chain was assumed).
+    bool someFlagged = false;
+};
+
+class FatLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("mmd");
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Copies `files` onto the image, one mcopy per folder in the order
+    // given (a folder's files after those before it).
+    void Put(const QString& image, const std::vector<TreeFile>& files)
+    {
+        std::vector<std::pair<QString, QStringList>> batches;
+        for (const TreeFile& f : files) {
+            const QString folder = f.path.contains(u'/') ? f.path.section(u'/', 0, -2) : QString();
+            const QString host = Path(QStringLiteral("host/") + f.path);
+            QDir().mkpath(QFileInfo(host).path());
+            ASSERT_TRUE(testutil::writeFile(host, f.bytes));
+            if (batches.empty() || batches.back().first != folder)
+                batches.push_back({folder, {}});
+            batches.back().second << host;
+        }
+        for (const auto& [folder, hosts] : batches)
+            ASSERT_TRUE(Mtools(QStringLiteral("mcopy"), image, hosts + QStringList{QStringLiteral("::/") + folder}));
+    }
+
+    // A filler in the root first, so that a newer format's larger FATs do
+    // not reach the folders; two files in the root; five folders of six
+    // files of one to several clusters.
+    std::vector<TreeFile> MakeBase(const VolumeKind& t, const QString& image)
+    {
+        std::vector<TreeFile> files;
+        if (!MakeFatImage(image, t.bits, t.sectorsPerCluster, t.kib))
+            return files;
+        files.push_back({QStringLiteral("FILLER.BIN"), Bytes(1500000, 1)});
+        files.push_back({QStringLiteral("ROOTA.BIN"), Bytes(5000, 2)});
+        files.push_back({QStringLiteral("ROOTB.BIN"), Bytes(12000, 3)});
+        Put(image, files);
+        QStringList folders;
+        for (const char* name : {"DIRA", "DIRB", "DIRC", "DIRD", "DIRE"})
+            folders << QStringLiteral("::/") + QLatin1String(name);
+        EXPECT_TRUE(Mtools(QStringLiteral("mmd"), image, folders));
+        for (int d = 0; d < 5; ++d) {
+            std::vector<TreeFile> inFolder;
+            for (int k = 0; k < 6; ++k)
+                inFolder.push_back({QStringLiteral("DIR%1/F%1%2.BIN").arg(QChar(u'A' + d)).arg(k),
+                                    Bytes(2500 + 3001 * k + 97 * d, static_cast<std::uint32_t>(10 + 10 * d + k))});
+            Put(image, inFolder);
+            files.insert(files.end(), inFolder.begin(), inFolder.end());
+        }
+        return files;
+    }
+
+    void CheckRow(const std::vector<TreeFile>& files, const QString& base, const LayoutRow& row, bool deep, int n)
+    {
+        SCOPED_TRACE((row.what + (deep ? QStringLiteral(", deep") : QStringLiteral(", quick"))).toStdString());
+        const QString image = Path(QStringLiteral("row%1.img").arg(n));
+        const QString out = Path(QStringLiteral("row%1").arg(n));
+        QFile::remove(image);
+        ASSERT_TRUE(QFile::copy(base, image));
+        QStringList args;
+        row.damage(image, args);
+        if (deep)
+            args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
+        const Probe p =
+            RunScanprobe(QStringLiteral(QDR_SCANPROBE), args << QStringLiteral("--unreadable") << QStringLiteral("--recover") << out << image);
+        const std::string output = p.output.left(6000).toStdString();
+        EXPECT_TRUE(p.rc == 0 || p.rc == 1) << output;
+
+        bool anyFlagged = false;
+        for (const QString& path : p.order)
+            anyFlagged = anyFlagged || (!p.entries[path].folder && p.entries[path].unreadable);
+        for (const TreeFile& f : files) {
+            SCOPED_TRACE(f.path.toStdString());
+            const QString name = f.path.section(u'/', -1);
+            bool whole = false;
+            bool wholeUnflagged = false;
+            for (const QString& listed : p.order) {
+                if (listed.section(u'/', -1) != name || p.entries[listed].folder)
+                    continue;
+                QFile saved(Recovered(out, listed));
+                if (!saved.exists())
+                    continue;
+                const bool same = testutil::readFile(saved.fileName()) == f.bytes;
+                const bool said = p.entries[listed].unreadable || p.failed.contains(listed);
+                EXPECT_TRUE(same || said) << "saved wrong without a word: " << listed.toStdString() << "\n" << output;
+                whole = whole || same;
+                wholeUnflagged = wholeUnflagged || (same && !said);
+            }
+            const bool kept = row.keep == LayoutRow::All || (row.keep == LayoutRow::InFolders && f.path.contains(u'/'));
+            if (kept) {
+                EXPECT_TRUE(whole) << "not given back whole\n" << output;
+                if (row.unflagged) {
+                    EXPECT_TRUE(wholeUnflagged) << "given back only flagged\n" << output;
+                }
+            }
+        }
+        for (const std::uint64_t sector : row.listed) {
+            const bool listed = std::any_of(p.ranges.begin(), p.ranges.end(), [&](const Probe::Range& r) {
+                return r.start <= sector && sector < r.start + r.sectors;
+            });
+            EXPECT_TRUE(listed) << "sector " << sector << " is not listed unreadable\n" << output;
+        }
+        if (row.rootFlagged) {
+            EXPECT_TRUE(p.rootUnreadable) << output;
+        }
+        if (row.someFlagged) {
+            EXPECT_TRUE(anyFlagged) << output;
+        }
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void SetByte(const QString& image, qint64 offset, std::uint8_t value)
+{
+    Overwrite(image, offset, QByteArray(1, static_cast<char>(value)));
+}
+
+void SetU16(const QString& image, qint64 offset, std::uint32_t value)
+{
+    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+    Overwrite(image, offset, QByteArray(bytes, 2));
+}
+
+void SetU32(const QString& image, qint64 offset, std::uint32_t value)
+{
+    SetU16(image, offset, value & 0xFFFF);
+    SetU16(image, offset + 2, value >> 16);
+}
+
+void Reformat(const QString& image, const char* bits, int sectorsPerCluster)
+{
+    // mkfs.fat over the existing file keeps its size.
+    Tool(QStringLiteral("mkfs.fat"),
+         {QStringLiteral("-F"), QLatin1String(bits), QStringLiteral("-s"), QString::number(sectorsPerCluster), image});
+}
+
+} // namespace
+
+// One FAT type per run, so that the three run side by side.
+class FatLayoutTable : public FatLayout, public ::testing::WithParamInterface<VolumeKind> {};
+
+TEST_P(FatLayoutTable, TheLayoutTheFoldersShowIsTakenWhateverTheBootSectorSays)
+{
+    const VolumeKind& t = GetParam();
+    const QString base = Path(QStringLiteral("base%1.img").arg(QLatin1String(t.bits)));
+    const std::vector<TreeFile> files = MakeBase(t, base);
+    ASSERT_FALSE(files.empty());
+    const QByteArray boot = BootSector(base);
+    const bool fat32 = QLatin1String(t.bits) == QLatin1String("32");
+    const FatCopies copies = FatCopiesOf(base);
+    const std::uint64_t perFat = copies.second - copies.first;
+    const std::uint64_t rootStart = copies.second + perFat;
+
+    std::vector<LayoutRow> rows;
+    for (const int spc : {t.larger, t.smaller}) {
+        LayoutRow row;
+        row.what = QStringLiteral("re-formatted with %1 sectors per cluster").arg(spc);
+        row.damage = [&t, spc](const QString& image, QStringList&) { Reformat(image, t.bits, spc); };
+        row.keep = LayoutRow::InFolders;
+        rows.push_back(row);
+    }
+    const auto field = [&](const QString& what, std::function<void(const QString&)> change) {
+        LayoutRow row;
+        row.what = what;
+        row.damage = [change](const QString& image, QStringList&) { change(image); };
+        row.unflagged = true;
+        rows.push_back(row);
+    };
+    field(QStringLiteral("sectors per cluster doubled"),
+          [&](const QString& image) { SetByte(image, 13, static_cast<std::uint8_t>(t.sectorsPerCluster * 2)); });
+    field(QStringLiteral("128 sectors per cluster"), [](const QString& image) { SetByte(image, 13, 128); });
+    field(QStringLiteral("16 root entries"), [](const QString& image) { SetU16(image, 17, 16); });
+    field(QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); });
+    field(QStringLiteral("one sector more per FAT"), [&](const QString& image) {
+        if (fat32)
+            SetU32(image, 0x24, static_cast<std::uint32_t>(perFat + 1));
+        else
+            SetU16(image, 0x16, static_cast<std::uint32_t>(perFat + 1));
+    });
+    {
+        LayoutRow row;
+        row.what = QStringLiteral("both FAT copies' first sectors unreadable");
+        row.damage = [copies](const QString&, QStringList& args) {
+            args << QStringLiteral("--fail-sectors") << QString::number(copies.first) << QStringLiteral("--fail-sectors")
+                 << QString::number(copies.second);
+        };
+        row.listed = {copies.first, copies.second};
+        row.someFlagged = true;
+        rows.push_back(row);
+    }
+    if (!fat32) {
+        LayoutRow row;
+        row.what = QStringLiteral("cut inside the fixed root");
+        row.damage = [rootStart](const QString& image, QStringList&) {
+            Cut(image, static_cast<qint64>((rootStart + 1) * 512));
+        };
+        row.keep = LayoutRow::None;
+        row.listed = {rootStart + 1};
+        row.rootFlagged = true;
+        rows.push_back(row);
+    }
+    ASSERT_EQ(static_cast<std::uint8_t>(boot[13]), t.sectorsPerCluster);
+    int n = 0;
+    for (const LayoutRow& row : rows)
+        for (const bool deep : {false, true})
+            CheckRow(files, base, row, deep, n++);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
+                         ::testing::Values(VolumeKind{"12", 4, 4000, 8, 2}, VolumeKind{"16", 4, 40000, 16, 2},
+                                           VolumeKind{"32", 2, 68000, 4, 1}),
+                         [](const ::testing::TestParamInfo<VolumeKind>& info) {
+                             return std::string("Fat") + info.param.bits;
+                         });
+
+// A volume with files in its root only has no folder to show its layout by.
+// With its cluster size doubled or its root made longer than it is, what
+// its root's files and the fixed root region show refutes the boot sector,
+// and what the scans list of it is flagged, the root too: no file is saved
+// wrong without a word. The volume as it was is listed unflagged.
+TEST_F(FatLayout, AVolumeWithoutFoldersWhoseLayoutIsRefutedFlagsWhatItLists)
+{
+    const QString base = Path(QStringLiteral("rootonly.img"));
+    ASSERT_TRUE(MakeFatImage(base, "16", 4, 20000));
+    std::vector<TreeFile> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back({QStringLiteral("R%1.BIN").arg(i), Bytes(3000 * i + 3500, static_cast<std::uint32_t>(300 + i))});
+    Put(base, files);
+    std::vector<LayoutRow> rows;
+    {
+        LayoutRow row;
+        row.what = QStringLiteral("as it was");
+        row.damage = [](const QString&, QStringList&) {};
+        row.unflagged = true;
+        rows.push_back(row);
+    }
+    using Change = std::function<void(const QString&)>;
+    for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
+             {QStringLiteral("sectors per cluster doubled"), [](const QString& image) { SetByte(image, 13, 8); }},
+             {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
+        LayoutRow row;
+        row.what = refuted.first;
+        row.damage = [change = refuted.second](const QString& image, QStringList&) { change(image); };
+        row.keep = LayoutRow::None;
+        row.rootFlagged = true;
+        rows.push_back(row);
+    }
+    int n = 100;
+    for (const LayoutRow& row : rows)
+        for (const bool deep : {false, true})
+            CheckRow(files, base, row, deep, n++);
+}
+
+// A FAT image kept as a file holds folder starts of its own layout, more of
+// them than the volume around it has: the volume's root, whose folders lie
+// where its boot sector puts them, keeps its layout, and its files come back
+// whole and unflagged.
+TEST_F(FatLayout, AFatImageKeptAsAFileDoesNotTakeOverTheLayout)
+{
+    const QString inner = Path(QStringLiteral("inner.img"));
+    ASSERT_TRUE(MakeFatImage(inner, "12", 8, 4000));
+    QStringList innerFolders;
+    for (int i = 0; i < 30; ++i)
+        innerFolders << QStringLiteral("::/D%1").arg(i);
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), inner, innerFolders));
+    const QString base = Path(QStringLiteral("host.img"));
+    ASSERT_TRUE(MakeFatImage(base, "16", 4, 40000));
+    Put(base, {{QStringLiteral("INNER.IMG"), testutil::readFile(inner)}});
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), base, {QStringLiteral("::/HA"), QStringLiteral("::/HB")}));
+    std::vector<TreeFile> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back({QStringLiteral("H%1/F%2.BIN").arg(QChar(i < 2 ? u'A' : u'B')).arg(i), Bytes(4000 * (i + 1), 400 + i)});
+    Put(base, {files[0], files[1]});
+    Put(base, {files[2], files[3], files[4]});
+    LayoutRow row;
+    row.what = QStringLiteral("as it is");
+    row.damage = [](const QString&, QStringList&) {};
+    row.unflagged = true;
+    for (const bool deep : {false, true})
+        CheckRow(files, base, row, deep, deep ? 201 : 200);
+}
+
+// A folder whose entries take several clusters, all but the first written
+// after a large file: its chain runs past that file. Cut between its first
+// and its second cluster, or with a sector of its second cluster failing,
+// it is flagged and the entries of its first cluster are listed, quick and
+// deep.
+TEST_F(FatLayout, AFolderPartlyPastACutOrOverAFailingSectorIsFlagged)
+{
+    QDR_REQUIRE_TOOL("istat");
+    QDR_REQUIRE_TOOL("fls");
+    const QString image = Path(QStringLiteral("folder.img"));
+    ASSERT_TRUE(MakeFatImage(image, "16", 4, 30000));
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/MANY")}));
+    // Ten files fill most of its first cluster (four entries each).
+    std::vector<TreeFile> first;
+    for (int i = 0; i < 10; ++i)
+        first.push_back({QStringLiteral("MANY/a file with a long name %1.bin").arg(i), Bytes(1000, 100 + i)});
+    Put(image, first);
+    Put(image, {{QStringLiteral("BIG.BIN"), Bytes(3000000, 2)}});
+    std::vector<TreeFile> later;
+    for (int i = 10; i < 120; ++i)
+        later.push_back({QStringLiteral("MANY/a file with a long name %1.bin").arg(i), Bytes(1000, 100 + i)});
+    Put(image, later);
+    // The folder's sectors, in chain order: its first cluster before the
+    // large file, its second and later ones after it.
+    const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, FlsInodes(image).value(QStringLiteral("MANY")));
+    ASSERT_GE(sectors.size(), 12u);
+    const std::uint64_t second = sectors[4];
+    ASSERT_GT(second, sectors.front() + 5000);
+    const QByteArray bytes = testutil::readFile(image);
+
+    struct Case {
+        const char* what;
+        bool cut;
+    };
+    for (const Case c : {Case{"cut before its second cluster", true}, Case{"a failing sector in its second cluster", false}}) {
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (deep ? ", deep" : ", quick"));
+            const QString damaged = Path(QStringLiteral("folder-damaged.img"));
+            QStringList args;
+            if (c.cut) {
+                ASSERT_TRUE(testutil::writeFile(damaged, bytes.left(static_cast<qsizetype>(second * 512))));
+            } else {
+                ASSERT_TRUE(testutil::writeFile(damaged, bytes));
+                args << QStringLiteral("--fail-sectors") << QString::number(second + 1);
+            }
+            if (deep)
+                args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
+            const Probe p = RunScanprobe(QStringLiteral(QDR_SCANPROBE), args << QStringLiteral("--unreadable") << damaged);
+            ASSERT_TRUE(p.entries.contains(QStringLiteral("MANY"))) << p.output.toStdString();
+            EXPECT_TRUE(p.entries[QStringLiteral("MANY")].unreadable) << p.output.toStdString();
+            // The entries of its first cluster are kept.
+            for (int i = 0; i < 10; ++i)
+                EXPECT_TRUE(p.entries.contains(first[i].path)) << first[i].path.toStdString();
+            EXPECT_FALSE(p.ranges.empty());
+        }
+    }
+}
+
+// A FAT32 volume as use leaves it: files written in two folders in turns,
+// a folder of 2,000 files, every other file of the two deleted, the end of
+// the volume filled, and larger files written into the holes (each in
+// several pieces). The quick and the deep scan list every live file as
+// sleuthkit does, each once, and read it back as it was written.
+TEST_F(FatLayout, AUsedFat32ListsAsSleuthkitDoesEachFileOnce)
+{
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("istat");
+    QDR_REQUIRE_TOOL("mdel");
+    QDR_REQUIRE_TOOL("mdir");
+    const QString image = Path(QStringLiteral("used.img"));
+    ASSERT_TRUE(MakeFatImage(image, "32", 1, 34000));
+    ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/A"), QStringLiteral("::/B"), QStringLiteral("::/BIG")}));
+    QHash<QString, QByteArray> live;
+    const auto write = [&](const std::vector<TreeFile>& files) {
+        Put(image, files);
+        for (const TreeFile& f : files)
+            live.insert(f.path, f.bytes);
+    };
+    // In turns, five files at a time, so that the folders' clusters and
+    // their files' interleave.
+    for (int batch = 0; batch < 24; ++batch) {
+        std::vector<TreeFile> files;
+        for (int k = 0; k < 5; ++k) {
+            const int i = batch * 5 + k;
+            files.push_back({QStringLiteral("%1/f%2.dat").arg(QChar(batch % 2 ? u'B' : u'A')).arg(i),
+                             Bytes(700 + (i * 7919) % 20000, static_cast<std::uint32_t>(1000 + i))});
+        }
+        write(files);
+    }
+    std::vector<TreeFile> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({QStringLiteral("BIG/file%1.txt").arg(i), Bytes(100 + i % 900, static_cast<std::uint32_t>(9000 + i))});
+    write(many);
+    QStringList gone;
+    std::uint64_t holes = 0;
+    for (int i = 0; i < 120; i += 2) {
+        const QString path = QStringLiteral("%1/f%2.dat").arg(QChar(i / 5 % 2 ? u'B' : u'A')).arg(i);
+        ASSERT_TRUE(live.contains(path)) << path.toStdString();
+        holes += (static_cast<std::uint64_t>(live.value(path).size()) + 511) / 512 * 512;
+        gone << QStringLiteral("::/") + path;
+        live.remove(path);
+    }
+    ASSERT_TRUE(Mtools(QStringLiteral("mdel"), image, gone));
+    // All the free space but the holes (and a little) goes to one file, so
+    // that what is written next goes into the holes.
+    QByteArray listing;
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    ASSERT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), image, QStringLiteral("::/")}, &listing), 0);
+    const QRegularExpressionMatch free =
+        QRegularExpression(QStringLiteral("([0-9 ]+) bytes free")).match(QString::fromUtf8(listing));
+    ASSERT_TRUE(free.hasMatch()) << listing.constData();
+    const std::uint64_t freeBytes = free.captured(1).remove(u' ').toULongLong();
+    ASSERT_GT(freeBytes, holes + 65536);
+    write({{QStringLiteral("PAD.BIN"), Bytes(static_cast<int>(freeBytes - holes - 32768), 7)}});
+    std::vector<TreeFile> refill;
+    for (int i = 0; i < 20; ++i)
+        refill.push_back({QStringLiteral("%1/g%2.dat").arg(QChar(i % 2 ? u'B' : u'A')).arg(i),
+                          Bytes(12000 + i * 700, static_cast<std::uint32_t>(5000 + i))});
+    write(refill);
+
+    // sleuthkit's live files, by path.
+    QStringList oracle;
+    for (const Listed& l : FlsListing(image))
+        if (!l.folder && !l.deleted)
+            oracle << l.path;
+    oracle.sort();
+    QStringList written = live.keys();
+    written.sort();
+    ASSERT_EQ(oracle, written);
+    // The files written into the holes lie in pieces.
+    const QHash<QString, QString> inodes = FlsInodes(image);
+    int fragmented = 0;
+    for (const TreeFile& f : refill) {
+        const std::vector<std::uint64_t> s = testutil::istatSectors(image, inodes.value(f.path));
+        fragmented += !s.empty() && s.back() != s.front() + s.size() - 1;
+    }
+    EXPECT_GE(fragmented, 10);
+
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "quick");
+        const QString out = Path(deep ? QStringLiteral("used-deep") : QStringLiteral("used-quick"));
+        QStringList args;
+        if (deep)
+            args << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
+        const Probe p = RunScanprobe(QStringLiteral(QDR_SCANPROBE), args << QStringLiteral("--extract") << out << image);
+        EXPECT_EQ(p.rc, 0) << p.output.left(4000).toStdString();
+        QStringList listed;
+        for (const QString& path : p.order)
+            if (!p.entries[path].folder && !p.entries[path].deleted)
+                listed << path;
+        listed.sort();
+        EXPECT_EQ(listed, oracle);
+        int same = 0;
+        for (const QString& path : oracle) {
+            EXPECT_FALSE(p.entries.value(path).unreadable) << path.toStdString();
+            same += testutil::readFile(out + u'/' + path) == live.value(path);
+        }
+        EXPECT_EQ(same, oracle.size());
+    }
+}
