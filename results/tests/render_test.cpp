@@ -61,8 +61,9 @@ void checkFits(QWidget& window)
 }
 
 // The type and date columns of the list show their texts in full, and the
-// name column has the width the others leave.
-void checkColumns(ScanResults& w)
+// name column has the width the others leave: at least its table width,
+// and more once the window is wide enough for every language's dates.
+void checkColumns(ScanResults& w, bool roomy)
 {
     const QHeaderView* header = w.panes().fileList()->header();
     const QFontMetrics rows(QFont(QStringLiteral("Segoe UI"), 10));
@@ -83,7 +84,9 @@ void checkColumns(ScanResults& w)
     int others = 0;
     for (int column : {1, 4, 7, 8})
         others += header->sectionSize(column);
-    EXPECT_GT(header->sectionSize(0), ui::scaled(200)) << "the name column gets the spare width";
+    EXPECT_GE(header->sectionSize(0), ui::scaled(200)) << "the name column keeps its table width";
+    if (roomy)
+        EXPECT_GT(header->sectionSize(0), ui::scaled(200)) << "the name column gets the spare width";
     EXPECT_EQ(header->sectionSize(0) + others, w.panes().fileList()->viewport()->width());
     // The other columns take no more than they need: wide enough for the
     // longest date, well short of the name column.
@@ -166,11 +169,11 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         w->setFixedSize(larger);
         render(w, QStringLiteral("results_1024x700"));
         if (larger == QSize(1024, 700))
-            checkColumns(*w);
+            checkColumns(*w, false);
         w->windowFrame().maximizeButton()->click();
         ASSERT_EQ(w->size(), w->screen()->availableGeometry().size());
         render(w, QStringLiteral("results_maximised"));
-        checkColumns(*w);
+        checkColumns(*w, true);
         w->windowFrame().maximizeButton()->click();
         EXPECT_FALSE(GlobalAppInstance().ui.ResultWindowMaximized);
         w->hide();
