@@ -793,6 +793,8 @@ bool CexFAT::BuildClusterMap()
         if (done || !ok || StopRequested())
             break;
     }
+    if (ok)
+        EndProgressPass();
     ClusterMapFile = fd;
     return reopenReadOnly(ClusterMapFile, path) && ok;
 }
@@ -974,7 +976,7 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
                 }
             }
         }
-        StepProgress();
+        StepWalkedWork();
     }
     return data;
 }
