@@ -491,9 +491,12 @@ void CDosPartition::DeepScanFoundVolume()
     ListRecordedFolders();
     // The root and the free clusters are examined even when no listed folder
     // start held up: they are the only passes that reach the root's files
-    // and the pictures in free clusters of such a volume.
-    if (!StopRequested())
+    // and the pictures in free clusters of such a volume. They are the last
+    // phase, as they are of the deep pass of any other volume.
+    if (!StopRequested()) {
+        BeginPhase(7, 7, 2);
         WalkRootLate();
+    }
     if (!StopRequested())
         ReportCarvedFiles();
     CarvedFiles.clear();
