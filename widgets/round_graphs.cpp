@@ -136,8 +136,16 @@ QString RoundGraph::CaptionText(double value) const
     QString text = m_template;
     if (m_templateFlags & 1)
         text.replace(QLatin1String("%v"), QString::number(value, 'f', m_decimals));
-    if (m_templateFlags & 2)
-        text.replace(QLatin1String("%p"), QString::number(percentOf(value), 'f', m_decimals));
+    if (m_templateFlags & 2) {
+        // A value below the maximum never reads as the whole: rounded to the
+        // caption's digits, 99.6 of 100 would say "100%" while the work goes
+        // on. It reads as the largest figure below 100 instead.
+        double percent = percentOf(value);
+        const double step = std::pow(10.0, -m_decimals);
+        if (value < m_maximum && std::round(percent / step) * step >= 100.0)
+            percent = 100.0 - step;
+        text.replace(QLatin1String("%p"), QString::number(percent, 'f', m_decimals));
+    }
     if (m_templateFlags & 4)
         text.replace(QLatin1String("%m"), QString::number(m_maximum - m_minimum + 1, 'f', m_decimals));
     return text + QLatin1Char('\n') + CaptionWord();

@@ -13,7 +13,15 @@
 #include <charconv>
 #include <utility>
 
-ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
+ScanEngine::ScanEngine(QObject* parent) : QObject(parent)
+{
+    // The pass showing is followed through the engine's own signals, also
+    // those a helper (the carved-file reporter) emits in its name.
+    const auto direct = Qt::DirectConnection;
+    connect(this, &ScanEngine::ResetProgress, this, [this] { m_pass = ShownPass{}; }, direct);
+    connect(this, &ScanEngine::SetMaxProgressValue, this, [this](ulong max) { m_pass.max = max; }, direct);
+    connect(this, &ScanEngine::SetProgressValue, this, [this](ulong) { m_pass.figureShown = true; }, direct);
+}
 
 ScanEngine::~ScanEngine() = default;
 
@@ -130,6 +138,10 @@ void ScanEngine::ClearFoundCounters(bool keepRootFlag)
 {
     ScanState& scan = GlobalAppInstance().scan;
     m_listingMax = 0;
+    // What a pass of an earlier scan set is no maximum of this one's; the
+    // figure it showed stays on the display until the next reset.
+    m_pass.max = 0;
+    m_pass.entriesStep = true;
     scan.FoundEntryCount = 0;
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
@@ -205,10 +217,35 @@ void ScanEngine::ReportFlaggedRootIfNothingListed()
         ReportRootIfFirstKeepingProgress();
 }
 
-void ScanEngine::BeginListingProgress(ulong max)
+void ScanEngine::ResetProgressIfShown()
 {
+    if (m_pass.figureShown)
+        Q_EMIT ResetProgress();
+}
+
+void ScanEngine::BeginProgressPass(ulong max, ulong start)
+{
+    ResetProgressIfShown();
+    m_listingMax = 0;
+    Q_EMIT SetMaxProgressValue(max);
+    m_pass.entriesStep = false;
+    GlobalAppInstance().scan.ProgressPosition = static_cast<std::uint32_t>(std::min<ulong>(start, UINT32_MAX));
+}
+
+void ScanEngine::EndProgressPass()
+{
+    if (m_pass.max == 0 || StopRequested())
+        return;
+    GlobalAppInstance().scan.ProgressPosition = static_cast<std::uint32_t>(std::min<ulong>(m_pass.max, UINT32_MAX));
+    Q_EMIT SetProgressValue(m_pass.max);
+}
+
+void ScanEngine::BeginListingProgress(ulong max, ListingSteps steps)
+{
+    ResetProgressIfShown();
     m_listingMax = std::max<ulong>(max, 2);
     Q_EMIT SetMaxProgressValue(m_listingMax);
+    m_pass.entriesStep = steps == ListingSteps::Entries;
     GlobalAppInstance().scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
 }
@@ -216,6 +253,9 @@ void ScanEngine::BeginListingProgress(ulong max)
 void ScanEngine::EndListingProgress()
 {
     const ulong max = std::exchange(m_listingMax, 0);
+    // The pass is over: entries reported after it do not take its figure
+    // past the maximum.
+    m_pass.entriesStep = false;
     ScanState& scan = GlobalAppInstance().scan;
     if (max == 0 || scan.FoundEntryCount.load() == 0 || StopRequested())
         return;
@@ -241,6 +281,18 @@ std::uint32_t ScanEngine::StepProgress()
     return position;
 }
 
+void ScanEngine::StepListedUnit()
+{
+    if (m_listingMax != 0 && !m_pass.entriesStep)
+        StepProgress();
+}
+
+void ScanEngine::StepWalkedWork()
+{
+    if (m_pass.entriesStep)
+        StepProgress();
+}
+
 void ScanEngine::ReportRootIfFirst(ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;
@@ -251,6 +303,13 @@ void ScanEngine::ReportRootIfFirst(ulong estimate)
         createResultRoot();
         return;
     }
+    // A pass counted in the engine's own units keeps its maximum and its
+    // figure; otherwise the estimate starts a pass counted in entries.
+    if (m_pass.max != 0 && !m_pass.entriesStep) {
+        createResultRoot();
+        return;
+    }
+    ResetProgressIfShown();
     Q_EMIT SetMaxProgressValue(estimate);
     scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
@@ -296,7 +355,9 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
         ++scan.PartlyUnreadableCount;
     if (m_sink)
         m_sink->AddFoundEntry(record, name, scannerCode());
-    StepProgress();
+    // In a pass counted in other units the engine moves the figure itself.
+    if (m_pass.entriesStep)
+        StepProgress();
     Q_EMIT SetStatusMsg(false);
     EntriesFoundText& info = t_entriesFound;
     if (first || info.engine != this) {

@@ -14,8 +14,11 @@
 //     the result root once before the first entry and emits the progress
 //     signals. Never call the sink directly. Size the progress figure by
 //     what the volume tells (BeginListingProgress/EndListingProgress where
-//     a listing is counted in entries): it never passes its maximum, never
-//     goes back within a pass and reaches the maximum when the listing ends.
+//     a listing is counted in entries or folders, BeginProgressPass/
+//     EndProgressPass where a pass counts blocks or clusters): it never
+//     passes its maximum, never goes back within a pass, takes a new
+//     maximum only in a pass of its own and reaches the maximum when the
+//     pass ends.
 //  4. Poll StopRequested() in every loop over records, clusters, sectors or
 //     table blocks, in every phase (the searches for the volume's own
 //     structures included), at steps of bounded work, so that a stop takes
@@ -227,21 +230,54 @@ protected:
     // `keepRootFlag`: a root flagged partly unreadable in this scan stays
     // flagged and counted.
     void ClearFoundCounters(bool keepRootFlag = false);
-    // Creates the result root when nothing was reported yet in this scan.
+    // Creates the result root when nothing was reported yet in this scan;
+    // `estimate` becomes the progress maximum, in a pass of its own, unless
+    // a pass counted in the engine's own units is showing (its maximum is
+    // not replaced by a guess).
     void ReportRootIfFirst(ulong estimate);
     // The same for an engine that sizes its progress figure by its own
     // work: the figure and its maximum are left as they stand.
     void ReportRootIfFirstKeepingProgress();
-    // A listing whose entries are counted against `max`, taken from what the
-    // volume gave (records or candidates found): from here on the figure
-    // ReportEntry shows stays below the maximum, whatever the estimate, until
-    // EndListingProgress shows the maximum because the listing has ended (not
-    // when it was stopped or listed nothing).
-    void BeginListingProgress(ulong max);
+    // The progress figure is shown in passes. A pass is one maximum and the
+    // figures shown against it, from the start of a phase (BeginPhase) or
+    // of a pass (the calls below) on: within a pass the figure never goes
+    // back, and a new maximum starts a new pass (the display is reset
+    // first when a figure was shown under the old one), never replaces the
+    // maximum of a pass that is showing.
+    //
+    // A pass counted in the engine's own units of work (blocks, clusters,
+    // sectors, records) up to `max`: the engine shows its figure; entries
+    // reported meanwhile leave it as it stands. The figure starts at `start`.
+    void BeginProgressPass(ulong max, ulong start = 0);
+    // A pass that ran to its end shows its maximum (not when it was stopped).
+    void EndProgressPass();
+    // For an engine that shows a pass's figure its own way: the display is
+    // reset before the pass sets its maximum when a figure was shown since
+    // the last reset, so that the new maximum starts a pass of its own.
+    void ResetProgressIfShown();
+    // What a listing pass counts: the entries it reports (each moves the
+    // figure one step), or units the engine steps itself (StepProgress: a
+    // folder or a record listed with its entries), which entries leave as
+    // they stand.
+    enum class ListingSteps : std::uint8_t { Entries, Units };
+    // A listing counted against `max`, taken from what the volume gave
+    // (records, folders or candidates found): from here on the figure stays
+    // below the maximum, whatever the estimate, until EndListingProgress
+    // shows the maximum because the listing has ended (not when it was
+    // stopped or listed nothing).
+    void BeginListingProgress(ulong max, ListingSteps steps = ListingSteps::Entries);
     void EndListingProgress();
     // One step of the figure (held below the listing's maximum when one is
     // in force); returns the figure shown.
     std::uint32_t StepProgress();
+    // One unit of a listing counted in units (ListingSteps::Units) listed:
+    // a step of its figure. Nothing while no such listing is in force, so
+    // that a routine shared by several passes may call it in each.
+    void StepListedUnit();
+    // A step of work that a figure counted in entries counts beside them (a
+    // folder's cluster a walk reads): a step of it, except in a pass that
+    // counts its own units, which this leaves as it stands.
+    void StepWalkedWork();
     // A figure an engine counts itself, as it may be shown: held below the
     // listing's maximum while one is in force.
     ulong HeldProgress(ulong position) const;
@@ -302,6 +338,16 @@ private:
     int m_switchNoticeMs = 2000;
     bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
     ulong m_listingMax = 0;          // BeginListingProgress's maximum; 0 when none is in force
+    // The pass showing, as the engine's own signals tell it (emitted on the
+    // scan thread only): its maximum (0 until one is set after a reset),
+    // whether a figure was shown in it, and whether the entries ReportEntry
+    // reports move its figure.
+    struct ShownPass {
+        ulong max = 0;
+        bool figureShown = false;
+        bool entriesStep = true;
+    };
+    ShownPass m_pass;
     // Where NoteSourceEndsEarly found the source to end (UINT64_MAX: the
     // source holds the whole volume).
     std::uint64_t m_sourceEnd = UINT64_MAX;

@@ -1,6 +1,7 @@
 #include "engines/common/scan_info_file.h"
 
 #include "core/byte_order.h"
+#include "core/limits.h"
 #include "engines/common/saved_source.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,8 @@ bool selectedHasVolume(std::uint8_t kind)
     }
 }
 bool lostVolumeKind(std::uint8_t kind) { return kind == 2 || kind == 3 || kind == 13 || kind == 14; }
+// Volumes of a lost-volume file whose body carries their folder clusters.
+bool bodyHoldsFolders(std::uint8_t kind) { return kind == 3 || kind == 14; }
 
 // ---------------------------------------------------------------- shape
 
@@ -402,6 +405,47 @@ void appendBlockHead(QByteArray& out, const char* tag, std::uint32_t length)
     out.append(reinterpret_cast<const char*>(b), 4);
 }
 
+void appendLe32(QByteArray& out, std::uint32_t value)
+{
+    std::uint8_t b[4];
+    putLe32(b, value);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+// The folder-list block of a lost-volume file (kFolderListBlockTag). The
+// search keeps at most limits::kMaxLostGroupClusters folder clusters a
+// volume (MergeFolderClusters), which is what a list may hold.
+void appendFolderListBlock(QByteArray& out, const std::vector<SavedDriveRecord>& drives)
+{
+    const auto listed = [](const DriveListNode& n) {
+        return bodyHoldsFolders(n.kind) || !n.volume ? std::size_t{0}
+                                                      : std::min(n.volume->extraList.size(), limits::kMaxLostGroupClusters);
+    };
+    std::uint32_t lists = 0;
+    std::uint64_t length = 8;
+    for (const SavedDriveRecord& d : drives) {
+        if (const std::size_t n = listed(d.node)) {
+            ++lists;
+            length += 8 + 4 * static_cast<std::uint64_t>(n);
+        }
+    }
+    if (lists == 0)
+        return;
+    appendBlockHead(out, kFolderListBlockTag, static_cast<std::uint32_t>(length));
+    out.append('\1');
+    out.append(3, '\0');
+    appendLe32(out, lists);
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const std::size_t n = listed(drives[i].node);
+        if (n == 0)
+            continue;
+        appendLe32(out, static_cast<std::uint32_t>(i));
+        appendLe32(out, static_cast<std::uint32_t>(n));
+        for (std::size_t k = 0; k < n; ++k)
+            appendLe32(out, drives[i].node.volume->extraList[k]);
+    }
+}
+
 void appendDriveRecord(QByteArray& out, const DriveListNode& node)
 {
     out += node.encode();
@@ -707,7 +751,7 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
                 return {{}, QCoreApplication::translate("ScanInfo", "a lost-volume file holds volumes only")};
             out += d.node.encode();
             VolumeRecord v = d.node.volume.value_or(VolumeRecord {});
-            const bool extra = d.node.kind == 3 || d.node.kind == 14;
+            const bool extra = bodyHoldsFolders(d.node.kind);
             v.extraCount = extra ? static_cast<std::uint32_t>(v.extraList.size()) : 0;
             out += v.encode();
             if (extra)
@@ -717,6 +761,7 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
                     out.append(reinterpret_cast<const char*>(b), 4);
                 }
         }
+        appendFolderListBlock(out, file.drives);
         appendUnreadableBlock(out, file.unreadable);
     }
     result.bytes = std::move(out);
@@ -724,6 +769,58 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
 }
 
 namespace {
+
+// The folder lists of a lost-volume file's block (kFolderListBlockTag), put
+// into the volumes they belong to. The blocks from `offset` on are framed
+// soundly (readScanInfoBlocks has read them). False for a damaged list: a
+// second block, a list of a volume that is not one found from its boot
+// sector, a volume listed twice or out of order, a count of 0 or past the
+// limit, or lengths that do not add up to the block's.
+bool readFolderListBlock(const QByteArray& data, std::size_t offset, std::vector<SavedDriveRecord>& drives)
+{
+    Cursor in(data, offset);
+    bool found = false;
+    while (!in.atEnd()) {
+        const std::uint8_t* head = in.view(1, kBlockHeadBytes);
+        if (!head)
+            return false;
+        const std::uint32_t length = le32(head + 5);
+        const std::uint8_t* p = in.view(1, length);
+        if (!p)
+            return false;
+        if (std::memcmp(head + 1, kFolderListBlockTag, 4) != 0)
+            continue;
+        if (found || length < 8 || p[0] != 1 || p[1] != 0 || p[2] != 0 || p[3] != 0)
+            return false;
+        found = true;
+        const std::uint32_t lists = le32(p + 4);
+        std::size_t at = 8;
+        std::int64_t previous = -1;
+        for (std::uint32_t k = 0; k < lists; ++k) {
+            if (length - at < 8)
+                return false;
+            const std::uint32_t index = le32(p + at);
+            const std::uint32_t count = le32(p + at + 4);
+            at += 8;
+            if (static_cast<std::int64_t>(index) <= previous || index >= drives.size() || count == 0 ||
+                count > limits::kMaxLostGroupClusters || (length - at) / 4 < count)
+                return false;
+            previous = index;
+            DriveListNode& node = drives[index].node;
+            if (bodyHoldsFolders(node.kind) || !node.volume)
+                return false;
+            VolumeRecord& v = *node.volume;
+            v.extraList.resize(count);
+            for (std::uint32_t i = 0; i < count; ++i)
+                v.extraList[i] = le32(p + at + 4 * std::size_t{i});
+            v.extraCount = count;
+            at += 4 * std::size_t{count};
+        }
+        if (at != length)
+            return false;
+    }
+    return true;
+}
 
 // Everything but the entry stream; `entriesAt` gets where the stream starts.
 ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
@@ -772,10 +869,11 @@ ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
             file.drives.push_back({std::move(*node)});
         }
         // The search's unreadable ranges follow the volumes, as they follow
-        // a saved scan's entries.
+        // a saved scan's entries, and so do the folder clusters of volumes
+        // found from their boot sectors.
         if (!in.atEnd()) {
             std::optional<UnreadableRanges> ranges = readScanInfoBlocks(data, in.position());
-            if (!ranges)
+            if (!ranges || !readFolderListBlock(data, in.position(), file.drives))
                 return damaged;
             file.unreadable = std::move(*ranges);
             in.view(1, in.left());

@@ -239,6 +239,18 @@ void appendUnreadableBlock(QByteArray& out, const UnreadableRanges& ranges);
 // or nothing when a block is damaged or runs past the end.
 std::optional<UnreadableRanges> readScanInfoBlocks(const QByteArray& data, std::size_t offset);
 
+// In a lost-volume file, the folder clusters of the volumes found from their
+// boot sectors (kinds 2 and 13), which took over the folders the deep search
+// met at their starts. The body stores an extra array for kinds 3 and 14
+// only, and a reader of the body alone must still find every entry where it
+// expects it: these lists follow the volumes in a block of their own, which
+// such a reader skips. Tag "QDRF", a version byte (1), three zero bytes, the
+// list count u32, then per list the volume's index in the body u32 (each
+// volume once, in body order, of kind 2 or 13), the value count u32 (1 to
+// limits::kMaxLostGroupClusters) and the values u32. Nothing is appended
+// when no such volume has folder clusters.
+inline constexpr char kFolderListBlockTag[] = "QDRF";
+
 // Appends one entry record of the stream (length, record, name and, for a
 // file, its fork and preview blocks). False, appending nothing, when the
 // name is empty or longer than 255 units.

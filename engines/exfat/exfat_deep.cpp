@@ -295,10 +295,11 @@ void CexFAT::ScanClusters()
             }
         });
 
-    Q_EMIT SetMaxProgressValue(ClusterCount);
+    // The figure counts the clusters examined (clusters 2 to ClusterCount + 1).
+    BeginProgressPass(ClusterCount);
     std::uint64_t next = 2;   // the first cluster not covered by a carved file
     for (std::uint64_t s = 2; s <= lastCluster && !StopRequested();) {
-        Q_EMIT SetProgressValue(static_cast<ulong>(s));
+        Q_EMIT SetProgressValue(static_cast<ulong>(s - 2));
         Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(s) + trEngine(" of ") +
                            QString::number(ClusterCount));
         Q_EMIT SetStatusMsg(false);
@@ -404,24 +405,38 @@ void CexFAT::ScanClusters()
     ReleaseScannedSectors();
     reader.reset();
     m_loopPool = true;
+    EndProgressPass();
 
     // The folders and records the cluster search met are listed also after
     // a stop during it.
+    // Each phase's listing is a pass of its own, begun after the phase: its
+    // figure counts what that phase lists.
     ReportFoundDespiteStop([this] {
-        // About one entry a folder start, foreign folder and NTFS record met.
-        BeginListingProgress(
-            static_cast<ulong>(DeletedFolders.size() + ForeignDirectories.size() + NtfsRecordTable.size() + 1));
+        // A step a folder listed with its entries, the root included: about
+        // one a folder cluster the loop met.
+        BeginListingProgress(static_cast<ulong>(DeletedFolders.size() + 1), ListingSteps::Units);
         AddLostFolders(true);
         ClearDeletedFolders();
+        EndListingProgress();
         if (DeepMode)
             BeginPhase(5, 6, 5);
-        if (!StopRequested())
+        if (!StopRequested()) {
+            // A step a FAT folder listed.
+            std::size_t fatFolders = 0;
+            for (const ForeignDirectory& d : ForeignDirectories)
+                fatFolders += d.kind == 1;
+            BeginListingProgress(static_cast<ulong>(fatFolders + 1), ListingSteps::Units);
             AddFatFolders();
+            EndListingProgress();
+        }
         if (DeepMode)
             BeginPhase(6, 6, 2);
-        if (!StopRequested())
+        if (!StopRequested()) {
+            // About one entry a record met.
+            BeginListingProgress(static_cast<ulong>(NtfsRecordTable.size() + 1));
             AddNtfsFolders();
-        EndListingProgress();
+            EndListingProgress();
+        }
     });
     ForeignDirectories.clear();
     NtfsFolderRecords.clear();
@@ -561,7 +576,9 @@ void CexFAT::walkLostFrames(WalkFrame first)
     while (!stack.empty() && !StopRequested()) {
         WalkFrame& f = stack.back();
         if (f.offset >= f.data.size()) {
+            // A folder listed: a step of the listing that counts folders.
             stack.pop_back();
+            StepListedUnit();
             continue;
         }
         const std::size_t at = f.offset;
@@ -645,7 +662,10 @@ void CexFAT::AddFatFolders()
     foreign_fat::Lister lister(context, NextEntryId);
     lister.sectorsPerCluster = FatFolderSectorsPerCluster;
     lister.rootMade = FatFoldersCreated;
-    lister.folderListed = [this](std::uint32_t cluster, std::uint32_t id) { KnownFolders.insert(cluster, id); };
+    lister.folderListed = [this](std::uint32_t cluster, std::uint32_t id) {
+        KnownFolders.insert(cluster, id);
+        StepListedUnit();
+    };
     lister.List(folders);
     FatFolderSectorsPerCluster = lister.sectorsPerCluster;
     FatFoldersCreated = lister.rootMade;

@@ -834,6 +834,8 @@ bool CexFAT::BuildClusterMap()
         if (done || !ok || StopRequested())
             break;
     }
+    if (ok)
+        EndProgressPass();
     ClusterMapFile = fd;
     return reopenReadOnly(ClusterMapFile, path) && ok;
 }
@@ -1044,7 +1046,7 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
                 }
             }
         }
-        StepProgress();
+        StepWalkedWork();
     }
     return data;
 }

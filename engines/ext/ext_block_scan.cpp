@@ -310,6 +310,8 @@ void LinuxFileSys::BlockScan(BlockPass pass)
     // folders and records they met, which comes after the last step.
     m_progressMax = std::clamp<std::uint64_t>(steps.size() + 1, 2, UINT32_MAX);
     m_progressDone = 0;
+    // A pass of its own after the walk's.
+    ResetProgressIfShown();
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(m_progressMax));
     scan.ProgressPosition = 0;
     Q_EMIT SetProgressValue(0);

@@ -314,7 +314,8 @@ bool CDosPartition::CompareFatCopies(std::uint32_t& firstDifferent, std::vector<
     // Copy 2 is compared piece by piece and only kept in `copy2` up to the
     // last piece read, so a large FAT32 is held in memory once.
     Q_EMIT ProcessInfo(trEngine("Comparing FAT copies"));
-    Q_EMIT SetMaxProgressValue(SectorsPerFat / kFatPieceSectors + 1);
+    // One step a piece read: the figure reaches its maximum with the last.
+    Q_EMIT SetMaxProgressValue((SectorsPerFat + kFatPieceSectors - 1) / kFatPieceSectors);
     ScanState& scan = GlobalAppInstance().scan;
     scan.ProgressPosition = 0;
     copy1.assign(static_cast<std::size_t>(SectorsPerFat) * fat::kSector, 0);
@@ -654,7 +655,7 @@ void CDosPartition::BuildClusterMap()
         else
             BeginPhase(2, 7, 3);
         Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
-        Q_EMIT SetMaxProgressValue(SectorsPerFat);
+        BeginProgressPass(SectorsPerFat);
         const std::uint32_t bad = fat::BadClusterValue(FatType);
         const std::uint32_t perSector = static_cast<std::uint32_t>(g.fatEntryCount() / std::max<std::uint32_t>(1, SectorsPerFat));
         for (std::uint64_t n = 0; n < g.fatEntryCount() && !StopRequested(); ++n) {
@@ -672,6 +673,7 @@ void CDosPartition::BuildClusterMap()
             if (value != 0 && value != bad && n > 1 && n < ClusterCount)
                 ClusterMap[static_cast<std::size_t>(n)] = 1;
         }
+        EndProgressPass();
         Q_EMIT ProcessInfo(trEngine("Entries Found"));
         return;
     }
@@ -707,13 +709,11 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
         const std::uint64_t clusterBytes = static_cast<std::uint64_t>(std::max<std::uint8_t>(1, SectorsPerCluster)) * fat::kSector;
         limit = (record->size + clusterBytes - 1) / clusterBytes;
     }
-    const bool large = record && record->size >= kLargeFileBytes;
-    ScanState& scan = GlobalAppInstance().scan;
-    if (large) {
+    // A large file's chain is named while it is walked. The walk is a step
+    // of the pass that listed the file (in memory, over the FAT): it shows
+    // no figure of its own, which would replace that pass's.
+    if (record && record->size >= kLargeFileBytes)
         Q_EMIT ProcessInfo(trEngine("Updating Large File") + u' ' + trEngine("for cluster") + u' ' + QString::number(c));
-        Q_EMIT SetMaxProgressValue(limit);
-        scan.ProgressPosition = 1;
-    }
     const std::uint32_t eoc = fat::EndOfChain(FatType);
     fat::ClusterSeenSet seen(ClusterCount);
     std::uint64_t walked = 0;
@@ -721,8 +721,6 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
         if (!seen.insert(c))
             break;
         MarkClusterClaimed(c);
-        if (large)
-            Q_EMIT SetProgressValue(++scan.ProgressPosition);
         if (limit && ++walked >= limit)
             break;
         std::uint32_t next = 0;

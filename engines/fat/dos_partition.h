@@ -227,6 +227,10 @@ public:
     // Deep pass of a found volume: the folder clusters its record lists,
     // lost folders, then the unclaimed and free clusters (free ones carved).
     void DeepScanFoundVolume();
+    // The folder clusters the lost-volume search recorded for the current
+    // volume that no walk has reached, listed with their contents, and the
+    // lost folders they lead to. Only those clusters are read.
+    void ListRecordedFolders();
     // A folder start whose ".." names the root, listed with its contents.
     void ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted);
     // Lists the carved files under "Raw Data" and empties CarvedFiles.

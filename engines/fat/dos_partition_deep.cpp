@@ -133,11 +133,14 @@ void CDosPartition::DeepPass()
     // after a stop during it.
     ReportFoundDespiteStop([this] {
         if (!StopRequested()) {
+            // A step a folder start met whose parent no walk reached.
+            BeginListingProgress(static_cast<ulong>(FoundFolderClusters.size() + 1), ListingSteps::Units);
             VisitDeletedFolders(false);
             m_deletedFolders.clear();
             m_queuedFolders.clear();
             AddLostFolders();
             VisitDeletedFolders(false);
+            EndListingProgress();
         }
         BeginPhase(7, 7, 2);
         if (!StopRequested())
@@ -156,13 +159,17 @@ void CDosPartition::DeepPass()
 
 void CDosPartition::WalkRootDeep()
 {
+    // The walk is the deep pass's first: its figure counts the clusters in
+    // use, as the quick scan's walk does.
+    BeginPhase(6, 7, 5);
+    BeginWalkProgress();
     WalkRootDirectory();
     m_fixedRootWalked = FatType != fat::kFat32;
-    BeginPhase(6, 7, 5);
     if (!StopRequested())
         VisitDeletedFolders(true);
     m_deletedFolders.clear();
     m_queuedFolders.clear();
+    EndWalkProgress(m_walkProgressMax);
 }
 
 void CDosPartition::ScanClusters()
@@ -189,8 +196,9 @@ void CDosPartition::ScanClusters()
         NextEntryId = 2;
     }
     ClusterScanActive = 1;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(total / perBlock));
-    app.scan.ProgressPosition = 1;
+    // The figure counts the blocks examined.
+    const std::uint64_t blocks = (total - 2 + perBlock - 1) / perBlock;
+    BeginProgressPass(static_cast<ulong>(std::min<std::uint64_t>(blocks, UINT32_MAX)));
 
     FatClusterCarver carver(*this);
     // What the broken-entry pass after this loop need not read again.
@@ -294,7 +302,6 @@ void CDosPartition::ScanClusters()
     // the loop takes those it examines by number, passing over those a
     // carved file covers. A small volume is read cluster by cluster on this
     // thread.
-    const std::uint64_t blocks = (total - 2 + perBlock - 1) / perBlock;
     const auto blockFirst = [&](std::uint64_t k) { return 2 + k * perBlock; };
     const auto blockClusters = [&](std::uint64_t k) { return std::min<std::uint64_t>(perBlock, total - blockFirst(k)); };
     std::uint64_t firstRead = 0;
@@ -326,7 +333,7 @@ void CDosPartition::ScanClusters()
 
     std::uint64_t blockIndex = 0;
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
-        app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1;
+        app.scan.ProgressPosition = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockIndex, UINT32_MAX));
         if (blockIndex % 49 == 0) {
             Q_EMIT ProcessInfo(trEngine("Reading Cluster  ") + QString::number(first) + trEngine(" of  ") +
                                QString::number(total));
@@ -388,6 +395,7 @@ void CDosPartition::ScanClusters()
     m_replay.clear();
     ReleaseReadBuffer();
     ClusterScanActive = 0;
+    EndProgressPass();
 }
 
 std::uint8_t* CDosPartition::ReadBuffer(std::size_t bytes)
@@ -431,9 +439,13 @@ void CDosPartition::ReportCarvedFiles()
 {
     if (!sink() || CarvedFiles.empty())
         return;
+    // A listing of its own: about one step a carved file (and one a type
+    // folder, which the hold below the maximum takes up).
+    BeginListingProgress(static_cast<ulong>(CarvedFiles.size() + 1));
     RawDataReporter reporter(CarvingEngine::Fat, *sink(), "CDosPartition");
     connect(&reporter, &RawDataReporter::SetMaxProgressValue, this, &ScanEngine::SetMaxProgressValue);
-    connect(&reporter, &RawDataReporter::SetProgressValue, this, &ScanEngine::SetProgressValue);
+    connect(&reporter, &RawDataReporter::SetProgressValue, this,
+            [this](ulong value) { Q_EMIT SetProgressValue(HeldProgress(value)); });
     connect(&reporter, &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
     connect(&reporter, &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
     // A carve that runs on into clusters the FAT gives to files counts only
@@ -458,6 +470,7 @@ void CDosPartition::ReportCarvedFiles()
     reporter.reportQueued();
     CarvedFiles.clear();
     ListedFreeBytes.clear();
+    EndListingProgress();
 }
 
 FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool deleted)
@@ -484,39 +497,65 @@ void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& na
 
 void CDosPartition::DeepScanFoundVolume()
 {
+    GlobalAppInstance().scan.DeepScanStarted = 1;
+    BeginPhase(6, 7, 5);
+    ListRecordedFolders();
+    // The root and the free clusters are examined even when no listed folder
+    // start held up: they are the only passes that reach the root's files
+    // and the pictures in free clusters of such a volume. They are the last
+    // phase, as they are of the deep pass of any other volume.
+    if (!StopRequested()) {
+        BeginPhase(7, 7, 2);
+        WalkRootLate();
+    }
+    if (!StopRequested())
+        ReportCarvedFiles();
+    CarvedFiles.clear();
+}
+
+void CDosPartition::ListRecordedFolders()
+{
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
-    // A copy: the list is the drive list's, which the scan does not own.
-    const std::vector<std::uint32_t> starts =
-        node && node->volume ? node->volume->extraList : std::vector<std::uint32_t>{};
+    // The folder starts no walk has reached, read from a copy: the list is
+    // the drive list's, which the scan does not own. The others are not
+    // read at all.
+    std::vector<std::uint32_t> starts;
+    if (node && node->volume)
+        for (const std::uint32_t c : node->volume->extraList)
+            if (c >= 2 && c < ClusterCount && !IsKnownFolder(c) && !IsDeletedFolderQueued(c))
+                starts.push_back(c);
     const bool usableFat = ChainMode != 2;
-    app.scan.DeepScanStarted = 1;
-    BeginPhase(6, 7, 5);
-    // A step a recorded folder start and one an entry listed from them.
-    BeginListingProgress(static_cast<ulong>(starts.size() + 1));
+    // A step a recorded folder start: once it is listed with its entries,
+    // or, for one whose parent is a folder, once the lost-folder pass takes it.
+    BeginListingProgress(static_cast<ulong>(starts.size() + 1), ListingSteps::Units);
 
     std::vector<std::uint8_t> buffer;
     for (const std::uint32_t c : starts) {
         if (StopRequested())
             break;
-        StepProgress();
-        if (c < 2 || c >= ClusterCount)
+        // A walk of an earlier start may have reached it; a cluster listed
+        // twice is listed (and walked) once.
+        if (IsKnownFolder(c) || IsDeletedFolderQueued(c)) {
+            StepListedUnit();
             continue;
-        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
-            !IsDotDotEntry(buffer.data() + fat::kEntryBytes))
+        }
+        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) ||
+            EntryCluster(buffer.data()) != c || !IsDotDotEntry(buffer.data() + fat::kEntryBytes)) {
+            StepListedUnit();
             continue;
+        }
         const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);
         std::uint32_t v = 0;
         if (usableFat && !fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v))
             break;
-        if (parent != 0) {
-            if (!IsKnownFolder(c) && !IsDeletedFolderQueued(c) && FoundFolderClusters.size() < limits::kMaxFatLostFolders)
-                FoundFolderClusters.emplace_back(c, parent);
+        if (parent != 0 && FoundFolderClusters.size() < limits::kMaxFatLostFolders) {
+            FoundFolderClusters.emplace_back(c, parent);
             continue;
         }
-        // A cluster listed twice is listed (and walked) once.
-        if (!IsKnownFolder(c))
+        if (parent == 0)
             ListRootChildFolder(c, QString::number(c), !usableFat || v == 0);
+        StepListedUnit();
     }
 
     const bool found = app.scan.FoundEntryCount.load() != 0;
@@ -531,13 +570,4 @@ void CDosPartition::DeepScanFoundVolume()
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
     EndListingProgress();
-
-    // The root and the free clusters are examined even when no listed folder
-    // start held up: they are the only passes that reach the root's files
-    // and the pictures in free clusters of such a volume.
-    if (!StopRequested())
-        WalkRootLate();
-    if (!StopRequested())
-        ReportCarvedFiles();
-    CarvedFiles.clear();
 }

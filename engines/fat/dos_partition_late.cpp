@@ -108,7 +108,8 @@ void CDosPartition::ListOrphanChains()
         AddRootChainFolder(2, true);
         return;
     }
-    Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
+    // A pass of its own over the clusters.
+    BeginProgressPass(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
          ++c) {
@@ -128,6 +129,7 @@ void CDosPartition::ListOrphanChains()
         ClaimChain(c, nullptr, false);
         AddRootChainFolder(c, v == 0);
     }
+    EndProgressPass();
 }
 
 void CDosPartition::ScanBrokenEntries()
@@ -189,8 +191,7 @@ void CDosPartition::ScanBrokenEntries()
         return block.get() + (c - blockFirst) * clusterBytes;
     };
     // A pass of its own over the clusters, after the orphan-chain pass.
-    Q_EMIT ResetProgress();
-    Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
+    BeginProgressPass(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
          ++c) {
@@ -228,6 +229,7 @@ void CDosPartition::ScanBrokenEntries()
             break;
         c = static_cast<std::uint32_t>(after) - 1;
     }
+    EndProgressPass();
 }
 
 void CDosPartition::WalkFixedRootDeep()
@@ -445,6 +447,7 @@ void CDosPartition::AddLostFolders()
             pick = 0;
         const auto [cluster, parentCluster] = FoundFolderClusters[pick];
         FoundFolderClusters.erase(FoundFolderClusters.begin() + static_cast<std::ptrdiff_t>(pick));
+        StepListedUnit();
         if (IsKnownFolder(cluster))
             continue;   // a walk listed it already
 

@@ -79,12 +79,11 @@ void CDosPartition::AddNtfsFolders()
 {
     if (NtfsRecordTable.empty())
         return;
-    GlobalApp& app = GlobalAppInstance();
     GuessNtfsClusterSize();
     if (StopRequested())
         return;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
-    app.scan.ProgressPosition = 1;
+    // About one entry a record met.
+    BeginListingProgress(static_cast<ulong>(NtfsRecordTable.size() + 1));
     std::vector<foreign_ntfs::Folder> folders;
     folders.reserve(NtfsDirectories.size());
     for (const NtfsDirectoryNode& n : NtfsDirectories)
@@ -93,8 +92,6 @@ void CDosPartition::AddNtfsFolders()
     listing.read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };
     listing.report = [&](FoundEntryRecord& r, const QString& name) {
         ReportEntry(r, name, static_cast<ulong>(NtfsRecordTable.size()));
-        if (r.id != ReservedFolderId::kOtherFamilyFolders)
-            Q_EMIT SetProgressValue(++app.scan.ProgressPosition);
     };
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");
@@ -103,4 +100,5 @@ void CDosPartition::AddNtfsFolders()
     foreign_ntfs::ListRecords(NtfsRecordTable, folders, NextEntryId, listing);
     for (NtfsDirectoryNode& n : NtfsDirectories)
         n.done = true;
+    EndListingProgress();
 }

@@ -879,17 +879,22 @@ void CDosPartition::WalkRootQuick()
 
 namespace {
 
-// A volume the lost-volume search found: from its folders (its geometry
-// comes from the search), or from its boot sector with the folders the
-// deep search met there taken over from the group row it replaced. Either
-// way its scan lists what those folders hold beside the named tree.
+// A volume the lost-volume search derived from its folders: its geometry
+// comes from the search's record.
+bool IsFoundVolume(const DriveListNode* node)
+{
+    return node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+}
+
+// A volume the lost-volume search found, from its folders, or from its boot
+// sector with the folders the deep search met there taken over from the
+// group row it replaced. Either way its scan lists what those folders hold
+// beside the named tree.
 bool HasRecordedFolders(const DriveListNode* node)
 {
-    if (!node)
-        return false;
-    if (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)
+    if (IsFoundVolume(node))
         return true;
-    return (node->kind == kLostVolumeQuick || node->kind == kImageLostVolumeQuick) && node->volume &&
+    return node && (node->kind == kLostVolumeQuick || node->kind == kImageLostVolumeQuick) && node->volume &&
            !node->volume->extraList.empty();
 }
 
@@ -907,7 +912,7 @@ void CDosPartition::QuickScan()
     m_newerFormat = {};
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
-    const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+    const bool foundVolume = IsFoundVolume(node);
 
     if (foundVolume) {
         RunFoundVolumeGeometry();
@@ -935,30 +940,35 @@ void CDosPartition::QuickScan()
         if (!LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath) && !StopRequested())
             RunDeepPass();
     } else if (HasRecordedFolders(node)) {
-        // A found volume: the named tree from its root, then what the search
-        // recorded beside it: the folder clusters no walk reached, lost
-        // folders, orphan chains (FAT32) or the fixed root's entries
-        // (FAT12/16), and broken entries. The FAT32 root chain is claimed
-        // first so that the orphan-chain pass does not list it again; the
-        // fixed root's files, listed by the root walk, are not listed again.
-        // Without a usable FAT the recorded folders are all that reaches
-        // most of the volume, so the pass runs then too; a recorded folder
-        // start the root walk took for the FAT32 root is not listed again.
-        BuildClusterMap();
+        // The named tree from its root, then what the search recorded beside
+        // it: the folder clusters no walk reached and the lost folders they
+        // lead to. The FAT32 root chain is taken for known first, so that a
+        // recorded folder start the root walk took for the root is not
+        // listed again. Without a usable FAT the recorded folders are all
+        // that reaches most of the volume, so the pass runs then too.
+        //
+        // A volume derived from its folders (no boot sector) is then searched
+        // as its deep pass searches it: orphan chains (FAT32) or the fixed
+        // root's entries (FAT12/16), broken entries in the free clusters. A
+        // volume opened from its boot sector, which took the folders of the
+        // search's row for it, is not: its root is its own, and the recorded
+        // folders are what its quick scan adds to the tree; the free space
+        // is its deep scan's to search.
+        if (foundVolume)
+            BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
-        const bool stillFound = HasRecordedFolders(app.drives.CurrentDrive);
-        // The found-volume pass shows its own passes; the listing still
-        // ends at the walk's maximum.
-        const std::uint64_t walkMax = std::exchange(m_walkProgressMax, 0);
-        if (stillFound && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+        EndWalkProgress(m_walkProgressMax);
+        if (HasRecordedFolders(app.drives.CurrentDrive) && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
             if (FatType == fat::kFat32) {
                 ClaimChain(RootCluster, nullptr, false);
                 AddKnownFolder(RootCluster, 0);
             }
-            DeepScanFoundVolume();
+            if (IsFoundVolume(app.drives.CurrentDrive))
+                DeepScanFoundVolume();
+            else
+                ListRecordedFolders();
         }
-        EndWalkProgress(walkMax);
     } else {
         WalkRootQuick();
         EndWalkProgress(m_walkProgressMax);

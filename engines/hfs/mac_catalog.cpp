@@ -158,6 +158,7 @@ void MacFileSys::RunCatalogPasses()
     const bool deep = app.scan.DeepScanFlag != 0;
     BeginPhase(deep ? 3 : 1, deep ? 4 : 2, deep ? 5 : 1);
     GatherCatalog();
+    EndProgressPass();
     // What was gathered is listed also when the gathering was stopped.
     ReportFoundDespiteStop([this] { FinishGather(); });
     app.scan.ProgressPosition = 0;
@@ -258,13 +259,17 @@ void MacFileSys::GatherCatalog()
     if (runs.empty())
         return;
     total = std::min<std::uint64_t>(total, limits::kMaxHfsCatalogNodes);
-    // The bar counts the entries reported; its range is the header's count
-    // of leaf records, about two per file or folder (its thread record).
+    // The bar counts the files gathered; its range is the header's count
+    // of leaf records: on HFS+ about two per file or folder (its thread
+    // record), on HFS one per file (whose thread records are rare) and two
+    // per folder.
     std::uint64_t estimate = total;
     std::array<std::uint8_t, kSector> header{};
     if (CatalogHeaderSector != 0 && ReadAbsoluteSectors(CatalogHeaderSector, 1, header.data()) &&
-        bytes::be32(header.data() + 20) != 0)
-        estimate = bytes::be32(header.data() + 20) / 2 + 1;
+        bytes::be32(header.data() + 20) != 0) {
+        const std::uint64_t leafRecords = bytes::be32(header.data() + 20);
+        estimate = classic ? leafRecords : leafRecords / 2 + 1;
+    }
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(estimate));
 
     std::uint32_t largest = 0;
@@ -751,7 +756,9 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     const auto* units = reinterpret_cast<const char16_t*>(name.constData());
     GatheredNames.insert(GatheredNames.end(), units, units + name.size());
     GatheredFiles.push_back({std::move(r), nameAt, static_cast<std::uint32_t>(name.size()), listed});
-    Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));
+    // Below the maximum while the gathering goes on: the header's count is
+    // an estimate, which the files may pass.
+    Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal > 1 ? m_gatherTotal - 1 : 0)));
 }
 
 void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)

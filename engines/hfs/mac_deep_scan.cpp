@@ -362,9 +362,7 @@ void MacFileSys::ScanSectors()
     DirectoryRecords.clear();
     CarvedFiles.clear();
     JournalStartSector = JournalEndSector = 0;
-    Q_EMIT ResetProgress();
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
-    scan.ProgressPosition = 0;
+    BeginProgressPass(static_cast<ulong>(VolumeSectorCount));
 
     // NTFS directory records already met, by record number.
     std::unordered_set<std::uint32_t> ntfsFolders;
@@ -503,6 +501,9 @@ void MacFileSys::ScanSectors()
             appendNodeRun(NodeRunList, run);
     JournalRunList.clear();
     Q_EMIT ProcessInfo(QString());
+    // Every sector was looked at: the search's figure shows it.
+    if (!stopped)
+        EndProgressPass();
 }
 
 int MacFileSys::SectorSearchReaders()

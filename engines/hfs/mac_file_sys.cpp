@@ -365,8 +365,7 @@ std::uint32_t MacFileSys::GuessCatalogNodeSize()
     GlobalApp& app = GlobalAppInstance();
     Q_EMIT ProcessInfo(trEngine("Getting catalog file node size..."));
     const std::uint64_t total = std::min(listedSectors(CatalogExtents), limits::kMaxHfsNodeSizeGuessSectors);
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(total));
-    app.scan.ProgressPosition = 0;
+    BeginProgressPass(static_cast<ulong>(total));
     std::array<std::uint64_t, 65> histogram{};
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(limits::kHfsGuessChunkSectors) * kSector);
     RetryMap retried;

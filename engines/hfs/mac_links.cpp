@@ -78,7 +78,7 @@ bool MacFileSys::takeCopyId(std::uint32_t& id)
 void MacFileSys::ResolveFolderLinks()
 {
     Q_EMIT ProcessInfo(trEngine("Updating & filtering directory entries"));
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(HfsFolderLinkList.size()));
+    BeginProgressPass(static_cast<ulong>(HfsFolderLinkList.size()));
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> byParent;
     for (std::size_t i = 0; i < FolderNodes.size(); ++i)
         byParent[FolderNodes[i].parentId].push_back(i);
@@ -119,7 +119,7 @@ void MacFileSys::CopyLinkedFolders()
                QStringLiteral("), ") + trEngine("Please wait...");
     };
     Q_EMIT ProcessInfo(progressText(1));
-    Q_EMIT SetMaxProgressValue(10240);
+    BeginProgressPass(10240);
     const std::uint64_t cap =
         std::min<std::uint64_t>(limits::kMaxHfsLinkFolderCopies,
                                 std::max<std::size_t>(GatheredFolderCount, 1) * limits::kHfsLinkCopiesPerFolder);
@@ -157,7 +157,7 @@ void MacFileSys::CopyLinkedFolders()
             ++made;
             if (made % 1024 == 0) {
                 Q_EMIT ProcessInfo(progressText(made));
-                Q_EMIT SetProgressValue(static_cast<ulong>(made % 10240));
+                Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(made, 10239)));
             }
         }
     }
@@ -166,7 +166,7 @@ void MacFileSys::CopyLinkedFolders()
 void MacFileSys::IndexFileEntries()
 {
     Q_EMIT ProcessInfo(trEngine("Updating file entries information..."));
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(GatheredFiles.size()));
+    BeginProgressPass(static_cast<ulong>(GatheredFiles.size()));
     FilesByParent.clear();
     FilesById.clear();
     // The indexes serve the file links and the copies only.
@@ -196,7 +196,7 @@ void MacFileSys::ApplyFileLinks()
     if (candidates == FilesByParent.end())
         return;
     Q_EMIT ProcessInfo(trEngine("Updating file entries size..."));
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(candidates->second.size()));
+    BeginProgressPass(static_cast<ulong>(candidates->second.size()));
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> linksByNode;
     for (auto it = HfsFileLinks.cbegin(); it != HfsFileLinks.cend(); ++it)
         linksByNode[it.value()].push_back(it.key());
@@ -228,7 +228,7 @@ void MacFileSys::ApplyFileLinks()
 void MacFileSys::CopyLinkedFiles()
 {
     Q_EMIT ProcessInfo(trEngine("Updating & creating file entries information..."));
-    Q_EMIT SetMaxProgressValue(LinkCopyCount);
+    BeginProgressPass(LinkCopyCount);
     m_firstFileCopy = GatheredFiles.size();
     std::uint64_t made = 0;
     for (std::size_t r = 0; r < LinkCopies.size() && !StopRequested(); ++r) {
@@ -253,7 +253,7 @@ void MacFileSys::CopyLinkedFiles()
 void MacFileSys::IndexLinkedFolders()
 {
     Q_EMIT ProcessInfo(trEngine("Updating directory information..."));
-    Q_EMIT SetMaxProgressValue(FolderCount);
+    BeginProgressPass(FolderCount);
     for (std::size_t i = GatheredFolderCount; i < FolderNodes.size(); ++i) {
         HfsChildFolders[FolderNodes[i].parentId].push_back(i);
         if (m_treeFilter && !HfsFolderById.contains(FolderNodes[i].id))

@@ -61,7 +61,7 @@ void MacFileSys::SearchUnusedBlocks()
     std::uint64_t progressMax = 0;
     for (const hfs::BlockExtent& e : extents)
         progressMax += e.startBlock ? e.blockCount : 0;
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(progressMax));
+    BeginProgressPass(static_cast<ulong>(progressMax));
     Q_EMIT ProcessInfo(trEngine("Searching Unused Blocks..."));
 
     hfs::FreeBitScan scan(freeBlocks, totalBlocks, SectorsPerBlock, VolumeStartSector, FreeExtents);

@@ -706,6 +706,8 @@ void NTFileSys::scanClusters()
         examineRange(32, std::min(mftFirst, VolumeSectorCount), mftExtents, matcher.get());
 
     Q_EMIT ProcessInfo(QString());
+    // Every sector of the volume was looked at: the phase's figure shows it.
+    EndProgressPass();
     MftRunList = {};
     MftSectorCount = 0;
     m_fileRecordNames = {};

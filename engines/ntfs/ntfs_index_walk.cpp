@@ -120,6 +120,8 @@ void NTFileSys::ScanDirectoryTree()
         FindRootFolders();
     if (StopRequested())
         return;
+    // The walk's phase is done: its figure shows it.
+    EndProgressPass();
     SearchDeletedEntries();
 }
 

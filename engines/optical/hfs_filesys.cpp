@@ -50,10 +50,9 @@ bool stopRequested() { return ScanEngine::StopRequested(); }
 
 } // namespace
 
-HFSFileSys::HFSFileSys()
-{
-    GlobalAppInstance().scan.ProgressPosition = 0;
-}
+// The reader's entries go on with the disc scan's listing: its figure (the
+// scan's position) is not started again, which would take it back.
+HFSFileSys::HFSFileSys() = default;
 
 void HFSFileSys::Reset()
 {

@@ -37,10 +37,9 @@ bool tagChecksumOk(const std::uint8_t* d)
 
 } // namespace
 
-UDFileSys::UDFileSys(QObject* parent) : QObject(parent)
-{
-    GlobalAppInstance().scan.ProgressPosition = 0;
-}
+// The reader's entries go on with the disc scan's listing: its figure (the
+// scan's position) is not started again, which would take it back.
+UDFileSys::UDFileSys(QObject* parent) : QObject(parent) {}
 
 UDFileSys::~UDFileSys() = default;
 

@@ -241,6 +241,121 @@ TEST_F(LostVolumeFileTest, TheSearchsUnreadableRangesComeBack)
     EXPECT_TRUE(plain.file->unreadable.empty());
 }
 
+// A volume found from its boot sector that took over the folder clusters
+// the deep search met at its start (kinds 2 and 13) keeps them through a
+// save and a load. The body stays as the format lays it out (no extra array
+// after such a volume's record, its count stored as 0): the lists follow the
+// volumes in a block of their own, before the unreadable ranges, so that a
+// reader of the body alone finds every entry where it expects it. A damaged
+// block is refused like any damaged part of the file.
+TEST_F(LostVolumeFileTest, TheFoldersAVolumeFoundFromItsBootSectorTookComeBack)
+{
+    const QString image = path(QStringLiteral("disk.img"));
+    ASSERT_TRUE(testutil::writeFile(image, QByteArray(4096, '\0')));
+    const auto makeList = [&](bool withFolders) {
+        auto list = std::make_unique<DriveList>();
+        addDisk(*list, kFixedDisk, 0, 0x80, "WDC WD10EZEX (WX1)", "931.51 GB");
+        DriveListNode& kept = list->append(kLostVolumeQuick, 257);
+        kept.volume = foundVolume("Std Vol 1", "FAT32", "1.00 GB", 0x80, 2048, 2097152, kFsFat32, kFamilyFat);
+        DriveListNode& plain = list->append(kLostVolumeQuick, 258);
+        plain.volume = foundVolume("Std Vol 2", "NTFS", "100.00 MB", 0x80, 4196352, 204800, kFsNtfs, kFamilyNtfs);
+        DriveListNode& deep = list->append(kLostVolumeDeep, 259);
+        deep.volume = foundVolume("Adv Vol 3", "FAT32", "1.00 GB", 0x80, 6293504, 2097152, kFsFat32, kFamilyFat);
+        deep.volume->fatSize = 2044;
+        deep.volume->reservedSectors = 32;
+        deep.volume->sectorsPerCluster = 8;
+        deep.volume->rootCluster = 2;
+        deep.volume->extraList = {3, 4, 5, 6};
+        DriveListNode& imaged = list->append(kImageLostVolumeQuick, 260);
+        imaged.imagePath = image;
+        imaged.volume = foundVolume("Std Vol 4", "FAT", "2.00 KB", 0xFF, 1, 4, kFsFat16, kFamilyFat);
+        if (withFolders) {
+            kept.volume->extraList = {5, 9, 77, 4711};
+            imaged.volume->extraList = {3};
+        }
+        return list;
+    };
+    UnreadableRanges unreadable;
+    unreadable.add(4096, 2048, platform::ReadError::Io);
+    const auto with = encodeLostVolumeFile(*makeList(true), kSaved, QLocale::c(), &unreadable);
+    ASSERT_TRUE(with.ok()) << with.error.toStdString();
+    const auto bodyOnly = encodeLostVolumeFile(*makeList(false), kSaved, QLocale::c());
+    ASSERT_TRUE(bodyOnly.ok());
+    // The volumes' part of the file is the one written without the lists:
+    // the lists come after it.
+    ASSERT_GT(with.bytes.size(), bodyOnly.bytes.size());
+    EXPECT_EQ(with.bytes.left(bodyOnly.bytes.size()), bodyOnly.bytes);
+    EXPECT_EQ(with.bytes.mid(bodyOnly.bytes.size() + 1, 4), QByteArray(scaninfo::kFolderListBlockTag));
+
+    const LostVolumeReadResult read = decodeLostVolumeFile(with.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->unreadable, unreadable);
+    ASSERT_EQ(read.file->volumes.size(), 4u);
+    const std::vector<std::vector<std::uint32_t>> folders{{5, 9, 77, 4711}, {}, {3, 4, 5, 6}, {3}};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(read.file->volumes[i].volume);
+        EXPECT_EQ(read.file->volumes[i].volume->extraList, folders[i]);
+        EXPECT_EQ(read.file->volumes[i].volume->extraCount, folders[i].size());
+    }
+    // Saved again as it was loaded, the file is the same (but for the mark
+    // of a node loaded from a file).
+    DriveList reloaded;
+    addDisk(reloaded, kFixedDisk, 0, 0x80, "WDC WD10EZEX (WX1)", "931.51 GB");
+    for (const DriveListNode& n : read.file->volumes) {
+        DriveListNode& copy = reloaded.append(n.kind, n.id);
+        copy = n;
+        copy.next = nullptr;
+        copy.flags = 0;
+    }
+    const auto again = encodeLostVolumeFile(reloaded, kSaved, QLocale::c(), &unreadable);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.bytes.mid(kBody), with.bytes.mid(kBody));
+
+    // Damaged lists. The block starts at `at`: zero byte, tag, length, then
+    // version, three zeros and the list count; the first list (of the
+    // volume at index 0) follows.
+    const int at = static_cast<int>(bodyOnly.bytes.size());
+    const int payload = at + 9;
+    const int first = payload + 8;
+    const int second = first + 8 + 4 * 4;   // the image volume's list, index 3
+    const QByteArray good = with.bytes;
+    const auto changed = [&](auto change) {
+        QByteArray b = good;
+        change(b);
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"unknown version", changed([&](QByteArray& b) { b[payload] = 2; })},
+        {"more lists than the block holds", changed([&](QByteArray& b) { put32(b, payload + 4, 3); })},
+        {"fewer lists than the block holds", changed([&](QByteArray& b) { put32(b, payload + 4, 1); })},
+        {"a list of a volume whose body holds its folders", changed([&](QByteArray& b) { put32(b, second, 2); })},
+        {"a volume listed twice", changed([&](QByteArray& b) { put32(b, second, 0); })},
+        {"a volume past the last", changed([&](QByteArray& b) { put32(b, second, 4); })},
+        {"an empty list", changed([&](QByteArray& b) { put32(b, second + 4, 0); })},
+        {"a list longer than the block", changed([&](QByteArray& b) { put32(b, first + 4, 0xFFFFFFFFu); })},
+        {"a list past the limit", changed([&](QByteArray& b) {
+             put32(b, first + 4, static_cast<std::uint32_t>(limits::kMaxLostGroupClusters + 1));
+         })},
+        {"a second block", [&] {
+             const int blockBytes = 9 + static_cast<int>(bytes::le32(reinterpret_cast<const std::uint8_t*>(good.constData()) + at + 5));
+             QByteArray b = good;
+             b.insert(at, good.mid(at, blockBytes));
+             return b;
+         }()},
+        {"cut inside the block", good.left(second + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LostVolumeReadResult bad = decodeLostVolumeFile(c.bytes);
+        EXPECT_FALSE(bad.file);
+        EXPECT_FALSE(bad.error.isEmpty());
+    }
+}
+
 // Crafted and damaged files: each is refused, quickly and without taking
 // more memory than the file's own bytes.
 TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)

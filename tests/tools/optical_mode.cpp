@@ -25,9 +25,12 @@ int opticalMode(const QStringList& args, std::FILE* out)
     // The disc's 2,048-byte sectors that hold a failing 512-byte sector.
     std::set<std::uint32_t> failing;
     bool listUnreadable = false;
+    bool progress = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--extract") && i + 1 < args.size())
             extractDir = args[++i];
+        else if (args[i] == QLatin1String("--progress"))
+            progress = true;
         else if (args[i] == QLatin1String("--unreadable"))
             listUnreadable = true;
         else if (args[i] == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
@@ -83,6 +86,18 @@ int opticalMode(const QStringList& args, std::FILE* out)
     CDFilesys scanner;
     scanner.setSink(&sink);
     scanner.SelectCurrentDrive(0);
+    // The progress figures as the scan mode prints them.
+    ulong progressMax = 0;
+    if (progress) {
+        QObject::connect(&scanner, &ScanEngine::ResetProgress, [&progressMax] {
+            progressMax = 0;
+            std::fputs("progress\treset\n", stderr);
+        });
+        QObject::connect(&scanner, &ScanEngine::SetMaxProgressValue, [&progressMax](ulong max) { progressMax = max; });
+        QObject::connect(&scanner, &ScanEngine::SetProgressValue, [&progressMax, &sink](ulong value) {
+            std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax, sink.items.size());
+        });
+    }
     UnreadableRanges unreadable;
     {
         const UnreadableRangeScope scope(&unreadable);

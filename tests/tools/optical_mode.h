@@ -8,7 +8,8 @@
 namespace scanprobe {
 
 // args: [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable]
-// IMAGE. Prints, as the scan mode does, per item: F or D, 0, size in bytes,
+// [--progress] IMAGE. --progress prints the scan's progress figures to
+// stderr as the scan mode does. Prints, as the scan mode does, per item: F or D, 0, size in bytes,
 // the path from the drive with "/" between names ("Session 1/Track
 // 1/<volume>/..."), partly unreadable 0 or 1; then the modification time as
 // "hhmmss ddmmyyyy" (the scanner's two numbers) in a sixth field. With

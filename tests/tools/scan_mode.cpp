@@ -360,7 +360,12 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     // maximum in force and the entries listed by then.
     std::atomic<ulong> progressMax{0};
     if (progress) {
-        QObject::connect(engine.get(), &ScanEngine::ResetProgress, [] { std::fputs("progress\treset\n", stderr); });
+        // A reset leaves no maximum in force, as the results window's graph
+        // shows it (0 of 0) until the next one.
+        QObject::connect(engine.get(), &ScanEngine::ResetProgress, [&progressMax] {
+            progressMax = 0;
+            std::fputs("progress\treset\n", stderr);
+        });
         QObject::connect(engine.get(), &ScanEngine::SetMaxProgressValue, [&progressMax](ulong max) { progressMax = max; });
         QObject::connect(engine.get(), &ScanEngine::SetProgressValue, [&progressMax, &sink](ulong value) {
             std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax.load(), sink.entries.size());

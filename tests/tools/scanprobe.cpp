@@ -41,8 +41,9 @@
 //       line ends in a sixth field "camera=N" when a camera model was stored.
 //       --progress prints every progress figure the scan shows to stderr as
 //       it comes: "progress", the value, the maximum in force and the
-//       entries listed by then (tabs between); "progress", "reset" when a
-//       phase starts anew.
+//       entries listed by then (tabs between; the maximum is 0 from a
+//       reset until one is set); "progress", "reset" when a phase or a pass
+//       starts anew.
 //       --totals ends the listing with "T", the found files and the found
 //       bytes (the "Data Recoverable" figure), tabs between.
 //       --removable presents the volume as a removable card (drive type
@@ -58,7 +59,7 @@
 //       --extract and the other scan options print for an image.
 //   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
 //       The lost-volume search over IMAGE (see search_mode.h).
-//   scanprobe --optical [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable]
+//   scanprobe --optical [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable] [--progress]
 //             [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents a disc image through the emulated optical drive, runs the
 //       data-disc scan to its end and prints one line per item as the scan

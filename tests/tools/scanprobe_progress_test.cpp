@@ -1,9 +1,13 @@
-// The progress figure of the scans whose maximum comes from the volume, on
-// volumes made by mkfs tools and filled by mtools, ntfscp, exfat-fuse and
-// hfsutils:
-// within a pass it never passes its maximum and never goes back, and it
-// reaches the maximum only with its last value, once every entry is listed;
-// the FAT walk's figure grows with the listing.
+// The progress figure of the scans, on volumes made by mkfs tools and filled
+// by mtools, ntfscp, exfat-fuse, mke2fs -d, hfsutils and genisoimage. A scan shows its
+// figure in passes, each from a reset (a phase, or a pass within one) on,
+// with one maximum: within a pass the figure never comes before its
+// maximum, never passes it and never goes back; a new maximum comes only
+// after a reset; the figure reads as the whole (its maximum) only once the
+// pass lists nothing more; it is never held just below its maximum while
+// most of a pass's entries are listed. The last pass reaches its maximum
+// with its last value, once every entry is listed; the FAT walk's figure
+// grows with the listing.
 #include "engines/optical/tests/hfs_disc_fixture.h"
 #include "tests/support/test_util.h"
 
@@ -98,16 +102,44 @@ bool makeNtfs(const QTemporaryDir& dir, const QString& image, int files)
     return true;
 }
 
-// A FAT32 volume filled by fillFat at sector 2048 of a disk with no
-// partition table, its boot sector and backup zeroed: the deep lost-volume
-// search finds it from its folders. The scan of the found volume's node.
-QStringList foundFatVolume(const QTemporaryDir& dir)
+// How a FAT32 volume at sector 2048 of a disk with no partition table is
+// damaged before the deep lost-volume search looks for it.
+enum class FatDamage {
+    None,            // found from its boot sector: a row that takes the search's folders
+    BootSector,      // boot sector and backup zeroed: found from its folders
+    BootAndRootCut,  // also its root folder cut at its third cluster: the recorded folders reach the rest
+};
+
+// A FAT32 volume filled by fillFat with `folders` folders of `perFolder`
+// files, damaged so, at sector 2048 of a disk; the deep search's arguments
+// for the scan of its node, `deep` for its deep scan.
+QStringList foundFatVolume(const QTemporaryDir& dir, int folders, int perFolder, FatDamage damage, bool deep)
 {
     const QString volume = dir.filePath(QStringLiteral("volume.fat"));
-    if (!makeFat(dir, volume, "32", "1", "40960", 6, 20))
+    if (!makeFat(dir, volume, "32", "1", "40960", folders, perFolder))
         return {};
     QByteArray bytes = testutil::readFile(volume);
-    for (const int sector : {0, 6})
+    std::vector<int> zeroed;
+    if (damage != FatDamage::None)
+        zeroed = {0, 6};
+    if (damage == FatDamage::BootAndRootCut) {
+        // The root's chain from cluster 2, in the first FAT; cluster c lies
+        // past the reserved sectors and both FATs (one sector a cluster).
+        const auto u16 = [&](qsizetype o) {
+            return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[o]) | (static_cast<std::uint8_t>(bytes[o + 1]) << 8));
+        };
+        const qsizetype reserved = u16(14);
+        const qsizetype perFat = u16(36) | (u16(38) << 16);
+        std::uint32_t cluster = 2;
+        for (int k = 0; k < 2; ++k) {
+            const qsizetype at = reserved * 512 + 4 * qsizetype{cluster};
+            cluster = (u16(at) | (u16(at + 2) << 16)) & 0x0FFFFFFF;
+        }
+        if (cluster < 3 || cluster >= 0x0FFFFFF8)
+            return {};
+        zeroed.push_back(static_cast<int>(reserved + 2 * perFat + (cluster - 2)));
+    }
+    for (const int sector : zeroed)
         bytes.replace(sector * 512, 512, QByteArray(512, '\0'));
     const QString disk = dir.filePath(QStringLiteral("disk.img"));
     QFile f(disk);
@@ -121,11 +153,50 @@ QStringList foundFatVolume(const QTemporaryDir& dir)
         return {};
     for (const QString& l : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList n = l.split(u'\t');
-        if (n.size() == 6 && n[4] == QLatin1String("FAT32") && n[2] == QLatin1String("2048"))
-            return QStringList(search) << QStringLiteral("--node") << n[0];
+        if (n.size() == 6 && n[4] == QLatin1String("FAT32") && n[2] == QLatin1String("2048")) {
+            QStringList args = QStringList(search) << QStringLiteral("--node") << n[0];
+            if (deep)
+                args << QStringLiteral("--deep");
+            return args;
+        }
     }
     ADD_FAILURE() << "no FAT32 volume found at 2048:\n" << out.constData();
     return {};
+}
+
+// An ext4 volume made by mke2fs -d from a tree of `folders` folders of
+// `perFolder` files.
+bool makeExt(const QTemporaryDir& dir, const QString& image, int folders, int perFolder)
+{
+    const QString root = dir.filePath(QStringLiteral("ext-tree"));
+    for (int d = 0; d < folders; ++d) {
+        const QString folder = QDir(root).filePath(QStringLiteral("dir%1").arg(d));
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int f = 0; f < perFolder; ++f)
+            if (!testutil::writeFile(QDir(folder).filePath(QStringLiteral("f%1.bin").arg(f)),
+                                     QByteArray(700 * (1 + (d + f) % 5), static_cast<char>('a' + f % 26))))
+                return false;
+    }
+    return testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                                    QStringLiteral("-d"), root, image, QStringLiteral("16M")}) == 0;
+}
+
+// The passes a scan showed, each from a reset on.
+std::vector<std::vector<Shown>> passesOf(const std::vector<Shown>& shown)
+{
+    std::vector<std::vector<Shown>> passes(1);
+    for (const Shown& s : shown) {
+        if (s.reset) {
+            if (!passes.back().empty())
+                passes.emplace_back();
+            continue;
+        }
+        passes.back().push_back(s);
+    }
+    if (passes.back().empty())
+        passes.pop_back();
+    return passes;
 }
 
 } // namespace
@@ -136,8 +207,10 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mke2fs");
     QDR_REQUIRE_TOOL("hformat");
     QDR_REQUIRE_TOOL("hcopy");
+    QDR_REQUIRE_TOOL("genisoimage");
     QTemporaryDir exfatDir;
     QByteArray exfatLog;
     const int exfatRc = testutil::runFixtureScript(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
@@ -151,12 +224,18 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         std::function<QStringList(const QTemporaryDir& dir)> scan;
         qulonglong listed;      // the entries the scan lists; 0: any
         bool halfWay = false;   // the figure is about half way when half the entries are listed
+        bool passesEnd = false; // every pass ends at its maximum (the scan runs to its end)
     };
     const auto image = [](const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("volume.img")); };
-    const auto fat = [&](const char* bits, const char* spc, const char* kib, int folders, int perFolder) {
+    const auto fat = [&](const char* bits, const char* spc, const char* kib, int folders, int perFolder, bool deep = false) {
         return [=](const QTemporaryDir& dir) {
-            return makeFat(dir, image(dir), bits, spc, kib, folders, perFolder) ? QStringList{image(dir)} : QStringList{};
+            if (!makeFat(dir, image(dir), bits, spc, kib, folders, perFolder))
+                return QStringList{};
+            return deep ? QStringList{QStringLiteral("--deep"), image(dir)} : QStringList{image(dir)};
         };
+    };
+    const auto found = [&](int folders, int perFolder, FatDamage damage, bool deep = false) {
+        return [=](const QTemporaryDir& dir) { return foundFatVolume(dir, folders, perFolder, damage, deep); };
     };
     const auto ntfs = [&](bool deep) {
         return [=](const QTemporaryDir& dir) {
@@ -170,6 +249,31 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
             return deep ? QStringList{QStringLiteral("--deep"), exfat} : QStringList{exfat};
         };
     };
+    const auto ext = [&](bool deep) {
+        return [=](const QTemporaryDir& dir) {
+            if (!makeExt(dir, image(dir), 12, 30))
+                return QStringList{};
+            return deep ? QStringList{QStringLiteral("--deep"), image(dir)} : QStringList{image(dir)};
+        };
+    };
+    // A disc of ISO 9660, Joliet and Rock Ridge names and a UDF bridge made
+    // by genisoimage, of 20 files of 1 MiB (so that the disc's own estimate
+    // of what it lists holds).
+    const auto disc = [&](const QTemporaryDir& dir) {
+        const QString root = dir.filePath(QStringLiteral("disc-tree"));
+        for (int i = 0; i < 20; ++i) {
+            const QString folder = QDir(root).filePath(QStringLiteral("dir%1").arg(i % 4));
+            if (!QDir().mkpath(folder) ||
+                !testutil::writeFile(QDir(folder).filePath(QStringLiteral("file%1.bin").arg(i)),
+                                     QByteArray(1 << 20, static_cast<char>('a' + i))))
+                return QStringList{};
+        }
+        const QString iso = dir.filePath(QStringLiteral("disc.iso"));
+        if (testutil::run(QStringLiteral("genisoimage"), {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"),
+                                                          QStringLiteral("-J"), QStringLiteral("-o"), iso, root}) != 0)
+            return QStringList{};
+        return QStringList{QStringLiteral("--optical"), iso};
+    };
     const auto hfs = [&](bool deep) {
         return [=](const QTemporaryDir& dir) {
             std::map<QString, QByteArray> files;
@@ -182,16 +286,28 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         };
     };
     const Case cases[] = {
-        {"FAT32 quick scan", fat("32", "1", "40960", 20, 60), 20 * 61, true},
-        {"FAT16 quick scan", fat("16", "4", "32768", 10, 40), 10 * 41, true},
-        {"FAT12 quick scan", fat("12", "2", "4096", 4, 30), 4 * 31, true},
-        {"scan of a FAT32 volume the deep search found", foundFatVolume, 6 * 21},
+        // 640 sectors a FAT: ten pieces compared, no piece left over.
+        {"FAT32 quick scan", fat("32", "1", "41600", 20, 60), 20 * 61, true, true},
+        {"FAT16 quick scan", fat("16", "4", "32768", 10, 40), 10 * 41, true, true},
+        {"FAT12 quick scan", fat("12", "2", "4096", 4, 30), 4 * 31, true, true},
+        {"FAT32 deep scan", fat("32", "1", "40960", 20, 20, true), 20 * 21},
+        {"scan of a FAT32 volume the deep search found", found(6, 20, FatDamage::BootSector), 6 * 21},
+        // The root ends after its second cluster: the folders the search
+        // recorded lead to the rest, and the found volume's pass lists them.
+        {"scan of a found FAT32 volume of 300 recorded folders", found(300, 5, FatDamage::BootAndRootCut), 300 * 6},
+        {"deep scan of a found FAT32 volume of 300 recorded folders", found(300, 5, FatDamage::BootAndRootCut, true),
+         300 * 6},
+        {"scan of a FAT32 row that took the search's folders", found(300, 5, FatDamage::None), 300 * 6, false, true},
         {"NTFS quick scan", ntfs(false), 0},
         {"NTFS deep scan", ntfs(true), 0},
         {"exFAT quick scan", exfatScan(false), 0},
         {"exFAT deep scan", exfatScan(true), 0},
+        {"ext quick scan", ext(false), 12 * 31 + 1},
+        {"ext deep scan", ext(true), 12 * 31 + 1},
         {"HFS quick scan", hfs(false), 0},
         {"HFS deep scan", hfs(true), 0},
+        // The UDF reader's entries go on with the figure of the ISO names'.
+        {"data-disc scan", disc, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,28 +325,48 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         }
         ASSERT_FALSE(p.shown.empty());
         ASSERT_FALSE(p.shown.back().reset);
-        // The passes, each from a reset or a new maximum.
-        std::size_t lastPass = 0;
-        for (std::size_t i = 0; i < p.shown.size(); ++i) {
-            const Shown& s = p.shown[i];
-            if (s.reset)
-                continue;
-            const bool newPass = i == 0 || p.shown[i - 1].reset || p.shown[i - 1].max != s.max;
-            if (newPass)
-                lastPass = i;
-            EXPECT_LE(s.value, s.max) << "past its maximum at " << i;
-            if (!newPass) {
-                EXPECT_GE(s.value, p.shown[i - 1].value) << "back at " << i;
+        const std::vector<std::vector<Shown>> passes = passesOf(p.shown);
+        for (std::size_t k = 0; k < passes.size(); ++k) {
+            const std::vector<Shown>& pass = passes[k];
+            SCOPED_TRACE(testing::Message() << "pass " << k << " of " << passes.size() << ", maximum " << pass.front().max);
+            qulonglong atCap = 0;
+            for (std::size_t i = 0; i < pass.size(); ++i) {
+                const Shown& s = pass[i];
+                EXPECT_GT(s.max, 0u) << "a figure before its pass's maximum, at " << i;
+                EXPECT_LE(s.value, s.max) << "past its maximum at " << i;
+                if (i == 0)
+                    continue;
+                const Shown& before = pass[i - 1];
+                EXPECT_EQ(s.max, before.max) << "a new maximum without a reset, at " << i;
+                EXPECT_GE(s.value, before.value) << "back at " << i;
+                // The whole shown while the pass still lists.
+                if (before.value == before.max) {
+                    EXPECT_EQ(s.entries, before.entries) << "at its maximum early, at " << i - 1;
+                }
+                if (before.max > 2 && before.value + 1 == before.max)
+                    atCap += s.entries - before.entries;
+            }
+            // Never held just below the maximum while most of what the pass
+            // lists is listed. (A pass of a few steps, each a folder or a
+            // record listed with its entries, may reach its last step with
+            // most of them to come.)
+            const qulonglong listedInPass = pass.back().entries - pass.front().entries;
+            if (listedInPass >= 20 && pass.back().max >= 20) {
+                EXPECT_LE(atCap * 4, listedInPass) << atCap << " of " << listedInPass << " entries listed at the cap";
+            }
+            if (c.passesEnd) {
+                EXPECT_EQ(pass.back().value, pass.back().max) << "the pass ended short of its maximum";
             }
         }
         // The last pass: below the maximum until its last value, which comes
         // once every entry is listed; about half way when half the entries are.
-        const Shown& last = p.shown.back();
+        const std::vector<Shown>& lastPass = passes.back();
+        const Shown& last = lastPass.back();
         EXPECT_EQ(last.value, last.max);
         EXPECT_EQ(last.entries, p.listed);
         bool halfSeen = false;
-        for (std::size_t i = lastPass; i + 1 < p.shown.size(); ++i) {
-            const Shown& s = p.shown[i];
+        for (std::size_t i = 0; i + 1 < lastPass.size(); ++i) {
+            const Shown& s = lastPass[i];
             EXPECT_LT(s.value, s.max) << "at its maximum early, at " << i << " with " << s.entries << " entries";
             if (c.halfWay && !halfSeen && s.entries >= p.listed / 2) {
                 halfSeen = true;

@@ -162,6 +162,20 @@ TEST_F(RoundGraphTest, CaptionWordsAndPercent)
     EXPECT_EQ(small.CaptionText(5), QStringLiteral("5%\nCompleted"));
     EXPECT_EQ(image.CaptionText(1), QStringLiteral("12.50%\nComplete"));
 
+    // A figure below the maximum never reads as the whole, whatever the
+    // digits would round to; the maximum itself does.
+    QScanningGraph large;
+    ownerSetup(large, 1000);
+    for (const int below : {994, 995, 996, 999})
+        EXPECT_EQ(large.CaptionText(below), QStringLiteral("99%\nCompleted")) << below;
+    EXPECT_EQ(large.CaptionText(1000), QStringLiteral("100%\nCompleted"));
+    QCreateImageGraph fine;
+    ownerSetup(fine, 100000);
+    fine.SetDecimals(2);
+    EXPECT_EQ(fine.CaptionText(99999), QStringLiteral("99.99%\nComplete"));
+    EXPECT_EQ(fine.CaptionText(99990), QStringLiteral("99.99%\nComplete"));
+    EXPECT_EQ(fine.CaptionText(100000), QStringLiteral("100.00%\nComplete"));
+
     setLanguage(ui::Language::German);
     EXPECT_EQ(scan.CaptionText(5), QStringLiteral("5%\nAbgeschlossen"));
     g.scan.DeepScanFlag = 0;

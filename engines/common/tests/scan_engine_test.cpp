@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +93,16 @@ public:
     void flagRoot() { FlagRootPartlyUnreadable(); }
     void clearCounters(bool keepRootFlag) { ClearFoundCounters(keepRootFlag); }
     void reportAfterStop(const std::function<void()>& pass) { ReportFoundDespiteStop(pass); }
+
+    // The progress passes, as the engines use them.
+    void phase(int index) { BeginPhase(index, 3, 1); }
+    void workPass(ulong max) { BeginProgressPass(max); }
+    void endWorkPass() { EndProgressPass(); }
+    void listing(ulong max, bool units) { BeginListingProgress(max, units ? ListingSteps::Units : ListingSteps::Entries); }
+    void endListing() { EndListingProgress(); }
+    void stepUnit() { StepListedUnit(); }
+    void stepWalked() { StepWalkedWork(); }
+    void rootFirst(ulong estimate) { ReportRootIfFirst(estimate); }
 
     void criticalPhase()
     {
@@ -352,4 +363,72 @@ TEST_F(ScanEngineTest, TheListingPassAfterAStopEndsSoonAfterIt)
     });
     EXPECT_FALSE(stoppedInside);
     EXPECT_FALSE(ScanEngine::StopRequested());
+}
+
+// The figure is shown in passes of one maximum each: a new maximum after a
+// figure was shown comes after a reset; a pass counted in the engine's own
+// units keeps its figure while entries are listed (also its maximum when
+// the first entry makes the result root) and shows its maximum when it
+// ends, unless stopped; a listing counted in folders moves with its units,
+// one counted in entries with its entries (and with the clusters a walk
+// reads), and each ends at its maximum.
+TEST_F(ScanEngineTest, EachPassShowsItsOwnMaximumAndMovesWithWhatItCounts)
+{
+    std::vector<std::string> shown;
+    QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { shown.push_back("reset"); });
+    QObject::connect(&engine, &ScanEngine::SetMaxProgressValue, [&](ulong m) { shown.push_back("max " + std::to_string(m)); });
+    QObject::connect(&engine, &ScanEngine::SetProgressValue, [&](ulong v) { shown.push_back(std::to_string(v)); });
+    const auto take = [&] { return std::exchange(shown, {}); };
+    using Shown = std::vector<std::string>;
+
+    engine.phase(1);
+    engine.workPass(10);
+    EXPECT_EQ(take(), (Shown{"reset", "max 10"})) << "nothing shown since the phase began";
+    Q_EMIT engine.SetProgressValue(3);
+    engine.reportOne(1);
+    engine.reportOne(2);
+    EXPECT_EQ(take(), (Shown{"3"})) << "the entries leave the pass's figure and maximum";
+    EXPECT_EQ(sink.roots, 1);
+    engine.endWorkPass();
+    EXPECT_EQ(take(), (Shown{"10"}));
+    GlobalAppInstance().scan.StopRequested = 1;
+    engine.endWorkPass();
+    EXPECT_TRUE(take().empty()) << "a stopped pass does not show its end";
+    GlobalAppInstance().scan.StopRequested = 0;
+
+    engine.listing(4, true);
+    EXPECT_EQ(take(), (Shown{"reset", "max 4", "1"}));
+    engine.reportOne(3);
+    engine.stepWalked();
+    EXPECT_TRUE(take().empty()) << "a listing of folders moves with its folders only";
+    engine.stepUnit();
+    engine.stepUnit();
+    engine.stepUnit();
+    engine.stepUnit();
+    EXPECT_EQ(take(), (Shown{"2", "3", "3", "3"})) << "held below its maximum";
+    engine.endListing();
+    EXPECT_EQ(take(), (Shown{"max 4", "4"}));
+    engine.reportOne(4);
+    EXPECT_TRUE(take().empty()) << "an entry after the listing ended does not take it past its maximum";
+
+    engine.listing(5, false);
+    engine.reportOne(5);
+    engine.stepUnit();
+    engine.stepWalked();
+    EXPECT_EQ(take(), (Shown{"reset", "max 5", "1", "2", "3"}));
+    engine.endListing();
+    take();
+
+    // A fresh scan: the first entry's estimate is the maximum of a pass of
+    // its own, unless a pass counted in units is showing.
+    engine.Init();
+    sink.roots = 0;
+    engine.rootFirst(1000);
+    EXPECT_EQ(take(), (Shown{"reset", "max 1000", "1"}));
+    engine.Init();
+    engine.workPass(7);
+    take();
+    engine.rootFirst(1000);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(sink.roots, 2);
 }

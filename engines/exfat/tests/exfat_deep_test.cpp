@@ -155,14 +155,17 @@ protected:
 };
 
 // Phase texts and graph modes in the order the progress display sees them,
-// and where the switch notice comes.
+// and where the switch notice comes. A reset that starts another pass of
+// the same phase adds nothing.
 struct PhaseLog {
     QStringList events;
     void attach(CexFAT& engine)
     {
         QObject::connect(&engine, &ScanEngine::ResetProgress, [this] {
             const GlobalApp& app = GlobalAppInstance();
-            events << app.scan.PhaseText + QLatin1Char('/') + QString::number(app.ui.GraphMode);
+            const QString phase = app.scan.PhaseText + QLatin1Char('/') + QString::number(app.ui.GraphMode);
+            if (events.isEmpty() || events.last() != phase)
+                events << phase;
         });
         QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [this] { events << QStringLiteral("show"); });
         QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanModeClose,

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <gtest/gtest.h>
@@ -804,6 +806,116 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
             paths.insert(e.path);
         }
     }
+}
+
+namespace {
+
+// The clusters of the data area that begin with a folder's "." and ".."
+// entries, as the deep lost-volume search records them.
+std::vector<std::uint32_t> FolderStarts(const QString& image, const FatLayout& l)
+{
+    std::vector<std::uint32_t> starts;
+    const QByteArray bytes = testutil::readFile(image);
+    for (std::uint32_t c = 2;; ++c) {
+        const std::uint64_t at = l.clusterOffset(c);
+        if (at + 64 > static_cast<std::uint64_t>(bytes.size()))
+            break;
+        const QByteArray head = bytes.mid(static_cast<qsizetype>(at), 64);
+        if (head.startsWith(".       ") && head.mid(32, 8) == "..      ")
+            starts.push_back(c);
+    }
+    return starts;
+}
+
+// Bytes read from the source while `scan` runs.
+std::uint64_t BytesReadBy(const std::function<void()>& scan)
+{
+    test_support::installFailingSource();
+    std::mutex readsMutex;
+    std::uint64_t total = 0;
+    test_support::failingReads().onReadRange = [&](std::uint64_t, std::uint64_t bytes) {
+        const std::lock_guard lock(readsMutex);
+        total += bytes;
+    };
+    scan();
+    test_support::failingReads() = {};
+    return total;
+}
+
+} // namespace
+
+// A volume the lost-volume search found from its boot sector takes over the
+// folder clusters the deep search met at its start. Its scan ("Scan", the
+// quick scan) lists what its tree holds and the folders no walk from its
+// root reaches (here one whose root entry is gone, with a folder inside),
+// and reads for them only their clusters: not the free space (where
+// deleted files left their data) nor the allocated chains, which are the
+// deep scan's to search. Its reads stay within those of the plain quick
+// scan of the volume and the unreached folders' clusters.
+TEST(FatDeepScan, TheScanOfAVolumeFoundFromItsBootSectorReadsItsRecordedFoldersNotItsFreeSpace)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("volume.img");
+    const std::uint64_t sectors = 131072;   // 64 MiB, one sector a cluster
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, QString::number(sectors / 2)}));
+    for (const char* folder : {"::/KEPT", "::/CUTOFF", "::/CUTOFF/SUB", "::/OLD"})
+        ASSERT_TRUE(Mtools("mmd", image, {folder}));
+    // Files written in turns into three folders, then those of OLD deleted:
+    // their data stays in clusters that are free now.
+    std::map<QString, QByteArray> kept;
+    for (int i = 0; i < 30; ++i) {
+        const char* folder = i % 3 == 0 ? "KEPT" : i % 3 == 1 ? "CUTOFF/SUB" : "OLD";
+        const QString path = QStringLiteral("%1/f%2.bin").arg(QLatin1String(folder)).arg(i);
+        const QByteArray bytes = Bytes(3000 + 4099 * i, static_cast<std::uint32_t>(80 + i));
+        const QString host = dir.filePath(QStringLiteral("h%1").arg(i));
+        ASSERT_TRUE(testutil::writeFile(host, bytes));
+        ASSERT_TRUE(Mtools("mcopy", image, {host, QStringLiteral("::/") + path}));
+        if (i % 3 != 2)
+            kept[path] = bytes;
+    }
+    ASSERT_TRUE(Mtools("mdeltree", image, {"::/OLD"}));
+    const FatLayout l = LayoutOf(image);
+    const std::vector<std::uint32_t> recorded = FolderStarts(image, l);
+    const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
+    ASSERT_GE(cutOffset, 0);
+    ASSERT_NE(std::find(recorded.begin(), recorded.end(), cutCluster), recorded.end());
+    // CUTOFF's root entry is overwritten by an empty-looking one.
+    WriteAt(image, l.rootOffset() + static_cast<std::uint64_t>(cutOffset),
+            QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
+
+    DeepScanImage source(image, false);
+    // The same volume without recorded folders: the plain quick scan.
+    SelectFoundVolume(sectors, l, {}, kFsFat32, kLostVolumeQuick);
+    CDosPartition plainEngine;
+    RecordingSink plainSink;
+    const std::uint64_t plainBytes = BytesReadBy([&] { source.run(plainEngine, plainSink, true); });
+    EXPECT_EQ(FindPath(ListingOf(plainSink), "KEPT/f0.bin") != nullptr, true);
+
+    SelectFoundVolume(sectors, l, recorded, kFsFat32, kLostVolumeQuick);
+    CDosPartition engine;
+    RecordingSink sink;
+    std::vector<Listed> listing;
+    const std::uint64_t keptBytes = BytesReadBy([&] { listing = source.run(engine, sink, true); });
+
+    // Every file is listed once and reads back; CUTOFF's by its cluster.
+    for (const auto& [path, bytes] : kept) {
+        const QString listed = path.startsWith("CUTOFF/") ? QString::number(cutCluster) + path.mid(6) : path;
+        const Listed* e = FindPath(listing, listed);
+        ASSERT_NE(e, nullptr) << listed.toStdString() << "\n" << Describe(listing);
+        EXPECT_EQ(ReadBack(engine, e->record), bytes) << listed.toStdString();
+    }
+    QSet<QString> paths;
+    for (const Listed& e : listing) {
+        EXPECT_FALSE(paths.contains(e.path)) << e.path.toStdString() << " is listed twice";
+        paths.insert(e.path);
+        EXPECT_FALSE(e.path.contains("Broken") || e.path.contains("$Root")) << e.path.toStdString();
+    }
+    // The clusters of CUTOFF and SUB (one each) are read beside the plain
+    // scan's reads, a few times at most; the 60 MiB of free space is not.
+    const std::uint64_t clusterBytes = 512ull * l.spc;
+    EXPECT_LE(keptBytes, plainBytes + 16 * clusterBytes) << keptBytes << " bytes against " << plainBytes;
 }
 
 TEST(FatDeepScan, NtfsRecordsUnderANewFatVolumeReadBackWithTheVotedClusterSize)
