@@ -60,11 +60,15 @@ bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std
     entry.id = id;
     entry.parentId = parentId;
     entry.startLocation = sector;
-    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags);
+    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags, bytes::le32(rec.data() + 0x2C),
+                          deepRecordReader());
 }
 
 void NTFileSys::BuildDeepResults()
 {
+    // The parents of the records whose names lie in extension records.
+    resolveListedRecords();
+    m_fileRecordNames = {};
     m_filesByParent.clear();
     m_foldersByParent.clear();
     m_reportedRecords.clear();
@@ -213,9 +217,11 @@ void NTFileSys::addIndexedLostRecords()
         parentMissing |= loc.parentRecord != 0 && loc.parentRecord != RootRecord &&
                          !m_directoryRecords.count(loc.parentRecord);
     }
+    for (std::uint32_t record : m_unnamedRecords)
+        met.erase(record);
     // On a volume read whole every record was met: its folders' indexes
     // are not read again.
-    if (!parentMissing && !m_mftWindowUnreadable && !SourceEndsEarly())
+    if (!parentMissing && !m_mftWindowUnreadable && !SourceEndsEarly() && m_unnamedRecords.empty())
         return;
     std::vector<std::uint32_t> folders{RootRecord};
     for (const FoundDirectoryNode& node : FoundDirectories)
@@ -238,6 +244,8 @@ void NTFileSys::addIndexedLostRecords()
     const auto lost = [&](std::uint32_t record) {
         if (record < 16 || met.count(record))
             return false;
+        if (m_unnamedRecords.count(record))
+            return true;
         std::array<std::uint8_t, ntfs::kRecordSize> rec{};
         const UnreadableRangeScope quiet(nullptr);   // the search recorded its failed reads
         return !read(record, rec.data()) || !ntfs::IsFileRecord(rec.data());

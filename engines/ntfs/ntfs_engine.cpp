@@ -64,6 +64,11 @@ void NTFileSys::Reset()
     CarvedFiles = {};
     ListedFreeBytes = {};
     m_directoryRecords = {};
+    m_fileRecordNames = {};
+    m_extensionRecords = {};
+    m_listedRecords = {};
+    m_unnamedRecords = {};
+    m_heldFiles = {};
     m_searchedMftRuns = {};
     m_reportedRecords = {};
     m_reportedClusters = {};

@@ -331,7 +331,20 @@ TEST_F(NtfsQuickScan, StoppedScanReportsNothingMoreAndDoesNotSwitch)
     engine.AttachSource(false);
     engine.QuickScan();
     s.StopRequested = 0;
-    EXPECT_EQ(sink.entries.size(), 5u);
+    // What the walk found by the stop is listed, nothing it would have
+    // found after: the files it had named wait for their records and are
+    // listed at the stop, each in a folder listed before it.
+    ASSERT_GE(sink.entries.size(), 5u);
+    std::set<std::uint32_t> folders{5};
+    for (std::size_t i = 0; i < 5; ++i)
+        if (sink.entries[i].record.isFolder())
+            folders.insert(sink.entries[i].record.id);
+    for (std::size_t i = 5; i < sink.entries.size(); ++i) {
+        SCOPED_TRACE(sink.entries[i].name.toStdString());
+        EXPECT_FALSE(sink.entries[i].record.isFolder());
+        EXPECT_TRUE(folders.count(sink.entries[i].record.parentId));
+    }
+    EXPECT_LT(sink.entries.size(), scan({}).size());
 }
 
 TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
