@@ -16,6 +16,7 @@
 #include <array>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -166,6 +167,9 @@ void NTFileSys::SearchDeletedEntries()
     // and place, so that its files come under it, and a file its name and
     // size, both flagged.
     std::vector<Candidate> namedFiles;
+    // Folders whose indexes, read for those names, could not be read whole:
+    // names may be lost there, so the folders say so.
+    std::unordered_set<std::uint32_t> unreadableIndexes;
     if (!unreadable.empty()) {
         std::vector<std::uint32_t> known{RootRecord};
         for (std::uint32_t f : m_reportedFolders)
@@ -175,7 +179,7 @@ void NTFileSys::SearchDeletedEntries()
             if (c.usable)
                 known.push_back(c.record);
         const auto lost = [&](std::uint32_t r) { return std::binary_search(unreadable.begin(), unreadable.end(), r); };
-        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost)) {
+        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost, {}, &unreadableIndexes)) {
             Candidate c;
             c.record = entry.record;
             c.parent = entry.parent;
@@ -232,6 +236,9 @@ void NTFileSys::SearchDeletedEntries()
         e.parentId = parent;
         ReportEntry(e, name, estimate);
     };
+    for (Candidate& c : folders)
+        if (unreadableIndexes.count(c.record))
+            c.flags |= kEntryPartlyUnreadable;
     // Folders: the candidates indexed by record number, so that the passes
     // that wait for a parent do not search the list.
     std::unordered_map<std::uint32_t, std::size_t> folderIndex;

@@ -266,9 +266,12 @@ public:
     // hold for the records `wanted` accepts, the first name of each record
     // only, its parent set to the folder whose index named it. The folders'
     // records are read through `read` (ReadMftRecord when empty).
+    // Folders whose record or index could not be read whole go to
+    // `unreadableFolders` when it is given.
     std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
                                                  const std::function<bool(std::uint32_t)>& wanted,
-                                                 const RecordReader& read = {});
+                                                 const RecordReader& read = {},
+                                                 std::unordered_set<std::uint32_t>* unreadableFolders = nullptr);
 
     // Takes back the $MFT run list a saved scan kept: records are found
     // through it again, as after the scan.
@@ -373,6 +376,13 @@ private:
     // from those entries, flagged; a folder among them takes its files
     // back under its name.
     void addIndexedLostRecords();
+    // Reads, before the tree is listed, what addIndexedLostRecords lists
+    // (m_indexedLost) and which folders' indexes could not be read whole
+    // (m_unreadableIndexes).
+    void gatherIndexedLostRecords();
+    std::uint64_t indexedRecordSector(std::uint32_t record, std::uint64_t& secondHalf) const;
+    std::vector<ntfs::IndexEntry> m_indexedLost;
+    std::unordered_set<std::uint32_t> m_unreadableIndexes;
     void reportLostParentFolder(FoundDirectoryNode& node);
     bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
     void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,

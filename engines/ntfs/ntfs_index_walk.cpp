@@ -285,7 +285,8 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
 
 std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_t>& folders,
                                                   const std::function<bool(std::uint32_t)>& wanted,
-                                                  const RecordReader& read)
+                                                  const RecordReader& read,
+                                                  std::unordered_set<std::uint32_t>* unreadableFolders)
 {
     std::vector<IndexEntry> out;
     std::unordered_set<std::uint32_t> named;
@@ -293,7 +294,10 @@ std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_
         if (StopRequested())
             break;
         bool unreadable = false;
-        for (IndexEntry& entry : readDirectory(*this, folder, true, unreadable, read)) {
+        std::vector<IndexEntry> entries = readDirectory(*this, folder, true, unreadable, read);
+        if (unreadable && unreadableFolders)
+            unreadableFolders->insert(folder);
+        for (IndexEntry& entry : entries) {
             if (StopRequested())
                 break;
             if (!wanted(entry.record) || !named.insert(entry.record).second)
@@ -309,7 +313,8 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
 {
     ScanState& scan = GlobalAppInstance().scan;
     const ulong estimate = MftRecordCount();
-    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    // A source cut short still holds the start of files larger than what is left of it.
+    const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
     if (start < RecordMap.size())
         RecordMap[start] |= kMapWalked | kMapReached;
     std::vector<DirectoryFrame> stack;
@@ -411,6 +416,14 @@ void NTFileSys::FindRootFolders()
         e.parentId = RootRecord;
         e.id = i;
         e.startLocation = i;
+        if (e.isFolder()) {
+            // Its index is read before it is listed, so that a folder whose
+            // entries cannot all be read says so.
+            bool unreadable = false;
+            static_cast<void>(readDirectory(*this, i, m_locationOnly, unreadable));
+            if (unreadable)
+                e.flags |= kEntryPartlyUnreadable;
+        }
         ReportEntry(e, name, estimate);
         // Reported here, so never again by the deleted-entry search.
         MarkRecord(i);
