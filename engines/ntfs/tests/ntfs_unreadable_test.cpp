@@ -288,9 +288,12 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     const std::uint64_t mft = fsstatValue(QStringLiteral("First Cluster of MFT")) * spc;
     const auto recordSector = [&](const QString& path) { return mft + 2 * records.at(path); };
     const QString file = QStringLiteral("Docs/sub0/deep0/file10.bin");
+    // A file with a DOS name in folders with DOS names: its long name and
+    // theirs are Win32 ones, which the index walk lists.
+    const QString win32File = QStringLiteral("Docs/sub0/file3.doc");
     const QString folder = QStringLiteral("Docs/sub0/deep0");
     const QString walkedFolder = QStringLiteral("Docs/sub0");   // a Win32 name
-    ASSERT_TRUE(records.count(file) && records.count(folder) && records.count(walkedFolder));
+    ASSERT_TRUE(records.count(file) && records.count(win32File) && records.count(folder) && records.count(walkedFolder));
 
     // A cut past every record, among the files' data and the folders' indexes.
     std::uint64_t lastRecord = 0;
@@ -313,6 +316,8 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     } rows[] = {
         {"a file's record", recordSector(file), 0, true, {file}, {mftFile, file}, {}, {}},
         {"the second half of a file's record", recordSector(file) + 1, 0, true, {file}, {mftFile, file}, {}, {}},
+        {"the record of a file the index walk names", recordSector(win32File), 0, true, {win32File}, {mftFile, win32File},
+         {}, {}},
         {"a folder's record", recordSector(folder), 0, true, {}, {mftFile}, folder, folder},
         {"the record of a folder the index walk reads", recordSector(walkedFolder), 0, true, {}, {mftFile}, walkedFolder,
          walkedFolder},
