@@ -33,6 +33,26 @@ bool validSectorsPerCluster(std::uint32_t spc)
     return spc >= 1 && spc <= 512 && (spc & (spc - 1)) == 0;
 }
 
+// What every record gives its entry alike: times, the deleted, compressed
+// and encrypted bits, and folder or file (a folder's size is 0).
+void startEntry(FoundEntryRecord& entry, std::uint8_t recordFlags, const ntfs::StandardTimes& times,
+                std::uint8_t dataFlags)
+{
+    entry.modifyTime = times.modification;
+    entry.createTime = times.creation;
+    entry.flags = 0;
+    if (dataFlags == 1)
+        entry.flags |= kNodeCompressed;
+    else if (dataFlags == 2)
+        entry.flags |= kNodeEncrypted;
+    if (!(recordFlags & ntfs::kRecordInUse))
+        entry.flags |= kNodeDeleted;
+    entry.fsCode = kEntryNtfs;
+    entry.treeMark = 0;
+    entry.attributes = (recordFlags & ntfs::kRecordDirectory) ? kAttrFolder : kAttrFile;
+    entry.size = 0;
+}
+
 } // namespace
 
 void NTFileSys::QuickScan()
@@ -88,9 +108,8 @@ void NTFileSys::noteSourceEnd()
 bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name, std::uint32_t number,
                                RecordFacts* facts, const RecordReader& read)
 {
-    RecordFacts seen;
     if (facts)
-        *facts = seen;
+        *facts = {};
     if (!ntfs::ApplyFixup(rec) || ntfs::IsExtensionRecord(rec))
         return false;
     const std::uint8_t recordFlags = rec[22];
@@ -103,9 +122,8 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
         folder ? ntfs::LocateIndexAttribute(rec, loc, hasList) : ntfs::LocateDataAttribute(rec, loc, hasList);
     if (hasList)
         return describeListedRecord(rec, entry, name, number, facts, read);
-    if (facts) {
+    if (facts)
         facts->parent = ntfs::GetParentRecordNumber(rec);
-    }
     if (!located)
         return false;
     std::optional<QString> n = ntfs::GetRecordLongFileName(rec);
@@ -114,24 +132,9 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (!n || n->isEmpty() || *n == QLatin1String("."))
         return false;
     name = std::move(*n);
-    const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
-    entry.modifyTime = times.modification;
-    entry.createTime = times.creation;
-    entry.flags = 0;
-    if (loc.dataFlags == 1)
-        entry.flags |= kNodeCompressed;
-    else if (loc.dataFlags == 2)
-        entry.flags |= kNodeEncrypted;
-    if (!(recordFlags & ntfs::kRecordInUse))
-        entry.flags |= kNodeDeleted;
-    entry.fsCode = kEntryNtfs;
-    entry.treeMark = 0;
-    if (folder) {
-        entry.attributes = kAttrFolder;
-        entry.size = 0;
+    startEntry(entry, recordFlags, ntfs::GetRecordTimes(rec), loc.dataFlags);
+    if (folder)
         return true;
-    }
-    entry.attributes = kAttrFile;
     // The file's length (end of file); the allocation totals stand in when
     // the record does not say it.
     const std::uint64_t bound = sizeBoundSectors();
@@ -168,26 +171,12 @@ bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry,
     if (!n || n->isEmpty() || *n == QLatin1String("."))
         return false;
     name = std::move(*n);
-    const ntfs::StandardTimes times = ntfs::FileTimesOf(view);
-    entry.modifyTime = times.modification;
-    entry.createTime = times.creation;
-    entry.flags = 0;
-    if (!(recordFlags & ntfs::kRecordInUse))
-        entry.flags |= kNodeDeleted;
-    if (lost)
-        entry.flags |= kEntryPartlyUnreadable;
-    entry.fsCode = kEntryNtfs;
-    entry.treeMark = 0;
-    if (folder) {
-        entry.attributes = kAttrFolder;
-        entry.size = 0;
-        return true;
-    }
-    entry.attributes = kAttrFile;
-    // The size is the unnamed data stream's, as its first piece records it.
-    const std::uint64_t bound = sizeBoundSectors();
+    // The size and the compressed and encrypted bits are the unnamed data
+    // stream's, as its first piece records them.
     std::uint64_t size = 0;
-    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, ntfs::kData);
+    std::uint8_t dataFlags = 0;
+    const std::vector<ntfs::StreamPiece> pieces = folder ? std::vector<ntfs::StreamPiece>{}
+                                                         : ntfs::StreamPiecesOf(view, ntfs::kData);
     if (!pieces.empty() && pieces.front().attribute.lowestVcn == 0) {
         const std::uint8_t* holder = file.records[pieces.front().record].data();
         const ntfs::AttributeHeader& a = pieces.front().attribute;
@@ -196,14 +185,17 @@ bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry,
         } else if (a.length >= 64) {
             size = bytes::le64(holder + a.offset + 48);
             const std::uint16_t flags = bytes::le16(holder + a.offset + 12);
-            if (flags & 0x00FF)
-                entry.flags |= kNodeCompressed;
-            else if (flags & 0x4000)
-                entry.flags |= kNodeEncrypted;
+            dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
         }
-    } else if (!lost) {
+    } else if (!folder && !lost) {
         return false;   // a file without data
     }
+    startEntry(entry, recordFlags, ntfs::FileTimesOf(view), dataFlags);
+    if (lost)
+        entry.flags |= kEntryPartlyUnreadable;
+    if (folder)
+        return true;
+    const std::uint64_t bound = sizeBoundSectors();
     if (size >= bound * 512)
         return false;
     entry.size = size;

@@ -13,7 +13,7 @@
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
-#include "platform/block_device_providers.h"
+#include "engines/ntfs/tests/scan_recording.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
@@ -31,6 +31,8 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 
+using ntfs_test::Found;
+using ntfs_test::RecordingSink;
 using test_support::failingReads;
 
 namespace {
@@ -195,18 +197,6 @@ const Volume* usedVolume(QString* why)
     return &*made;
 }
 
-struct Found {
-    FoundEntryRecord record;
-    QString name;
-};
-
-class RecordingSink : public FoundEntrySink {
-public:
-    std::vector<Found> entries;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override { entries.push_back({record, name}); }
-};
-
 // What fls -r -p lists of the user's files and folders.
 struct FlsEntry {
     bool deleted = false;
@@ -253,22 +243,10 @@ protected:
 
     void scan(const QString& image, bool deep)
     {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->bindVolumeSlot(0, image);
-        platform::installBlockDeviceProvider(std::move(provider));
-        test_support::installFailingSource();
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        auto list = std::make_shared<DriveList>();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord volume;
-        volume.sectorCount = sectors;
-        volume.endSector = sectors - 1;
-        volume.fsCode = kFsNtfs;
-        node.volume = volume;
+        ntfs_test::attachImageVolume(image);
         ScanState& s = GlobalAppInstance().scan;
         s.RecoverAllTypes = 1;
         s.StopRequested = 0;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
         engine = std::make_unique<NTFileSys>();
         sink.entries.clear();
         engine->setSink(&sink);

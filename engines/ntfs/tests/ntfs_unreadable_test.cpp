@@ -9,6 +9,7 @@
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/tests/scan_recording.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
@@ -84,22 +85,10 @@ protected:
 
     std::map<QString, FoundEntryRecord> quickScan(RecordingSink* kept = nullptr)
     {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->bindVolumeSlot(0, image);
-        platform::installBlockDeviceProvider(std::move(provider));
-        test_support::installFailingSource();
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        auto list = std::make_shared<DriveList>();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord volume;
-        volume.sectorCount = sectors;
-        volume.endSector = sectors - 1;
-        volume.fsCode = kFsNtfs;
-        node.volume = volume;
+        ntfs_test::attachImageVolume(image);
         ScanState& s = GlobalAppInstance().scan;
         s.RecoverAllTypes = 1;
         s.StopRequested = 0;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
         NTFileSys engine;
         RecordingSink sink;
         engine.setSink(&sink);
