@@ -68,7 +68,7 @@ void NTFileSys::SearchDeletedEntries()
     std::vector<std::pair<std::uint32_t, std::size_t>> heldByRecord;
     heldByRecord.reserve(m_heldFiles.size());
     for (std::size_t h = 0; h < m_heldFiles.size(); ++h)
-        heldByRecord.emplace_back(m_heldFiles[h].entry.id, h);
+        heldByRecord.emplace_back(m_heldFiles[h].record, h);
     std::sort(heldByRecord.begin(), heldByRecord.end());
     const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records, bool whole) {
         BlockCandidates& out = found[k];
@@ -326,25 +326,39 @@ void NTFileSys::checkHeldRecord(std::uint32_t number, std::uint8_t* record, Reco
         // The file's record could not be read (whole): its data may not be
         // found, whatever the index says of it.
         for (const auto& [unused, index] : held)
-            m_heldFiles[index].entry.flags |= kEntryPartlyUnreadable;
+            m_heldFiles[index].flags |= kEntryPartlyUnreadable;
         return;
     }
     if (!ntfs::IsFileRecord(record) || !(record[22] & ntfs::kRecordInUse) || (record[22] & ntfs::kRecordDirectory))
         return;
     const std::uint16_t sequence = bytes::le16(record + 0x10);
+    // What the index cannot tell: the data's size and whether it is
+    // compressed or encrypted (with an attribute list, from every record
+    // it names, and whether one could not be read).
     FoundEntryRecord described;
-    QString name;
-    if (!DescribeRecord(record, described, name, number))
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    if (!ntfs::LocateDataAttribute(record, loc, hasList) || ntfs::IsExtensionRecord(record))
         return;
+    if (hasList) {
+        QString name;
+        if (!DescribeRecord(record, described, name, number))
+            return;
+    } else {
+        const std::optional<std::uint64_t> size = recordDataSize(record, loc);
+        if (!size)
+            return;
+        described.size = *size;
+        described.flags = loc.dataFlags == 1 ? kEntryFragmented : loc.dataFlags == 2 ? 0x08 : 0;
+    }
     for (const auto& [unused, index] : held) {
         HeldFile& file = m_heldFiles[index];
         // An entry whose sequence number is not the record's names a file
         // that has gone since: the record is another's.
         if (file.sequence != 0 && file.sequence != sequence)
             continue;
-        file.entry.size = described.size;
-        file.entry.flags = static_cast<std::uint8_t>((file.entry.flags & ~kDataBits) |
-                                                     (described.flags & (kDataBits | kEntryPartlyUnreadable)));
+        file.size = described.size;
+        file.flags = static_cast<std::uint8_t>((file.flags & ~kDataBits) | (described.flags & (kDataBits | kEntryPartlyUnreadable)));
     }
 }
 
@@ -353,8 +367,19 @@ void NTFileSys::ReportHeldFiles()
     const ulong estimate = MftRecordCount();
     const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
     for (HeldFile& file : m_heldFiles) {
-        if (file.entry.size < volumeBytes)
-            ReportEntry(file.entry, file.name, estimate);
+        if (file.size < volumeBytes) {
+            FoundEntryRecord e;
+            e.attributes = kAttrFile;
+            e.size = file.size;
+            e.id = file.record;
+            e.startLocation = file.record;
+            e.parentId = file.parent;
+            e.modifyTime = file.modified;
+            e.createTime = file.created;
+            e.flags = file.flags;
+            e.fsCode = kEntryNtfs;
+            ReportEntry(e, file.name, estimate);
+        }
         file.name = QString();
     }
     m_heldFiles = {};

@@ -312,6 +312,9 @@ private:
     enum class RecordHalves { Whole, FirstOnly, None };
     RecordHalves recheckRecord(std::uint32_t number, const std::uint8_t* record);
     bool IsReportedFolder(std::uint32_t id) const;
+    // The data size a record without an attribute list gives its file (its
+    // DATA attribute at `loc`), or nothing when it is not below the volume's.
+    std::optional<std::uint64_t> recordDataSize(std::uint8_t* record, const ntfs::MftDataLocation& loc);
     // DescribeRecord for a record that keeps an attribute list.
     bool describeListedRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name, std::uint32_t number,
                               RecordFacts* facts, const RecordReader& read);
@@ -326,9 +329,14 @@ private:
     // read their records: a record that cannot be read flags its file, and
     // the size and the compressed and encrypted bits are the record's.
     struct HeldFile {
-        FoundEntryRecord entry;
-        QString name;
+        std::uint64_t size = 0;
+        std::uint64_t modified = 0;
+        std::uint64_t created = 0;
+        std::uint32_t record = 0;
+        std::uint32_t parent = 0;
         std::uint16_t sequence = 0;   // the record's sequence number the index entry carries
+        std::uint8_t flags = 0;
+        QString name;
     };
     std::vector<HeldFile> m_heldFiles;
     // Takes what record `number` (as the MFT pass read it, `halves` of it)

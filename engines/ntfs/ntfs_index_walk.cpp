@@ -348,11 +348,17 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
             m_reportedFolders.insert(entry.parent);
             frame.currentParent = entry.parent;
         }
-        if (!entry.folder && !PassesCategoryFilter(entry.name))
+        if (!entry.folder) {
+            // Listed once its record is read (ReportHeldFiles): the record
+            // tells the file's data, where the index may lag behind, and
+            // whether it can be read at all.
+            if (PassesCategoryFilter(entry.name))
+                m_heldFiles.push_back({entry.size, entry.modified, entry.created, entry.record, entry.parent,
+                                       entry.sequence, entry.flags, std::move(entry.name)});
             continue;
+        }
         FoundEntryRecord e;
-        e.attributes = entry.folder ? kAttrFolder : kAttrFile;
-        e.size = entry.folder ? 0 : entry.size;
+        e.attributes = kAttrFolder;
         e.id = entry.record;
         e.startLocation = entry.record;
         e.parentId = entry.parent;
@@ -360,13 +366,6 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
         e.createTime = entry.created;
         e.flags = entry.flags;
         e.fsCode = kEntryNtfs;
-        if (!entry.folder) {
-            // Listed once its record is read (ReportHeldFiles): the record
-            // tells the file's data, where the index may lag behind, and
-            // whether it can be read at all.
-            m_heldFiles.push_back({e, std::move(entry.name), entry.sequence});
-            continue;
-        }
         // Each directory is listed once: a name that leads back to a
         // directory already walked (a damaged index) is not followed. Its
         // index is read before it is reported, so that a directory whose

@@ -135,6 +135,15 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     startEntry(entry, recordFlags, ntfs::GetRecordTimes(rec), loc.dataFlags);
     if (folder)
         return true;
+    const std::optional<std::uint64_t> size = recordDataSize(rec, loc);
+    if (!size)
+        return false;
+    entry.size = *size;
+    return true;
+}
+
+std::optional<std::uint64_t> NTFileSys::recordDataSize(std::uint8_t* rec, const ntfs::MftDataLocation& loc)
+{
     // The file's length (end of file); the allocation totals stand in when
     // the record does not say it.
     const std::uint64_t bound = sizeBoundSectors();
@@ -146,9 +155,8 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
             size = GetRunListDataSize(rec, static_cast<std::uint16_t>(note.attributeOffset + note.runListOffset));
     }
     if (size >= bound * 512)
-        return false;
-    entry.size = size;
-    return true;
+        return std::nullopt;
+    return size;
 }
 
 bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name, std::uint32_t number,
