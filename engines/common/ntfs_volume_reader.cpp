@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 QByteArray NtfsRecordLocation::encode() const
 {
@@ -297,7 +298,7 @@ std::vector<const std::uint8_t*> NtfsFileRecords::view() const
 
 bool NtfsFileRecords::isMissing(std::uint32_t record) const
 {
-    return std::find(missing.begin(), missing.end(), record) != missing.end();
+    return std::binary_search(missing.begin(), missing.end(), record);
 }
 
 bool NtfsFileRecords::lost(bool data, bool index) const
@@ -393,11 +394,12 @@ NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std:
     // The base record names itself in the list; without its number, an
     // entry naming a record that turns out to be a base record is taken for it.
     const std::uint32_t self = number != 0 ? number : bytes::le32(first.data() + 0x2C);
+    // Each record the list names is read once, at most so many of them.
+    std::unordered_set<std::uint32_t> named{self};
     for (const ntfs::AttributeListEntry& e : out.list) {
-        if (e.record == self || out.isMissing(e.record) ||
-            std::find(out.numbers.begin(), out.numbers.end(), e.record) != out.numbers.end())
+        if (!named.insert(e.record).second)
             continue;
-        if (out.records.size() > limits::kMaxNtfsAttributeListRecords)
+        if (named.size() > limits::kMaxNtfsAttributeListRecords + 1)
             break;
         std::array<std::uint8_t, ntfs::kRecordSize> ext{};
         const bool ok = readRecord(e.record, ext.data()) && ntfs::ApplyFixup(ext.data());
@@ -411,6 +413,7 @@ NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std:
         out.records.push_back(ext);
         out.numbers.push_back(e.record);
     }
+    std::sort(out.missing.begin(), out.missing.end());
     return out;
 }
 

@@ -56,7 +56,7 @@ struct NtfsFileRecords {
     // A piece of a list kept in clusters could not be read: what it named is unknown.
     bool listUnreadable = false;
     // Records the list names that could not be read, or that hold another
-    // file's attributes: what the list places there is lost.
+    // file's attributes (ascending): what the list places there is lost.
     std::vector<std::uint32_t> missing;
 
     // The records as the record library takes them, base record first.
