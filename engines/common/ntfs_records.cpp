@@ -397,4 +397,238 @@ std::vector<std::uint32_t> ParseAttributeListData(const std::uint8_t* data, std:
     return out;
 }
 
+bool IsExtensionRecord(const std::uint8_t* record)
+{
+    return bytes::le64(record + 0x20) != 0;
+}
+
+std::uint32_t BaseRecordOf(const std::uint8_t* record)
+{
+    return bytes::le32(record + 0x20);
+}
+
+std::vector<AttributeHeader> AttributesOf(const std::uint8_t* record)
+{
+    std::vector<AttributeHeader> out;
+    std::uint32_t off = bytes::le16(record + 20);
+    for (std::uint32_t i = 0; i < kMaxAttributesListed; ++i) {
+        // The common header (to the name offset and flags) must lie inside.
+        if (off + 16 > kRecordSize)
+            break;
+        const std::uint8_t* a = record + off;
+        if (bytes::le32(a) == 0xFFFFFFFF || a[0] == kEndMarker)
+            break;
+        const std::uint32_t length = bytes::le32(a + 4);
+        if (length < 16 || length > kRecordSize - off)
+            break;
+        AttributeHeader h;
+        h.offset = off;
+        h.type = a[0];
+        h.length = length;
+        h.resident = a[8] == 0;
+        h.nameLength = a[9];
+        h.nameOffset = bytes::le16(a + 10);
+        if (!h.resident && length >= 24)
+            h.lowestVcn = bytes::le64(a + 16);
+        out.push_back(h);
+        off += length;
+    }
+    return out;
+}
+
+bool AttributeNamed(const std::uint8_t* record, const AttributeHeader& attribute, std::u16string_view name)
+{
+    if (attribute.nameLength != name.size())
+        return false;
+    if (name.empty())
+        return true;
+    const std::uint32_t from = attribute.offset + attribute.nameOffset;
+    if (attribute.nameOffset == 0 || attribute.nameOffset + 2u * attribute.nameLength > attribute.length ||
+        from + 2u * attribute.nameLength > kRecordSize)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (bytes::le16(record + from + 2 * i) != name[i])
+            return false;
+    return true;
+}
+
+std::vector<AttributeListEntry> ParseAttributeList(const std::uint8_t* data, std::uint32_t length)
+{
+    std::vector<AttributeListEntry> out;
+    std::uint32_t pos = 0;
+    while (pos + 26 <= length) {
+        const std::uint8_t* e = data + pos;
+        const std::uint16_t entryLength = bytes::le16(e + 4);
+        if (entryLength < 26 || entryLength > length - pos)
+            break;
+        AttributeListEntry entry;
+        entry.type = e[0];
+        entry.startVcn = bytes::le64(e + 8);
+        entry.record = bytes::le32(e + 16);
+        const std::uint8_t nameLength = e[6];
+        const std::uint8_t nameOffset = e[7];
+        if (nameLength != 0 && nameOffset + 2u * nameLength <= entryLength) {
+            for (std::uint32_t i = 0; i < nameLength; ++i)
+                entry.name.push_back(static_cast<char16_t>(bytes::le16(e + nameOffset + 2 * i)));
+        } else if (nameLength != 0) {
+            // A name that does not fit its entry: named, but unknown.
+            entry.name = u"?";
+        }
+        out.push_back(std::move(entry));
+        pos += entryLength;
+    }
+    return out;
+}
+
+AttributeListPlace FindAttributeList(const std::uint8_t* record)
+{
+    AttributeListPlace place;
+    for (const AttributeHeader& a : AttributesOf(record)) {
+        if (a.type != kAttributeList)
+            continue;
+        place.present = true;
+        place.resident = a.resident;
+        if (a.resident) {
+            const ResidentValue value = ResidentValueOf(record, a.offset);
+            place.valueOffset = value.offset;
+            place.valueLength = value.length;
+        } else if (a.length >= 56) {
+            place.runPosition = static_cast<std::uint16_t>(a.offset + bytes::le16(record + a.offset + 32));
+            place.dataLength = bytes::le64(record + a.offset + 48);
+        }
+        break;
+    }
+    return place;
+}
+
+namespace {
+
+// Visits the attributes of a file's records in record order until `visit`
+// returns false.
+template <typename Visit>
+void forEachAttribute(FileRecordSpan records, Visit visit)
+{
+    for (std::size_t r = 0; r < records.size(); ++r)
+        for (const AttributeHeader& a : AttributesOf(records[r]))
+            if (!visit(r, a))
+                return;
+}
+
+} // namespace
+
+FileNames FileNamesOf(FileRecordSpan records)
+{
+    FileNames out;
+    struct At {
+        std::size_t record;
+        std::uint32_t offset;
+    };
+    std::optional<At> first;
+    std::optional<At> chosenFirst;
+    std::optional<At> longName;
+    std::optional<At> lastDos;
+    bool takeNext = false;   // the first name was Win32: a DOS name right after it is taken instead
+    forEachAttribute(records, [&](std::size_t r, const AttributeHeader& a) {
+        if (a.type != kFileName || !a.resident || a.offset + 90 > kRecordSize) {
+            takeNext = false;
+            return true;
+        }
+        const std::uint8_t nameSpace = records[r][a.offset + 89];
+        if (!first) {
+            first = At{r, a.offset};
+            chosenFirst = first;
+            takeNext = nameSpace == 1;
+        } else if (takeNext) {
+            chosenFirst = At{r, a.offset};
+            takeNext = false;
+        }
+        if (nameSpace != 2 && !longName)
+            longName = At{r, a.offset};
+        else if (nameSpace == 2)
+            lastDos = At{r, a.offset};
+        return true;
+    });
+    if (!first)
+        return out;
+    out.found = true;
+    const std::uint8_t* f = records[first->record] + first->offset;
+    out.parent = bytes::le32(f + 24);
+    if (first->offset + 48 <= kRecordSize) {
+        out.nameTimes.creation = bytes::le64(f + 32);
+        out.nameTimes.modification = bytes::le64(f + 40);
+    }
+    const std::optional<At> chosenLong = longName ? longName : lastDos;
+    if (chosenLong)
+        out.longName = nameAt(records[chosenLong->record], chosenLong->offset, 935);
+    out.firstName = nameAt(records[chosenFirst->record], chosenFirst->offset, 934);
+    return out;
+}
+
+StandardTimes FileTimesOf(FileRecordSpan records)
+{
+    StandardTimes t;
+    forEachAttribute(records, [&](std::size_t r, const AttributeHeader& a) {
+        if (a.type != kStandardInformation || a.offset + 40 > kRecordSize)
+            return true;
+        t.creation = bytes::le64(records[r] + a.offset + 24);
+        t.modification = bytes::le64(records[r] + a.offset + 32);
+        return false;
+    });
+    if (t.creation != 0 && t.modification != 0)
+        return t;
+    const FileNames names = FileNamesOf(records);
+    if (t.creation == 0)
+        t.creation = names.nameTimes.creation;
+    if (t.modification == 0)
+        t.modification = names.nameTimes.modification;
+    return t;
+}
+
+std::vector<StreamPiece> StreamPiecesOf(FileRecordSpan records, std::uint8_t type)
+{
+    std::vector<StreamPiece> pieces;
+    const auto collect = [&](std::u16string_view name) {
+        forEachAttribute(records, [&](std::size_t r, const AttributeHeader& a) {
+            if (a.type == type && AttributeNamed(records[r], a, name))
+                pieces.push_back({r, a});
+            return true;
+        });
+    };
+    if (type == kIndexAllocation) {
+        collect(u"$I30");
+        if (pieces.empty())
+            collect(u"");
+    } else {
+        collect(u"");
+    }
+    // A resident stream is one piece at VCN 0.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const StreamPiece& a, const StreamPiece& b) {
+        return a.attribute.lowestVcn < b.attribute.lowestVcn;
+    });
+    pieces.erase(std::unique(pieces.begin(), pieces.end(),
+                             [](const StreamPiece& a, const StreamPiece& b) {
+                                 return a.attribute.lowestVcn == b.attribute.lowestVcn;
+                             }),
+                 pieces.end());
+    return pieces;
+}
+
+std::optional<StreamPiece> IndexRootOf(FileRecordSpan records)
+{
+    std::optional<StreamPiece> named;
+    std::optional<StreamPiece> any;
+    forEachAttribute(records, [&](std::size_t r, const AttributeHeader& a) {
+        if (a.type != kIndexRoot || !a.resident)
+            return true;
+        if (!any)
+            any = StreamPiece{r, a};
+        if (AttributeNamed(records[r], a, u"$I30")) {
+            named = StreamPiece{r, a};
+            return false;
+        }
+        return true;
+    });
+    return named ? named : any;
+}
+
 } // namespace ntfs

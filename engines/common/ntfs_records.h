@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace ntfs {
@@ -116,6 +118,103 @@ struct AttributeListRef {
 AttributeListRef GetAttributeListRecords(std::uint8_t* record);
 // Record numbers of the DATA and INDEX_ROOT entries of attribute-list bytes.
 std::vector<std::uint32_t> ParseAttributeListData(const std::uint8_t* data, std::uint32_t length);
+
+// --- A file whose attributes lie in several records -------------------------
+// When a file's attributes do not fit in its record (a fragmented file's run
+// list, a large folder's index, many named streams), the base record keeps
+// an attribute list ($ATTRIBUTE_LIST) naming, for every attribute and for
+// every piece of a long one (by its first VCN), the record that holds it:
+// the base record itself or an extension record, whose header names the
+// base record. Either may hold the names ($FILE_NAME), the times or the
+// data; the functions below look at all of a file's records.
+
+// Whether a record is an extension record: its header names the base record
+// it belongs to (the reference at 0x20 is not 0; the extension records of
+// $MFT name record 0 with its sequence number).
+bool IsExtensionRecord(const std::uint8_t* record);
+// The number of the base record an extension record names (the low 32 bits
+// of that reference).
+std::uint32_t BaseRecordOf(const std::uint8_t* record);
+
+// One attribute of a fixed-up record, as its header gives it.
+struct AttributeHeader {
+    std::uint32_t offset = 0;       // in the record
+    std::uint8_t type = 0;
+    std::uint32_t length = 0;
+    bool resident = true;
+    std::uint8_t nameLength = 0;    // UTF-16 units; 0 for an unnamed attribute
+    std::uint16_t nameOffset = 0;   // from the attribute's start
+    std::uint64_t lowestVcn = 0;    // first cluster of the stream it holds (non-resident)
+};
+// Attributes looked at per record by AttributesOf: as many as the smallest
+// attribute header lets a record hold.
+constexpr std::uint32_t kMaxAttributesListed = 64;
+// The attributes of a fixed-up record in their order, each lying whole
+// inside the record; the walk ends at the end marker, a length that leaves
+// the record or is 0, or after kMaxAttributesListed attributes.
+std::vector<AttributeHeader> AttributesOf(const std::uint8_t* record);
+// Whether the attribute is named `name` (an empty name: unnamed). A name
+// that does not lie inside the attribute matches nothing.
+bool AttributeNamed(const std::uint8_t* record, const AttributeHeader& attribute, std::u16string_view name);
+
+// One entry of an attribute list.
+struct AttributeListEntry {
+    std::uint8_t type = 0;
+    std::uint64_t startVcn = 0;
+    std::uint32_t record = 0;   // the record that holds the attribute (low 32 bits of its reference)
+    std::u16string name;        // the attribute's name; empty when unnamed
+};
+// The entries of attribute-list bytes in order; an entry shorter than its
+// fixed part or running past `length` ends the list.
+std::vector<AttributeListEntry> ParseAttributeList(const std::uint8_t* data, std::uint32_t length);
+
+// Where the attribute list of a fixed-up record keeps its entries: in the
+// record (valueOffset, valueLength, bounded by the attribute and the
+// record) or in clusters (the run list at runPosition).
+struct AttributeListPlace {
+    bool present = false;
+    bool resident = true;
+    std::uint32_t valueOffset = 0;
+    std::uint32_t valueLength = 0;
+    std::uint16_t runPosition = 0;
+    std::uint64_t dataLength = 0;   // the list's byte count (non-resident)
+};
+AttributeListPlace FindAttributeList(const std::uint8_t* record);
+
+// A file's records, fixed up, its base record first.
+using FileRecordSpan = std::span<const std::uint8_t* const>;
+
+// The names of a file over all its records, in record order: the first name
+// that is not a DOS name (the last DOS name when only those exist), the
+// first name as GetRecordFileName takes it, and the parent and times of the
+// first name.
+struct FileNames {
+    std::optional<QString> longName;
+    std::optional<QString> firstName;
+    std::uint32_t parent = 0;
+    bool found = false;             // some record holds a name
+    StandardTimes nameTimes;
+};
+FileNames FileNamesOf(FileRecordSpan records);
+// The standard information's times from whichever record holds them; a
+// time left at zero there is taken from the first name (as GetRecordTimes).
+StandardTimes FileTimesOf(FileRecordSpan records);
+
+// One piece of a stream: the attribute in records[record] that holds the
+// stream's clusters from attribute.lowestVcn on.
+struct StreamPiece {
+    std::size_t record = 0;
+    AttributeHeader attribute;
+};
+// The pieces of a file's unnamed data stream (type kData) or of a folder's
+// "$I30" index allocation (type kIndexAllocation; an unnamed one when no
+// record holds a "$I30"), ordered by their first VCN; of two pieces with the
+// same first VCN the first met is kept. Named data streams are never among
+// them.
+std::vector<StreamPiece> StreamPiecesOf(FileRecordSpan records, std::uint8_t type);
+// The folder's "$I30" index root (or the first index root when none is
+// named so).
+std::optional<StreamPiece> IndexRootOf(FileRecordSpan records);
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p);
 std::uint16_t ReadBigEndian16(const std::uint8_t* p);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 QByteArray NtfsRecordLocation::encode() const
 {
@@ -286,6 +287,212 @@ std::uint64_t NtfsVolumeReader::recordSectorOfEntry(const FoundEntryRecord& entr
     return MftRecordToSector(entry.id, secondHalf);
 }
 
+std::vector<const std::uint8_t*> NtfsFileRecords::view() const
+{
+    std::vector<const std::uint8_t*> out;
+    out.reserve(records.size());
+    for (const auto& r : records)
+        out.push_back(r.data());
+    return out;
+}
+
+bool NtfsFileRecords::isMissing(std::uint32_t record) const
+{
+    return std::binary_search(missing.begin(), missing.end(), record);
+}
+
+bool NtfsFileRecords::lost(bool data, bool index) const
+{
+    if (listUnreadable)
+        return true;
+    for (const ntfs::AttributeListEntry& e : list) {
+        if (!isMissing(e.record))
+            continue;
+        switch (e.type) {
+        case ntfs::kStandardInformation:
+        case ntfs::kFileName:
+            return true;
+        case ntfs::kData:
+            if (data && e.name.empty())
+                return true;
+            break;
+        case ntfs::kIndexRoot:
+        case ntfs::kIndexAllocation:
+            if (index && (e.name.empty() || e.name == u"$I30"))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std::uint32_t number,
+                                                  const RecordReader& read)
+{
+    NtfsFileRecords out;
+    std::array<std::uint8_t, ntfs::kRecordSize> first;
+    std::memcpy(first.data(), base, first.size());
+    if (!ntfs::ApplyFixup(first.data()))
+        return out;
+    out.records.push_back(first);
+    out.numbers.push_back(number);
+    const ntfs::AttributeListPlace place = ntfs::FindAttributeList(first.data());
+    if (!place.present)
+        return out;
+    out.hasList = true;
+    if (place.resident) {
+        out.list = ntfs::ParseAttributeList(first.data() + place.valueOffset, place.valueLength);
+    } else {
+        // The list lies in clusters: its pieces are read in order, and the
+        // entries are taken up to the first piece that could not be read.
+        std::vector<DataRunEntry> runs;
+        std::uint16_t pos = place.runPosition;
+        if (pos < ntfs::kRecordSize)
+            DecodeRunList(first.data(), pos, runs, false, SectorsPerCluster);
+        // Up to the list's length; a list that gives none is read to the end
+        // of its runs (its entries end where the zeros begin).
+        const std::uint64_t wanted = std::min<std::uint64_t>(place.dataLength != 0 ? place.dataLength : UINT64_MAX,
+                                                             limits::kMaxNtfsAttributeListBytes);
+        std::vector<std::uint8_t> data;
+        for (const ClusterExtent& e : resolveExtents(runs)) {
+            if (data.size() >= wanted)
+                break;
+            const std::uint64_t bytes = std::min<std::uint64_t>(static_cast<std::uint64_t>(e.length) * SectorsPerCluster * 512,
+                                                                limits::kMaxNtfsAttributeListBytes);
+            if (bytes == 0)
+                continue;
+            std::vector<std::uint8_t> piece(static_cast<std::size_t>(bytes));
+            if (e.sparse || !readCounted(e.lcn * SectorsPerCluster, piece.data(), static_cast<std::uint32_t>(bytes))) {
+                out.listUnreadable = true;
+                break;
+            }
+            data.insert(data.end(), piece.begin(), piece.end());
+        }
+        if (!out.listUnreadable && place.dataLength != 0 && data.size() < wanted)
+            out.listUnreadable = true;   // the runs end before the list does
+        data.resize(std::min<std::size_t>(data.size(), static_cast<std::size_t>(wanted)));
+        out.list = ntfs::ParseAttributeList(data.data(), static_cast<std::uint32_t>(data.size()));
+    }
+    const RecordReader readRecord = read ? read : [this, number](std::uint32_t n, std::uint8_t* buffer) {
+        if (!ForeignRecordTableInUse)
+            return ReadMftRecord(n, buffer);
+        // Records a deep scan met: the copy of record n that belongs to this
+        // file (another volume's record may bear the same number).
+        for (const NtfsRecordLocation& loc : ForeignRecordTable) {
+            if (loc.ownRecord != n || !readRecordAt(loc.sector, 0, buffer))
+                continue;
+            std::array<std::uint8_t, ntfs::kRecordSize> copy;
+            std::memcpy(copy.data(), buffer, copy.size());
+            if (ntfs::ApplyFixup(copy.data()) && ntfs::IsExtensionRecord(copy.data()) &&
+                (number == 0 || ntfs::BaseRecordOf(copy.data()) == number))
+                return true;
+        }
+        return false;
+    };
+    // The base record names itself in the list; without its number, an
+    // entry naming a record that turns out to be a base record is taken for it.
+    const std::uint32_t self = number != 0 ? number : bytes::le32(first.data() + 0x2C);
+    // Each record the list names is read once, at most so many of them.
+    std::unordered_set<std::uint32_t> named{self};
+    for (const ntfs::AttributeListEntry& e : out.list) {
+        if (!named.insert(e.record).second)
+            continue;
+        if (named.size() > limits::kMaxNtfsAttributeListRecords + 1)
+            break;
+        std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+        const bool ok = readRecord(e.record, ext.data()) && ntfs::ApplyFixup(ext.data());
+        const bool extension = ok && ntfs::IsExtensionRecord(ext.data());
+        if (ok && !extension && number == 0)
+            continue;   // the base record itself
+        if (!extension || (number != 0 && ntfs::BaseRecordOf(ext.data()) != number)) {
+            out.missing.push_back(e.record);
+            continue;
+        }
+        out.records.push_back(ext);
+        out.numbers.push_back(e.record);
+    }
+    std::sort(out.missing.begin(), out.missing.end());
+    return out;
+}
+
+namespace {
+
+// Clusters of a gap that a hole may stand for: a larger one is damage, and
+// what follows it is not joined.
+constexpr std::uint64_t kMaxGapClusters = std::uint64_t{1} << 36;
+
+} // namespace
+
+std::uint64_t NtfsVolumeReader::JoinStreamRuns(const NtfsFileRecords& file, const std::vector<ntfs::StreamPiece>& pieces,
+                                               std::uint8_t type, std::vector<DataRunEntry>& runs,
+                                               std::vector<std::pair<std::uint64_t, std::uint64_t>>* lost,
+                                               std::vector<CompressedRunEntry>* compressed)
+{
+    const std::uint32_t spc = SectorsPerCluster;
+    if (spc == 0)
+        return 0;
+    // The stream's clusters as its first piece allocates them.
+    std::uint64_t endVcn = 0;
+    if (!pieces.empty() && !pieces.front().attribute.resident && pieces.front().attribute.lowestVcn == 0 &&
+        pieces.front().attribute.length >= 48) {
+        const std::uint8_t* rec = file.records[pieces.front().record].data();
+        endVcn = bytes::le64(rec + pieces.front().attribute.offset + 40) / (std::uint64_t{spc} * 512);
+    }
+    std::uint64_t sectors = 0;
+    std::uint64_t vcn = 0;
+    // Clusters no piece that could be read describes: holes that stand
+    // for lost data.
+    const auto gap = [&](std::uint64_t from, std::uint64_t to) {
+        if (to <= from)
+            return;
+        if (lost)
+            lost->emplace_back(from, to);
+        for (std::uint64_t left = to - from; left > 0;) {
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, UINT32_MAX));
+            runs.push_back({n, 0, 0, 'M'});
+            if (compressed)
+                compressed->push_back({n, 0, 0, 'M', 0, 1});
+            sectors += std::uint64_t{n} * spc;
+            left -= n;
+        }
+    };
+    bool damaged = false;
+    for (const ntfs::StreamPiece& piece : pieces) {
+        const ntfs::AttributeHeader& a = piece.attribute;
+        if (a.resident || a.length < 34 || a.lowestVcn < vcn)
+            continue;   // not a piece of runs, or one that overlaps what is joined
+        if (a.lowestVcn - vcn > kMaxGapClusters || (endVcn != 0 && a.lowestVcn > endVcn)) {
+            damaged = true;
+            break;
+        }
+        gap(vcn, a.lowestVcn);
+        vcn = a.lowestVcn;
+        const std::uint8_t* rec = file.records[piece.record].data();
+        const std::uint32_t at = a.offset + bytes::le16(rec + a.offset + 32);
+        if (at >= ntfs::kRecordSize)
+            continue;
+        std::uint16_t pos = static_cast<std::uint16_t>(at);
+        const std::uint64_t added = DecodeRunList(rec, pos, runs, true, spc);
+        if (compressed) {
+            std::uint16_t packed = static_cast<std::uint16_t>(at);
+            DecodeCompressedRunList(rec, packed, *compressed, true, spc);
+        }
+        sectors += added;
+        vcn += added / spc;
+    }
+    // Pieces the list places after the last one joined, in records that
+    // could not be read (or past damage): the rest of the stream is lost.
+    bool tailLost = damaged || file.listUnreadable;
+    for (const ntfs::AttributeListEntry& e : file.list)
+        if (e.type == type && e.startVcn >= vcn && file.isMissing(e.record))
+            tailLost = true;
+    if (tailLost && lost)
+        lost->emplace_back(vcn, endVcn > vcn ? endVcn : UINT64_MAX);
+    return sectors;
+}
+
 FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry)
 {
     FileRunList out;
@@ -301,6 +508,9 @@ FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry)
     bool hasList = false;
     const bool located = directory ? ntfs::LocateIndexAttribute(rec.data(), loc, hasList)
                                    : ntfs::LocateDataAttribute(rec.data(), loc, hasList);
+    if (hasList)
+        return GetFileRunList(entry, ReadFileRecords(rec.data(), ForeignRecordTableInUse ? bytes::le32(rec.data() + 0x2C)
+                                                                                          : entry.id));
     if (!located)
         return out;
     if (loc.inRecord()) {
@@ -316,43 +526,64 @@ FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry)
         out.residentData = QByteArray(reinterpret_cast<const char*>(rec.data() + from), length);
         return out;
     }
-
-    std::uint64_t sectors = 0;
-    auto decode = [&](std::uint8_t* record, std::uint16_t position, bool append) {
-        std::uint16_t plainPos = position;
-        sectors += DecodeRunList(record, plainPos, out.runs, append, SectorsPerCluster);
-        if (out.compressed()) {
-            std::uint16_t packedPos = position;
-            DecodeCompressedRunList(record, packedPos, out.compressedRuns, append, SectorsPerCluster);
-        }
-    };
-    if (!hasList) {
-        out.dataFlags = loc.dataFlags;
-        setEntryFlags(entry, loc.dataFlags);
-        decode(rec.data(), loc.offset, false);
-    } else {
-        bool first = true;
-        const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
-        for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
-            std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-            if (!ReadMftRecord(records[i], ext.data()) && !ntfs::IsFileRecord(ext.data()))
-                break;
-            if (!ntfs::IsFileRecord(ext.data()))
-                break;
-            ntfs::MftDataLocation extLoc;
-            bool extList = false;
-            if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) || extLoc.inRecord() || extLoc.offset == 0)
-                continue;
-            if (first) {
-                out.dataFlags = extLoc.dataFlags;
-                setEntryFlags(entry, extLoc.dataFlags);
-                first = false;
-            }
-            decode(ext.data(), extLoc.offset, true);
-        }
+    out.dataFlags = loc.dataFlags;
+    setEntryFlags(entry, loc.dataFlags);
+    std::uint16_t plainPos = loc.offset;
+    const std::uint64_t sectors = DecodeRunList(rec.data(), plainPos, out.runs, false, SectorsPerCluster);
+    if (out.compressed()) {
+        std::uint16_t packedPos = loc.offset;
+        DecodeCompressedRunList(rec.data(), packedPos, out.compressedRuns, false, SectorsPerCluster);
     }
     out.found = true;
     out.clusterCount = SectorsPerCluster ? static_cast<std::uint32_t>(sectors / SectorsPerCluster) : 0;
+    return out;
+}
+
+FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry, const NtfsFileRecords& file)
+{
+    FileRunList out;
+    if (file.records.empty())
+        return out;
+    const std::vector<const std::uint8_t*> view = file.view();
+    const std::uint8_t recordFlags = file.records.front()[22];
+    const bool directory = recordFlags != 0 && recordFlags != 1;
+    const std::uint8_t type = directory ? ntfs::kIndexAllocation : ntfs::kData;
+    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, type);
+    if (directory && pieces.empty()) {
+        // The index lies wholly in its root: its entries, from the first.
+        const std::optional<ntfs::StreamPiece> root = ntfs::IndexRootOf(view);
+        if (!root || root->attribute.offset + 64 >= ntfs::kRecordSize)
+            return out;
+        const std::uint8_t* r = file.records[root->record].data();
+        out.found = true;
+        out.resident = true;
+        out.residentData = QByteArray(reinterpret_cast<const char*>(r + root->attribute.offset + 64),
+                                      ntfs::kRecordSize - (root->attribute.offset + 64));
+        return out;
+    }
+    if (!pieces.empty() && pieces.front().attribute.resident) {
+        const ntfs::ResidentValue value = ntfs::ResidentValueOf(file.records[pieces.front().record].data(),
+                                                                pieces.front().attribute.offset);
+        out.found = true;
+        out.resident = true;
+        out.residentData = QByteArray(
+            reinterpret_cast<const char*>(file.records[pieces.front().record].data() + value.offset), value.length);
+        return out;
+    }
+    if (pieces.empty() && !file.lost(!directory, directory))
+        return out;
+    if (!pieces.empty() && pieces.front().attribute.lowestVcn == 0) {
+        // Compression and encryption are the stream's, read from its first piece.
+        const std::uint16_t flags = bytes::le16(file.records[pieces.front().record].data() + pieces.front().attribute.offset + 12);
+        out.dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
+    }
+    setEntryFlags(entry, out.dataFlags);
+    const std::uint64_t sectors =
+        JoinStreamRuns(file, pieces, type, out.runs, &out.lostVcns, out.compressed() ? &out.compressedRuns : nullptr);
+    if (pieces.empty() && out.lostVcns.empty())
+        out.lostVcns.emplace_back(0, UINT64_MAX);
+    out.found = true;
+    out.clusterCount = SectorsPerCluster ? static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors / SectorsPerCluster, UINT32_MAX)) : 0;
     return out;
 }
 
@@ -509,17 +740,37 @@ FileDataStatus NtfsVolumeReader::StreamFileData(FoundEntryRecord& entry, const S
         return st;
     }
 
+    // Holes that stand for runs kept in a record that could not be read:
+    // their zeros are lost data, counted as failed.
+    const auto noteLost = [&](std::uint64_t vcn, std::uint64_t bytes) {
+        const std::uint64_t clusters = (bytes + clusterBytes - 1) / clusterBytes;
+        std::uint64_t overlap = 0;
+        for (const auto& [from, to] : runs.lostVcns) {
+            const std::uint64_t a = std::max(from, vcn);
+            const std::uint64_t b = std::min(to, vcn + clusters);
+            if (a < b)
+                overlap += b - a;
+        }
+        if (overlap == 0)
+            return;
+        ++st.failedReads;
+        st.failedBytes += std::min(overlap * clusterBytes, bytes);
+    };
     ExtentCursor cursor(resolveExtents(runs.runs));
+    std::uint64_t vcn = 0;
     if (!runs.compressed()) {
         while (remaining > 0 && !st.aborted && !cursor.atEnd()) {
             const ClusterExtent piece = cursor.take(UINT32_MAX);
             if (piece.length == 0)
                 break;
             const std::uint64_t bytes = std::min<std::uint64_t>(piece.length * clusterBytes, remaining);
-            if (piece.sparse)
+            if (piece.sparse) {
                 emitZeros(bytes);
-            else
+                noteLost(vcn, bytes);
+            } else {
                 emitRun(piece.lcn, bytes);
+            }
+            vcn += piece.length;
             remaining -= bytes;
         }
     } else {
@@ -547,6 +798,8 @@ FileDataStatus NtfsVolumeReader::StreamFileData(FoundEntryRecord& entry, const S
             }
             if (clusters == 0)
                 break;
+            const std::uint64_t unitVcn = vcn;
+            vcn += clusters;
             const std::uint64_t bytes = std::min<std::uint64_t>(clusters * clusterBytes, remaining);
             if (holes == 0) {
                 for (const ClusterExtent& p : pieces) {
@@ -556,6 +809,7 @@ FileDataStatus NtfsVolumeReader::StreamFileData(FoundEntryRecord& entry, const S
                 }
                 continue;
             }
+            noteLost(unitVcn, bytes);
             if (pieces.empty()) {
                 emitZeros(bytes);
                 remaining -= bytes;

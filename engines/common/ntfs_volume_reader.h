@@ -27,7 +27,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One MFT record met by a deep scan (28 bytes in scan files).
@@ -44,6 +46,28 @@ struct NtfsRecordLocation {
     static NtfsRecordLocation decode(const std::uint8_t* bytes);
 };
 
+// A file's records: its base record and, when it keeps an attribute list,
+// the extension records the list names, each read once and fixed up.
+struct NtfsFileRecords {
+    std::vector<std::array<std::uint8_t, ntfs::kRecordSize>> records;   // [0] the base record
+    std::vector<std::uint32_t> numbers;                                 // their record numbers
+    bool hasList = false;
+    std::vector<ntfs::AttributeListEntry> list;   // the list's entries (empty without a list)
+    // A piece of a list kept in clusters could not be read: what it named is unknown.
+    bool listUnreadable = false;
+    // Records the list names that could not be read, or that hold another
+    // file's attributes (ascending): what the list places there is lost.
+    std::vector<std::uint32_t> missing;
+
+    // The records as the record library takes them, base record first.
+    std::vector<const std::uint8_t*> view() const;
+    bool isMissing(std::uint32_t record) const;
+    // Whether what the file shows lost something: a piece of its unnamed
+    // data (with `data`), of its "$I30" index (with `index`), a name or the
+    // standard information lies in a record that could not be read.
+    bool lost(bool data, bool index) const;
+};
+
 // The runs of one found entry's data.
 struct FileRunList {
     bool found = false;
@@ -53,6 +77,10 @@ struct FileRunList {
     std::vector<DataRunEntry> runs;     // plain form, always filled for run data
     std::vector<CompressedRunEntry> compressedRuns;   // for compressed data
     std::uint32_t clusterCount = 0;
+    // Clusters of the data (by VCN, end-exclusive) whose runs lie in a
+    // record that could not be read: `runs` holds holes there, and what is
+    // read of them is zeros that stand for lost data.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> lostVcns;
 
     bool compressed() const { return dataFlags == 1; }
     // The array handed to readers: the compressed form for compressed data.
@@ -84,6 +112,24 @@ public:
                                         std::uint64_t& secondHalf);
     // Reads record `record` (through the foreign table when one is set).
     [[nodiscard]] bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
+
+    // Reads record `number` (1024 bytes, not fixed up); false when it could
+    // not be read.
+    using RecordReader = std::function<bool(std::uint32_t number, std::uint8_t* record)>;
+    // The records of the file whose base record is `base` (a FILE record,
+    // fixed up or not) numbered `number` (0 when not known): with an
+    // attribute list, every record it names, read through `read`
+    // (ReadMftRecord when empty). A record that is no FILE record, or that
+    // names another base record than `number`, counts as missing.
+    NtfsFileRecords ReadFileRecords(const std::uint8_t* base, std::uint32_t number, const RecordReader& read = {});
+    // The runs of the stream whose pieces `pieces` are (ntfs::StreamPiecesOf)
+    // joined in VCN order into `runs`, holes standing where a piece the
+    // attribute list names lies in a missing record (noted in `lost`).
+    // Returns the sectors the runs cover.
+    std::uint64_t JoinStreamRuns(const NtfsFileRecords& file, const std::vector<ntfs::StreamPiece>& pieces,
+                                 std::uint8_t type, std::vector<DataRunEntry>& runs,
+                                 std::vector<std::pair<std::uint64_t, std::uint64_t>>* lost = nullptr,
+                                 std::vector<CompressedRunEntry>* compressed = nullptr);
     bool FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const;
 
     // Record numbers of the extension records an attribute list names
@@ -98,6 +144,8 @@ public:
     // The runs of a found entry's data (or index for folders); sets bits 1
     // (compressed) and 3 (encrypted) of the entry's flags.
     FileRunList GetFileRunList(FoundEntryRecord& entry);
+    // The same from the records of the entry's file (ReadFileRecords).
+    FileRunList GetFileRunList(FoundEntryRecord& entry, const NtfsFileRecords& file);
 
     // Streams the entry's data to `write` in file order, run by run in
     // large reads; holes and failed reads give zeros (failed reads are

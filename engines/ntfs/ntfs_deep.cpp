@@ -385,6 +385,9 @@ void NTFileSys::SearchRecordsAndClusters()
     ListedFreeBytes.clear();
     m_directoryRecords.clear();
     m_fileRecordNames.clear();
+    m_extensionRecords.clear();
+    m_listedRecords.clear();
+    m_unnamedRecords.clear();
     m_mftWindowUnreadable = false;
     m_searchedMftRuns = MftRunList;
     NextRecordId = 10;
@@ -412,14 +415,34 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
     if (own == RootRecord)
         return;
     NtfsRecordLocation loc{sector, 0, parent, own, directory ? 0u : 1u, 0};
+    if (ntfs::IsExtensionRecord(rec.data())) {
+        // An extension record is a part of its base record's file, never an
+        // entry of its own; it is kept (done) so that its base record's
+        // readers find it.
+        loc.id = NextRecordId++;
+        loc.isFile = 1;
+        loc.parentRecord = 0;
+        loc.done = 1;
+        m_extensionRecords.emplace(own, ForeignRecordTable.size());
+        ForeignRecordTable.push_back(loc);
+        return;
+    }
+    // A record that keeps its names in the records its attribute list
+    // names: its parent is known once those are met (resolveListedRecords).
+    const bool listed = parent == 0 && ntfs::FindAttribute(rec.data(), ntfs::kAttributeList).has_value();
+    if (listed)
+        m_listedRecords.push_back(ForeignRecordTable.size());
     if (directory) {
         // The first copy of a directory wins (inside $MFT when its runs are known).
-        if (parent == 0 || FoundDirectories.size() >= limits::kMaxDeepDirectories ||
-            !m_directoryRecords.insert(own).second)
+        if ((parent == 0 && !listed) || FoundDirectories.size() >= limits::kMaxDeepDirectories ||
+            (!listed && !m_directoryRecords.insert(own).second)) {
+            if (listed)
+                m_listedRecords.pop_back();
             return;
+        }
         loc.id = NextRecordId++;
         loc.done = 1;
-        FoundDirectories.push_back({loc.id, parent, sector, false, own, 0});
+        FoundDirectories.push_back({loc.id, parent, sector, listed, own, 0});
     } else {
         // One entry per file record: the first copy wins (the one inside
         // $MFT when its runs are known, which is searched first). A record
@@ -442,11 +465,77 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         loc.id = NextRecordId++;
         loc.done = parent == 0 ? 1 : 0;
         // A deleted file's data lies in free clusters, where carving may find it again.
-        if (whole && parent != 0 && (flags & 1) == 0 && SectorsPerCluster != 0 &&
+        if (whole && (parent != 0 || listed) && (flags & 1) == 0 && SectorsPerCluster != 0 &&
             GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
             AddDataRanges(fixed.data(), SectorsPerCluster, VolumeStartSector, ListedFreeBytes);
     }
     ForeignRecordTable.push_back(loc);
+}
+
+NTFileSys::RecordReader NTFileSys::deepRecordReader()
+{
+    return [this](std::uint32_t number, std::uint8_t* buffer) {
+        // The copies of the record the search met, then its place in the
+        // $MFT the search used.
+        const auto [first, last] = m_extensionRecords.equal_range(number);
+        for (auto it = first; it != last; ++it)
+            if (it->second < ForeignRecordTable.size() && readRecordAt(ForeignRecordTable[it->second].sector, 0, buffer))
+                return true;
+        std::uint64_t secondHalf = 0;
+        const std::uint64_t sector =
+            m_searchedMftRuns.empty()
+                ? 0
+                : RecordToSector(m_searchedMftRuns, SectorsPerCluster, sizeBoundSectors(), number, secondHalf);
+        return sector != 0 && readRecordAt(sector, secondHalf, buffer);
+    };
+}
+
+void NTFileSys::resolveListedRecords()
+{
+    // Directories by own record, to find a listed one's node.
+    std::unordered_map<std::uint32_t, std::size_t> directoryNodes;
+    for (std::size_t i = 0; i < FoundDirectories.size(); ++i)
+        if (FoundDirectories[i].kind == 0 && FoundDirectories[i].visited)
+            directoryNodes.emplace(FoundDirectories[i].own, i);
+    const RecordReader read = deepRecordReader();
+    for (std::size_t index : m_listedRecords) {
+        if (StopRequested())
+            break;
+        NtfsRecordLocation& loc = ForeignRecordTable[index];
+        std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+        static_cast<void>(readRetrying(loc.sector, rec.data(), ntfs::kRecordSize));
+        FoundEntryRecord described;
+        QString name;
+        RecordFacts facts;
+        const bool usable = DescribeRecord(rec.data(), described, name, loc.ownRecord, &facts, read);
+        std::uint32_t parent = usable ? facts.parent : 0;
+        if (parent != 0 && loc.isFile == 1) {
+            // The first copy of a file wins, as for the others.
+            std::vector<QString>& names = m_fileRecordNames[(static_cast<std::uint64_t>(loc.ownRecord) << 32) | parent];
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                parent = 0;
+            else
+                names.push_back(name);
+        }
+        if (parent == 0 && facts.extensionsLost)
+            m_unnamedRecords.insert(loc.ownRecord);   // named from the indexes, as a record not met
+        loc.parentRecord = parent;
+        if (loc.isFile == 1) {
+            loc.done = parent == 0 ? 1 : 0;
+            continue;
+        }
+        const auto node = directoryNodes.find(loc.ownRecord);
+        if (node == directoryNodes.end())
+            continue;
+        FoundDirectoryNode& dir = FoundDirectories[node->second];
+        directoryNodes.erase(node);
+        // The first copy of a directory wins; one without a parent is no node.
+        if (parent != 0 && m_directoryRecords.insert(loc.ownRecord).second) {
+            dir.parent = parent;
+            dir.visited = false;
+        }
+    }
+    m_listedRecords = {};
 }
 
 void NTFileSys::searchMftRecords()
@@ -710,7 +799,6 @@ void NTFileSys::scanClusters()
     EndProgressPass();
     MftRunList = {};
     MftSectorCount = 0;
-    m_fileRecordNames = {};
     ForeignRecordTable.shrink_to_fit();
     // From here on the deep scan's entries are found through the table.
     ForeignRecordTableInUse = !ForeignRecordTable.empty();

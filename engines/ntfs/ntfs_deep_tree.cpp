@@ -46,6 +46,9 @@ bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std
     if (bad != 0 && std::memcmp(rec.data(), "FILE", 4) != 0)
         return false;
     std::uint8_t extraFlags = 0;
+    // A folder whose index could not be read whole lists less than it holds.
+    if ((rec[0x16] & ntfs::kRecordDirectory) && m_unreadableIndexes.count(bytes::le32(rec.data() + 0x2C)))
+        extraFlags |= kEntryPartlyUnreadable;
     if (bad != 0) {
         // The second half could not be read: the record gives what its first
         // half holds (the names and times come first), and the entry says
@@ -60,11 +63,15 @@ bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std
     entry.id = id;
     entry.parentId = parentId;
     entry.startLocation = sector;
-    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags);
+    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags, bytes::le32(rec.data() + 0x2C),
+                          deepRecordReader());
 }
 
 void NTFileSys::BuildDeepResults()
 {
+    // The parents of the records whose names lie in extension records.
+    resolveListedRecords();
+    m_fileRecordNames = {};
     m_filesByParent.clear();
     m_foldersByParent.clear();
     m_reportedRecords.clear();
@@ -79,6 +86,11 @@ void NTFileSys::BuildDeepResults()
     for (std::size_t i = 0; i < FoundDirectories.size(); ++i)
         if (FoundDirectories[i].kind == 0)
             m_foldersByParent[FoundDirectories[i].parent].push_back(i);
+    // What the indexes hold for records the search could not meet, and
+    // which folders' indexes could not be read: read before the tree is
+    // listed, so that such a folder says so when it is listed.
+    if (!StopRequested())
+        gatherIndexedLostRecords();
     // Each record, folder and carved file found gives about one entry.
     BeginListingProgress(static_cast<ulong>(ForeignRecordTable.size() + FoundDirectories.size() + CarvedFiles.size() + 1));
 
@@ -202,8 +214,10 @@ void NTFileSys::reportLostParentFolder(FoundDirectoryNode& node)
     walkDeepFolder(node.own, node.id);
 }
 
-void NTFileSys::addIndexedLostRecords()
+void NTFileSys::gatherIndexedLostRecords()
 {
+    m_indexedLost = {};
+    m_unreadableIndexes = {};
     if (m_searchedMftRuns.empty())
         return;
     std::unordered_set<std::uint32_t> met{RootRecord};
@@ -213,23 +227,20 @@ void NTFileSys::addIndexedLostRecords()
         parentMissing |= loc.parentRecord != 0 && loc.parentRecord != RootRecord &&
                          !m_directoryRecords.count(loc.parentRecord);
     }
+    for (std::uint32_t record : m_unnamedRecords)
+        met.erase(record);
     // On a volume read whole every record was met: its folders' indexes
     // are not read again.
-    if (!parentMissing && !m_mftWindowUnreadable && !SourceEndsEarly())
+    if (!parentMissing && !m_mftWindowUnreadable && !SourceEndsEarly() && m_unnamedRecords.empty())
         return;
+    // The folders met (those whose names could not be read are no nodes).
     std::vector<std::uint32_t> folders{RootRecord};
     for (const FoundDirectoryNode& node : FoundDirectories)
-        if (node.kind == 0 && node.visited && m_reportedRecords.count(node.own))
+        if (node.kind == 0 && !node.visited)
             folders.push_back(node.own);
-    // The records are placed by the $MFT run list the search used; the
-    // table knows only the records it met.
-    const std::uint64_t bound = sizeBoundSectors();
-    const auto sectorOf = [&](std::uint32_t record, std::uint64_t& secondHalf) {
-        return RecordToSector(m_searchedMftRuns, SectorsPerCluster, bound, record, secondHalf);
-    };
-    const RecordReader read = [&](std::uint32_t record, std::uint8_t* buffer) {
+    const RecordReader read = [this](std::uint32_t record, std::uint8_t* buffer) {
         std::uint64_t secondHalf = 0;
-        const std::uint64_t sector = sectorOf(record, secondHalf);
+        const std::uint64_t sector = indexedRecordSector(record, secondHalf);
         return sector != 0 && readRecordAt(sector, secondHalf, buffer);
     };
     // A record the search did not meet counts as lost only when its place
@@ -238,24 +249,43 @@ void NTFileSys::addIndexedLostRecords()
     const auto lost = [&](std::uint32_t record) {
         if (record < 16 || met.count(record))
             return false;
+        if (m_unnamedRecords.count(record))
+            return true;
         std::array<std::uint8_t, ntfs::kRecordSize> rec{};
         const UnreadableRangeScope quiet(nullptr);   // the search recorded its failed reads
         return !read(record, rec.data()) || !ntfs::IsFileRecord(rec.data());
     };
-    std::vector<ntfs::IndexEntry> entries = IndexEntriesOf(folders, lost, read);
+    m_indexedLost = IndexEntriesOf(folders, lost, read, &m_unreadableIndexes);
     // Folders first, so that a file named in the same index finds its
     // folder's place whatever the order.
-    std::stable_partition(entries.begin(), entries.end(), [](const ntfs::IndexEntry& e) { return e.folder; });
-    for (const ntfs::IndexEntry& entry : entries) {
+    std::stable_partition(m_indexedLost.begin(), m_indexedLost.end(), [](const ntfs::IndexEntry& e) { return e.folder; });
+    // The root's names are the result root's.
+    if (m_unreadableIndexes.count(RootRecord))
+        FlagRootPartlyUnreadable();
+}
+
+std::uint64_t NTFileSys::indexedRecordSector(std::uint32_t record, std::uint64_t& secondHalf) const
+{
+    // The records are placed by the $MFT run list the search used; the
+    // table knows only the records it met.
+    return RecordToSector(m_searchedMftRuns, SectorsPerCluster, sizeBoundSectors(), record, secondHalf);
+}
+
+void NTFileSys::addIndexedLostRecords()
+{
+    for (const ntfs::IndexEntry& entry : m_indexedLost) {
         if (StopRequested())
-            return;
+            break;
+        // Names held by a folder that was not listed are not listed either.
         const auto parent = m_reportedRecords.find(entry.parent);
+        if (entry.parent != RootRecord && parent == m_reportedRecords.end())
+            continue;
         std::uint64_t secondHalf = 0;
         FoundEntryRecord e;
         e.attributes = entry.folder ? kAttrFolder : kAttrFile;
         e.id = NextRecordId++;
-        e.parentId = entry.parent == RootRecord || parent == m_reportedRecords.end() ? RootRecord : parent->second;
-        e.startLocation = sectorOf(entry.record, secondHalf);
+        e.parentId = entry.parent == RootRecord ? RootRecord : parent->second;
+        e.startLocation = indexedRecordSector(entry.record, secondHalf);
         e.size = entry.folder ? 0 : entry.size;
         e.modifyTime = entry.modified;
         e.createTime = entry.created;
@@ -265,6 +295,7 @@ void NTFileSys::addIndexedLostRecords()
         if (entry.folder)
             m_reportedRecords.emplace(entry.record, e.id);
     }
+    m_indexedLost = {};
 }
 
 void NTFileSys::addLostFolders()

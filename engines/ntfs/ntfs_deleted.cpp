@@ -16,6 +16,7 @@
 #include <array>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -63,8 +64,30 @@ void NTFileSys::SearchDeletedEntries()
     };
     const std::vector<MftBlock> blocks = MftBlocks();
     std::vector<BlockCandidates> found(blocks.size());
+    // The records of the files the walk named, to read alongside.
+    std::vector<std::pair<std::uint32_t, std::size_t>> heldByRecord;
+    heldByRecord.reserve(m_heldFiles.size());
+    for (std::size_t h = 0; h < m_heldFiles.size(); ++h)
+        heldByRecord.emplace_back(m_heldFiles[h].record, h);
+    std::sort(heldByRecord.begin(), heldByRecord.end());
     const auto searchBlock = [&](std::size_t k, const MftBlock& block, std::uint8_t* records, bool whole) {
         BlockCandidates& out = found[k];
+        if (!heldByRecord.empty()) {
+            // The held files whose records lie in this block: each record
+            // belongs to one block, so the threads change different files.
+            auto held = std::lower_bound(heldByRecord.begin(), heldByRecord.end(),
+                                         std::pair<std::uint32_t, std::size_t>{block.first, 0});
+            while (held != heldByRecord.end() && held->first < block.first + block.count) {
+                const std::uint32_t i = held->first;
+                auto last = held;
+                while (last != heldByRecord.end() && last->first == i)
+                    ++last;
+                std::uint8_t* rec = records + static_cast<std::size_t>(i - block.first) * ntfs::kRecordSize;
+                checkHeldRecord(i, rec, whole ? RecordHalves::Whole : recheckRecord(i, rec),
+                                std::span<const std::pair<std::uint32_t, std::size_t>>(&*held, static_cast<std::size_t>(last - held)));
+                held = last;
+            }
+        }
         // Room for every record of the block the walk left: growing the
         // list by copying would cost more than describing the records.
         std::size_t unmarked = 0;
@@ -86,23 +109,26 @@ void NTFileSys::SearchDeletedEntries()
                 out.unreadable.push_back(i);
                 continue;
             }
-            if (!ntfs::ApplyFixup(rec))
-                continue;
-            const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
-            if (parent == 0)
+            // An extension record is a part of its base record's file.
+            if (!ntfs::ApplyFixup(rec) || ntfs::IsExtensionRecord(rec))
                 continue;
             const std::uint8_t recordFlags = rec[22];
             if (recordFlags > 3)
                 continue;
             Candidate c;
             c.record = i;
-            c.parent = parent;
             FoundEntryRecord described;
-            c.usable = DescribeRecord(rec, described, c.name);
-            if (halves == RecordHalves::FirstOnly && !c.usable) {
+            RecordFacts facts;
+            c.usable = DescribeRecord(rec, described, c.name, i, &facts);
+            // A record whose names could not all be read is named from the
+            // indexes, as one that could not be read at all.
+            if (!c.usable && (halves == RecordHalves::FirstOnly || facts.extensionsLost)) {
                 out.unreadable.push_back(i);
                 continue;
             }
+            c.parent = facts.parent;
+            if (c.parent == 0)
+                continue;
             c.size = described.size;
             c.modified = described.modifyTime;
             c.created = described.createTime;
@@ -117,6 +143,7 @@ void NTFileSys::SearchDeletedEntries()
         RecordMap = {};
         return;
     }
+    const std::size_t heldCount = m_heldFiles.size();
     // The folders are joined into one list, which the passes below go
     // through more than once; the files are reported block by block.
     std::vector<Candidate> folders;
@@ -140,6 +167,9 @@ void NTFileSys::SearchDeletedEntries()
     // and place, so that its files come under it, and a file its name and
     // size, both flagged.
     std::vector<Candidate> namedFiles;
+    // Folders whose indexes, read for those names, could not be read whole:
+    // names may be lost there, so the folders say so.
+    std::unordered_set<std::uint32_t> unreadableIndexes;
     if (!unreadable.empty()) {
         std::vector<std::uint32_t> known{RootRecord};
         for (std::uint32_t f : m_reportedFolders)
@@ -149,7 +179,7 @@ void NTFileSys::SearchDeletedEntries()
             if (c.usable)
                 known.push_back(c.record);
         const auto lost = [&](std::uint32_t r) { return std::binary_search(unreadable.begin(), unreadable.end(), r); };
-        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost)) {
+        for (ntfs::IndexEntry& entry : IndexEntriesOf(known, lost, {}, &unreadableIndexes)) {
             Candidate c;
             c.record = entry.record;
             c.parent = entry.parent;
@@ -168,8 +198,10 @@ void NTFileSys::SearchDeletedEntries()
     scan.PhaseText = trEngine("Phase %1 of %2").arg(3).arg(3);
     app.ui.GraphMode = 2;
     Q_EMIT ResetProgress();
-    // One step a candidate record, and one for the lost-folder entries.
-    BeginListingProgress(static_cast<ulong>(folders.size() + fileCount + 1));
+    // One step a candidate record and a file the walk named, and one for
+    // the lost-folder entries.
+    BeginListingProgress(static_cast<ulong>(heldCount + folders.size() + fileCount + 1));
+    ReportHeldFiles();
 
     auto lostParent = [&](std::uint32_t p) {
         ReportLostParent(ReservedFolderId::kNtfsLostFolders, p, estimate);
@@ -204,6 +236,9 @@ void NTFileSys::SearchDeletedEntries()
         e.parentId = parent;
         ReportEntry(e, name, estimate);
     };
+    for (Candidate& c : folders)
+        if (unreadableIndexes.count(c.record))
+            c.flags |= kEntryPartlyUnreadable;
     // Folders: the candidates indexed by record number, so that the passes
     // that wait for a parent do not search the list.
     std::unordered_map<std::uint32_t, std::size_t> folderIndex;
@@ -281,4 +316,71 @@ NTFileSys::RecordHalves NTFileSys::recheckRecord(std::uint32_t number, const std
     if (!readCounted(sector, half.data(), 512))
         return RecordHalves::None;
     return readCounted(secondHalf, half.data(), 512) ? RecordHalves::Whole : RecordHalves::FirstOnly;
+}
+
+void NTFileSys::checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
+                                std::span<const std::pair<std::uint32_t, std::size_t>> held)
+{
+    constexpr std::uint8_t kDataBits = kEntryFragmented | 0x08;   // compressed, encrypted
+    if (halves != RecordHalves::Whole) {
+        // The file's record could not be read (whole): its data may not be
+        // found, whatever the index says of it.
+        for (const auto& [unused, index] : held)
+            m_heldFiles[index].flags |= kEntryPartlyUnreadable;
+        return;
+    }
+    if (!ntfs::IsFileRecord(record) || !(record[22] & ntfs::kRecordInUse) || (record[22] & ntfs::kRecordDirectory))
+        return;
+    const std::uint16_t sequence = bytes::le16(record + 0x10);
+    // What the index cannot tell: the data's size and whether it is
+    // compressed or encrypted (with an attribute list, from every record
+    // it names, and whether one could not be read).
+    FoundEntryRecord described;
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    if (!ntfs::LocateDataAttribute(record, loc, hasList) || ntfs::IsExtensionRecord(record))
+        return;
+    if (hasList) {
+        QString name;
+        if (!DescribeRecord(record, described, name, number))
+            return;
+    } else {
+        const std::optional<std::uint64_t> size = recordDataSize(record, loc);
+        if (!size)
+            return;
+        described.size = *size;
+        described.flags = loc.dataFlags == 1 ? kEntryFragmented : loc.dataFlags == 2 ? 0x08 : 0;
+    }
+    for (const auto& [unused, index] : held) {
+        HeldFile& file = m_heldFiles[index];
+        // An entry whose sequence number is not the record's names a file
+        // that has gone since: the record is another's.
+        if (file.sequence != 0 && file.sequence != sequence)
+            continue;
+        file.size = described.size;
+        file.flags = static_cast<std::uint8_t>((file.flags & ~kDataBits) | (described.flags & (kDataBits | kEntryPartlyUnreadable)));
+    }
+}
+
+void NTFileSys::ReportHeldFiles()
+{
+    const ulong estimate = MftRecordCount();
+    const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
+    for (HeldFile& file : m_heldFiles) {
+        if (file.size < volumeBytes) {
+            FoundEntryRecord e;
+            e.attributes = kAttrFile;
+            e.size = file.size;
+            e.id = file.record;
+            e.startLocation = file.record;
+            e.parentId = file.parent;
+            e.modifyTime = file.modified;
+            e.createTime = file.created;
+            e.flags = file.flags;
+            e.fsCode = kEntryNtfs;
+            ReportEntry(e, file.name, estimate);
+        }
+        file.name = QString();
+    }
+    m_heldFiles = {};
 }

@@ -64,6 +64,13 @@ void NTFileSys::Reset()
     CarvedFiles = {};
     ListedFreeBytes = {};
     m_directoryRecords = {};
+    m_fileRecordNames = {};
+    m_extensionRecords = {};
+    m_listedRecords = {};
+    m_unnamedRecords = {};
+    m_heldFiles = {};
+    m_indexedLost = {};
+    m_unreadableIndexes = {};
     m_searchedMftRuns = {};
     m_reportedRecords = {};
     m_reportedClusters = {};
@@ -191,8 +198,10 @@ bool NTFileSys::LoadMftRunList()
         return false;
     MftRunList = std::move(runs);
     // A $MFT larger than the volume, or than any real one, is damage: the
-    // record count (and the map) are bounded.
-    MftSectorCount = std::min({sectors, VolumeSectorCount, limits::kMaxNtfsMftRecords * 2});
+    // record count (and the map) are bounded. A source cut short of its
+    // volume keeps the count of the volume: the records past its end are
+    // lost, not absent.
+    MftSectorCount = std::min({sectors, sizeBoundSectors(), limits::kMaxNtfsMftRecords * 2});
     RecordMap.assign(static_cast<std::size_t>(MftSectorCount / 2), 0);
     for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
         RecordMap[i] = 1;

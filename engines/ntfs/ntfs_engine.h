@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -184,14 +185,31 @@ public:
     // and its mirror, where known (not 0), at clusters inside the volume.
     bool GeometryAccepted() const;
 
+    // What DescribeRecord learns of a record besides its entry.
+    struct RecordFacts {
+        std::uint32_t parent = 0;      // the parent record its first name gives (0: no name)
+        bool hasList = false;          // it keeps an attribute list
+        // A record its attribute list names could not be read, and held
+        // what the entry shows (its names, times, data or index).
+        bool extensionsLost = false;
+    };
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry
     // was reported.
     // `extraFlags` are added to what the record gives (kEntryPartlyUnreadable).
-    bool AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags = 0);
+    // `number` and `read` as for DescribeRecord.
+    bool AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags = 0,
+                        std::uint32_t number = 0, const RecordReader& read = {});
     // Fills `entry` (all but id, parent and start) and `name` from a record;
-    // false for a record that gives no entry.
-    bool DescribeRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name);
+    // false for a record that gives no entry (an extension record among
+    // them: it is part of its base record's file). A record that keeps an
+    // attribute list is described from every record the list names, read
+    // through `read` (ReadMftRecord when empty); `number` is the record's
+    // own number (0 when not known). An entry whose names, times or data
+    // lie partly in a record that could not be read is flagged partly
+    // unreadable.
+    bool DescribeRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name, std::uint32_t number = 0,
+                        RecordFacts* facts = nullptr, const RecordReader& read = {});
 
     // --- Deep scan (ntfs_deep.cpp, ntfs_deep_tree.cpp) ------------------------
     // The deep scan finds records, FAT directories and carved files
@@ -244,16 +262,16 @@ public:
     std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
     std::uint32_t FolderRecord = 0;       // the chosen folder's record
 
-    // Reads record `number` (1024 bytes, not fixed up); false when it could
-    // not be read.
-    using RecordReader = std::function<bool(std::uint32_t number, std::uint8_t* record)>;
     // The index entries (name, size, times) that the indexes of `folders`
     // hold for the records `wanted` accepts, the first name of each record
     // only, its parent set to the folder whose index named it. The folders'
     // records are read through `read` (ReadMftRecord when empty).
+    // Folders whose record or index could not be read whole go to
+    // `unreadableFolders` when it is given.
     std::vector<ntfs::IndexEntry> IndexEntriesOf(const std::vector<std::uint32_t>& folders,
                                                  const std::function<bool(std::uint32_t)>& wanted,
-                                                 const RecordReader& read = {});
+                                                 const RecordReader& read = {},
+                                                 std::unordered_set<std::uint32_t>* unreadableFolders = nullptr);
 
     // Takes back the $MFT run list a saved scan kept: records are found
     // through it again, as after the scan.
@@ -294,6 +312,12 @@ private:
     enum class RecordHalves { Whole, FirstOnly, None };
     RecordHalves recheckRecord(std::uint32_t number, const std::uint8_t* record);
     bool IsReportedFolder(std::uint32_t id) const;
+    // The data size a record without an attribute list gives its file (its
+    // DATA attribute at `loc`), or nothing when it is not below the volume's.
+    std::optional<std::uint64_t> recordDataSize(std::uint8_t* record, const ntfs::MftDataLocation& loc);
+    // DescribeRecord for a record that keeps an attribute list.
+    bool describeListedRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name, std::uint32_t number,
+                              RecordFacts* facts, const RecordReader& read);
     void MarkRecord(std::uint32_t record);
     void ScanFolderLocation();
     bool InLocation(std::uint32_t parent) const;
@@ -301,6 +325,26 @@ private:
 
     std::vector<FolderNode> m_folderNodes;
     std::vector<FileNode> m_fileNodes;
+    // Files the directory walk named, held until the pass over the MFT has
+    // read their records: a record that cannot be read flags its file, and
+    // the size and the compressed and encrypted bits are the record's.
+    struct HeldFile {
+        std::uint64_t size = 0;
+        std::uint64_t modified = 0;
+        std::uint64_t created = 0;
+        std::uint32_t record = 0;
+        std::uint32_t parent = 0;
+        std::uint16_t sequence = 0;   // the record's sequence number the index entry carries
+        std::uint8_t flags = 0;
+        QString name;
+    };
+    std::vector<HeldFile> m_heldFiles;
+    // Takes what record `number` (as the MFT pass read it, `halves` of it)
+    // tells into the held files the walk named it for.
+    void checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
+                         std::span<const std::pair<std::uint32_t, std::size_t>> held);
+    // Lists the held files (with what their records told, where read).
+    void ReportHeldFiles();
     // Folder ids reported in this scan (the result's folder keys).
     std::unordered_set<std::uint32_t> m_reportedFolders;
     // Folder-location scan: the chosen folder's ancestors (listed, but not
@@ -340,6 +384,13 @@ private:
     // from those entries, flagged; a folder among them takes its files
     // back under its name.
     void addIndexedLostRecords();
+    // Reads, before the tree is listed, what addIndexedLostRecords lists
+    // (m_indexedLost) and which folders' indexes could not be read whole
+    // (m_unreadableIndexes).
+    void gatherIndexedLostRecords();
+    std::uint64_t indexedRecordSector(std::uint32_t record, std::uint64_t& secondHalf) const;
+    std::vector<ntfs::IndexEntry> m_indexedLost;
+    std::unordered_set<std::uint32_t> m_unreadableIndexes;
     void reportLostParentFolder(FoundDirectoryNode& node);
     bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
     void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,
@@ -368,6 +419,18 @@ private:
     // the names they carried. A second copy of the same record (the $MFT
     // mirror, a stale copy) is not listed again.
     std::unordered_map<std::uint64_t, std::vector<QString>> m_fileRecordNames;
+    // Extension records met in phase 3 (table indexes by own record), and
+    // the base records whose names lie in extension records (table
+    // indexes), whose parents phase 4 takes from those first.
+    std::unordered_multimap<std::uint32_t, std::size_t> m_extensionRecords;
+    std::vector<std::size_t> m_listedRecords;
+    // Records met whose names could not be read (they lie in an extension
+    // record that could not be): named from the indexes, as records not met.
+    std::unordered_set<std::uint32_t> m_unnamedRecords;
+    // Reads a record by number as phase 4 finds it: a copy met by the
+    // search, else its place in the $MFT the search used.
+    RecordReader deepRecordReader();
+    void resolveListedRecords();
     // Reported folders by what names them: NTFS record numbers and FAT
     // clusters are kept apart, so a FAT folder never lands under an NTFS
     // folder whose record number happens to equal its parent cluster.

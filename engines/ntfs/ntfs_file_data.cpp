@@ -23,7 +23,7 @@ FileUnits NTFileSys::GetFileUnits(FoundEntryRecord& entry, bool)
     } else if (runs.resident) {
         out.kind = FileUnits::Kind::Resident;
         out.resident = runs.residentData;
-    } else if (!runs.compressed()) {
+    } else if (!runs.compressed() && runs.lostVcns.empty()) {
         out.kind = FileUnits::Kind::Units;
         for (const ClusterExtent& x : resolveExtents(runs.runs))
             out.append(x.lcn * SectorsPerCluster, x.length, x.sparse);

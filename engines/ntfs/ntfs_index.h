@@ -11,6 +11,7 @@ namespace ntfs {
 // One name of a directory index.
 struct IndexEntry {
     std::uint32_t record = 0;
+    std::uint16_t sequence = 0;   // the record's sequence number the reference carries
     std::uint32_t parent = 0;
     std::uint64_t created = 0;
     std::uint64_t modified = 0;

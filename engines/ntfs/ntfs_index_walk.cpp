@@ -53,6 +53,7 @@ void parseIndexEntries(const std::uint8_t* buf, std::uint32_t offset, std::uint3
         if (nameFits && (nameSpace == 1 || nameSpace == 3 || (posixNames && nameSpace == 0))) {
             IndexEntry entry;
             entry.record = ref;
+            entry.sequence = bytes::le16(e + 6);
             entry.parent = bytes::le32(e + 0x10);
             entry.created = bytes::le64(e + 0x18);
             entry.modified = bytes::le64(e + 0x20);
@@ -112,17 +113,19 @@ void NTFileSys::MarkRecord(std::uint32_t record)
 void NTFileSys::ScanDirectoryTree()
 {
     RecordMap.assign(MftRecordCount(), 0);
+    m_heldFiles.clear();
     MarkRecord(RootRecord);
     WalkDirectories(RootRecord);
-    if (StopRequested())
-        return;
-    if (GlobalAppInstance().scan.FoundEntryCount.load() == 0)
+    if (!StopRequested() && GlobalAppInstance().scan.FoundEntryCount.load() == 0 && m_heldFiles.empty())
         FindRootFolders();
-    if (StopRequested())
-        return;
-    // The walk's phase is done: its figure shows it.
-    EndProgressPass();
-    SearchDeletedEntries();
+    if (!StopRequested()) {
+        // The walk's phase is done: its figure shows it.
+        EndProgressPass();
+        SearchDeletedEntries();
+    }
+    // Files the walk named are listed also when the user stopped before
+    // their records were read.
+    ReportHeldFiles();
 }
 
 namespace {
@@ -135,10 +138,26 @@ struct DirectoryFrame {
 
 } // namespace
 
+// The size of the index records an INDEX_ROOT (the attribute at `root` of
+// `record`) announces; 4096 bytes when it names none that fits.
+static std::uint32_t indexRecordBytes(const std::uint8_t* record, std::uint32_t root)
+{
+    if (root + 24 > ntfs::kRecordSize)
+        return 4096;
+    const std::uint32_t value = root + bytes::le16(record + root + 20);
+    if (value + 12 > ntfs::kRecordSize)
+        return 4096;
+    const std::uint32_t size = bytes::le32(record + value + 8);
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 4096;
+}
+
 // The names of one directory: its INDEX_ALLOCATION records first, then the
-// entries of its INDEX_ROOT. `unreadable` is set when a part of the
-// directory's record, attribute list or index could not be read: the names
-// returned are then the ones that could.
+// entries of its INDEX_ROOT. A directory that keeps an attribute list has
+// them wherever the list places them: the root in one record, the pieces
+// of the allocation, by VCN, in others. `unreadable` is set when a part of
+// the directory's record, attribute list or index could not be read (or
+// lies past the source's end, or in no cluster at all): the names returned
+// are then the ones that could.
 static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record, bool posixNames,
                                              bool& unreadable, const NTFileSys::RecordReader& read = {})
 {
@@ -164,39 +183,34 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
     }
 
     std::vector<DataRunEntry> runs;
+    // The record holding the INDEX_ROOT, the root attribute's offset there
+    // and its first entry (0: none).
+    const std::uint8_t* rootHolder = rec.data();
+    std::uint32_t rootAttribute = ntfs::kRecordSize;
+    std::uint32_t rootEntries = loc.indexEntryOffset;
+    NtfsFileRecords file;
     if (hasList) {
-        const std::vector<std::uint32_t> extensions = fs.GetAttributeListRecords(rec.data(), &unreadable);
-        for (std::size_t i = 0; i < extensions.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
-            std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-            if (!readRecord(extensions[i], ext.data())) {
-                unreadable = true;
-                continue;
-            }
-            ntfs::MftDataLocation extLoc;
-            bool extList = false;
-            if (!ntfs::LocateIndexAttribute(ext.data(), extLoc, extList))
-                break;
-            if (extLoc.kind != ntfs::MftDataLocation::kIndexRuns)
-                continue;
-            std::uint16_t pos = extLoc.offset;
-            DecodeRunList(ext.data(), pos, runs, true, fs.sectorsPerCluster());
+        file = fs.ReadFileRecords(rec.data(), record, readRecord);
+        if (file.lost(false, true))
+            unreadable = true;
+        const std::vector<const std::uint8_t*> view = file.view();
+        fs.JoinStreamRuns(file, ntfs::StreamPiecesOf(view, ntfs::kIndexAllocation), ntfs::kIndexAllocation, runs);
+        rootEntries = 0;
+        if (const std::optional<ntfs::StreamPiece> root = ntfs::IndexRootOf(view)) {
+            rootHolder = file.records[root->record].data();
+            rootAttribute = root->attribute.offset;
+            rootEntries = rootAttribute + 64;
         }
     } else {
         std::uint16_t pos = loc.offset;
         DecodeRunList(rec.data(), pos, runs, false, fs.sectorsPerCluster());
+        if (const auto root = ntfs::FindAttribute(rec.data(), ntfs::kIndexRoot))
+            rootAttribute = *root;
     }
 
     if (!runs.empty()) {
         // Index record size: the INDEX_ROOT says it; 4096 bytes when it does not.
-        std::uint32_t recordBytes = 4096;
-        if (const auto root = ntfs::FindAttribute(rec.data(), ntfs::kIndexRoot); root && *root + 24 <= 1024) {
-            const std::uint32_t value = *root + bytes::le16(rec.data() + *root + 20);
-            if (value + 12 <= ntfs::kRecordSize) {
-                const std::uint32_t size = bytes::le32(rec.data() + value + 8);
-                if (size >= 512 && size <= 65536 && (size & (size - 1)) == 0)
-                    recordBytes = size;
-            }
-        }
+        const std::uint32_t recordBytes = indexRecordBytes(rootHolder, rootAttribute);
         const std::uint32_t spc = fs.sectorsPerCluster();
         constexpr std::uint64_t kChunkSectors = 2048;   // 1 MiB per read
         std::vector<std::uint8_t> chunk(kChunkSectors * 512);
@@ -209,8 +223,20 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                 break;
             std::uint64_t sector = e.lcn * spc;
             std::uint64_t left = static_cast<std::uint64_t>(e.length) * spc;
-            if (e.sparse || sector + left > fs.volumeSectorCount())
-                break;   // an index never lies in a hole or beyond the volume
+            if (e.sparse) {
+                // An index never lies in a hole: its records here are lost
+                // (a piece kept in a record that could not be read, or
+                // damage), the ones after it are still read.
+                unreadable = true;
+                filled = 0;
+                recordBad = false;
+                continue;
+            }
+            if (sector + left > fs.volumeSectorCount()) {
+                // Past the source's end (a source cut short) or the volume's.
+                unreadable = true;
+                break;
+            }
             while (left > 0 && !stop) {
                 const std::uint64_t n = std::min(left, kChunkSectors);
                 // A chunk with a bad sector is read again sector by sector,
@@ -255,14 +281,15 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
             }
         }
     }
-    if (loc.indexEntryOffset != 0 && loc.indexEntryOffset < ntfs::kRecordSize)
-        parseIndexEntries(rec.data(), loc.indexEntryOffset, ntfs::kRecordSize, out, posixNames);
+    if (rootEntries != 0 && rootEntries < ntfs::kRecordSize)
+        parseIndexEntries(rootHolder, rootEntries, ntfs::kRecordSize, out, posixNames);
     return out;
 }
 
 std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_t>& folders,
                                                   const std::function<bool(std::uint32_t)>& wanted,
-                                                  const RecordReader& read)
+                                                  const RecordReader& read,
+                                                  std::unordered_set<std::uint32_t>* unreadableFolders)
 {
     std::vector<IndexEntry> out;
     std::unordered_set<std::uint32_t> named;
@@ -270,7 +297,10 @@ std::vector<IndexEntry> NTFileSys::IndexEntriesOf(const std::vector<std::uint32_
         if (StopRequested())
             break;
         bool unreadable = false;
-        for (IndexEntry& entry : readDirectory(*this, folder, true, unreadable, read)) {
+        std::vector<IndexEntry> entries = readDirectory(*this, folder, true, unreadable, read);
+        if (unreadable && unreadableFolders)
+            unreadableFolders->insert(folder);
+        for (IndexEntry& entry : entries) {
             if (StopRequested())
                 break;
             if (!wanted(entry.record) || !named.insert(entry.record).second)
@@ -286,7 +316,8 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
 {
     ScanState& scan = GlobalAppInstance().scan;
     const ulong estimate = MftRecordCount();
-    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    // A source cut short still holds the start of files larger than what is left of it.
+    const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
     if (start < RecordMap.size())
         RecordMap[start] |= kMapWalked | kMapReached;
     std::vector<DirectoryFrame> stack;
@@ -320,11 +351,17 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
             m_reportedFolders.insert(entry.parent);
             frame.currentParent = entry.parent;
         }
-        if (!entry.folder && !PassesCategoryFilter(entry.name))
+        if (!entry.folder) {
+            // Listed once its record is read (ReportHeldFiles): the record
+            // tells the file's data, where the index may lag behind, and
+            // whether it can be read at all.
+            if (PassesCategoryFilter(entry.name))
+                m_heldFiles.push_back({entry.size, entry.modified, entry.created, entry.record, entry.parent,
+                                       entry.sequence, entry.flags, std::move(entry.name)});
             continue;
+        }
         FoundEntryRecord e;
-        e.attributes = entry.folder ? kAttrFolder : kAttrFile;
-        e.size = entry.folder ? 0 : entry.size;
+        e.attributes = kAttrFolder;
         e.id = entry.record;
         e.startLocation = entry.record;
         e.parentId = entry.parent;
@@ -332,10 +369,6 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
         e.createTime = entry.created;
         e.flags = entry.flags;
         e.fsCode = kEntryNtfs;
-        if (!entry.folder) {
-            ReportEntry(e, entry.name, estimate);
-            continue;
-        }
         // Each directory is listed once: a name that leads back to a
         // directory already walked (a damaged index) is not followed. Its
         // index is read before it is reported, so that a directory whose
@@ -375,14 +408,25 @@ void NTFileSys::FindRootFolders()
             Q_EMIT SetProgressValue(++scan.ProgressPosition);
         if (StopRequested())
             return false;
-        if (RecordMap[i] || !ntfs::ApplyFixup(rec) || ntfs::GetParentRecordNumber(rec) != RootRecord)
+        if (RecordMap[i])
             return true;
         FoundEntryRecord e;
+        QString name;
+        RecordFacts facts;
+        if (!DescribeRecord(rec, e, name, i, &facts) || facts.parent != RootRecord)
+            return true;
         e.parentId = RootRecord;
         e.id = i;
         e.startLocation = i;
-        if (!AddRecordEntry(rec, e, estimate))
-            return true;
+        if (e.isFolder()) {
+            // Its index is read before it is listed, so that a folder whose
+            // entries cannot all be read says so.
+            bool unreadable = false;
+            static_cast<void>(readDirectory(*this, i, m_locationOnly, unreadable));
+            if (unreadable)
+                e.flags |= kEntryPartlyUnreadable;
+        }
+        ReportEntry(e, name, estimate);
         // Reported here, so never again by the deleted-entry search.
         MarkRecord(i);
         if (e.isFolder()) {
@@ -414,8 +458,10 @@ void NTFileSys::ScanFolderLocation()
     m_locationAncestors.clear();
     // The folder scan lists the POSIX names that Linux drivers write as well.
     m_locationOnly = true;
+    m_heldFiles.clear();
     if (LocateFolderClusters(scan.LocationMode, scan.ChosenFolderPath) && !StopRequested())
         SearchDeletedEntries();
+    ReportHeldFiles();
     m_locationOnly = false;
     RecordMap = {};
 }

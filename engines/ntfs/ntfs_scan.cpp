@@ -33,6 +33,26 @@ bool validSectorsPerCluster(std::uint32_t spc)
     return spc >= 1 && spc <= 512 && (spc & (spc - 1)) == 0;
 }
 
+// What every record gives its entry alike: times, the deleted, compressed
+// and encrypted bits, and folder or file (a folder's size is 0).
+void startEntry(FoundEntryRecord& entry, std::uint8_t recordFlags, const ntfs::StandardTimes& times,
+                std::uint8_t dataFlags)
+{
+    entry.modifyTime = times.modification;
+    entry.createTime = times.creation;
+    entry.flags = 0;
+    if (dataFlags == 1)
+        entry.flags |= kNodeCompressed;
+    else if (dataFlags == 2)
+        entry.flags |= kNodeEncrypted;
+    if (!(recordFlags & ntfs::kRecordInUse))
+        entry.flags |= kNodeDeleted;
+    entry.fsCode = kEntryNtfs;
+    entry.treeMark = 0;
+    entry.attributes = (recordFlags & ntfs::kRecordDirectory) ? kAttrFolder : kAttrFile;
+    entry.size = 0;
+}
+
 } // namespace
 
 void NTFileSys::QuickScan()
@@ -85,9 +105,12 @@ void NTFileSys::noteSourceEnd()
         m_fileSystemSectors = total;
 }
 
-bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
+bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name, std::uint32_t number,
+                               RecordFacts* facts, const RecordReader& read)
 {
-    if (!ntfs::ApplyFixup(rec))
+    if (facts)
+        *facts = {};
+    if (!ntfs::ApplyFixup(rec) || ntfs::IsExtensionRecord(rec))
         return false;
     const std::uint8_t recordFlags = rec[22];
     const bool folder = recordFlags == 2 || recordFlags == 3;
@@ -95,7 +118,13 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
         return false;
     ntfs::MftDataLocation loc;
     bool hasList = false;
-    if (!(folder ? ntfs::LocateIndexAttribute(rec, loc, hasList) : ntfs::LocateDataAttribute(rec, loc, hasList)))
+    const bool located =
+        folder ? ntfs::LocateIndexAttribute(rec, loc, hasList) : ntfs::LocateDataAttribute(rec, loc, hasList);
+    if (hasList)
+        return describeListedRecord(rec, entry, name, number, facts, read);
+    if (facts)
+        facts->parent = ntfs::GetParentRecordNumber(rec);
+    if (!located)
         return false;
     std::optional<QString> n = ntfs::GetRecordLongFileName(rec);
     if (!n)
@@ -103,24 +132,18 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (!n || n->isEmpty() || *n == QLatin1String("."))
         return false;
     name = std::move(*n);
-    const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
-    entry.modifyTime = times.modification;
-    entry.createTime = times.creation;
-    entry.flags = 0;
-    if (loc.dataFlags == 1)
-        entry.flags |= kNodeCompressed;
-    else if (loc.dataFlags == 2)
-        entry.flags |= kNodeEncrypted;
-    if (!(recordFlags & ntfs::kRecordInUse))
-        entry.flags |= kNodeDeleted;
-    entry.fsCode = kEntryNtfs;
-    entry.treeMark = 0;
-    if (folder) {
-        entry.attributes = kAttrFolder;
-        entry.size = 0;
+    startEntry(entry, recordFlags, ntfs::GetRecordTimes(rec), loc.dataFlags);
+    if (folder)
         return true;
-    }
-    entry.attributes = kAttrFile;
+    const std::optional<std::uint64_t> size = recordDataSize(rec, loc);
+    if (!size)
+        return false;
+    entry.size = *size;
+    return true;
+}
+
+std::optional<std::uint64_t> NTFileSys::recordDataSize(std::uint8_t* rec, const ntfs::MftDataLocation& loc)
+{
     // The file's length (end of file); the allocation totals stand in when
     // the record does not say it.
     const std::uint64_t bound = sizeBoundSectors();
@@ -128,21 +151,70 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (size == 0 && !loc.inRecord()) {
         ntfs::DataAttributeNote note;
         size = ntfs::GetDataSize(rec, false, bound, &note);
-        if (size == 0 && hasList)
-            size = GetAttributeListDataSize(rec, 0);
-        else if (size == 0 && note.runListOffset != 0)
+        if (size == 0 && note.runListOffset != 0)
             size = GetRunListDataSize(rec, static_cast<std::uint16_t>(note.attributeOffset + note.runListOffset));
     }
+    if (size >= bound * 512)
+        return std::nullopt;
+    return size;
+}
+
+bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name, std::uint32_t number,
+                                     RecordFacts* facts, const RecordReader& read)
+{
+    const std::uint8_t recordFlags = rec[22];
+    const bool folder = recordFlags == 2 || recordFlags == 3;
+    const NtfsFileRecords file = ReadFileRecords(rec, number, read);
+    if (file.records.empty())
+        return false;
+    const std::vector<const std::uint8_t*> view = file.view();
+    const ntfs::FileNames names = ntfs::FileNamesOf(view);
+    const bool lost = file.lost(!folder, folder);
+    if (facts) {
+        facts->parent = names.parent;
+        facts->hasList = true;
+        facts->extensionsLost = lost;
+    }
+    std::optional<QString> n = names.longName ? names.longName : names.firstName;
+    if (!n || n->isEmpty() || *n == QLatin1String("."))
+        return false;
+    name = std::move(*n);
+    // The size and the compressed and encrypted bits are the unnamed data
+    // stream's, as its first piece records them.
+    std::uint64_t size = 0;
+    std::uint8_t dataFlags = 0;
+    const std::vector<ntfs::StreamPiece> pieces = folder ? std::vector<ntfs::StreamPiece>{}
+                                                         : ntfs::StreamPiecesOf(view, ntfs::kData);
+    if (!pieces.empty() && pieces.front().attribute.lowestVcn == 0) {
+        const std::uint8_t* holder = file.records[pieces.front().record].data();
+        const ntfs::AttributeHeader& a = pieces.front().attribute;
+        if (a.resident) {
+            size = ntfs::ResidentValueOf(holder, a.offset).length;
+        } else if (a.length >= 64) {
+            size = bytes::le64(holder + a.offset + 48);
+            const std::uint16_t flags = bytes::le16(holder + a.offset + 12);
+            dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
+        }
+    } else if (!folder && !lost) {
+        return false;   // a file without data
+    }
+    startEntry(entry, recordFlags, ntfs::FileTimesOf(view), dataFlags);
+    if (lost)
+        entry.flags |= kEntryPartlyUnreadable;
+    if (folder)
+        return true;
+    const std::uint64_t bound = sizeBoundSectors();
     if (size >= bound * 512)
         return false;
     entry.size = size;
     return true;
 }
 
-bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags)
+bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags,
+                               std::uint32_t number, const RecordReader& read)
 {
     QString name;
-    if (!DescribeRecord(record, entry, name))
+    if (!DescribeRecord(record, entry, name, number, nullptr, read))
         return false;
     entry.flags |= extraFlags;
     ReportEntry(entry, name, estimate);
@@ -188,17 +260,32 @@ void NTFileSys::CollectRecords()
             return true;
         if (number == 0 || number == 1 || number == RootRecord)
             return true;
-        const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
-        if (parent == 0)
+        // An extension record is a part of its base record's file.
+        if (ntfs::IsExtensionRecord(rec))
             return true;
+        std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
         std::optional<QString> name = ntfs::GetRecordLongFileName(rec);
-        if (!name)
+        ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
+        FoundEntryRecord described;
+        bool describedOk = false;
+        if (ntfs::FindAttribute(rec, ntfs::kAttributeList)) {
+            // Its names and times may lie in the records its list names.
+            RecordFacts facts;
+            QString describedName;
+            describedOk = DescribeRecord(rec, described, describedName, number, &facts);
+            if (!describedOk)
+                return true;
+            parent = facts.parent;
+            name = std::move(describedName);
+            times = {described.createTime, described.modifyTime};
+        }
+        if (parent == 0 || !name)
             return true;
-        const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
         const std::uint8_t recordFlags = rec[22];
         if (recordFlags == 2 || recordFlags == 3) {
             FolderNode node{parent, number, std::move(*name), times.modification, times.creation,
-                            static_cast<std::uint8_t>(recordFlags == 2 ? kNodeDeleted : 0)};
+                            static_cast<std::uint8_t>((recordFlags == 2 ? kNodeDeleted : 0) |
+                                                      (described.flags & kEntryPartlyUnreadable))};
             m_folderNodes.push_back(std::move(node));
             if (recordFlags == 2)
                 ++scan.FoundFolderCount;
@@ -214,9 +301,8 @@ void NTFileSys::CollectRecords()
                 return true;
             }
         }
-        FoundEntryRecord described;
         QString ignored;
-        if (!DescribeRecord(rec, described, ignored))
+        if (!describedOk && !DescribeRecord(rec, described, ignored, number))
             return true;
         FileNode node{described.size, parent,          number,          std::move(*name), times.modification,
                       times.creation, described.flags, 0};

@@ -35,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -444,6 +445,51 @@ protected:
         } else if (kind == QLatin1String("ntfs")) {
             if (!testutil::makeNtfsImage(v.image, 24ll << 20) || !fillMounted(QStringLiteral("ntfs-3g"), v.image))
                 return std::nullopt;
+            {
+                // SWEEPDB, SWEEPDC and their files get their own names as DOS
+                // names: their names become Win32 ones, which the quick scan
+                // lists from the folders' indexes (ntfs-3g writes the others
+                // as POSIX names, which it takes from the records).
+                const testutil::Mount mount(QStringLiteral("ntfs-3g"), {v.image}, dir.filePath(QStringLiteral("mnt")));
+                if (!mount.ok())
+                    return std::nullopt;
+                const auto dosName = [&](const QString& path) {
+                    const QByteArray name = path.section(u'/', -1).toLatin1();
+                    const bool ok = ::setxattr(QFile::encodeName(mount.path() + u'/' + path).constData(), "system.ntfs_dos_name",
+                                               name.constData(), static_cast<std::size_t>(name.size()), 0) == 0;
+                    EXPECT_TRUE(ok) << "no DOS name for " << path.toStdString();
+                    return ok;
+                };
+                for (const TreeFile& f : tree)
+                    if (f.folder.startsWith(QLatin1String("SWEEPDB")) && !dosName(f.folder + u'/' + f.name))
+                        return std::nullopt;
+                if (!dosName(QStringLiteral("SWEEPDB/SWEEPDC")) || !dosName(QStringLiteral("SWEEPDB")))
+                    return std::nullopt;
+            }
+            // The image cut just after SWEEPDC's MFT record (its files'
+            // records lie past the cut, its index in the record names them),
+            // and inside the MFT before the first record of the tree (the
+            // root's index blocks lie past it too).
+            QByteArray out;
+            testutil::run(QStringLiteral("fsstat"), {v.image}, &out);
+            const QString stat = QString::fromUtf8(out);
+            const auto value = [&](const QString& label) -> std::uint64_t {
+                return QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(": (\\d+)")).match(stat).captured(1).toULongLong();
+            };
+            const std::uint64_t mft = value(QStringLiteral("First Cluster of MFT")) * (value(QStringLiteral("Cluster Size")) / kSector);
+            const auto recordSector = [&](const QString& path) -> std::uint64_t {
+                QByteArray inode;
+                testutil::run(QStringLiteral("ifind"), {QStringLiteral("-n"), path, v.image}, &inode);
+                return mft + 2 * static_cast<std::uint64_t>(inode.trimmed().toULongLong());
+            };
+            const std::uint64_t folder = recordSector(QStringLiteral("/SWEEPDB/SWEEPDC"));
+            std::uint64_t first = folder;
+            for (const QString& top : kFolders)
+                first = std::min(first, recordSector(u'/' + top));
+            if (mft == 0 || first <= mft)
+                return std::nullopt;
+            extra.push_back({QStringLiteral("a cut just after SWEEPDC's record"), {}, folder + 2, Damage::Exact});
+            extra.push_back({QStringLiteral("a cut inside the MFT, before the tree's records"), {}, first, Damage::Exact});
             v.deepEngine = QStringLiteral("NTFS");
         } else if (kind == QLatin1String("ext4")) {
             if (!tool(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),

@@ -58,6 +58,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BuildCarvedClusterList(first, 1 << 20, 8, ranges, 1 << 24);
     }
 
+    // The record as the base record of a file whose attribute list is the
+    // free bytes, with the record that follows in the input as its
+    // extension record: the functions over a file's records, and its data
+    // runs joined by VCN.
+    ntfs::AttributesOf(copy.data());
+    ntfs::IsExtensionRecord(copy.data());
+    ntfs::FindAttributeList(copy.data());
+    {
+        NtfsFileRecords file;
+        file.records.push_back(copy);
+        file.numbers.push_back(ntfs::BaseRecordOf(copy.data()));
+        if (restSize >= 1024) {
+            std::array<std::uint8_t, 1024> extension{};
+            std::memcpy(extension.data(), rest, extension.size());
+            ntfs::ApplyFixup(extension.data());
+            file.records.push_back(extension);
+            file.numbers.push_back(1);
+        }
+        if (rest) {
+            file.hasList = true;
+            file.list = ntfs::ParseAttributeList(rest, static_cast<std::uint32_t>(restSize));
+            if (!file.list.empty())
+                file.missing.push_back(file.list.back().record);
+        }
+        const std::vector<const std::uint8_t*> view = file.view();
+        ntfs::FileNamesOf(view);
+        ntfs::FileTimesOf(view);
+        ntfs::IndexRootOf(view);
+        file.lost(true, true);
+        static NTFileSys reader;
+        reader.SetVolumeGeometry(0, (1u << 20) - 1, 1u << 20, 8);
+        for (const std::uint8_t type : {ntfs::kData, ntfs::kIndexAllocation}) {
+            const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, type);
+            for (const ntfs::StreamPiece& piece : pieces)
+                ntfs::AttributeNamed(view[piece.record], piece.attribute, u"$I30");
+            std::vector<DataRunEntry> runs;
+            std::vector<CompressedRunEntry> packed;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> lost;
+            reader.JoinStreamRuns(file, pieces, type, runs, &lost, &packed);
+        }
+    }
+
     if (rest) {
         ntfs::ParseAttributeListData(rest, static_cast<std::uint32_t>(restSize));
         static std::vector<std::uint8_t> out(64 * 1024);

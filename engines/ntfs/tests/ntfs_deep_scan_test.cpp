@@ -9,6 +9,7 @@
 #include "core/signature_file.h"
 #include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/tests/scan_recording.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
@@ -28,21 +29,8 @@
 
 namespace {
 
-struct Found {
-    FoundEntryRecord record;
-    QString name;
-};
-
-class RecordingSink : public FoundEntrySink {
-public:
-    std::vector<Found> entries;
-    int roots = 0;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
-    {
-        entries.push_back({record, name});
-    }
-};
+using ntfs_test::Found;
+using ntfs_test::RecordingSink;
 
 QByteArray sha256(const QByteArray& data)
 {

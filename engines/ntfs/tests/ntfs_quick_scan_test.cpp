@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/tests/scan_recording.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
@@ -28,25 +29,8 @@
 
 namespace {
 
-struct Found {
-    FoundEntryRecord record;
-    QString name;
-};
-
-class RecordingSink : public FoundEntrySink {
-public:
-    std::vector<Found> entries;
-    int roots = 0;
-    // How long taking one entry takes (a listing that keeps up slowly).
-    unsigned long entryDelayMs = 0;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
-    {
-        if (entryDelayMs != 0)
-            QThread::msleep(entryDelayMs);
-        entries.push_back({record, name});
-    }
-};
+using ntfs_test::Found;
+using ntfs_test::RecordingSink;
 
 class NtfsQuickScan : public ::testing::Test {
 protected:
@@ -68,22 +52,7 @@ protected:
         ASSERT_GT(QFileInfo(image).size(), 0);
     }
 
-    void attach()
-    {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->bindVolumeSlot(0, image);
-        platform::installBlockDeviceProvider(std::move(provider));
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        auto list = std::make_shared<DriveList>();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord volume;
-        volume.sectorCount = sectors;
-        volume.endSector = sectors - 1;
-        volume.fsCode = kFsNtfs;
-        volume.rootPath = mountPoint;
-        node.volume = volume;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
-    }
+    void attach() { ntfs_test::attachImageVolume(image, mountPoint); }
 
     // One quick scan with the given category flags ("all" when none).
     std::vector<Found> scan(std::initializer_list<std::uint8_t ScanState::*> categories)
@@ -331,7 +300,20 @@ TEST_F(NtfsQuickScan, StoppedScanReportsNothingMoreAndDoesNotSwitch)
     engine.AttachSource(false);
     engine.QuickScan();
     s.StopRequested = 0;
-    EXPECT_EQ(sink.entries.size(), 5u);
+    // What the walk found by the stop is listed, nothing it would have
+    // found after: the files it had named wait for their records and are
+    // listed at the stop, each in a folder listed before it.
+    ASSERT_GE(sink.entries.size(), 5u);
+    std::set<std::uint32_t> folders{5};
+    for (std::size_t i = 0; i < 5; ++i)
+        if (sink.entries[i].record.isFolder())
+            folders.insert(sink.entries[i].record.id);
+    for (std::size_t i = 5; i < sink.entries.size(); ++i) {
+        SCOPED_TRACE(sink.entries[i].name.toStdString());
+        EXPECT_FALSE(sink.entries[i].record.isFolder());
+        EXPECT_TRUE(folders.count(sink.entries[i].record.parentId));
+    }
+    EXPECT_LT(sink.entries.size(), scan({}).size());
 }
 
 TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)

@@ -9,6 +9,7 @@
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/tests/scan_recording.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
@@ -84,22 +85,10 @@ protected:
 
     std::map<QString, FoundEntryRecord> quickScan(RecordingSink* kept = nullptr)
     {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->bindVolumeSlot(0, image);
-        platform::installBlockDeviceProvider(std::move(provider));
-        test_support::installFailingSource();
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        auto list = std::make_shared<DriveList>();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord volume;
-        volume.sectorCount = sectors;
-        volume.endSector = sectors - 1;
-        volume.fsCode = kFsNtfs;
-        node.volume = volume;
+        ntfs_test::attachImageVolume(image);
         ScanState& s = GlobalAppInstance().scan;
         s.RecoverAllTypes = 1;
         s.StopRequested = 0;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
         NTFileSys engine;
         RecordingSink sink;
         engine.setSink(&sink);
@@ -288,9 +277,12 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     const std::uint64_t mft = fsstatValue(QStringLiteral("First Cluster of MFT")) * spc;
     const auto recordSector = [&](const QString& path) { return mft + 2 * records.at(path); };
     const QString file = QStringLiteral("Docs/sub0/deep0/file10.bin");
+    // A file with a DOS name in folders with DOS names: its long name and
+    // theirs are Win32 ones, which the index walk lists.
+    const QString win32File = QStringLiteral("Docs/sub0/file3.doc");
     const QString folder = QStringLiteral("Docs/sub0/deep0");
     const QString walkedFolder = QStringLiteral("Docs/sub0");   // a Win32 name
-    ASSERT_TRUE(records.count(file) && records.count(folder) && records.count(walkedFolder));
+    ASSERT_TRUE(records.count(file) && records.count(win32File) && records.count(folder) && records.count(walkedFolder));
 
     // A cut past every record, among the files' data and the folders' indexes.
     std::uint64_t lastRecord = 0;
@@ -313,6 +305,8 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
     } rows[] = {
         {"a file's record", recordSector(file), 0, true, {file}, {mftFile, file}, {}, {}},
         {"the second half of a file's record", recordSector(file) + 1, 0, true, {file}, {mftFile, file}, {}, {}},
+        {"the record of a file the index walk names", recordSector(win32File), 0, true, {win32File}, {mftFile, win32File},
+         {}, {}},
         {"a folder's record", recordSector(folder), 0, true, {}, {mftFile}, folder, folder},
         {"the record of a folder the index walk reads", recordSector(walkedFolder), 0, true, {}, {mftFile}, walkedFolder,
          walkedFolder},

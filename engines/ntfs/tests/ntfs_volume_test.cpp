@@ -67,11 +67,13 @@ protected:
     }
 
     // The data of the split file: 2 clusters of 'X' at 50, 1 of 'Y' at 60,
-    // described by two extension records at the given sectors.
-    void putSplitFile(std::uint64_t firstExtension, std::uint64_t secondExtension)
+    // described by two extension records of base record `base` at the given
+    // sectors: the first piece (VCN 0) gives the sizes, the second starts
+    // at VCN 2.
+    void putSplitFile(std::uint64_t firstExtension, std::uint64_t secondExtension, std::uint32_t base)
     {
-        put(firstExtension, extension({0x11, 0x02, 0x32, 0x00}));
-        put(secondExtension, extension({0x11, 0x01, 0x3C, 0x00}));
+        put(firstExtension, RecordBuilder().baseRecord(base).runData(0, 0, 1536, 1536, 1536, {0x11, 0x02, 0x32, 0x00}).finish());
+        put(secondExtension, RecordBuilder().baseRecord(base).runData(0, 0, 0, 0, 0, {0x11, 0x01, 0x3C, 0x00}, 2).finish());
         std::memset(image.data() + 50 * 512, 'X', 1024);
         std::memset(image.data() + 60 * 512, 'Y', 512);
     }
@@ -173,14 +175,14 @@ TEST_F(NtfsVolume, RunListThatDoesNotStartAtTheMftIsRejected)
 
 TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
 {
-    put(kMftSector, RecordBuilder().standardInformation(1, 1).runData(0, 0, 8192, 8192, 8192, {0x11, 0x10, 0x10, 0}).finish());
+    put(kMftSector, RecordBuilder().standardInformation(1, 1).runData(0, 0, 16384, 16384, 16384, {0x11, 0x20, 0x10, 0}).finish());
     // Record 3: the file; records 4 and 5 hold its two data runs.
     put(kMftSector + 6, RecordBuilder()
                             .standardInformation(1, 1)
                             .fileName(u"split.bin", 1)
-                            .attributeList({{0x10, 3}, {0x30, 3}, {0x80, 4}, {0x80, 5}})
+                            .attributeListPieces(std::vector<RecordBuilder::ListEntry>{{0x10, 3, 0}, {0x30, 3, 0}, {0x80, 4, 0}, {0x80, 5, 2}})
                             .finish());
-    putSplitFile(kMftSector + 8, kMftSector + 10);
+    putSplitFile(kMftSector + 8, kMftSector + 10, 3);
     NTFileSys engine;
     attach(engine);
     ASSERT_TRUE(engine.LoadMftRunList());
@@ -198,17 +200,21 @@ TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
     ntfs::MftDataLocation loc;
     bool list = false;
     ASSERT_TRUE(ntfs::LocateDataAttribute(rec.data(), loc, list));
-    EXPECT_EQ(engine.GetRunListDataSize(rec.data(), loc.offset), 16u * 512);
+    EXPECT_EQ(engine.GetRunListDataSize(rec.data(), loc.offset), 32u * 512);
 
-    // The same file with its attribute list kept in a cluster of its own.
+    // The same file with its attribute list kept in a cluster of its own
+    // (record 6, its data runs in records 7 and 8).
     std::vector<std::uint8_t> entries(4 * 32, 0);
-    const std::pair<std::uint8_t, std::uint8_t> items[] = {{0x10, 6}, {0x30, 6}, {0x80, 4}, {0x80, 5}};
+    const RecordBuilder::ListEntry items[] = {{0x10, 6, 0}, {0x30, 6, 0}, {0x80, 7, 0}, {0x80, 8, 2}};
     for (std::size_t i = 0; i < 4; ++i) {
-        entries[32 * i] = items[i].first;
+        entries[32 * i] = items[i].type;
         entries[32 * i + 4] = 32;
-        entries[32 * i + 16] = items[i].second;
+        entries[32 * i + 7] = 26;
+        entries[32 * i + 8] = static_cast<std::uint8_t>(items[i].startVcn);
+        entries[32 * i + 16] = static_cast<std::uint8_t>(items[i].record);
     }
     put(70, entries);
+    putSplitFile(kMftSector + 14, kMftSector + 16, 6);
     put(kMftSector + 12, RecordBuilder()
                              .standardInformation(1, 1)
                              .fileName(u"listed.bin", 1)
@@ -246,9 +252,9 @@ TEST_F(NtfsVolume, RecordsFoundOnAnotherVolumeAreReadThroughTheTable)
     put(22, RecordBuilder()
                 .standardInformation(1, 1)
                 .fileName(u"split.bin", 1)
-                .attributeList({{0x10, 3}, {0x80, 4}, {0x80, 5}})
+                .attributeListPieces(std::vector<RecordBuilder::ListEntry>{{0x10, 3, 0}, {0x80, 4, 0}, {0x80, 5, 2}})
                 .finish());
-    putSplitFile(40, 44);
+    putSplitFile(40, 44, 3);
     NTFileSys engine;
     attach(engine);
     engine.SetForeignRecordTable({{22, 10, 5, 3, 1, 0}, {44, 12, 3, 5, 1, 0}, {40, 11, 3, 4, 1, 0}});

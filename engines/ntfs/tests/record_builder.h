@@ -62,10 +62,12 @@ public:
     // A non-resident DATA attribute; `runs` are its mapping pairs (one run
     // of 1 cluster at 0x20 when not given).
     RecordBuilder& runData(std::uint16_t flags, std::uint16_t unit, std::uint64_t allocated, std::uint64_t real,
-                           std::uint64_t initialized, std::vector<std::uint8_t> runs = {0x11, 0x01, 0x20})
+                           std::uint64_t initialized, std::vector<std::uint8_t> runs = {0x11, 0x01, 0x20},
+                           std::uint64_t lowestVcn = 0)
     {
         const std::uint32_t a = begin(0x80, (64 + static_cast<std::uint32_t>(runs.size()) + 1 + 7) & ~7u);
         rec[a + 8] = 1;
+        put64(a + 16, lowestVcn);
         put16(a + 12, flags);
         put16(a + 32, 64);
         put16(a + 34, unit);
@@ -82,16 +84,38 @@ public:
     }
     RecordBuilder& attributeList(const std::vector<std::pair<std::uint8_t, std::uint32_t>>& entries)
     {
+        std::vector<ListEntry> withVcns;
+        for (const auto& [type, record] : entries)
+            withVcns.push_back({type, record, 0});
+        return attributeListPieces(withVcns);
+    }
+    // One attribute-list entry: the attribute's type, the record that holds
+    // it and the first VCN of the piece it holds there.
+    struct ListEntry {
+        std::uint8_t type;
+        std::uint32_t record;
+        std::uint64_t startVcn;
+    };
+    RecordBuilder& attributeListPieces(const std::vector<ListEntry>& entries)
+    {
         const std::uint32_t length = 24 + 32 * static_cast<std::uint32_t>(entries.size());
         const std::uint32_t a = begin(0x20, length);
         put32(a + 16, 32 * static_cast<std::uint32_t>(entries.size()));
         put16(a + 20, 24);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t e = a + 24 + 32 * static_cast<std::uint32_t>(i);
-            rec[e] = entries[i].first;
+            rec[e] = entries[i].type;
             put16(e + 4, 32);
-            put32(e + 16, entries[i].second);
+            rec[e + 7] = 26;
+            put64(e + 8, entries[i].startVcn);
+            put32(e + 16, entries[i].record);
         }
+        return *this;
+    }
+    // Makes the record an extension record of base record `base`.
+    RecordBuilder& baseRecord(std::uint32_t base)
+    {
+        put64(0x20, base | (std::uint64_t{1} << 48));
         return *this;
     }
     // An attribute list kept in clusters; `runs` are its mapping pairs.
