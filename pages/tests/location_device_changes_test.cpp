@@ -140,6 +140,10 @@ protected:
 
     // The reload is over: buttons and Scan show the current list.
     static bool idle(DriveListWindow& page) { return page.ConnectedDriveList->isEnabled(); }
+    // No reload runs (a device event from elsewhere may start one as the
+    // page shows, and its list brings figures of its own) and no figures
+    // are on their way.
+    static bool figuresSettled(DriveListWindow& page) { return idle(page) && !page.measuringFreeSpace(); }
 
     static std::vector<CustomDriveButton*> checkedButtons(DriveListWindow& page)
     {
@@ -393,7 +397,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
         // The figures are read off the GUI thread and shown when they come.
-        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
+        ASSERT_TRUE(testutil::spinUntil([&] { return figuresSettled(*location); }, 60000));
         const std::uint64_t freeBefore = freeNow();
         ASSERT_FALSE(sizeLine().isEmpty()) << "no button for " << name.toStdString();
         EXPECT_EQ(sizeLine().toStdString(), expected(freeBefore).toStdString());
@@ -412,7 +416,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAMountedVolumeHasNow)
 
         home.NextButton->click();
         ASSERT_TRUE(location->isVisible());
-        ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
+        ASSERT_TRUE(testutil::spinUntil([&] { return figuresSettled(*location); }, 60000));
         EXPECT_EQ(sizeLine().toStdString(), expected(freeAfter).toStdString());
         delete location;   // the page of the run; the next test makes its own
     }
@@ -462,7 +466,7 @@ TEST_F(LocationDeviceChangesTest, HomeNextShowsTheFreeSpaceAnUnmountedVolumeReco
         for (int round = 0; round < 3; ++round) {
             home.NextButton->click();
             ASSERT_TRUE(location->isVisible());
-            ASSERT_TRUE(testutil::spinUntil([&] { return !location->measuringFreeSpace(); }, 60000));
+            ASSERT_TRUE(testutil::spinUntil([&] { return figuresSettled(*location); }, 60000));
             for (int i = 0; i < std::ssize(cases); ++i) {
                 SCOPED_TRACE(cases[i].label);
                 ASSERT_FALSE(sizeLine(i).isEmpty()) << "no button for " << cases[i].label;
