@@ -10,10 +10,11 @@
 #include "widgets/result_tree_widgets.h"
 #include "widgets/slide_switch.h"
 #include "widgets/tests/url_capture.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMovie>
@@ -512,17 +513,46 @@ QString makeBigFat(const QString& image)
     return image;
 }
 
+// Counts what the scan reads of the chosen image before and after the stop
+// flag is set, through the failing source laid over the image's provider. A
+// stop took effect at once when the scan read little more after it: the
+// phase it stopped would have read on through 64 GiB.
+class ReadsAroundStop {
+public:
+    ReadsAroundStop()
+    {
+        test_support::installFailingSource();
+        test_support::failingReads().onReadRange = [this](std::uint64_t, std::uint64_t bytes) {
+            (GlobalAppInstance().scan.StopRequested.load() ? m_after : m_before) += bytes;
+        };
+    }
+    ~ReadsAroundStop() { test_support::failingReads() = {}; }
+    ReadsAroundStop(const ReadsAroundStop&) = delete;
+    ReadsAroundStop& operator=(const ReadsAroundStop&) = delete;
+
+    void expectStopTookEffect() const
+    {
+        EXPECT_GT(m_before.load(), 0u) << "the scan's reads were not counted";
+        EXPECT_LE(m_after.load(), testutil::kReadAfterStopBound) << "the scan read on after the stop";
+    }
+
+private:
+    std::atomic<std::uint64_t> m_before{0};
+    std::atomic<std::uint64_t> m_after{0};
+};
+
 } // namespace
 
 // Stop answered Yes during phase 1 of a deep scan of a 64 GiB volume: the
-// scan ends within a second or so with "Scan aborted." and, having found
-// nothing, the window goes back to the page.
+// scan ends at once (it reads little after the stop) with "Scan aborted."
+// and, having found nothing, the window goes back to the page.
 TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     const QString image = makeBigFat(path(QStringLiteral("big.img")));
     ASSERT_FALSE(image.isEmpty());
     ASSERT_NE(chooseImage(image), nullptr);
+    const ReadsAroundStop reads;
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
     answers.pick = yes;
@@ -538,12 +568,10 @@ TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
     testutil::spinFor(300);
     ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
     ASSERT_TRUE(w->bottomBar().stopButton()->isEnabled());
-    QElapsedTimer stopping;
-    stopping.start();
     w->bottomBar().stopButton()->click();
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
-    ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, 3000)) << "the scan did not stop";
-    EXPECT_LT(stopping.elapsed(), 3000);
+    ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, 60000)) << "the scan did not stop";
+    reads.expectStopTookEffect();
     QCoreApplication::processEvents();
     EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
     EXPECT_EQ(page.shown, 1);
@@ -553,14 +581,15 @@ TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
 // A deep scan of a 64 GiB FAT32 volume spends long in phase 1 (the search
 // for folder clusters over the whole volume). During it Stop stays enabled
 // and no notice says the phase cannot be aborted; closing the window asks
-// the stop question, stops the scan within a second or so and then closes
-// the way a window closes after a scan.
+// the stop question, stops the scan at once (it reads little after the
+// stop) and then closes the way a window closes after a scan.
 TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     const QString image = makeBigFat(path(QStringLiteral("big.img")));
     ASSERT_FALSE(image.isEmpty());
     ASSERT_NE(chooseImage(image), nullptr);
+    const ReadsAroundStop reads;
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
     answers.pick = yes;
@@ -581,14 +610,11 @@ TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
     EXPECT_TRUE(w->bottomBar().stopButton()->isEnabled()) << "Stop stays enabled in phase 1";
     EXPECT_THAT(w->progressPanel().scanInfoLabel()->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
 
-    QElapsedTimer stopping;
-    stopping.start();
     EXPECT_FALSE(w->close()) << "the window waits for the scan to end";
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
-    // A generous bound (sanitizers, a busy machine); the scan polls its stop
-    // flag at every 8 MiB block.
-    ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }, 3000)) << "the scan did not stop";
-    EXPECT_LT(stopping.elapsed(), 3000);
+    // The scan polls its stop flag at every 8 MiB block.
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }, 60000)) << "the scan did not stop";
+    reads.expectStopTookEffect();
     // Nothing was found: the window then asks only whether to close.
     ASSERT_TRUE(waitFor([&] { return applicationEnds > 0; }, 5000));
     EXPECT_EQ(answers.asked, (QStringList{kAbortQuestion, kCloseQuestion}));

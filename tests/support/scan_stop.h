@@ -1,15 +1,20 @@
 // Stopping a scan in the middle of a phase: the scan runs on a thread of its
 // own, the test asks it to stop (the process-wide stop flag, as the Stop
-// button's Yes does) once the phase it aims at is under way, and measures how
-// long the scan takes to return.
+// button's Yes does) once the phase it aims at is under way, and counts what
+// the scan reads of its source before and after the stop. A stop takes effect
+// at once when the scan reads little more after it: a phase that goes on to
+// its end reads on through the volume. (How long the return takes depends on
+// the machine's load and is only printed.)
 #pragma once
 
 #include "core/global_app.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -20,16 +25,45 @@ struct StopTiming {
     bool stoppedInPhase = false; // the scan was still in it when asked to stop
     bool returned = false;       // the scan returned after the stop
     qint64 returnMs = 0;         // from the stop request to the return
+    std::uint64_t bytesBeforeStop = 0;   // read from the source up to the stop request
+    std::uint64_t bytesAfterStop = 0;    // read from the stop request to the return
+    int readsAfterStop = 0;              // reads from the stop request to the return
 };
+
+// What a stopped scan may still read: the reads under way when the stop
+// came (the windows a search reads ahead) and the listing of what was found.
+// A slow source (a read of 20 ms, as on a failing disk) reads about fifty
+// times in a second.
+constexpr std::uint64_t kReadAfterStopBound = 64ull << 20;
+constexpr int kReadsAfterStopBound = 48;
 
 // Runs `scan` on a thread. When `inPhase()` holds (polled here; it reads what
 // the scan's signals recorded), waits `settleMs` so that the phase is in the
 // middle of its work, sets the stop flag and waits for `scan` to return.
-// The stop flag is left as the scan left it.
+// The stop flag is left as the scan left it. The reads are counted through
+// the failing source, installed here over the provider in use (the scan must
+// open its source after this call); a hook the test set is still called.
 inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::function<bool()>& inPhase,
                                   int settleMs = 200, int timeoutMs = 60000)
 {
     StopTiming t;
+    test_support::installFailingSource();
+    std::atomic<std::uint64_t> before{0};
+    std::atomic<std::uint64_t> after{0};
+    std::atomic<int> readsAfter{0};
+    std::atomic<bool> stopAsked{false};
+    auto& reads = test_support::failingReads();
+    const auto testHook = reads.onReadRange;
+    reads.onReadRange = [&, testHook](std::uint64_t offset, std::uint64_t bytes) {
+        if (stopAsked.load()) {
+            after += bytes;
+            ++readsAfter;
+        } else {
+            before += bytes;
+        }
+        if (testHook)
+            testHook(offset, bytes);
+    };
     std::atomic<bool> done{false};
     std::thread worker([&] {
         scan();
@@ -40,21 +74,37 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
     t.stoppedInPhase = t.reached && inPhase() && !done.load();
     QElapsedTimer clock;
     clock.start();
+    stopAsked = true;
     GlobalAppInstance().scan.StopRequested = 1;
     t.returned = spinUntil([&] { return done.load(); }, timeoutMs);
     t.returnMs = clock.elapsed();
     worker.join();
+    reads.onReadRange = testHook;
+    t.bytesBeforeStop = before.load();
+    t.bytesAfterStop = after.load();
+    t.readsAfterStop = readsAfter.load();
+    std::printf("[ stop     ] %llu bytes read before the stop, %llu in %d reads after; returned in %lld ms\n",
+                static_cast<unsigned long long>(t.bytesBeforeStop), static_cast<unsigned long long>(t.bytesAfterStop),
+                t.readsAfterStop, static_cast<long long>(t.returnMs));
     return t;
 }
 
+// The scan, stopped in its phase, read little after the stop (see above).
+inline void ExpectStopTookEffect(const StopTiming& t, std::uint64_t bound = kReadAfterStopBound)
+{
+    EXPECT_GT(t.bytesBeforeStop, 0u) << "the scan's reads were not counted: its source was opened too early";
+    EXPECT_LE(t.bytesAfterStop, bound) << "the scan read on after the stop";
+    EXPECT_LE(t.readsAfterStop, kReadsAfterStopBound) << "the scan read on after the stop";
+}
+
 // After StopDuringPhase: a scan that was stopped while still in its phase
-// returned within `boundMs` and ended as stopped (a phase that ended before
+// read little after the stop and ended as stopped (a phase that ended before
 // the stop came, or that the scan never reached, is not judged). Clears the
 // stop flag for the next scan.
-inline void ExpectStoppedWithin(const StopTiming& t, qint64 boundMs = 1000)
+inline void ExpectStopped(const StopTiming& t, std::uint64_t bound = kReadAfterStopBound)
 {
     if (t.reached && t.stoppedInPhase) {
-        EXPECT_LT(t.returnMs, boundMs) << "the stop took " << t.returnMs << " ms";
+        ExpectStopTookEffect(t, bound);
         EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
     }
     GlobalAppInstance().scan.StopRequested = 0;

@@ -1,7 +1,7 @@
 // Stopping the ext engine's scans in each of their stretches of work (the
 // superblock search, the walk of the named tree, the block scan) on a slow
 // source: every read of the image takes a while, as on a failing disk. The
-// scan returns within about a second of the stop and ends as stopped.
+// scan reads little after the stop and ends as stopped.
 #include "engines/ext/linux_file_sys.h"
 
 #include "engines/ext/tests/ext_test_support.h"
@@ -78,8 +78,6 @@ TEST(ExtStop, EveryStretchOfEveryScanEndsWithinASecondOfStop)
         ASSERT_TRUE(t.reached);
         EXPECT_TRUE(t.stoppedInPhase) << "the stretch ended before the stop";
         ASSERT_TRUE(t.returned);
-        EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
-        EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
-        app.scan.StopRequested = 0;
+        testutil::ExpectStopped(t);
     }
 }

@@ -1001,8 +1001,9 @@ TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
 }
 
 // A deep scan of a 64 GiB FAT32 volume spends long in phase 1, the search of
-// the whole volume for folder clusters. A stop during it takes effect within
-// a second and the scan ends as stopped, with nothing listed.
+// the whole volume for folder clusters. A stop during it takes effect at
+// once (the scan reads little more) and the scan ends as stopped, with
+// nothing listed.
 TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -1026,9 +1027,7 @@ TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
     ASSERT_TRUE(t.reached);
     EXPECT_TRUE(t.stoppedInPhase) << "phase 1 ended before the stop";
     ASSERT_TRUE(t.returned);
-    EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
-    GlobalAppInstance().scan.StopRequested = 0;
+    testutil::ExpectStopped(t);
     EXPECT_TRUE(sink.entries.empty());
     GlobalAppInstance().scan.SignatureSearchEnabled = 0;
 }
@@ -1082,13 +1081,13 @@ TEST(FatDeepScan, AStopDuringTheClusterSearchStillListsTheFoldersItMet)
 }
 
 // A stop in each phase of the quick scan and of the deep scan on a slow
-// source (every read takes 20 ms, as on a failing disk) ends the scan within
-// a second, and the scan ends as stopped. The whole volume goes through
-// phases 1 and 5-7 of the deep scan; the same volume made RAW (its boot
-// sectors zeroed) with a FAT copy that differs from the other goes through
-// phases 2-4 as well (the copies judged entry by entry, then the FAT
-// loaded), which are timed there. A phase that ends before the stop comes
-// is not timed.
+// source (every read takes 20 ms, as on a failing disk) ends the scan at
+// once, reading little more, and the scan ends as stopped. The whole volume
+// goes through phases 1 and 5-7 of the deep scan; the same volume made RAW
+// (its boot sectors zeroed) with a FAT copy that differs from the other goes
+// through phases 2-4 as well (the copies judged entry by entry, then the FAT
+// loaded), which are judged there. A phase that ends before the stop comes
+// is not judged.
 TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -1140,7 +1139,7 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         if (c.raw && c.phase >= 2 && c.phase <= 4) {
             EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the RAW volume goes through this phase";
         }
-        testutil::ExpectStoppedWithin(t);
+        testutil::ExpectStopped(t);
     }
 }
 

@@ -565,8 +565,8 @@ TEST_F(HfsDeepScan, AStopEndsTheSearchAndKeepsWhatItFound)
 }
 
 // A stop in each phase of the deep scan on a slow source (every read takes
-// 20 ms, as on a failing disk) ends the scan within about a second, and the
-// scan ends as stopped.
+// 20 ms, as on a failing disk) ends the scan at once, reading little more,
+// and the scan ends as stopped.
 TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
 {
     const QString image = copy("grown.img", "slow.img");
@@ -601,11 +601,7 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         if (phase == 2) {
             EXPECT_TRUE(t.stoppedInPhase);
         }
-        if (t.reached) {
-            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
-            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
-        }
-        app.scan.StopRequested = 0;
+        testutil::ExpectStopped(t);
     }
 }
 

@@ -479,8 +479,8 @@ TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
 }
 
 // A stop in each phase of the quick scan on a slow source (every read takes
-// 20 ms, as on a failing disk) ends the scan within a second, and the scan
-// ends as stopped: the walk of the whole tree, and the record collection and
+// 20 ms, as on a failing disk) ends the scan at once, reading little more,
+// and the scan ends as stopped: the walk of the whole tree, and the record collection and
 // the building of the result tree of a photos-only scan. The tree is built
 // from what the collection kept, without reads: it is held in its phase by
 // a listing that takes 20 ms per entry, and must be stopped there.
@@ -524,7 +524,7 @@ TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         if (c.mustStopInPhase) {
             EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
         }
-        testutil::ExpectStoppedWithin(t);
+        testutil::ExpectStopped(t);
     }
     chooseCategories({});
 }

@@ -2,7 +2,8 @@
 // walk, the HFS+ catalog of a hybrid disc) and in the search for lost
 // directories of a damaged disc on a slow drive: every command
 // that reads the disc takes a while, as on a scratched disc. The scan
-// returns within about a second of the stop and ends as stopped.
+// reads no more than a few sectors after the stop (a reader that went on to
+// its end would read on for many) and ends as stopped.
 #include "engines/optical/cd_filesys.h"
 
 #include "core/global_app.h"
@@ -25,10 +26,14 @@
 
 namespace {
 
-// A drive whose every read of the disc takes 40 to 60 ms.
+// A drive whose every read of the disc takes 40 to 60 ms; it counts the
+// reads that come after the stop flag was set.
 class SlowDrive final : public platform::MmcDevice {
 public:
-    explicit SlowDrive(std::unique_ptr<platform::MmcDevice> inner) : m_inner(std::move(inner)) {}
+    SlowDrive(std::unique_ptr<platform::MmcDevice> inner, std::atomic<int>& readsAfterStop)
+        : m_inner(std::move(inner)), m_readsAfterStop(readsAfterStop)
+    {
+    }
 
     platform::MmcOutcome execute(std::span<const std::uint8_t> cdb, platform::MmcDirection direction,
                                  std::uint8_t* buffer, std::size_t length, std::uint32_t timeoutMs) override
@@ -47,11 +52,21 @@ public:
     QString path() const override { return m_inner->path(); }
 
 private:
-    void pause() { QThread::msleep(40 + (m_reads++ % 3) * 10); }
+    void pause()
+    {
+        if (GlobalAppInstance().scan.StopRequested.load())
+            ++m_readsAfterStop;
+        QThread::msleep(40 + (m_reads++ % 3) * 10);
+    }
 
     std::unique_ptr<platform::MmcDevice> m_inner;
+    std::atomic<int>& m_readsAfterStop;
     unsigned m_reads = 0;
 };
+
+// Reads a stopped disc scan may still make: the one under way and the few
+// that end what it was reading.
+constexpr int kDiscReadsAfterStopBound = 8;
 
 // Counts the files and folders each reader lists (by the kind in their
 // kind bits: 1 ISO 9660, 2 Joliet, 3 UDF, 5 HFS), from the scan's thread.
@@ -102,7 +117,7 @@ protected:
 
     // Scans `image` through a slow drive (or at full speed, without a
     // stop, when `inPhase` is empty), asks for a stop once `inPhase` holds,
-    // and checks the scan returned within a second, stopped. The entries
+    // and checks the scan read little after it and ended stopped. The entries
     // listed by kind go to `listed`.
     void stopDuring(const QString& image, const std::function<bool(const CountingSink&)>& inPhase,
                     std::array<int, 16>* listed = nullptr, const std::set<std::uint32_t>& failed = {})
@@ -134,15 +149,18 @@ protected:
         std::unique_ptr<platform::MmcDevice> drive = emulatedDiscDrive(image);
         if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get()))
             emulated->disc().failedSectors = failed;
-        scanner.setDrive(node, std::make_unique<SlowDrive>(std::move(drive)));
+        std::atomic<int> readsAfterStop{0};
+        scanner.setDrive(node, std::make_unique<SlowDrive>(std::move(drive), readsAfterStop));
         const testutil::StopTiming t =
             testutil::StopDuringPhase([&] { scanner.SearchCriticalInformation(); }, [&] { return inPhase(sink); });
         app.drives.OpticalDriveInfo = nullptr;
         ASSERT_TRUE(t.reached);
         EXPECT_TRUE(t.stoppedInPhase) << "the reader ended before the stop";
         ASSERT_TRUE(t.returned);
-        std::printf("[ stop     ] returned %lld ms after the stop\n", static_cast<long long>(t.returnMs));
-        testutil::ExpectStoppedWithin(t, 1000);
+        std::printf("[ stop     ] %d reads after the stop\n", readsAfterStop.load());
+        EXPECT_LE(readsAfterStop.load(), kDiscReadsAfterStopBound) << "the scan read on after the stop";
+        EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        app.scan.StopRequested = 0;
     }
 
     QTemporaryDir dir;
