@@ -36,6 +36,16 @@ std::vector<Found> FoundOf(const fattest::RecordingSink& sink)
     return out;
 }
 
+// The deep scan of the FAT volume in `image` (no signature search).
+std::vector<Found> DeepScanImage(const QString& image, CDosPartition& engine)
+{
+    fattest::SelectImageVolume(image);
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    engine.Reset();
+    engine.AttachSource(true);
+    return Scan(engine, true);
+}
+
 void ExpectSameFatState(CDosPartition& a, CDosPartition& b)
 {
     EXPECT_EQ(a.DriveNumber, b.DriveNumber);
@@ -159,12 +169,8 @@ TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
         ASSERT_EQ(f.write(mft), mft.size());
     }
 
-    fattest::SelectImageVolume(image);
-    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     CDosPartition engine;
-    engine.Reset();
-    engine.AttachSource(true);
-    const std::vector<Found> found = Scan(engine, true);
+    const std::vector<Found> found = DeepScanImage(image, engine);
     ASSERT_FALSE(engine.NtfsRecordTable.empty());
 
     const auto file = SaveAndRead(engine, found);
@@ -312,12 +318,8 @@ TEST(FatEngineState, AnNtfsFileKeptOverSeveralRecordsIsListedOnceAndReadWhole)
             ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(c.overwritten));
             ASSERT_EQ(f.write(QByteArray(1024, 'z')), 1024);
         }
-        fattest::SelectImageVolume(image);
-        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
         CDosPartition engine;
-        engine.Reset();
-        engine.AttachSource(true);
-        const std::vector<Found> found = Scan(engine, true);
+        const std::vector<Found> found = DeepScanImage(image, engine);
 
         // One entry of the file, under its base record, at the top of "NTFS Folders".
         const QString name = c.overwritten == nameAt ? QString::number(ntfs->base) : ntfs->name;
