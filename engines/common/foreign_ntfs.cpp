@@ -208,53 +208,76 @@ private:
     std::vector<std::uint64_t> m_indexClusters;
 };
 
-// The entry a record gives, id and parent left 0; nullopt when it gives
-// none (no file record, no data or index, no name, a damaged size).
-// `dataOutside`: a file with data kept outside its record.
-std::optional<QString> RecordEntry(const std::uint8_t* raw, std::uint64_t sector, std::uint64_t volumeSectorCount,
-                                   FoundEntryRecord& r, bool& dataOutside)
+// What the listing shows of one file or folder.
+struct Described {
+    FoundEntryRecord r;          // id and parent id left 0
+    QString name;
+    std::uint32_t parent = 0;    // the parent's record number; 0 when no record names it
+    bool dataOutside = false;    // a file with data kept outside its records
+};
+
+// The entry a file's records give (ntfs::FileNamesOf, FileTimesOf and the
+// unnamed data's first piece over the base record and the extension records
+// read with it); nothing when they give none (no data or index, no name, a
+// damaged size). What lay in an extension record that is lost is missing
+// from the entry, which is then flagged partly unreadable; a file whose
+// name lay there is named by its record number.
+std::optional<Described> DescribeFile(const NtfsFileRecords& file, std::uint64_t sector,
+                                      std::uint64_t volumeSectorCount)
 {
-    dataOutside = false;
-    Record record;
-    std::memcpy(record.data(), raw, record.size());
-    if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
+    if (file.records.empty())
         return std::nullopt;
-    const std::uint8_t flags = record[22];
-    ntfs::MftDataLocation where;
-    bool list = false;
-    const bool located = flags <= 1 ? ntfs::LocateDataAttribute(record.data(), where, list)
-                                    : ntfs::LocateIndexAttribute(record.data(), where, list);
-    if (!located)
+    const std::vector<const std::uint8_t*> view = file.view();
+    const std::uint8_t flags = file.records.front()[22];
+    const bool folder = flags == 2 || flags == 3;
+    const bool lost = file.lost(!folder, folder);
+    // A file's contents are its unnamed data stream (named streams are
+    // not the file); a folder's its index.
+    const std::vector<ntfs::StreamPiece> pieces =
+        ntfs::StreamPiecesOf(view, flags <= 1 ? ntfs::kData : ntfs::kIndexAllocation);
+    const bool located = !pieces.empty() || (flags > 1 && ntfs::IndexRootOf(view));
+    if (!located && !lost)
         return std::nullopt;
-    std::optional<QString> name = ntfs::GetRecordLongFileName(record.data());
-    if (!name)
-        name = ntfs::GetRecordFileName(record.data());
-    if (!name || *name == QStringLiteral("."))
+    const ntfs::FileNames names = ntfs::FileNamesOf(view);
+    Described d;
+    if (names.longName)
+        d.name = *names.longName;
+    else if (names.firstName)
+        d.name = *names.firstName;
+    else if (!names.found && lost)
+        d.name = QString::number(file.numbers.front());
+    else
         return std::nullopt;
-    r = FoundEntryRecord{};
+    if (d.name == QStringLiteral("."))
+        return std::nullopt;
+    d.parent = names.found ? names.parent : 0;
+    FoundEntryRecord& r = d.r;
     r.startLocation = sector;
     r.originRef = kOriginNtfsRecordOnFat;
     r.fsCode = kEntryNtfs;
-    const ntfs::StandardTimes times = ntfs::GetRecordTimes(record.data());
+    const ntfs::StandardTimes times = ntfs::FileTimesOf(view);
     r.createTime = times.creation;
     r.modifyTime = times.modification;
-    if (where.dataFlags == 1)
+    const ntfs::StreamSize stream = flags <= 1 ? ntfs::StreamSizeOf(view, pieces) : ntfs::StreamSize{};
+    if (stream.dataFlags == 1)
         r.flags |= 0x02;
-    if (where.dataFlags == 2)
+    if (stream.dataFlags == 2)
         r.flags |= 0x08;
     if (flags == 0 || flags == 2)
         r.flags |= kEntryDeleted;
-    if (flags == 2 || flags == 3) {
+    if (lost)
+        r.flags |= kEntryPartlyUnreadable;
+    if (folder) {
         r.attributes = kAttrFolder;
     } else {
         r.attributes = kAttrFile;
-        r.size = ntfs::GetDataLength(record.data(), volumeSectorCount);
+        r.size = PlausibleSize(stream.length, volumeSectorCount);
         // A size larger than the volume tells a damaged record.
-        if (r.size == 0 && ntfs::GetDataLength(record.data(), ~0ull >> 9) != 0)
+        if (r.size != stream.length)
             return std::nullopt;
-        dataOutside = r.size != 0 && (list || !where.inRecord());
+        d.dataOutside = r.size != 0 && !(stream.found && pieces.front().attribute.resident);
     }
-    return name;
+    return d;
 }
 
 // Cluster sizes to try: the voted one first, then the others from the
@@ -405,8 +428,17 @@ bool CollectRecord(std::uint64_t sector, const std::uint8_t* record, std::vector
     std::memcpy(copy.data(), record, copy.size());
     const std::uint32_t own = bytes::le32(copy.data() + 44);
     const std::uint8_t flags = copy[22];
+    if (ntfs::IsExtensionRecordOf(copy.data(), 0)) {
+        // A part of its base record's file (names, times or a piece of its
+        // data): kept so that the file's readers find it, never an entry.
+        if (table.size() < limits::kMaxForeignNtfsRecords)
+            table.push_back({sector, 0, ntfs::BaseRecordOf(copy.data()), own, kExtensionRow, 1});
+        return true;
+    }
     const std::uint32_t parent = ntfs::GetParentRecordNumber(copy.data());
-    if (parent == 0)
+    // A base record whose names lie in its extension records is taken too:
+    // its parent is known once those are read (ListRecords).
+    if (parent == 0 && !ntfs::FindAttribute(copy.data(), ntfs::kAttributeList))
         return false;
     if (table.size() >= limits::kMaxForeignNtfsRecords)
         return true;
@@ -427,14 +459,19 @@ std::uint64_t RecordDataSize(const std::uint8_t* source, std::uint64_t volumeSec
     std::memcpy(record.data(), source, record.size());
     if (!LooksLikeFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
         return 0;
-    const std::optional<std::uint32_t> at = ntfs::FindAttribute(record.data(), ntfs::kData);
-    // The sizes lie up to byte 63 of a non-resident attribute: both must
-    // lie wholly inside the record.
-    if (!at || *at + 64 > record.size() || record[*at + 8] == 0)
+    // The unnamed data stream's first piece (named streams are not the
+    // file's data). The sizes lie up to byte 63 of a non-resident
+    // attribute: both must lie wholly inside the record.
+    const std::uint8_t* const view[] = {record.data()};
+    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, ntfs::kData);
+    if (pieces.empty() || pieces.front().attribute.lowestVcn != 0 || pieces.front().attribute.resident)
+        return 0;
+    const std::uint32_t at = pieces.front().attribute.offset;
+    if (at + 64 > record.size())
         return 0;
     if (initialised)
-        *initialised = PlausibleSize(bytes::le64(record.data() + *at + 56), volumeSectorCount);
-    return PlausibleSize(bytes::le64(record.data() + *at + 40), volumeSectorCount);
+        *initialised = PlausibleSize(bytes::le64(record.data() + at + 56), volumeSectorCount);
+    return PlausibleSize(bytes::le64(record.data() + at + 40), volumeSectorCount);
 }
 
 std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table, std::uint64_t volumeSectorCount,
@@ -456,7 +493,8 @@ std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table
             continue;
         ntfs::MftDataLocation where;
         bool list = false;
-        if (record[22] > 1 || !ntfs::LocateDataAttribute(record.data(), where, list) ||
+        // A record with an attribute list may hold only a piece of its runs.
+        if (record[22] > 1 || !ntfs::LocateDataAttribute(record.data(), where, list) || list ||
             where.kind != ntfs::MftDataLocation::kRunData)
             continue;
         const std::uint64_t allocated = RecordDataSize(raw.data(), volumeSectorCount, nullptr);
@@ -479,6 +517,26 @@ std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table
     return static_cast<std::uint16_t>(1u << best);
 }
 
+namespace {
+
+// Places a reader where the earlier volume lay: its sectors and the
+// clusters of its data count from that volume's first sector. Where that
+// place is not known it reads the scanned volume, and only data kept in
+// the records is read through it.
+void PlaceVolume(NtfsVolumeReader& reader, const ReaderSource& source, const OldVolume& place)
+{
+    if (place.known) {
+        const std::uint64_t start = source.volumeStartSector + static_cast<std::uint64_t>(place.startOffset);
+        reader.SetVolumeGeometry(start, start + source.volumeSectorCount, source.volumeSectorCount,
+                                 place.sectorsPerCluster);
+    } else {
+        reader.SetVolumeGeometry(source.volumeStartSector, source.volumeEndSector, source.volumeSectorCount,
+                                 std::max<std::uint16_t>(1, source.sectorsPerCluster));
+    }
+}
+
+} // namespace
+
 void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folder>& folders, std::uint32_t& nextId,
                  const Listing& listing)
 {
@@ -486,10 +544,60 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         return;
     // Without the earlier volume's place only data kept in the records can
     // be read back.
-    const bool placed =
-        LocateOldVolume(table, listing.source.sectorsPerCluster, listing.volumeSectorCount,
-                        SourcePlaceReader(listing.source))
-            .known;
+    const OldVolume place = LocateOldVolume(table, listing.source.sectorsPerCluster, listing.volumeSectorCount,
+                                            SourcePlaceReader(listing.source));
+    const bool placed = place.known;
+    // The extension records met, by record number (rows of one number in
+    // table order): a file's records are read from among them.
+    std::vector<std::pair<std::uint32_t, std::size_t>> extensions;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].isFile == kExtensionRow)
+            extensions.emplace_back(table[i].ownRecord, i);
+    std::sort(extensions.begin(), extensions.end());
+    // Reads an attribute list kept in clusters of the earlier volume.
+    std::optional<NtfsVolumeReader> listReader;
+    // A record and, when it keeps an attribute list, the extension records
+    // the list names; false when the record could not be read.
+    Record raw;
+    auto readFile = [&](std::uint64_t sector, NtfsFileRecords& file) -> bool {
+        raw.fill(0);
+        if (!listing.read(sector, raw.data()))
+            return false;   // read whole when it was collected; unreadable now, it gives no entry
+        Record fixed = raw;
+        if (!ntfs::IsFileRecord(fixed.data()) || !ntfs::ApplyFixup(fixed.data()))
+            return false;
+        const std::uint32_t own = bytes::le32(fixed.data() + 44);
+        const ntfs::AttributeListPlace list = ntfs::FindAttributeList(fixed.data());
+        if (list.present && !list.resident && !placed) {
+            // The list lies in clusters of a volume whose place is not
+            // known: what it names is not known either.
+            file = {};
+            file.records.push_back(fixed);
+            file.numbers.push_back(own);
+            file.hasList = true;
+            file.listUnreadable = true;
+            return true;
+        }
+        if (!listReader) {
+            listReader.emplace();
+            PlaceVolume(*listReader, listing.source, place);
+            listReader->SetReadSource(listing.source.drive, listing.source.imageSource, 0, listing.source.sourceName);
+        }
+        file = listReader->ReadFileRecords(raw.data(), own, [&](std::uint32_t n, std::uint8_t* buffer) {
+            auto it = std::lower_bound(extensions.begin(), extensions.end(), std::make_pair(n, std::size_t{0}));
+            for (; it != extensions.end() && it->first == n; ++it)
+                if (listing.read(table[it->second].sector, buffer) && ntfs::IsExtensionRecordOf(buffer, own))
+                    return true;
+            return false;
+        });
+        return true;
+    };
+    NtfsFileRecords file;
+    auto describe = [&](std::uint64_t sector) -> std::optional<Described> {
+        if (!readFile(sector, file))
+            return std::nullopt;
+        return DescribeFile(file, sector, listing.volumeSectorCount);
+    };
     std::unordered_map<std::uint32_t, std::uint32_t> known;   // NTFS record number -> entry id
     bool rootMade = false;
     auto ensureRoot = [&] {
@@ -504,26 +612,16 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         listing.report(r, listing.rootName);
         rootMade = true;
     };
-    // Lists one record; false when it holds nothing listable.
-    Record raw;
-    auto listRecord = [&](std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut) -> bool {
-        raw.fill(0);
-        if (!listing.read(sector, raw.data()))
-            return false;   // read whole when it was collected; unreadable now, it gives no entry
-        FoundEntryRecord r;
-        bool dataOutside = false;
-        const std::optional<QString> name = RecordEntry(raw.data(), sector, listing.volumeSectorCount, r, dataOutside);
-        if (!name)
-            return false;
-        if (dataOutside && !placed)
+    // Lists what a record gave.
+    auto listDescribed = [&](Described& d, std::uint32_t parentId) -> std::uint32_t {
+        FoundEntryRecord& r = d.r;
+        if (d.dataOutside && !placed)
             r.flags |= kEntryPartlyUnreadable;
         r.id = nextId++;
         r.parentId = parentId;
         ensureRoot();
-        listing.report(r, *name);
-        if (idOut)
-            *idOut = r.id;
-        return true;
+        listing.report(r, d.name);
+        return r.id;
     };
     // A folder standing for a parent record that was never met, listed once
     // under "NTFS Folders" and named after the record number. Its id is a
@@ -544,10 +642,20 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         known.emplace(parentRecord, holder.id);
         return holder.id;
     };
-    std::vector<bool> done(folders.size(), false);
+    // Folders whose names lie in their extension records: their parents
+    // are known once those are read.
+    std::vector<Folder> tree = folders;
+    for (Folder& f : tree) {
+        if (ScanEngine::StopRequested())
+            break;
+        if (f.parentRecord == 0)
+            if (const std::optional<Described> d = describe(f.sector))
+                f.parentRecord = d->parent;
+    }
+    std::vector<bool> done(tree.size(), false);
     std::unordered_multimap<std::uint32_t, std::size_t> childFolders;   // parent record -> folder index
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        childFolders.emplace(folders[i].parentRecord, i);
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        childFolders.emplace(tree[i].parentRecord, i);
     auto listTree = [&](std::size_t first, std::uint32_t parentId) {
         std::vector<std::pair<std::size_t, std::uint32_t>> stack{{first, parentId}};
         while (!stack.empty() && !ScanEngine::StopRequested()) {
@@ -556,24 +664,27 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
             if (done[index])
                 continue;
             done[index] = true;
-            std::uint32_t id = 0;
-            if (!listRecord(folders[index].sector, parent, &id) || !known.emplace(folders[index].ownRecord, id).second)
+            std::optional<Described> d = describe(tree[index].sector);
+            if (!d)
                 continue;
-            const auto children = childFolders.equal_range(folders[index].ownRecord);
+            const std::uint32_t id = listDescribed(*d, parent);
+            if (!known.emplace(tree[index].ownRecord, id).second)
+                continue;
+            const auto children = childFolders.equal_range(tree[index].ownRecord);
             for (auto it = children.first; it != children.second; ++it)
                 if (!done[it->second])
                     stack.emplace_back(it->second, id);
         }
     };
-    // Top-level folders with what lies below them, then the others (under a
+    // Top-level tree with what lies below them, then the others (under a
     // placeholder when their parent was not met).
-    for (std::size_t i = 0; i < folders.size() && !ScanEngine::StopRequested(); ++i)
-        if (!done[i] && folders[i].parentRecord == kRootRecord)
+    for (std::size_t i = 0; i < tree.size() && !ScanEngine::StopRequested(); ++i)
+        if (!done[i] && tree[i].parentRecord == kRootRecord)
             listTree(i, ReservedFolderId::kOtherFamilyFolders);
     std::unordered_map<std::uint32_t, std::size_t> folderByRecord;   // own record -> folder index
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        folderByRecord.emplace(folders[i].ownRecord, i);
-    for (std::size_t i = 0; i < folders.size() && !ScanEngine::StopRequested(); ++i) {
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        folderByRecord.emplace(tree[i].ownRecord, i);
+    for (std::size_t i = 0; i < tree.size() && !ScanEngine::StopRequested(); ++i) {
         if (done[i])
             continue;
         // Start from the highest folder above it that is still to be listed,
@@ -581,38 +692,40 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         std::size_t top = i;
         std::unordered_set<std::size_t> climbed{top};
         for (;;) {
-            auto up = folderByRecord.find(folders[top].parentRecord);
+            auto up = folderByRecord.find(tree[top].parentRecord);
             if (up == folderByRecord.end() || done[up->second] || !climbed.insert(up->second).second)
                 break;
             top = up->second;
         }
-        auto it = known.find(folders[top].parentRecord);
-        listTree(top, it != known.end() ? it->second : placeholder(folders[top].parentRecord));
+        auto it = known.find(tree[top].parentRecord);
+        listTree(top, it != known.end() ? it->second : placeholder(tree[top].parentRecord));
     }
     // Files under their folders; those whose folder was never met share a
-    // placeholder per parent record.
+    // placeholder per parent record, those whose records name no parent go
+    // into "NTFS Folders" itself. Extension records are parts of their base
+    // record's file, never files of their own.
     for (NtfsRecordLocation& entry : table) {
         if (ScanEngine::StopRequested())
             break;
         if (entry.isFile != 1 || entry.done)
             continue;
-        auto it = known.find(entry.parentRecord);
+        entry.done = 1;
+        std::optional<Described> d = describe(entry.sector);
+        if (!d)
+            continue;
+        auto it = known.find(d->parent);
         std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
         if (it != known.end())
             parentId = it->second;
-        else if (entry.parentRecord != kRootRecord && !listing.orphanFilesInRoot)
-            parentId = placeholder(entry.parentRecord);
-        listRecord(entry.sector, parentId, nullptr);
-        entry.done = 1;
+        else if (d->parent != kRootRecord && d->parent != 0 && !listing.orphanFilesInRoot)
+            parentId = placeholder(d->parent);
+        listDescribed(*d, parentId);
     }
 }
 
 FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWriter& write, const ReaderSource& source,
                               const std::vector<NtfsRecordLocation>& table)
 {
-    // Listed as not readable: nothing is read from a guessed place.
-    if (entry.flags & kEntryPartlyUnreadable)
-        return {};
     std::shared_ptr<NtfsVolumeReader> reader;
     OldVolume place;
     {
@@ -621,23 +734,15 @@ FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWri
             m_place = LocateOldVolume(table, source.sectorsPerCluster, source.volumeSectorCount,
                                       SourcePlaceReader(source));
             auto made = std::make_shared<NtfsVolumeReader>();
+            PlaceVolume(*made, source, m_place);
             std::vector<NtfsRecordLocation> records = table;
-            if (m_place.known) {
-                // The records' sectors and the clusters of their data count
-                // from the earlier volume's first sector.
-                const std::uint64_t start = source.volumeStartSector + static_cast<std::uint64_t>(m_place.startOffset);
-                made->SetVolumeGeometry(start, start + source.volumeSectorCount, source.volumeSectorCount,
-                                        m_place.sectorsPerCluster);
+            // Placed, the records' sectors count from the earlier volume's
+            // first sector; otherwise they are read where they were found.
+            if (m_place.known)
                 for (NtfsRecordLocation& r : records)
                     r.sector = static_cast<std::int64_t>(r.sector) > m_place.startOffset
                                    ? r.sector - static_cast<std::uint64_t>(m_place.startOffset)
                                    : 0;
-            } else {
-                // Only data kept in the records is read: they are read
-                // where they were found.
-                made->SetVolumeGeometry(source.volumeStartSector, source.volumeEndSector, source.volumeSectorCount,
-                                        std::max<std::uint16_t>(1, source.sectorsPerCluster));
-            }
             made->SetForeignRecordTable(std::move(records));
             made->SetReadSource(source.drive, source.imageSource, static_cast<std::uint32_t>(table.size()),
                                 source.sourceName);
@@ -652,6 +757,10 @@ FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWri
             return {};
         placed.startLocation = entry.startLocation - static_cast<std::uint64_t>(place.startOffset);
     } else {
+        // Listed as not readable: nothing is read from a guessed place,
+        // only data kept in the record.
+        if (entry.flags & kEntryPartlyUnreadable)
+            return {};
         const FileRunList runs = reader->GetFileRunList(placed);
         if (!runs.found || !runs.resident)
             return {};

@@ -39,17 +39,27 @@ using RecordReader = std::function<bool(std::uint64_t sector, std::uint8_t* reco
 // True for the first sector of a file record ("FILE" then '*' or '0').
 bool LooksLikeFileRecord(const std::uint8_t* p);
 
+// The `isFile` value of a table row that holds an extension record: a part
+// of the file whose base record its `parentRecord` names (a fragmented
+// file's names or a piece of its runs, kept there when they do not fit in
+// the base record), never an entry of its own. Rows are otherwise 0 (a
+// folder) or 1 (a file); saved scans hold these values.
+constexpr std::uint32_t kExtensionRow = 2;
+
 // Takes the record (1024 bytes as read) into `table`. A directory record is
 // offered to `addFolder(own, parent)`, which returns false when that record
-// number was met before (the record is then not taken again). False when
-// the record names no parent: it is no record and the caller moves on by
-// one sector.
+// number was met before (the record is then not taken again). An extension
+// record is taken as a kExtensionRow row (done). A base record whose names
+// lie in its extension records (it keeps an attribute list) is taken with
+// parent 0. False when the record names no parent and keeps no attribute
+// list: it is no record and the caller moves on by one sector.
 bool CollectRecord(std::uint64_t sector, const std::uint8_t* record, std::vector<NtfsRecordLocation>& table,
                    const std::function<bool(std::uint32_t own, std::uint32_t parent)>& addFolder);
 
-// Allocated size of the record's non-resident data (and its initialised
-// size): 0 when it is not a file record, has no such data, or either size is
-// negative or larger than the volume. The record is not changed.
+// Allocated size of the record's non-resident unnamed data (and its
+// initialised size), as the stream's first piece records them: 0 when it is
+// not a file record, has no such data or piece in this record, or either
+// size is negative or larger than the volume. The record is not changed.
 std::uint64_t RecordDataSize(const std::uint8_t* record, std::uint64_t volumeSectorCount,
                              std::uint64_t* initialised);
 
@@ -130,7 +140,11 @@ struct Listing {
 // parent is listed (an explicit stack; a folder is listed once whatever the
 // records claim), folders whose parent was never met under a placeholder
 // named after the parent's record number, and the files under their
-// folders. The NTFS root's folders and files go into the "NTFS Folders"
+// folders. A record with an attribute list is listed once, under its base
+// record, with the name, parent, times and size whichever of its collected
+// records holds them; what lay in an extension record that was not met
+// (or that its list, kept in clusters of a volume not placed, cannot name)
+// is missing, and the entry is flagged kEntryPartlyUnreadable. The NTFS root's folders and files go into the "NTFS Folders"
 // folder itself. Entry ids (placeholders included) come from `nextId`.
 // Marks the files it listed done in `table`. Files whose data lies outside
 // their record carry kEntryPartlyUnreadable when the earlier volume's place
@@ -143,7 +157,9 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
 // new scan). It places the earlier volume where LocateOldVolume finds it;
 // where that place is not known only data kept inside a record is read, and
 // other data (or an entry flagged partly unreadable) gives a status with
-// found false.
+// found false. A file kept over several records is read over all of them:
+// the reader finds its extension records in the table, joins its data's
+// pieces in VCN order and reports what lay in records not met as failed.
 class Reader {
 public:
     FileDataStatus stream(FoundEntryRecord& entry, const ScanEngine::DataWriter& write, const ReaderSource& source,

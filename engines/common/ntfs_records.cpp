@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace ntfs {
@@ -407,6 +408,13 @@ std::uint32_t BaseRecordOf(const std::uint8_t* record)
     return bytes::le32(record + 0x20);
 }
 
+bool IsExtensionRecordOf(const std::uint8_t* record, std::uint32_t base)
+{
+    std::array<std::uint8_t, kRecordSize> copy;
+    std::memcpy(copy.data(), record, copy.size());
+    return ApplyFixup(copy.data()) && IsExtensionRecord(copy.data()) && (base == 0 || BaseRecordOf(copy.data()) == base);
+}
+
 std::vector<AttributeHeader> AttributesOf(const std::uint8_t* record)
 {
     std::vector<AttributeHeader> out;
@@ -629,6 +637,24 @@ std::optional<StreamPiece> IndexRootOf(FileRecordSpan records)
         return true;
     });
     return named ? named : any;
+}
+
+StreamSize StreamSizeOf(FileRecordSpan records, const std::vector<StreamPiece>& pieces)
+{
+    StreamSize out;
+    if (pieces.empty() || pieces.front().attribute.lowestVcn != 0 || pieces.front().record >= records.size())
+        return out;
+    out.found = true;
+    const std::uint8_t* holder = records[pieces.front().record];
+    const AttributeHeader& a = pieces.front().attribute;
+    if (a.resident) {
+        out.length = ResidentValueOf(holder, a.offset).length;
+    } else if (a.length >= 64) {
+        out.length = bytes::le64(holder + a.offset + 48);
+        const std::uint16_t flags = bytes::le16(holder + a.offset + 12);
+        out.dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
+    }
+    return out;
 }
 
 } // namespace ntfs

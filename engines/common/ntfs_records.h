@@ -135,6 +135,9 @@ bool IsExtensionRecord(const std::uint8_t* record);
 // The number of the base record an extension record names (the low 32 bits
 // of that reference).
 std::uint32_t BaseRecordOf(const std::uint8_t* record);
+// Whether a record as read (not fixed up) is a whole extension record of
+// base record `base` (of any base record when `base` is 0).
+bool IsExtensionRecordOf(const std::uint8_t* record, std::uint32_t base);
 
 // One attribute of a fixed-up record, as its header gives it.
 struct AttributeHeader {
@@ -215,6 +218,16 @@ std::vector<StreamPiece> StreamPiecesOf(FileRecordSpan records, std::uint8_t typ
 // The folder's "$I30" index root (or the first index root when none is
 // named so).
 std::optional<StreamPiece> IndexRootOf(FileRecordSpan records);
+// What the first piece of a stream (VCN 0) records of the whole stream: its
+// length (end of file; a resident value's length) and, for runs, whether it
+// is compressed (1) or encrypted (2). `found` is false when no piece starts
+// at VCN 0; a piece of runs too short to hold the sizes gives length 0.
+struct StreamSize {
+    bool found = false;
+    std::uint64_t length = 0;
+    std::uint8_t dataFlags = 0;
+};
+StreamSize StreamSizeOf(FileRecordSpan records, const std::vector<StreamPiece>& pieces);
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p);
 std::uint16_t ReadBigEndian16(const std::uint8_t* p);

@@ -380,15 +380,9 @@ NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std:
             return ReadMftRecord(n, buffer);
         // Records a deep scan met: the copy of record n that belongs to this
         // file (another volume's record may bear the same number).
-        for (const NtfsRecordLocation& loc : ForeignRecordTable) {
-            if (loc.ownRecord != n || !readRecordAt(loc.sector, 0, buffer))
-                continue;
-            std::array<std::uint8_t, ntfs::kRecordSize> copy;
-            std::memcpy(copy.data(), buffer, copy.size());
-            if (ntfs::ApplyFixup(copy.data()) && ntfs::IsExtensionRecord(copy.data()) &&
-                (number == 0 || ntfs::BaseRecordOf(copy.data()) == number))
+        for (const NtfsRecordLocation& loc : ForeignRecordTable)
+            if (loc.ownRecord == n && readRecordAt(loc.sector, 0, buffer) && ntfs::IsExtensionRecordOf(buffer, number))
                 return true;
-        }
         return false;
     };
     // The base record names itself in the list; without its number, an

@@ -181,24 +181,12 @@ bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry,
     name = std::move(*n);
     // The size and the compressed and encrypted bits are the unnamed data
     // stream's, as its first piece records them.
-    std::uint64_t size = 0;
-    std::uint8_t dataFlags = 0;
-    const std::vector<ntfs::StreamPiece> pieces = folder ? std::vector<ntfs::StreamPiece>{}
-                                                         : ntfs::StreamPiecesOf(view, ntfs::kData);
-    if (!pieces.empty() && pieces.front().attribute.lowestVcn == 0) {
-        const std::uint8_t* holder = file.records[pieces.front().record].data();
-        const ntfs::AttributeHeader& a = pieces.front().attribute;
-        if (a.resident) {
-            size = ntfs::ResidentValueOf(holder, a.offset).length;
-        } else if (a.length >= 64) {
-            size = bytes::le64(holder + a.offset + 48);
-            const std::uint16_t flags = bytes::le16(holder + a.offset + 12);
-            dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
-        }
-    } else if (!folder && !lost) {
+    const ntfs::StreamSize stream =
+        folder ? ntfs::StreamSize{} : ntfs::StreamSizeOf(view, ntfs::StreamPiecesOf(view, ntfs::kData));
+    if (!folder && !stream.found && !lost)
         return false;   // a file without data
-    }
-    startEntry(entry, recordFlags, ntfs::FileTimesOf(view), dataFlags);
+    const std::uint64_t size = stream.length;
+    startEntry(entry, recordFlags, ntfs::FileTimesOf(view), stream.dataFlags);
     if (lost)
         entry.flags |= kEntryPartlyUnreadable;
     if (folder)

@@ -8,13 +8,20 @@
 
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
 using namespace scaninfo;
 using namespace statetest;
@@ -27,6 +34,16 @@ std::vector<Found> FoundOf(const fattest::RecordingSink& sink)
     for (const auto& e : sink.entries)
         out.push_back({e.record, e.name});
     return out;
+}
+
+// The deep scan of the FAT volume in `image` (no signature search).
+std::vector<Found> DeepScanImage(const QString& image, CDosPartition& engine)
+{
+    fattest::SelectImageVolume(image);
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    engine.Reset();
+    engine.AttachSource(true);
+    return Scan(engine, true);
 }
 
 void ExpectSameFatState(CDosPartition& a, CDosPartition& b)
@@ -152,12 +169,8 @@ TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
         ASSERT_EQ(f.write(mft), mft.size());
     }
 
-    fattest::SelectImageVolume(image);
-    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     CDosPartition engine;
-    engine.Reset();
-    engine.AttachSource(true);
-    const std::vector<Found> found = Scan(engine, true);
+    const std::vector<Found> found = DeepScanImage(image, engine);
     ASSERT_FALSE(engine.NtfsRecordTable.empty());
 
     const auto file = SaveAndRead(engine, found);
@@ -174,6 +187,197 @@ TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->record.originRef, kOriginNtfsRecordOnFat);
     EXPECT_EQ(ReadBack(restored, e->record), letter);
+}
+
+namespace {
+
+// An NTFS volume as use leaves it, made by mkntfs and the ntfs-3g driver: a
+// folder of 4,000 small files, every other one deleted, then two files of a
+// few MB written into the holes. The second one's run list overflows its
+// record: its attribute list names an extension record holding its name
+// and another holding the rest of its runs (ntfsinfo shows where).
+struct UsedNtfs {
+    QByteArray image;
+    QByteArray frag2;              // as icat reads it from the NTFS volume
+    QString name;                  // as fls -r -p names it
+    std::uint32_t base = 0;        // its base record
+    std::uint32_t nameRecord = 0;  // the extension record holding its $FILE_NAME
+    std::uint32_t dataRecord = 0;  // the extension record holding its later runs
+    std::uint64_t dataVcn = 0;     // the first cluster of the file those runs give
+};
+
+QString Output(const QString& program, const QStringList& args)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(program, args, &out), 0) << program.toStdString() << ": " << out.constData();
+    return QString::fromUtf8(out);
+}
+
+std::optional<UsedNtfs> MakeUsedNtfs(const QTemporaryDir& dir)
+{
+    const QString image = dir.filePath("used.img");
+    QByteArray out;
+    EXPECT_TRUE(testutil::makeNtfsImage(image, 32ll << 20, &out)) << out.constData();
+    {
+        const testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath("mnt"));
+        EXPECT_TRUE(mount.ok()) << mount.output().constData();
+        if (!mount.ok())
+            return std::nullopt;
+        const QString m = mount.path();
+        bool ok = QDir().mkpath(m + "/fill");
+        for (int i = 0; i < 4000 && ok; ++i)
+            ok = testutil::writeFile(QStringLiteral("%1/fill/f%2.bin").arg(m).arg(i), RandomBytes(4096, 100u + i));
+        for (int i = 0; i < 4000 && ok; i += 2)
+            ok = QFile::remove(QStringLiteral("%1/fill/f%2.bin").arg(m).arg(i));
+        ok = ok && testutil::writeFile(m + "/frag1.bin", RandomBytes(4500000, 7)) &&
+             testutil::writeFile(m + "/frag2.bin", RandomBytes(12000000, 8));
+        EXPECT_TRUE(ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    UsedNtfs v;
+    const QString info = Output("ntfsinfo", {"-v", "-F", "/frag2.bin", image});
+    v.base = QRegularExpression("Dumping Inode (\\d+)").match(info).captured(1).toUInt();
+    v.nameRecord = QRegularExpression("\\$FILE_NAME \\(0x30\\) from mft record (\\d+)").match(info).captured(1).toUInt();
+    for (auto it = QRegularExpression("\\$DATA \\(0x80\\) from mft record (\\d+)[^$]*?Lowest VCN\\s+(\\d+)")
+                       .globalMatch(info);
+         it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).toULongLong() != 0) {
+            v.dataRecord = m.captured(1).toUInt();
+            v.dataVcn = m.captured(2).toULongLong();
+        }
+    }
+    // The file is kept over three records: the shape this test is about.
+    EXPECT_TRUE(info.contains("$ATTRIBUTE_LIST")) << info.toStdString();
+    EXPECT_NE(v.nameRecord, v.base);
+    EXPECT_NE(v.dataRecord, 0u);
+    EXPECT_NE(v.dataRecord, v.base);
+    if (!info.contains("$ATTRIBUTE_LIST") || v.nameRecord == v.base || v.dataRecord == 0 || v.dataRecord == v.base)
+        return std::nullopt;
+    const QRegularExpressionMatch listed =
+        QRegularExpression(QStringLiteral("r/r %1-128-\\d+:\\t(\\S+)\\n").arg(v.base)).match(Output("fls", {"-r", "-p", image}));
+    v.name = listed.captured(1);
+    EXPECT_EQ(testutil::run("icat", {image, QString::number(v.base)}, &v.frag2), 0);
+    v.image = testutil::readFile(image);
+    return v;
+}
+
+// The byte offset of MFT record `n` in an NTFS image: the first whole
+// record that bears its number.
+qsizetype RecordOffset(const QByteArray& image, std::uint32_t n)
+{
+    for (qsizetype at = 0; at + 1024 <= image.size(); at += 512) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(image.constData() + at);
+        if (std::memcmp(p, "FILE0", 5) == 0 && (p[44] | p[45] << 8 | p[46] << 16 | std::uint32_t(p[47]) << 24) == n)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The NTFS volume is re-formatted as FAT32 (a quick format leaves its MFT
+// records past the new FATs). The deep scan lists the file kept over three
+// records once, as fls names it, at the top of "NTFS Folders", and reads it
+// back as icat does; its extension records are kept in the record table (and
+// in the saved scan, which reads it back the same) but are no entries. An
+// extension record the new volume overwrote costs only what it held, and
+// the file says so: its later runs (the data before them still reads back),
+// or its name (it is named by its record number).
+TEST(FatEngineState, AnNtfsFileKeptOverSeveralRecordsIsListedOnceAndReadWhole)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfsinfo");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("icat");
+    QDR_REQUIRE_MOUNTS();
+    QTemporaryDir dir;
+    const std::optional<UsedNtfs> ntfs = MakeUsedNtfs(dir);
+    ASSERT_TRUE(ntfs);
+    ASSERT_EQ(ntfs->name, QStringLiteral("frag2.bin"));
+    ASSERT_EQ(ntfs->frag2.size(), 12000000);
+    const qsizetype nameAt = RecordOffset(ntfs->image, ntfs->nameRecord);
+    const qsizetype dataAt = RecordOffset(ntfs->image, ntfs->dataRecord);
+    ASSERT_GT(nameAt, 0);
+    ASSERT_GT(dataAt, 0);
+
+    struct Case {
+        const char* what;
+        qsizetype overwritten;   // the record the new volume overwrote, -1 none
+    };
+    for (const Case& c : {Case{"whole", -1}, Case{"its later runs overwritten", dataAt},
+                          Case{"its name overwritten", nameAt}}) {
+        SCOPED_TRACE(c.what);
+        const QString image = dir.filePath("fat.img");
+        ASSERT_TRUE(testutil::writeFile(image, ntfs->image));
+        ASSERT_TRUE(fattest::Tool("mkfs.fat", {"-F", "32", "-s", "1", image}));
+        if (c.overwritten >= 0) {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(c.overwritten));
+            ASSERT_EQ(f.write(QByteArray(1024, 'z')), 1024);
+        }
+        CDosPartition engine;
+        const std::vector<Found> found = DeepScanImage(image, engine);
+
+        // One entry of the file, under its base record, at the top of "NTFS Folders".
+        const QString name = c.overwritten == nameAt ? QString::number(ntfs->base) : ntfs->name;
+        std::vector<const Found*> entries;
+        std::uint64_t baseSector = 0;
+        for (const NtfsRecordLocation& r : engine.NtfsRecordTable)
+            if (r.ownRecord == ntfs->base && r.isFile == 1)
+                baseSector = r.sector;
+        for (const Found& f : found) {
+            if (f.record.originRef != kOriginNtfsRecordOnFat || f.record.isFolder())
+                continue;
+            EXPECT_NE(f.name, QString::number(ntfs->nameRecord));
+            if (f.name == name || f.record.startLocation == baseSector)
+                entries.push_back(&f);
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        const FoundEntryRecord& e = entries.front()->record;
+        EXPECT_EQ(e.startLocation, baseSector);
+        EXPECT_EQ(e.size, 12000000u);
+        EXPECT_EQ(e.parentId, ReservedFolderId::kOtherFamilyFolders);
+        EXPECT_EQ((e.flags & kEntryPartlyUnreadable) != 0, c.overwritten >= 0);
+        // Its extension records are kept, as parts of it.
+        for (const std::uint32_t n : {ntfs->nameRecord, ntfs->dataRecord}) {
+            const bool kept = std::any_of(engine.NtfsRecordTable.begin(), engine.NtfsRecordTable.end(),
+                                          [&](const NtfsRecordLocation& r) {
+                                              return r.ownRecord == n && r.isFile == foreign_ntfs::kExtensionRow &&
+                                                     r.parentRecord == ntfs->base;
+                                          });
+            EXPECT_EQ(kept, (n == ntfs->nameRecord ? nameAt : dataAt) != c.overwritten) << n;
+        }
+
+        bool complete = false;
+        const QByteArray data = ReadBack(engine, e, &complete);
+        if (c.overwritten == dataAt) {
+            // What the base record's runs give reads back; the rest is reported lost.
+            EXPECT_FALSE(complete);
+            const qsizetype before = static_cast<qsizetype>(ntfs->dataVcn * 4096);
+            ASSERT_GE(data.size(), before);
+            EXPECT_TRUE(data.left(before) == ntfs->frag2.left(before));
+            continue;
+        }
+        EXPECT_TRUE(complete);
+        EXPECT_TRUE(data == ntfs->frag2);
+        if (c.overwritten >= 0)
+            continue;
+
+        // The saved scan keeps the extension rows and reads the file back the same.
+        const auto file = SaveAndRead(engine, found);
+        ASSERT_TRUE(file);
+        CDosPartition restored;
+        QString hint;
+        ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+        ExpectSameFatState(engine, restored);
+        const SavedEntry* saved = Named(*file, ntfs->name);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(ReadBack(restored, saved->record, &complete) == ntfs->frag2);
+        EXPECT_TRUE(complete);
+    }
 }
 
 TEST(FatEngineState, AMovedImageGivesTheHintNamingItsPath)

@@ -65,6 +65,18 @@ TEST(ForeignNtfs, DataSizesInsideTheRecordAreRead)
     EXPECT_EQ(initialised, 5000u);
 }
 
+// A named data stream (ntfs-3g keeps extended attributes so) is not the
+// file's data: a record holding only such a stream gives no data size.
+TEST(ForeignNtfs, ANamedStreamGivesNoDataSize)
+{
+    auto r = recordWithDataAt(900, 8192, 5000);
+    // Name the attribute "s" (at 64 in it) and protect the record again.
+    r[900 + 9] = 1;
+    le16(r.data() + 900 + 10, 64);
+    le16(r.data() + 900 + 64, u's');
+    EXPECT_EQ(foreign_ntfs::RecordDataSize(r.data(), 1u << 20, nullptr), 0u);
+}
+
 TEST(ForeignNtfs, SizeStraddlingTheRecordEndGivesZero)
 {
     // The initialised size would run 2 bytes past the record.
