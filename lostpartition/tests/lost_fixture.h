@@ -7,11 +7,11 @@
 
 #include "core/global_app.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -143,41 +143,17 @@ inline SearchRun search(ThreadForSearchVolume& thread, const lostpartition::Sear
     return run;
 }
 
-// A search of `target` over a slow source: every read takes `readMs`, and the
-// user's Yes to Stop comes with the `stopAtRead`th read. Returns the
-// milliseconds from the stop to the search's finish signal, -1 when the stop
-// was never asked or the search did not finish.
-inline qint64 stopMsOverSlowSource(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
-                                   std::uint8_t mode, int stopAtRead, int readMs)
+// A search of `target` over a slow source (every read takes `readMs`) in
+// which the user's Yes to Stop comes with the `stopAtRead`th read; with `ask`
+// false that read only marks the point and the search goes on. Returns what
+// the search read before and after that read; its signals go to `run`.
+inline testutil::StopTiming searchStoppedAtRead(ThreadForSearchVolume& thread,
+                                                const lostpartition::SearchTarget& target, std::uint8_t mode,
+                                                int stopAtRead, int readMs, bool ask, SearchRun& run)
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<int> reads{0};
-    std::atomic<qint64> stoppedAt{-1};
-    std::atomic<qint64> finishedAt{-1};
-    test_support::failingReads().onRead = [&](std::uint64_t) {
-        QThread::msleep(static_cast<unsigned long>(readMs));
-        if (++reads == stopAtRead) {
-            stoppedAt = clock.elapsed();
-            GlobalAppInstance().scan.StopRequested.store(1);
-        }
-    };
-    QObject context;
-    const auto finished = [&] { finishedAt = clock.elapsed(); };
-    if (mode == 0)
-        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context, finished,
-                         Qt::DirectConnection);
-    else
-        QObject::connect(&thread, &ThreadForSearchVolume::FinishDeepSearchLostVolume, &context, finished,
-                         Qt::DirectConnection);
-    EXPECT_TRUE(thread.StartSearch(mode, target, nullptr));
-    EXPECT_TRUE(testutil::spinUntil([&] { return finishedAt.load() >= 0; }, 120000));
-    thread.wait();
-    test_support::failingReads().onRead = nullptr;
-    QCoreApplication::processEvents();
-    if (stoppedAt.load() < 0 || finishedAt.load() < 0)
-        return -1;
-    return finishedAt.load() - stoppedAt.load();
+    testutil::StopAtRead stop([stopAtRead](std::uint64_t, int read) { return read == stopAtRead; }, readMs, ask);
+    run = search(thread, target, nullptr, mode);
+    return stop.timing();
 }
 
 inline QString copyImage(const QTemporaryDir& dir, const QString& name)
