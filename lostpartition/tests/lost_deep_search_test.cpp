@@ -413,36 +413,13 @@ TEST_F(LostDeepSearch, AStopMidPassStillFinishes)
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 }
 
-// Stop over a slow source (every read takes 20 ms, as on a failing disk)
-// ends the deep search at once, the verification of the directory clusters
-// met so far included: it reads little after the stop, where the same search
-// left to go on reads on through the disk, and it reports its end.
+// Stop over a slow source ends the deep search at once, the verification of
+// the directory clusters met so far included.
 TEST_F(LostDeepSearch, StopEndsTheSearchOverASlowSourceWithoutReadingOn)
 {
     const Fixture& f = images();
     failingReads().path = f.image;
-    constexpr int kStopAtRead = 3;
-    // The read under way and the one read ahead of it.
-    constexpr int kReadsAfterStopBound = 2;
-    SearchRun whole;
-    {
-        ThreadForSearchVolume thread;
-        const testutil::StopTiming wentOn =
-            lostfixture::searchStoppedAtRead(thread, imageTarget(f.image), kDeep, kStopAtRead, 0, false, whole);
-        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
-        EXPECT_EQ(whole.found.size(), 4u);
-    }
-    SearchRun run;
-    ThreadForSearchVolume thread;
-    const testutil::StopTiming t = lostfixture::searchStoppedAtRead(thread, imageTarget(f.image), kDeep, kStopAtRead,
-                                                                    testutil::kSlowReadMs, true, run);
-    ASSERT_TRUE(t.reached) << "the stop's read never came";
-    testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
-    EXPECT_EQ(run.init, 1);
-    EXPECT_EQ(run.finish, 1);
-    EXPECT_LT(run.found.size(), whole.found.size());
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
-    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
+    lostfixture::expectStopEndsTheSearch(imageTarget(f.image), kDeep, 3, 4);
 }
 
 // The deep search records the chunk it could not read, exactly: the

@@ -16,8 +16,6 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
-#include <atomic>
 
 namespace lostfixture {
 
@@ -154,6 +152,36 @@ inline testutil::StopTiming searchStoppedAtRead(ThreadForSearchVolume& thread,
     testutil::StopAtRead stop([stopAtRead](std::uint64_t, int read) { return read == stopAtRead; }, readMs, ask);
     run = search(thread, target, nullptr, mode);
     return stop.timing();
+}
+
+// A stop that comes with the `stopAtRead`th read of a search of `target`
+// over a slow source (20 ms a read, as on a failing disk) takes effect at
+// once: the search reads no more than the read under way and the one read
+// ahead of it, where the same search left to go on reads on through the
+// disk and finds its `wholeFound` volumes; the stopped search reports its
+// end, fewer volumes, and leaves no stop asked and no scan in progress.
+inline void expectStopEndsTheSearch(const lostpartition::SearchTarget& target, std::uint8_t mode, int stopAtRead,
+                                    std::size_t wholeFound)
+{
+    constexpr int kReadsAfterStopBound = 2;
+    {
+        SearchRun whole;
+        ThreadForSearchVolume thread;
+        const testutil::StopTiming wentOn = searchStoppedAtRead(thread, target, mode, stopAtRead, 0, false, whole);
+        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
+        EXPECT_EQ(whole.found.size(), wholeFound);
+    }
+    SearchRun run;
+    ThreadForSearchVolume thread;
+    const testutil::StopTiming t =
+        searchStoppedAtRead(thread, target, mode, stopAtRead, testutil::kSlowReadMs, true, run);
+    ASSERT_TRUE(t.reached) << "the stop's read never came";
+    testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
+    EXPECT_EQ(run.init, 1);
+    EXPECT_EQ(run.finish, 1);
+    EXPECT_LT(run.found.size(), wholeFound);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 }
 
 inline QString copyImage(const QTemporaryDir& dir, const QString& name)

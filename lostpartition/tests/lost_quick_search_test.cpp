@@ -564,36 +564,13 @@ TEST_F(LostQuickSearch, AnUnreadableSectorIsRecordedWithItsReason)
     EXPECT_EQ(first->rangeCount(), 1u) << "the record handed out before stays as it was";
 }
 
-// Stop over a slow source (every read takes 20 ms, as on a failing disk)
-// ends the search at once: it reads no more than what was under way after
-// the stop, where the same search left to go on reads on through the disk,
-// and it reports the volumes found before the stop and its end.
+// Stop over a slow source ends the search at once, with the volumes found
+// before it.
 TEST_F(LostQuickSearch, StopEndsTheSearchOverASlowSourceWithoutReadingOn)
 {
     const Fixture& f = lostImages();
     failingReads().path = f.image;
-    constexpr int kStopAtRead = 4;
-    // The read under way and the one read ahead of it.
-    constexpr int kReadsAfterStopBound = 2;
-    SearchRun whole;
-    {
-        ThreadForSearchVolume thread;
-        const testutil::StopTiming wentOn =
-            lostfixture::searchStoppedAtRead(thread, imageTarget(f.image), 0, kStopAtRead, 0, false, whole);
-        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
-        EXPECT_EQ(whole.found.size(), 4u);
-    }
-    SearchRun run;
-    ThreadForSearchVolume thread;
-    const testutil::StopTiming t = lostfixture::searchStoppedAtRead(thread, imageTarget(f.image), 0, kStopAtRead,
-                                                                    testutil::kSlowReadMs, true, run);
-    ASSERT_TRUE(t.reached) << "the stop's read never came";
-    testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
-    EXPECT_EQ(run.init, 1);
-    EXPECT_EQ(run.finish, 1);
-    EXPECT_LT(run.found.size(), whole.found.size());
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
-    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
+    lostfixture::expectStopEndsTheSearch(imageTarget(f.image), 0, 4, 4);
 }
 
 // Installed volumes are not reported again by a second search of the same
