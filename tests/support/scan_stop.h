@@ -121,9 +121,6 @@ public:
     StopAtRead(const StopAtRead&) = delete;
     StopAtRead& operator=(const StopAtRead&) = delete;
 
-    // The stop's read came (and with `ask` the stop was asked).
-    bool reached() const { return m_reached.load(); }
-
     // What the run read before and after the stop, and the time from the
     // stop to this call (made once the run returned), printed.
     StopTiming timing() const
