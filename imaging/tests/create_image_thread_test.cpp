@@ -10,11 +10,11 @@
 #include "imaging/image_output.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -537,10 +537,14 @@ TEST_F(CreateImageThreadTest, StopAfterThirdStepKeepsAConsistentImage)
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);   // cleared by the run
 }
 
-// Stop over a slow source ends an image run within about a second, in the
-// copy of a chunk and in a sector-by-sector re-read of a failed one.
-TEST_F(CreateImageThreadTest, StopEndsTheRunWithinASecondOverASlowSource)
+// Stop over a slow source (every read takes 20 ms, as on a failing disk)
+// ends an image run at once, in the copy of a chunk and in a sector-by-sector
+// re-read of a failed one: the run reads no more than the read under way
+// after the stop, where the same run left to go on reads hundreds of chunks.
+TEST_F(CreateImageThreadTest, StopEndsTheRunOverASlowSourceWithoutReadingOn)
 {
+    // The read under way when the stop comes ends its chunk (or its sector).
+    constexpr int kReadsAfterStopBound = 2;
     const struct {
         const char* where;
         std::uint64_t badSector;      // 0: none
@@ -551,28 +555,41 @@ TEST_F(CreateImageThreadTest, StopEndsTheRunWithinASecondOverASlowSource)
         failingReads() = {};
         if (c.badSector)
             failingReads().failSectors(c.badSector);
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<qint64> stoppedAt{-1};
-        std::atomic<qint64> endedAt{-1};
-        failingReads().onRead = [&](std::uint64_t offset) {
-            QThread::msleep(c.badSector ? 20 : 150);
-            if (offset == c.stopAtOffset && stoppedAt.load() < 0) {
-                stoppedAt = clock.elapsed();
-                GlobalAppInstance().scan.StopRequested = 1;
-            }
-        };
+        const auto stopHere = [&c](std::uint64_t offset, int) { return offset == c.stopAtOffset; };
+        testutil::StopTiming wentOn;
+        {
+            testutil::StopAtRead mark(stopHere, 0, false);
+            QCreateImageThread thread;
+            const QString whole = out.filePath(QStringLiteral("whole-%1.img").arg(c.badSector));
+            EXPECT_EQ(runImaging(thread, 0, kExtSectors, whole).result(), "success");
+            wentOn = mark.timing();
+            QFile::remove(whole);
+        }
+        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
+        const QString image = out.filePath(QStringLiteral("slow-%1.img").arg(c.badSector));
         QCreateImageThread thread;
-        QObject::connect(&thread, &QThread::finished, &thread, [&] { endedAt = clock.elapsed(); },
-                         Qt::DirectConnection);
-        const RunRecord r =
-            runImaging(thread, 0, kExtSectors, out.filePath(QStringLiteral("slow-%1.img").arg(c.badSector)));
+        testutil::StopTiming t;
+        RunRecord r;
+        {
+            testutil::StopAtRead stop(stopHere, testutil::kSlowReadMs);
+            r = runImaging(thread, 0, kExtSectors, image);
+            t = stop.timing();
+        }
         failingReads() = {};
+        ASSERT_TRUE(t.reached) << "the stop's read never came";
         EXPECT_EQ(r.result(), "abort");
-        ASSERT_GE(stoppedAt.load(), 0);
-        ASSERT_GE(endedAt.load(), 0);
-        EXPECT_LT(endedAt.load() - stoppedAt.load(), 1000) << "the stop took " << endedAt.load() - stoppedAt.load()
-                                                            << " ms";
+        testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
+        // The image keeps what was read up to the stop, with a trailer that
+        // counts it.
+        const std::uint64_t kept = thread.recordedSectorCount();
+        EXPECT_GT(kept, c.stopAtOffset / 512);
+        EXPECT_LT(kept, kExtSectors);
+        expectSourceWithZeros(image, kExtDisk, 0, kept, c.badSector ? std::set<std::uint64_t>{c.badSector}
+                                                                    : std::set<std::uint64_t>{});
+        const ImageTrailerRead trailer = trailerOf(image);
+        ASSERT_EQ(trailer.status, ImageTrailerStatus::Accepted);
+        EXPECT_EQ(trailer.trailer.sectorCount, kept);
+        EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);   // cleared by the run
     }
 }
 

@@ -413,17 +413,13 @@ TEST_F(LostDeepSearch, AStopMidPassStillFinishes)
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 }
 
-// Stop over a slow source ends the deep search within about a second, the
-// verification of the directory clusters met so far included.
-TEST_F(LostDeepSearch, StopEndsTheSearchWithinASecondOverASlowSource)
+// Stop over a slow source ends the deep search at once, the verification of
+// the directory clusters met so far included.
+TEST_F(LostDeepSearch, StopEndsTheSearchOverASlowSourceWithoutReadingOn)
 {
     const Fixture& f = images();
     failingReads().path = f.image;
-    ThreadForSearchVolume thread;
-    const qint64 ms = lostfixture::stopMsOverSlowSource(thread, imageTarget(f.image), kDeep, 3, 60);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 1000) << "the stop took " << ms << " ms";
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    lostfixture::expectStopEndsTheSearch(imageTarget(f.image), kDeep, 3, 4);
 }
 
 // The deep search records the chunk it could not read, exactly: the

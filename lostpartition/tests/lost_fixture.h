@@ -7,17 +7,15 @@
 
 #include "core/global_app.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
-#include <atomic>
 
 namespace lostfixture {
 
@@ -143,41 +141,47 @@ inline SearchRun search(ThreadForSearchVolume& thread, const lostpartition::Sear
     return run;
 }
 
-// A search of `target` over a slow source: every read takes `readMs`, and the
-// user's Yes to Stop comes with the `stopAtRead`th read. Returns the
-// milliseconds from the stop to the search's finish signal, -1 when the stop
-// was never asked or the search did not finish.
-inline qint64 stopMsOverSlowSource(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
-                                   std::uint8_t mode, int stopAtRead, int readMs)
+// A search of `target` over a slow source (every read takes `readMs`) in
+// which the user's Yes to Stop comes with the `stopAtRead`th read; with `ask`
+// false that read only marks the point and the search goes on. Returns what
+// the search read before and after that read; its signals go to `run`.
+inline testutil::StopTiming searchStoppedAtRead(ThreadForSearchVolume& thread,
+                                                const lostpartition::SearchTarget& target, std::uint8_t mode,
+                                                int stopAtRead, int readMs, bool ask, SearchRun& run)
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<int> reads{0};
-    std::atomic<qint64> stoppedAt{-1};
-    std::atomic<qint64> finishedAt{-1};
-    test_support::failingReads().onRead = [&](std::uint64_t) {
-        QThread::msleep(static_cast<unsigned long>(readMs));
-        if (++reads == stopAtRead) {
-            stoppedAt = clock.elapsed();
-            GlobalAppInstance().scan.StopRequested.store(1);
-        }
-    };
-    QObject context;
-    const auto finished = [&] { finishedAt = clock.elapsed(); };
-    if (mode == 0)
-        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context, finished,
-                         Qt::DirectConnection);
-    else
-        QObject::connect(&thread, &ThreadForSearchVolume::FinishDeepSearchLostVolume, &context, finished,
-                         Qt::DirectConnection);
-    EXPECT_TRUE(thread.StartSearch(mode, target, nullptr));
-    EXPECT_TRUE(testutil::spinUntil([&] { return finishedAt.load() >= 0; }, 120000));
-    thread.wait();
-    test_support::failingReads().onRead = nullptr;
-    QCoreApplication::processEvents();
-    if (stoppedAt.load() < 0 || finishedAt.load() < 0)
-        return -1;
-    return finishedAt.load() - stoppedAt.load();
+    testutil::StopAtRead stop([stopAtRead](std::uint64_t, int read) { return read == stopAtRead; }, readMs, ask);
+    run = search(thread, target, nullptr, mode);
+    return stop.timing();
+}
+
+// A stop that comes with the `stopAtRead`th read of a search of `target`
+// over a slow source (20 ms a read, as on a failing disk) takes effect at
+// once: the search reads no more than the read under way and the one read
+// ahead of it, where the same search left to go on reads on through the
+// disk and finds its `wholeFound` volumes; the stopped search reports its
+// end, fewer volumes, and leaves no stop asked and no scan in progress.
+inline void expectStopEndsTheSearch(const lostpartition::SearchTarget& target, std::uint8_t mode, int stopAtRead,
+                                    std::size_t wholeFound)
+{
+    constexpr int kReadsAfterStopBound = 2;
+    {
+        SearchRun whole;
+        ThreadForSearchVolume thread;
+        const testutil::StopTiming wentOn = searchStoppedAtRead(thread, target, mode, stopAtRead, 0, false, whole);
+        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
+        EXPECT_EQ(whole.found.size(), wholeFound);
+    }
+    SearchRun run;
+    ThreadForSearchVolume thread;
+    const testutil::StopTiming t =
+        searchStoppedAtRead(thread, target, mode, stopAtRead, testutil::kSlowReadMs, true, run);
+    ASSERT_TRUE(t.reached) << "the stop's read never came";
+    testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
+    EXPECT_EQ(run.init, 1);
+    EXPECT_EQ(run.finish, 1);
+    EXPECT_LT(run.found.size(), wholeFound);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 }
 
 inline QString copyImage(const QTemporaryDir& dir, const QString& name)

@@ -564,16 +564,13 @@ TEST_F(LostQuickSearch, AnUnreadableSectorIsRecordedWithItsReason)
     EXPECT_EQ(first->rangeCount(), 1u) << "the record handed out before stays as it was";
 }
 
-// Stop over a slow source ends the search within about a second.
-TEST_F(LostQuickSearch, StopEndsTheSearchWithinASecondOverASlowSource)
+// Stop over a slow source ends the search at once, with the volumes found
+// before it.
+TEST_F(LostQuickSearch, StopEndsTheSearchOverASlowSourceWithoutReadingOn)
 {
     const Fixture& f = lostImages();
     failingReads().path = f.image;
-    ThreadForSearchVolume thread;
-    const qint64 ms = lostfixture::stopMsOverSlowSource(thread, imageTarget(f.image), 0, 4, 60);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 1000) << "the stop took " << ms << " ms";
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    lostfixture::expectStopEndsTheSearch(imageTarget(f.image), 0, 4, 4);
 }
 
 // Installed volumes are not reported again by a second search of the same

@@ -13,13 +13,13 @@
 #include "saving/tests/save_everything.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -732,15 +732,26 @@ TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
 
 namespace {
 
-// Stop over a slow source ends a save, plain or into archives, within about
-// a second: the user's Yes comes with the first read of big.dat, the answer
-// is to abort at once, and no read of a later file holds the end up.
-TEST_F(FatSavingPass, StopEndsASaveWithinASecondOverASlowSource)
+// Stop over a slow source (every read takes 20 ms, as on a failing disk)
+// ends a save, plain or into archives, at once: the user's Yes comes with the
+// first read of big.dat and the answer is to abort at once; the pass reads
+// nothing more (no read of a later file holds the end up), where the same
+// save left to go on reads the files after big.dat, forty of them here.
+TEST_F(FatSavingPass, StopEndsASaveOverASlowSourceWithoutReadingOn)
 {
+    const QString more = dir.filePath(QStringLiteral("more"));
+    ASSERT_TRUE(QDir().mkpath(more));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(testutil::writeFile(more + QStringLiteral("/later%1.bin").arg(i), fattest::Bytes(3000, 100 + i)));
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, {QStringLiteral("-s"), more, QStringLiteral("::/a/b/")}));
     scan();
     FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
     ASSERT_NE(big, nullptr);
     const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation)) * 512;
+    const auto stopHere = [trigger](std::uint64_t offset, int) { return offset == trigger; };
+    // The pass asks its question and ends the file it was reading, with at
+    // most the rest of the read under way.
+    constexpr int kReadsAfterStopBound = 1;
     const struct {
         const char* name;
         bool zip;
@@ -749,28 +760,33 @@ TEST_F(FatSavingPass, StopEndsASaveWithinASecondOverASlowSource)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answers.reset();
+        testutil::StopTiming wentOn;
+        {
+            testutil::StopAtRead mark(stopHere, 0, false);
+            const SavingSummary summary = save(dir.filePath(QStringLiteral("whole-%1").arg(QLatin1String(c.name))),
+                                               c.zip, c.single);
+            EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+            wentOn = mark.timing();
+        }
+        testutil::ExpectBoundCatchesARunGoingOn(wentOn, kReadsAfterStopBound);
+        answers.reset();
         answers.abortAnswer = kAbortImmediately;
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<qint64> stoppedAt{-1};
-        failingReads().onRead = [&](std::uint64_t offset) {
-            QThread::msleep(150);
-            if (offset == trigger && stoppedAt.load() < 0) {
-                stoppedAt = clock.elapsed();
-                app().scan.StopRequested = 1;
-            }
-        };
         const QString dest = dir.filePath(QString::fromLatin1(c.name));
-        save(dest, c.zip, c.single);
-        const qint64 ended = clock.elapsed();
-        failingReads() = {};
-        ASSERT_GE(stoppedAt.load(), 0);
-        EXPECT_LT(ended - stoppedAt.load(), 1000) << "the stop took " << ended - stoppedAt.load() << " ms";
+        testutil::StopTiming t;
+        {
+            testutil::StopAtRead stop(stopHere, testutil::kSlowReadMs);
+            save(dest, c.zip, c.single);
+            t = stop.timing();
+        }
+        ASSERT_TRUE(t.reached) << "the stop's read never came";
+        testutil::ExpectStopTookEffect(t, testutil::kReadAfterStopBound, kReadsAfterStopBound);
         // The question names the file (or its archive) being saved.
         ASSERT_EQ(answers.abortAsked.size(), 1);
         EXPECT_TRUE(answers.abortAsked[0].contains(QLatin1String("big.dat"))) << answers.abortAsked[0].toStdString();
         for (const QString& p : filesBelow(dest))
-            EXPECT_FALSE(p.contains(QLatin1String("x.bin"))) << "a file after the stop was saved: " << p.toStdString();
+            EXPECT_FALSE(p.contains(QLatin1String("x.bin")) || p.contains(QLatin1String("later")))
+                << "a file after the stop was saved: " << p.toStdString();
+        EXPECT_EQ(markedCount(), 0);
     }
 }
 

@@ -36,6 +36,8 @@ struct StopTiming {
 // times in a second.
 constexpr std::uint64_t kReadAfterStopBound = 64ull << 20;
 constexpr int kReadsAfterStopBound = 48;
+// A read of a slow source, as on a failing disk.
+constexpr int kSlowReadMs = 20;
 
 // Runs `scan` on a thread. When `inPhase()` holds (polled here; it reads what
 // the scan's signals recorded), waits `settleMs` so that the phase is in the
@@ -90,11 +92,92 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
 }
 
 // The scan, stopped in its phase, read little after the stop (see above).
-inline void ExpectStopTookEffect(const StopTiming& t, std::uint64_t bound = kReadAfterStopBound)
+inline void ExpectStopTookEffect(const StopTiming& t, std::uint64_t bound = kReadAfterStopBound,
+                                 int readsBound = kReadsAfterStopBound)
 {
     EXPECT_GT(t.bytesBeforeStop, 0u) << "the scan's reads were not counted: its source was opened too early";
     EXPECT_LE(t.bytesAfterStop, bound) << "the scan read on after the stop";
-    EXPECT_LE(t.readsAfterStop, kReadsAfterStopBound) << "the scan read on after the stop";
+    EXPECT_LE(t.readsAfterStop, readsBound) << "the scan read on after the stop";
+}
+
+// A stop asked from inside a read of a slow source, as the user's Yes lands
+// while a run (a search, a save, an image) reads: every read takes
+// `readMs`; the first read for which `stopHere(offset, n)` holds (n counts
+// the reads from 1) sets the stop flag, and the reads that start after it
+// count as after the stop. With `ask` false that read only marks the point
+// and the run goes on: what it reads after the mark is what a stop there
+// spares. Hooks the failing source's reads (installed by the test) while it
+// lives; a hook the test set is still called.
+class StopAtRead {
+public:
+    StopAtRead(std::function<bool(std::uint64_t offset, int read)> stopHere, int readMs, bool ask = true)
+        : m_stopHere(std::move(stopHere)), m_readMs(readMs), m_ask(ask)
+    {
+        auto& reads = test_support::failingReads();
+        m_testHook = reads.onReadRange;
+        reads.onReadRange = [this](std::uint64_t offset, std::uint64_t bytes) { read(offset, bytes); };
+    }
+    ~StopAtRead() { test_support::failingReads().onReadRange = m_testHook; }
+    StopAtRead(const StopAtRead&) = delete;
+    StopAtRead& operator=(const StopAtRead&) = delete;
+
+    // What the run read before and after the stop, and the time from the
+    // stop to this call (made once the run returned), printed.
+    StopTiming timing() const
+    {
+        StopTiming t;
+        t.reached = t.stoppedInPhase = t.returned = m_reached.load();
+        t.returnMs = t.reached ? m_clock.elapsed() : 0;
+        t.bytesBeforeStop = m_before.load();
+        t.bytesAfterStop = m_after.load();
+        t.readsAfterStop = m_readsAfter.load();
+        std::printf("[ %-8s ] %llu bytes read before the %s, %llu in %d reads after%s%lld ms\n",
+                    m_ask ? "stop" : "no stop", static_cast<unsigned long long>(t.bytesBeforeStop),
+                    m_ask ? "stop" : "point of the stop", static_cast<unsigned long long>(t.bytesAfterStop),
+                    t.readsAfterStop, m_ask ? "; returned in " : " in ", static_cast<long long>(t.returnMs));
+        return t;
+    }
+
+private:
+    void read(std::uint64_t offset, std::uint64_t bytes)
+    {
+        const int n = ++m_reads;
+        if (m_reached.load()) {
+            m_after += bytes;
+            ++m_readsAfter;
+        } else {
+            m_before += bytes;
+        }
+        if (m_readMs > 0)
+            QThread::msleep(static_cast<unsigned long>(m_readMs));
+        if (!m_reached.load() && m_stopHere(offset, n) && !m_reached.exchange(true)) {
+            m_clock.start();
+            if (m_ask)
+                GlobalAppInstance().scan.StopRequested = 1;
+        }
+        if (m_testHook)
+            m_testHook(offset, bytes);
+    }
+
+    std::function<bool(std::uint64_t, int)> m_stopHere;
+    int m_readMs;
+    bool m_ask;
+    std::function<void(std::uint64_t, std::uint64_t)> m_testHook;
+    std::atomic<int> m_reads{0};
+    std::atomic<bool> m_reached{false};
+    std::atomic<std::uint64_t> m_before{0};
+    std::atomic<std::uint64_t> m_after{0};
+    std::atomic<int> m_readsAfter{0};
+    QElapsedTimer m_clock;
+};
+
+// A run let go on past the stop's point (StopAtRead without `ask`) read more
+// after it than a stopped run may: the bound tells a stop that took effect
+// from one that was ignored.
+inline void ExpectBoundCatchesARunGoingOn(const StopTiming& wentOn, int readsBound = kReadsAfterStopBound)
+{
+    EXPECT_TRUE(wentOn.reached) << "the run never came to the stop's read";
+    EXPECT_GT(wentOn.readsAfterStop, readsBound) << "a run that went on would read little more: the bound judges nothing";
 }
 
 // After StopDuringPhase: a scan that was stopped while still in its phase
