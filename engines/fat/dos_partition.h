@@ -170,6 +170,9 @@ public:
     // data area), 0 it tells nothing (empty, no usable FAT, a chain cut by
     // an unreadable FAT sector).
     int FileChainFits(const std::uint8_t* entry);
+    // The FAT is at least twice as long as the layout's clusters need (and
+    // three sectors or more): it was made for smaller clusters.
+    bool FatMadeForSmallerClusters() const;
     // Some FAT entry names `cluster` as its next: a chain runs into it.
     bool ClusterHasPredecessor(std::uint32_t cluster) const;
     // How many times a whole fixed root region `root` (`bad` as

@@ -84,6 +84,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     std::vector<bool> bad;
     // The files' first clusters, where their chains bear the cluster size out.
     std::vector<std::uint32_t> firstClusters;
+    int halfAgree = 0;
     std::uint32_t sectors = 0;
     if (FatType == fat::kFat32) {
         const std::uint32_t first = RootCluster < 2 || RootCluster > end ? 2 : RootCluster;
@@ -173,15 +174,39 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
         const int chain = FileChainFits(e);
         if (chain > 0) {
             ++ev.sizeAgree;
-            if (c < end)
-                firstClusters.push_back(c);
+            firstClusters.push_back(c);
+            // One cluster of half the size would hold it too.
+            if (fat::EntrySize(e) <= clusterBytes / 2)
+                ++halfAgree;
         } else if (chain < 0) {
             ++ev.sizeDisagree;
         }
     }
     if (FatType != fat::kFat32 && sectors == RootDirSectors && sectors != 0 && !StopRequested())
         ev.startDisagree += FixedRootRegionOverrun(root, bad, firstClusters);
+    // A FAT twice as long as the layout's clusters need was made for
+    // clusters half as large: the files that one such cluster would hold
+    // as well tell nothing for this size.
+    if (g.sectorsPerCluster >= 2 && FatMadeForSmallerClusters()) {
+        ev.sizeAgree -= halfAgree;
+        ++ev.sizeDisagree;
+    }
     return ev;
+}
+
+bool CDosPartition::FatMadeForSmallerClusters() const
+{
+    const fat::Geometry g = geometry();
+    const std::uint64_t entries = g.dataClusters() + 2;
+    const std::uint64_t bytes = FatType == fat::kFat12   ? (entries * 3 + 1) / 2
+                                : FatType == fat::kFat32 ? entries * 4
+                                                         : entries * 2;
+    // Formatters size the FAT for its clusters, some a sector or two over,
+    // and mkfs.fat pads it to whole clusters: only a FAT of three sectors
+    // or more, longer than its need by more than that, can show twice it.
+    const std::uint64_t needed = (bytes + fat::kSector - 1) / fat::kSector;
+    return bytes >= 3 * fat::kSector && static_cast<std::uint64_t>(g.sectorsPerFat) * fat::kSector >= 2 * bytes &&
+           g.sectorsPerFat >= needed + g.sectorsPerCluster + 2;
 }
 
 int CDosPartition::FileChainFits(const std::uint8_t* e)
