@@ -168,8 +168,9 @@ public:
     // What a root file entry's chain says of the cluster size: 1 it has the
     // clusters the size needs, -1 it does not (or the size cannot fit the
     // data area), 0 it tells nothing (empty, no usable FAT, a chain cut by
-    // an unreadable FAT sector).
-    int FileChainFits(const std::uint8_t* entry);
+    // an unreadable FAT sector). `length`, when given, gets the chain's
+    // length (0 when it was not followed).
+    int FileChainFits(const std::uint8_t* entry, std::size_t* length = nullptr);
     // The FAT is at least twice as long as the layout's clusters need (and
     // three sectors or more): it was made for smaller clusters.
     bool FatMadeForSmallerClusters() const;

@@ -85,6 +85,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     // The files' first clusters, where their chains bear the cluster size out.
     std::vector<std::uint32_t> firstClusters;
     int halfAgree = 0;
+    int halfFits = 0;
     std::uint32_t sectors = 0;
     if (FatType == fat::kFat32) {
         const std::uint32_t first = RootCluster < 2 || RootCluster > end ? 2 : RootCluster;
@@ -171,23 +172,32 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
             continue;
         }
         // A file's chain tells how large a cluster is.
-        const int chain = FileChainFits(e);
+        std::size_t length = 0;
+        const int chain = FileChainFits(e, &length);
+        const std::uint64_t half = clusterBytes / 2;
         if (chain > 0) {
             ++ev.sizeAgree;
             firstClusters.push_back(c);
             // One cluster of half the size would hold it too.
-            if (fat::EntrySize(e) <= clusterBytes / 2)
+            if (fat::EntrySize(e) <= half)
                 ++halfAgree;
         } else if (chain < 0) {
             ++ev.sizeDisagree;
+            // Its chain has the clusters half the size needs.
+            if (half >= fat::kSector && length != 0 && length == (fat::EntrySize(e) + half - 1) / half)
+                ++halfFits;
         }
     }
     if (FatType != fat::kFat32 && sectors == RootDirSectors && sectors != 0 && !StopRequested())
         ev.startDisagree += FixedRootRegionOverrun(root, bad, firstClusters);
-    // A FAT twice as long as the layout's clusters need was made for
-    // clusters half as large: the files that one such cluster would hold
-    // as well tell nothing for this size.
-    if (g.sectorsPerCluster >= 2 && FatMadeForSmallerClusters()) {
+    // The files that one cluster of half the size would hold as well tell
+    // nothing for this size against half of it. Half of it is what the
+    // rest of the files show when each chain that does not fit this size
+    // fits that one; and what the FAT shows when it is twice as long as
+    // this size's clusters need (it was made for clusters half as large).
+    if (g.sectorsPerCluster >= 2 && ev.sizeAgree == halfAgree && halfFits != 0 && halfFits == ev.sizeDisagree) {
+        ev.sizeAgree = 0;
+    } else if (g.sectorsPerCluster >= 2 && FatMadeForSmallerClusters()) {
         ev.sizeAgree -= halfAgree;
         ++ev.sizeDisagree;
     }
@@ -209,7 +219,7 @@ bool CDosPartition::FatMadeForSmallerClusters() const
            g.sectorsPerFat >= needed + g.sectorsPerCluster + 2;
 }
 
-int CDosPartition::FileChainFits(const std::uint8_t* e)
+int CDosPartition::FileChainFits(const std::uint8_t* e, std::size_t* length)
 {
     const fat::Geometry g = geometry();
     const std::uint64_t size = fat::EntrySize(e);
@@ -221,6 +231,8 @@ int CDosPartition::FileChainFits(const std::uint8_t* e)
     if (ChainMode == 2 || needed > kMaxCheckedChain)
         return 0;
     const std::vector<std::uint32_t> chain = GetClusterChain(fat::EntryFirstCluster(e));
+    if (length)
+        *length = chain.size();
     if (chain.size() == needed)
         return 1;
     if (chain.empty() || chain.size() > needed || !FatEntryUnreadable(chain.back()))

@@ -308,6 +308,7 @@ TEST_F(FatLayout, AVolumeWithoutFoldersNeverSavesAFileWrongWithoutAWord)
         {QStringLiteral("FAT16, 6 files of half a cluster"), "16", 4, 20000, {}, 6, 200, 150, true},
         {QStringLiteral("FAT12, 6 files"), "12", 4, 4000, {}, 6, 2500, 2200, true},
         {QStringLiteral("FAT12, 20 files"), "12", 4, 4000, {}, 20, 1000, 1700, true},
+        {QStringLiteral("FAT12, 7 files of one or two clusters"), "12", 4, 4000, {}, 7, 200, 450, true},
         {QStringLiteral("made with a one-sector root"), "16", 4, 20000,
          {QStringLiteral("-r"), QStringLiteral("16"), QStringLiteral("-a")}, 12, 1500, 2100, false},
         {QStringLiteral("made with a 16-entry root, aligned"), "16", 4, 20000,
