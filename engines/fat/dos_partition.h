@@ -165,6 +165,25 @@ public:
         bool refutes() const { return startDisagree > startAgree || sizeDisagree > sizeAgree; }
     };
     LayoutEvidence RootLayoutEvidence();
+    // What a root file entry's chain says of the cluster size: 1 it has the
+    // clusters the size needs, -1 it does not (or the size cannot fit the
+    // data area), 0 it tells nothing (empty, no usable FAT, a chain cut by
+    // an unreadable FAT sector). `length`, when given, gets the chain's
+    // length (0 when it was not followed).
+    int FileChainFits(const std::uint8_t* entry, std::size_t* length = nullptr);
+    // The FAT is at least twice as long as the layout's clusters need (and
+    // three sectors or more): it was made for smaller clusters.
+    bool FatMadeForSmallerClusters() const;
+    // Some FAT entry names `cluster` as its next: a chain runs into it.
+    bool ClusterHasPredecessor(std::uint32_t cluster) const;
+    // How many times a whole fixed root region `root` (`bad` as
+    // ReadSectorsEach gives it) shows the region to be longer than the
+    // layout says: a full region whose entries go on in the first sector
+    // of the data area, or the zeroed slots after its end going on over
+    // the data area's first sectors where the layout puts the first
+    // clusters of the root's files (`firstClusters`).
+    int FixedRootRegionOverrun(const std::vector<std::uint8_t>& root, const std::vector<bool>& bad,
+                               const std::vector<std::uint32_t>& firstClusters);
     // The folder-start samples whose "." entry lies where the members'
     // layout puts the cluster it names.
     std::size_t SamplesAgreeing() const;
@@ -178,6 +197,11 @@ public:
     // starts were gathered (the deep scan); else the quick scan's check of
     // the root comes first and they are searched for only when it fails.
     void SettleBootLayout(bool searched);
+    // When the boot sector's second FAT copy starts with no media signature
+    // though its first does, the FAT size at which the first copy's first
+    // sectors are found again, nearest to the boot sector's, is taken;
+    // true when it was.
+    bool FindSecondFatCopy();
     // The boot sector's layout `boot` with the data start and cluster size
     // most folder starts give: its FAT type, reserved sectors and fixed
     // root, and the FAT size that fills the space between them; true when

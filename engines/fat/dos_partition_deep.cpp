@@ -155,6 +155,10 @@ void CDosPartition::DeepPass()
     NtfsDirectories.clear();
     if (app.scan.FoundEntryCount.load() != 0 && !StopRequested())
         WalkRootLate();
+    // A root that could not be read or whose layout is in doubt, and that
+    // lists nothing, still shows as flagged: its entries are missing.
+    if (!StopRequested())
+        ReportFlaggedRootIfNothingListed();
 }
 
 void CDosPartition::WalkRootDeep()

@@ -21,6 +21,17 @@ constexpr std::uint32_t kRootSectorsLooked = 64;
 constexpr std::size_t kRootChainBytesLooked = 64u << 10;
 // A file's chain is followed only up to this many clusters for the check.
 constexpr std::uint64_t kMaxCheckedChain = 65536;
+// The sectors after a fixed root region looked at for the zeroed root
+// slots of a longer region.
+constexpr std::uint32_t kZeroRunLooked = 256;
+// The sectors either side of the boot sector's second FAT copy searched
+// for where that copy really starts.
+constexpr std::uint32_t kFatCopySearch = 4096;
+
+bool AllZero(const std::uint8_t* p, std::size_t n)
+{
+    return std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; });
+}
 
 } // namespace
 
@@ -71,6 +82,11 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
     // the FAT32 root chain (the root cluster taken as the root walk takes it).
     std::vector<std::uint8_t> root;
     std::vector<bool> bad;
+    // The files' first clusters, where their chains bear the cluster size out.
+    std::vector<std::uint32_t> firstClusters;
+    int halfAgree = 0;
+    int halfFits = 0;
+    std::uint32_t sectors = 0;
     if (FatType == fat::kFat32) {
         const std::uint32_t first = RootCluster < 2 || RootCluster > end ? 2 : RootCluster;
         std::vector<std::uint32_t> chain = GetClusterChain(first);
@@ -95,7 +111,7 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
                 bad.push_back(!whole && clusterBad[s]);
         }
     } else {
-        const std::uint32_t sectors = std::min(RootDirSectors, kRootSectorsLooked);
+        sectors = std::min(RootDirSectors, kRootSectorsLooked);
         root.assign(static_cast<std::size_t>(sectors) * fat::kSector, 0);
         if (sectors != 0)
             static_cast<void>(ReadSectorsEach(g.fixedRootStart(), sectors, root.data(), bad));
@@ -156,23 +172,150 @@ CDosPartition::LayoutEvidence CDosPartition::RootLayoutEvidence()
             continue;
         }
         // A file's chain tells how large a cluster is.
-        const std::uint64_t size = fat::EntrySize(e);
-        if (size == 0)
-            continue;
-        if ((size + fat::kSector - 1) / fat::kSector > g.dataSectors()) {
-            ++ev.sizeDisagree;
-            continue;
-        }
-        const std::uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
-        if (ChainMode == 2 || needed > kMaxCheckedChain)
-            continue;
-        const std::vector<std::uint32_t> chain = GetClusterChain(c);
-        if (chain.size() == needed)
+        std::size_t length = 0;
+        const int chain = FileChainFits(e, &length);
+        const std::uint64_t half = clusterBytes / 2;
+        if (chain > 0) {
             ++ev.sizeAgree;
-        else if (chain.empty() || chain.size() > needed || !FatEntryUnreadable(chain.back()))
+            firstClusters.push_back(c);
+            // One cluster of half the size would hold it too.
+            if (fat::EntrySize(e) <= half)
+                ++halfAgree;
+        } else if (chain < 0) {
             ++ev.sizeDisagree;
+            // Its chain has the clusters half the size needs.
+            if (half >= fat::kSector && length != 0 && length == (fat::EntrySize(e) + half - 1) / half)
+                ++halfFits;
+        }
+    }
+    if (FatType != fat::kFat32 && sectors == RootDirSectors && sectors != 0 && !StopRequested())
+        ev.startDisagree += FixedRootRegionOverrun(root, bad, firstClusters);
+    // The files that one cluster of half the size would hold as well tell
+    // nothing for this size against half of it. Half of it is what the
+    // rest of the files show when each chain that does not fit this size
+    // fits that one; and what the FAT shows when it is twice as long as
+    // this size's clusters need (it was made for clusters half as large).
+    if (g.sectorsPerCluster >= 2 && ev.sizeAgree == halfAgree && halfFits != 0 && halfFits == ev.sizeDisagree) {
+        ev.sizeAgree = 0;
+    } else if (g.sectorsPerCluster >= 2 && FatMadeForSmallerClusters()) {
+        ev.sizeAgree -= halfAgree;
+        ++ev.sizeDisagree;
     }
     return ev;
+}
+
+bool CDosPartition::FatMadeForSmallerClusters() const
+{
+    const fat::Geometry g = geometry();
+    const std::uint64_t entries = g.dataClusters() + 2;
+    const std::uint64_t bytes = FatType == fat::kFat12   ? (entries * 3 + 1) / 2
+                                : FatType == fat::kFat32 ? entries * 4
+                                                         : entries * 2;
+    // Formatters size the FAT for its clusters, some a sector or two over,
+    // and mkfs.fat pads it to whole clusters: only a FAT of three sectors
+    // or more, longer than its need by more than that, can show twice it.
+    const std::uint64_t needed = (bytes + fat::kSector - 1) / fat::kSector;
+    return bytes >= 3 * fat::kSector && static_cast<std::uint64_t>(g.sectorsPerFat) * fat::kSector >= 2 * bytes &&
+           g.sectorsPerFat >= needed + g.sectorsPerCluster + 2;
+}
+
+int CDosPartition::FileChainFits(const std::uint8_t* e, std::size_t* length)
+{
+    const fat::Geometry g = geometry();
+    const std::uint64_t size = fat::EntrySize(e);
+    if (size == 0 || g.sectorsPerCluster == 0)
+        return 0;
+    if ((size + fat::kSector - 1) / fat::kSector > g.dataSectors())
+        return -1;
+    const std::uint64_t needed = (size + g.clusterBytes() - 1) / g.clusterBytes();
+    if (ChainMode == 2 || needed > kMaxCheckedChain)
+        return 0;
+    const std::vector<std::uint32_t> chain = GetClusterChain(fat::EntryFirstCluster(e));
+    if (length)
+        *length = chain.size();
+    if (chain.size() == needed)
+        return 1;
+    if (chain.empty() || chain.size() > needed || !FatEntryUnreadable(chain.back()))
+        return -1;
+    return 0;
+}
+
+bool CDosPartition::ClusterHasPredecessor(std::uint32_t cluster) const
+{
+    if (ChainMode == 2 || FatBuffer.empty())
+        return false;
+    const std::uint64_t last = std::min<std::uint64_t>(ClusterCount + 1ull, geometry().fatEntryCount());
+    std::uint32_t value = 0;
+    for (std::uint64_t n = 2; n <= last; ++n)
+        if (fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, n, value) && value == cluster)
+            return true;
+    return false;
+}
+
+int CDosPartition::FixedRootRegionOverrun(const std::vector<std::uint8_t>& root, const std::vector<bool>& bad,
+                                          const std::vector<std::uint32_t>& firstClusters)
+{
+    const fat::Geometry g = geometry();
+    const std::uint64_t start = g.dataStart();
+    const auto readable = [&](std::size_t at) { return bad.empty() || !bad[at / fat::kSector]; };
+    std::size_t end = root.size();
+    for (std::size_t off = 0; off + fat::kEntryBytes <= root.size() && end == root.size(); off += fat::kEntryBytes)
+        if (root[off] == 0 && readable(off))
+            end = off;
+    if (end == root.size()) {
+        // Every slot of the region in use: where the layout puts the data
+        // area's first sector, the root's entries go on when the region is
+        // longer than the boot sector says. Live entries there whose chains
+        // have the clusters their sizes need, in a cluster no chain leads
+        // into (so no folder's later cluster), and nothing that is no entry,
+        // are the root's.
+        std::uint8_t next[fat::kSector];
+        if (!ReadSectors(start, 1, next) || fat::IsDotEntry(next) || ClusterHasPredecessor(2))
+            return 0;
+        int fitting = 0;
+        for (std::size_t off = 0; off < fat::kSector; off += fat::kEntryBytes) {
+            const std::uint8_t* e = next + off;
+            if (e[0] == 0)
+                break;
+            if (e[0] == fat::kDeletedMark)
+                continue;
+            const int answer = CheckDirEntryFields(e, UINT32_MAX, UINT64_MAX);
+            if (answer == 0)
+                return 0;
+            if (answer == 2 || (e[11] & (fat::kAttrVolumeLabel | fat::kAttrDirectory)))
+                continue;
+            const int chain = FileChainFits(e);
+            if (chain < 0)
+                return 0;
+            fitting += chain;
+        }
+        return fitting > 0 ? 1 : 0;
+    }
+    // The region ends within itself and holds nothing after its end. Its
+    // zeroed slots going on past it, over the data area's first sectors,
+    // and ending inside a cluster: a longer region's. Each file of the
+    // root whose first cluster the layout puts wholly on those zeros (a
+    // file's data read from a root's empty slots) refutes it. A run that
+    // ends on a cluster's boundary is a file's own zeros.
+    for (std::size_t at = end; at < root.size(); ++at)
+        if (root[at] != 0 && readable(at))
+            return 0;
+    const std::uint32_t spc = g.sectorsPerCluster;
+    const std::uint64_t looked = std::min<std::uint64_t>(kZeroRunLooked, g.dataSectors());
+    if (spc < 2 || looked == 0 || firstClusters.empty())
+        return 0;
+    std::vector<std::uint8_t> after(static_cast<std::size_t>(looked) * fat::kSector);
+    std::vector<bool> afterBad;
+    static_cast<void>(ReadSectorsEach(start, static_cast<std::uint32_t>(looked), after.data(), afterBad));
+    std::uint64_t zeros = 0;
+    while (zeros < looked && (afterBad.empty() || !afterBad[zeros]) &&
+           AllZero(after.data() + zeros * fat::kSector, fat::kSector))
+        ++zeros;
+    if (zeros == 0 || zeros == looked || (afterBad.size() > zeros && afterBad[zeros]) || zeros % spc == 0)
+        return 0;
+    return static_cast<int>(std::count_if(firstClusters.begin(), firstClusters.end(), [&](std::uint32_t c) {
+        return g.clusterToSector(c) + spc <= start + zeros;
+    }));
 }
 
 bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
@@ -215,6 +358,65 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     return ReadSectors(second, 1, head) && fat::HasMediaSignature(head);
 }
 
+bool CDosPartition::FindSecondFatCopy()
+{
+    // Only a boot sector whose first FAT copy is in place and whose second
+    // is read and starts with no media signature is in question.
+    const FatHeads heads = ReadFatCopyHeads();
+    const std::uint32_t spf = SectorsPerFat;
+    if (!heads.valid1 || !heads.read2 || heads.valid2 || spf == 0)
+        return false;
+    // The copies are compared over their first sectors (fewer for a FAT
+    // that short).
+    constexpr std::uint32_t kCompared = 16;
+    const std::uint32_t lo = spf > kFatCopySearch ? spf - kFatCopySearch : 1;
+    const std::uint64_t hi = static_cast<std::uint64_t>(spf) + kFatCopySearch;
+    const std::uint64_t first = static_cast<std::uint64_t>(ReservedSectors) + lo;
+    const std::uint64_t readable = ReadableSectorCount();
+    if (first >= readable)
+        return false;
+    const std::uint64_t count = std::min<std::uint64_t>(hi - lo + kCompared, readable - first);
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(kCompared) * fat::kSector);
+    std::vector<bool> headBad;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(count) * fat::kSector);
+    std::vector<bool> windowBad;
+    static_cast<void>(ReadSectorsEach(ReservedSectors, kCompared, head.data(), headBad));
+    static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), window.data(), windowBad));
+    const auto headSector = [&](std::uint32_t i) -> const std::uint8_t* {
+        return headBad.empty() || !headBad[i] ? head.data() + static_cast<std::size_t>(i) * fat::kSector : nullptr;
+    };
+    const auto windowSector = [&](std::uint64_t i) -> const std::uint8_t* {
+        return i < count && (windowBad.empty() || !windowBad[i]) ? window.data() + i * fat::kSector : nullptr;
+    };
+    // A copy starts where the first copy's sectors are found again, the
+    // media signature first. The nearest to the boot sector's place wins.
+    std::uint32_t found = 0;
+    for (std::uint64_t d = 1; d <= kFatCopySearch && found == 0 && !StopRequested(); ++d) {
+        for (const std::uint64_t k : {static_cast<std::uint64_t>(spf) - d, static_cast<std::uint64_t>(spf) + d}) {
+            // (spf - d wraps past hi once d passes spf.)
+            if (k < lo || k > hi || found != 0)
+                continue;
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, kCompared));
+            bool same = true;
+            for (std::uint32_t i = 0; i < n && same; ++i) {
+                const std::uint8_t* a = headSector(i);
+                const std::uint8_t* b = windowSector(k - lo + i);
+                same = a && b && std::memcmp(a, b, fat::kSector) == 0;
+            }
+            if (same)
+                found = static_cast<std::uint32_t>(k);
+        }
+    }
+    if (found == 0)
+        return false;
+    fat::Geometry g = geometry();
+    g.sectorsPerFat = found;
+    if (!fat::GeometryPlausible(g) || g.dataStart() >= g.volumeSectorCount || g.dataClusters() + 2 > g.fatEntryCount())
+        return false;
+    SectorsPerFat = found;
+    return true;
+}
+
 void CDosPartition::SettleBootLayout(bool searched)
 {
     m_layoutInDoubt = false;
@@ -222,6 +424,13 @@ void CDosPartition::SettleBootLayout(bool searched)
     // Folder clusters held from an earlier read belong to the layout of
     // that read.
     m_heldFolder.clear();
+    // A FAT size that does not put the second copy where it lies is the
+    // boot sector's fault: the size the copies show is taken (and the
+    // quick scan loads the chosen copy again at that size).
+    if (FindSecondFatCopy() && !searched) {
+        ChooseFatCopy();
+        SetClusterLimit();
+    }
     const fat::Geometry boot = geometry();
     LayoutEvidence root;
     if (!searched) {

@@ -197,11 +197,12 @@ bool Tool(const QString& program, const QStringList& args)
     return rc == 0;
 }
 
-bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerCluster, int kib)
+bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerCluster, int kib, const QStringList& options)
 {
-    return Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QLatin1String(fatBits), QStringLiteral("-s"),
-                                             QString::number(sectorsPerCluster), QStringLiteral("-C"), image,
-                                             QString::number(kib)});
+    return Tool(QStringLiteral("mkfs.fat"), QStringList{QStringLiteral("-F"), QLatin1String(fatBits), QStringLiteral("-s"),
+                                                        QString::number(sectorsPerCluster)} +
+                                                options +
+                                                QStringList{QStringLiteral("-C"), image, QString::number(kib)});
 }
 
 bool Mtools(const QString& command, const QString& image, const QStringList& args)

@@ -89,9 +89,10 @@ QByteArray Icat(const QString& image, const QString& inode);
 
 // Runs a program and fails the current test when it does not exit with 0.
 bool Tool(const QString& program, const QStringList& args);
-// `mkfs.fat -F <fatBits> -s <sectorsPerCluster> -C <image> <kib>`: a new
-// image of that FAT type and cluster size.
-bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerCluster, int kib);
+// `mkfs.fat -F <fatBits> -s <sectorsPerCluster> <options> -C <image> <kib>`:
+// a new image of that FAT type and cluster size.
+bool MakeFatImage(const QString& image, const char* fatBits, int sectorsPerCluster, int kib,
+                  const QStringList& options = {});
 // mtools with the image: mcopy -i IMAGE ..., mmd, mdel, mdeltree.
 bool Mtools(const QString& command, const QString& image, const QStringList& args);
 

@@ -281,41 +281,92 @@ INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
                          });
 
 // A volume with files in its root only has no folder to show its layout by.
-// With its cluster size doubled or its root made longer than it is, what
-// its root's files and the fixed root region show refutes the boot sector,
-// and what the scans list of it is flagged, the root too: no file is saved
-// wrong without a word. The volume as it was is listed unflagged.
-TEST_F(FatLayout, AVolumeWithoutFoldersWhoseLayoutIsRefutedFlagsWhatItLists)
+// With one field of its boot sector made wrong, what its root's files, the
+// fixed root region and its FAT copies show tells: the second copy found
+// elsewhere gives the FAT size, and every file comes back whole; a cluster
+// size or a root length the volume refutes has what the scans list of it
+// flagged, the root too, so no file is saved wrong without a word. Roots of
+// up to 16 entries and of more, files of several clusters and files half a
+// cluster holds. Volumes made so by mkfs.fat (a one-sector or a long root,
+// the largest clusters) are listed whole and unflagged.
+TEST_F(FatLayout, AVolumeWithoutFoldersNeverSavesAFileWrongWithoutAWord)
 {
-    const QString base = Path(QStringLiteral("rootonly.img"));
-    ASSERT_TRUE(MakeFatImage(base, "16", 4, 20000));
-    std::vector<TreeFile> files;
-    for (int i = 0; i < 6; ++i)
-        files.push_back({QStringLiteral("R%1.BIN").arg(i), Bytes(3000 * i + 3500, static_cast<std::uint32_t>(300 + i))});
-    Put(base, files);
-    std::vector<LayoutRow> rows;
-    {
-        LayoutRow row;
-        row.what = QStringLiteral("as it was");
-        row.damage = [](const QString&, QStringList&) {};
-        row.unflagged = true;
-        rows.push_back(row);
-    }
-    using Change = std::function<void(const QString&)>;
-    for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
-             {QStringLiteral("sectors per cluster doubled"), [](const QString& image) { SetByte(image, 13, 8); }},
-             {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
-        LayoutRow row;
-        row.what = refuted.first;
-        row.damage = [change = refuted.second](const QString& image, QStringList&) { change(image); };
-        row.keep = LayoutRow::None;
-        row.rootFlagged = true;
-        rows.push_back(row);
-    }
+    struct Kind {
+        QString what;
+        const char* bits;
+        int sectorsPerCluster;
+        int kib;
+        QStringList options;
+        int files;
+        int smallest;
+        int step;
+        bool damaged;   // the fields made wrong in turn, else only listed as made
+    };
+    const std::vector<Kind> kinds = {
+        {QStringLiteral("FAT16, 6 files"), "16", 4, 20000, {}, 6, 3500, 3000, true},
+        {QStringLiteral("FAT16, 30 files"), "16", 4, 20000, {}, 30, 1500, 1301, true},
+        {QStringLiteral("FAT16, 6 files of half a cluster"), "16", 4, 20000, {}, 6, 200, 150, true},
+        {QStringLiteral("FAT12, 6 files"), "12", 4, 4000, {}, 6, 2500, 2200, true},
+        {QStringLiteral("FAT12, 20 files"), "12", 4, 4000, {}, 20, 1000, 1700, true},
+        {QStringLiteral("FAT12, 7 files of one or two clusters"), "12", 4, 4000, {}, 7, 200, 450, true},
+        {QStringLiteral("made with a one-sector root"), "16", 4, 20000,
+         {QStringLiteral("-r"), QStringLiteral("16"), QStringLiteral("-a")}, 12, 1500, 2100, false},
+        {QStringLiteral("made with a 16-entry root, aligned"), "16", 4, 20000,
+         {QStringLiteral("-r"), QStringLiteral("16")}, 30, 1500, 1301, false},
+        {QStringLiteral("made with a 4096-entry root"), "16", 4, 20000, {QStringLiteral("-r"), QStringLiteral("4096")},
+         30, 1500, 1301, false},
+        {QStringLiteral("made with 128 sectors per cluster"), "12", 128, 20000, {}, 8, 20000, 30011, false},
+        {QStringLiteral("made with 128 sectors per cluster, a one-sector root"), "12", 128, 20000,
+         {QStringLiteral("-r"), QStringLiteral("16"), QStringLiteral("-a")}, 16, 1000, 9001, false},
+    };
     int n = 100;
-    for (const LayoutRow& row : rows)
-        for (const bool deep : {false, true})
-            CheckRow(files, base, row, deep, n++);
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what.toStdString());
+        const QString base = Path(QStringLiteral("rootonly%1.img").arg(n));
+        ASSERT_TRUE(MakeFatImage(base, kind.bits, kind.sectorsPerCluster, kind.kib, kind.options));
+        std::vector<TreeFile> files;
+        for (int i = 0; i < kind.files; ++i)
+            files.push_back({QStringLiteral("R%1.BIN").arg(i),
+                             Bytes(kind.smallest + kind.step * i, static_cast<std::uint32_t>(300 + 7 * n + i))});
+        Put(base, files);
+        const FatCopies copies = FatCopiesOf(base);
+        const std::uint64_t perFat = copies.second - copies.first;
+        std::vector<LayoutRow> rows;
+        {
+            LayoutRow row;
+            row.what = QStringLiteral("as it was");
+            row.damage = [](const QString&, QStringList&) {};
+            row.unflagged = true;
+            rows.push_back(row);
+        }
+        using Change = std::function<void(const QString&)>;
+        if (kind.damaged) {
+            {
+                LayoutRow row;
+                row.what = QStringLiteral("one sector more per FAT");
+                row.damage = [perFat](const QString& image, QStringList&) {
+                    SetU16(image, 0x16, static_cast<std::uint32_t>(perFat + 1));
+                };
+                row.unflagged = true;
+                rows.push_back(row);
+            }
+            const auto spc = static_cast<std::uint8_t>(kind.sectorsPerCluster * 2);
+            for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
+                     {QStringLiteral("sectors per cluster doubled"), [spc](const QString& image) { SetByte(image, 13, spc); }},
+                     {QStringLiteral("16 root entries"), [](const QString& image) { SetU16(image, 17, 16); }},
+                     {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
+                LayoutRow row;
+                row.what = refuted.first;
+                row.damage = [change = refuted.second](const QString& image, QStringList&) { change(image); };
+                row.keep = LayoutRow::None;
+                row.rootFlagged = true;
+                rows.push_back(row);
+            }
+        }
+        for (const LayoutRow& row : rows)
+            for (const bool deep : {false, true})
+                CheckRow(files, base, row, deep, n++);
+    }
 }
 
 // A FAT image kept as a file holds folder starts of its own layout, more of
