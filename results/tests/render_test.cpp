@@ -85,8 +85,9 @@ void checkColumns(ScanResults& w, bool roomy)
     for (int column : {1, 4, 7, 8})
         others += header->sectionSize(column);
     EXPECT_GE(header->sectionSize(0), ui::scaled(200)) << "the name column keeps its table width";
-    if (roomy)
+    if (roomy) {
         EXPECT_GT(header->sectionSize(0), ui::scaled(200)) << "the name column gets the spare width";
+    }
     EXPECT_EQ(header->sectionSize(0) + others, w.panes().fileList()->viewport()->width());
     // The other columns take no more than they need: wide enough for the
     // longest date, well short of the name column.
