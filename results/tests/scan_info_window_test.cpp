@@ -759,9 +759,10 @@ TEST_F(ScanInfoWindowTest, NtfsRecordsFoundUnderAFatVolumeAreResumedInAFreshProc
     ASSERT_TRUE(std::any_of(found.begin(), found.end(),
                             [&letterName](const QString& l) { return l.contains(u'/' + letterName + u'\t'); }))
         << found.join(u'\n').toStdString();
-    // The NTFS system files whose clusters the FAT volume took are saved
-    // incomplete, as they are from the scanning process.
-    resumeAfterScan(w, false, {}, QStringLiteral("Saving Incomplete"));
+    // Every file saves whole, as from the scanning process: $BadClus and
+    // $Secure save as their unnamed data (empty), not as their named streams
+    // ($Bad, $SDS), which are not the files' contents.
+    resumeAfterScan(w, false, {});
 }
 
 TEST_F(ScanInfoWindowTest, AResumeAfterTheDisksWereSwappedReadsTheSavedMedium)
