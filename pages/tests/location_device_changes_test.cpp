@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -243,9 +245,20 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
                     return i;
             return -1;
         };
+        // Every button's place, by the name it shows.
+        const auto places = [&] {
+            std::map<QString, int> named;
+            for (int i = 0; i < page.ConnectedDriveList->count(); ++i)
+                if (auto* x = qobject_cast<CustomDriveButton*>(
+                        page.ConnectedDriveList->itemWidget(page.ConnectedDriveList->item(i))))
+                    named[x->NameLabel->text()] = i;
+            return named;
+        };
         const int placeOfB = placeOf(b);
         const int placeOfC = placeOf(buttonOf(page, QStringLiteral("LOCC"), loopC));
+        const QString nameOfC = buttonOf(page, QStringLiteral("LOCC"), loopC)->NameLabel->text();
         b->click();
+        const std::map<QString, int> placesBefore = places();
         ASSERT_NE(app.drives.CurrentDrive, nullptr);
         EXPECT_EQ(app.drives.CurrentDrive->volume->rootPath, QFileInfo(loopB).fileName());
 
@@ -271,10 +284,36 @@ TEST_F(LocationDeviceChangesTest, ChoiceFollowsTheDeviceWhileOthersComeAndGo)
         b = buttonOf(page, QStringLiteral("LOCB"), loopB);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(checkedButtons(page), std::vector<CustomDriveButton*>{b});
-        // The page stayed in view: B keeps its place, and A, listed before it,
-        // takes the place C left.
+        // The page stayed in view: every button that stayed keeps its place,
+        // B's among them, and A, listed before it, takes a place a drive that
+        // went left: C's, unless other programs' devices came and went too.
         EXPECT_EQ(placeOf(b), placeOfB);
-        EXPECT_EQ(placeOf(buttonOf(page, QStringLiteral("LOCA"), loopA)), placeOfC);
+        const QString nameOfA = buttonOf(page, QStringLiteral("LOCA"), loopA)->NameLabel->text();
+        const int placeOfA = placeOf(buttonOf(page, QStringLiteral("LOCA"), loopA));
+        const std::map<QString, int> placesAfter = places();
+        std::set<int> stayed;
+        for (const auto& [name, place] : placesAfter) {
+            const auto was = placesBefore.find(name);
+            if (name != nameOfA && was != placesBefore.end()) {
+                EXPECT_EQ(place, was->second) << qPrintable(name);
+                stayed.insert(was->second);
+            }
+        }
+        EXPECT_FALSE(stayed.count(placeOfA)) << "A took the place of a button that stayed";
+        std::map<QString, int> othersBefore = placesBefore;
+        std::map<QString, int> othersAfter = placesAfter;
+        othersBefore.erase(nameOfC);
+        othersBefore.erase(nameOfA);
+        othersAfter.erase(nameOfA);
+        if (placesBefore.count(nameOfA)) {
+            // The list the page opened with still held A on the device it
+            // had left (the kernel's word came after): it stays there.
+            EXPECT_EQ(placeOfA, placesBefore.at(nameOfA));
+        } else if (othersBefore == othersAfter) {
+            EXPECT_EQ(placeOfA, placeOfC);
+        } else {
+            std::printf("note: other devices came or went; A took place %d, C had %d\n", placeOfA, placeOfC);
+        }
         if (minorOf(loopA) < minorOf(loopB))
             std::printf("note: B's button had id %s, now %s\n", qPrintable(idBefore), qPrintable(b->ItemText));
         else
