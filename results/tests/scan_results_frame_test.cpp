@@ -10,7 +10,6 @@
 #include "widgets/result_tree_widgets.h"
 #include "widgets/slide_switch.h"
 #include "widgets/tests/url_capture.h"
-#include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 
 #include <QAction>
@@ -513,34 +512,6 @@ QString makeBigFat(const QString& image)
     return image;
 }
 
-// Counts what the scan reads of the chosen image before and after the stop
-// flag is set, through the failing source laid over the image's provider. A
-// stop took effect at once when the scan read little more after it: the
-// phase it stopped would have read on through 64 GiB.
-class ReadsAroundStop {
-public:
-    ReadsAroundStop()
-    {
-        test_support::installFailingSource();
-        test_support::failingReads().onReadRange = [this](std::uint64_t, std::uint64_t bytes) {
-            (GlobalAppInstance().scan.StopRequested.load() ? m_after : m_before) += bytes;
-        };
-    }
-    ~ReadsAroundStop() { test_support::failingReads() = {}; }
-    ReadsAroundStop(const ReadsAroundStop&) = delete;
-    ReadsAroundStop& operator=(const ReadsAroundStop&) = delete;
-
-    void expectStopTookEffect() const
-    {
-        EXPECT_GT(m_before.load(), 0u) << "the scan's reads were not counted";
-        EXPECT_LE(m_after.load(), testutil::kReadAfterStopBound) << "the scan read on after the stop";
-    }
-
-private:
-    std::atomic<std::uint64_t> m_before{0};
-    std::atomic<std::uint64_t> m_after{0};
-};
-
 } // namespace
 
 // Stop answered Yes during phase 1 of a deep scan of a 64 GiB volume: the
@@ -552,7 +523,10 @@ TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
     const QString image = makeBigFat(path(QStringLiteral("big.img")));
     ASSERT_FALSE(image.isEmpty());
     ASSERT_NE(chooseImage(image), nullptr);
-    const ReadsAroundStop reads;
+    // What the scan reads of the image before and after the stop: a stop
+    // that took effect at once reads little more, where the phase would have
+    // read on through 64 GiB.
+    const testutil::ReadsAroundStop reads;
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
     answers.pick = yes;
@@ -589,7 +563,10 @@ TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
     const QString image = makeBigFat(path(QStringLiteral("big.img")));
     ASSERT_FALSE(image.isEmpty());
     ASSERT_NE(chooseImage(image), nullptr);
-    const ReadsAroundStop reads;
+    // What the scan reads of the image before and after the stop: a stop
+    // that took effect at once reads little more, where the phase would have
+    // read on through 64 GiB.
+    const testutil::ReadsAroundStop reads;
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
     answers.pick = yes;

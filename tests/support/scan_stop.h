@@ -39,33 +39,70 @@ constexpr int kReadsAfterStopBound = 48;
 // A read of a slow source, as on a failing disk.
 constexpr int kSlowReadMs = 20;
 
+// Counts the reads of the sources opened through the failing source (which
+// it installs over the provider in use) while it lives, each as made before
+// or after the stop: `afterStop()` tells, by default the stop flag. `each`,
+// when set, runs on every read once it is counted; a hook the test set is
+// still called after it.
+class ReadsAroundStop {
+public:
+    explicit ReadsAroundStop(std::function<bool()> afterStop = {},
+                             std::function<void(std::uint64_t offset, std::uint64_t bytes)> each = {})
+        : m_afterStop(std::move(afterStop)), m_each(std::move(each))
+    {
+        if (!m_afterStop)
+            m_afterStop = [] { return GlobalAppInstance().scan.StopRequested.load() != 0; };
+        test_support::installFailingSource();
+        auto& reads = test_support::failingReads();
+        m_testHook = reads.onReadRange;
+        reads.onReadRange = [this](std::uint64_t offset, std::uint64_t bytes) {
+            if (m_afterStop()) {
+                m_after += bytes;
+                ++m_readsAfter;
+            } else {
+                m_before += bytes;
+            }
+            if (m_each)
+                m_each(offset, bytes);
+            if (m_testHook)
+                m_testHook(offset, bytes);
+        };
+    }
+    ~ReadsAroundStop() { test_support::failingReads().onReadRange = m_testHook; }
+    ReadsAroundStop(const ReadsAroundStop&) = delete;
+    ReadsAroundStop& operator=(const ReadsAroundStop&) = delete;
+
+    // The counts into `t`.
+    void fill(StopTiming& t) const
+    {
+        t.bytesBeforeStop = m_before.load();
+        t.bytesAfterStop = m_after.load();
+        t.readsAfterStop = m_readsAfter.load();
+    }
+    // The run read little after the stop (ExpectStopTookEffect).
+    void expectStopTookEffect() const;
+
+private:
+    std::function<bool()> m_afterStop;
+    std::function<void(std::uint64_t, std::uint64_t)> m_each;
+    std::function<void(std::uint64_t, std::uint64_t)> m_testHook;
+    std::atomic<std::uint64_t> m_before{0};
+    std::atomic<std::uint64_t> m_after{0};
+    std::atomic<int> m_readsAfter{0};
+};
+
 // Runs `scan` on a thread. When `inPhase()` holds (polled here; it reads what
 // the scan's signals recorded), waits `settleMs` so that the phase is in the
 // middle of its work, sets the stop flag and waits for `scan` to return.
 // The stop flag is left as the scan left it. The reads are counted through
-// the failing source, installed here over the provider in use (the scan must
-// open its source after this call); a hook the test set is still called.
+// the failing source (ReadsAroundStop; the scan must open its source after
+// this call).
 inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::function<bool()>& inPhase,
                                   int settleMs = 200, int timeoutMs = 60000)
 {
     StopTiming t;
-    test_support::installFailingSource();
-    std::atomic<std::uint64_t> before{0};
-    std::atomic<std::uint64_t> after{0};
-    std::atomic<int> readsAfter{0};
     std::atomic<bool> stopAsked{false};
-    auto& reads = test_support::failingReads();
-    const auto testHook = reads.onReadRange;
-    reads.onReadRange = [&, testHook](std::uint64_t offset, std::uint64_t bytes) {
-        if (stopAsked.load()) {
-            after += bytes;
-            ++readsAfter;
-        } else {
-            before += bytes;
-        }
-        if (testHook)
-            testHook(offset, bytes);
-    };
+    const ReadsAroundStop counted([&] { return stopAsked.load(); });
     std::atomic<bool> done{false};
     std::thread worker([&] {
         scan();
@@ -81,10 +118,7 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
     t.returned = spinUntil([&] { return done.load(); }, timeoutMs);
     t.returnMs = clock.elapsed();
     worker.join();
-    reads.onReadRange = testHook;
-    t.bytesBeforeStop = before.load();
-    t.bytesAfterStop = after.load();
-    t.readsAfterStop = readsAfter.load();
+    counted.fill(t);
     std::printf("[ stop     ] %llu bytes read before the stop, %llu in %d reads after; returned in %lld ms\n",
                 static_cast<unsigned long long>(t.bytesBeforeStop), static_cast<unsigned long long>(t.bytesAfterStop),
                 t.readsAfterStop, static_cast<long long>(t.returnMs));
@@ -100,24 +134,26 @@ inline void ExpectStopTookEffect(const StopTiming& t, std::uint64_t bound = kRea
     EXPECT_LE(t.readsAfterStop, readsBound) << "the scan read on after the stop";
 }
 
+inline void ReadsAroundStop::expectStopTookEffect() const
+{
+    StopTiming t;
+    fill(t);
+    ExpectStopTookEffect(t);
+}
+
 // A stop asked from inside a read of a slow source, as the user's Yes lands
 // while a run (a search, a save, an image) reads: every read takes
 // `readMs`; the first read for which `stopHere(offset, n)` holds (n counts
 // the reads from 1) sets the stop flag, and the reads that start after it
 // count as after the stop. With `ask` false that read only marks the point
 // and the run goes on: what it reads after the mark is what a stop there
-// spares. Hooks the failing source's reads (installed by the test) while it
-// lives; a hook the test set is still called.
+// spares. Counts the reads (ReadsAroundStop) while it lives.
 class StopAtRead {
 public:
     StopAtRead(std::function<bool(std::uint64_t offset, int read)> stopHere, int readMs, bool ask = true)
         : m_stopHere(std::move(stopHere)), m_readMs(readMs), m_ask(ask)
     {
-        auto& reads = test_support::failingReads();
-        m_testHook = reads.onReadRange;
-        reads.onReadRange = [this](std::uint64_t offset, std::uint64_t bytes) { read(offset, bytes); };
     }
-    ~StopAtRead() { test_support::failingReads().onReadRange = m_testHook; }
     StopAtRead(const StopAtRead&) = delete;
     StopAtRead& operator=(const StopAtRead&) = delete;
 
@@ -128,9 +164,7 @@ public:
         StopTiming t;
         t.reached = t.stoppedInPhase = t.returned = m_reached.load();
         t.returnMs = t.reached ? m_clock.elapsed() : 0;
-        t.bytesBeforeStop = m_before.load();
-        t.bytesAfterStop = m_after.load();
-        t.readsAfterStop = m_readsAfter.load();
+        m_counted.fill(t);
         std::printf("[ %-8s ] %llu bytes read before the %s, %llu in %d reads after%s%lld ms\n",
                     m_ask ? "stop" : "no stop", static_cast<unsigned long long>(t.bytesBeforeStop),
                     m_ask ? "stop" : "point of the stop", static_cast<unsigned long long>(t.bytesAfterStop),
@@ -139,15 +173,10 @@ public:
     }
 
 private:
-    void read(std::uint64_t offset, std::uint64_t bytes)
+    // Every read, once counted.
+    void read(std::uint64_t offset)
     {
         const int n = ++m_reads;
-        if (m_reached.load()) {
-            m_after += bytes;
-            ++m_readsAfter;
-        } else {
-            m_before += bytes;
-        }
         if (m_readMs > 0)
             QThread::msleep(static_cast<unsigned long>(m_readMs));
         if (!m_reached.load() && m_stopHere(offset, n) && !m_reached.exchange(true)) {
@@ -155,20 +184,17 @@ private:
             if (m_ask)
                 GlobalAppInstance().scan.StopRequested = 1;
         }
-        if (m_testHook)
-            m_testHook(offset, bytes);
     }
 
     std::function<bool(std::uint64_t, int)> m_stopHere;
     int m_readMs;
     bool m_ask;
-    std::function<void(std::uint64_t, std::uint64_t)> m_testHook;
     std::atomic<int> m_reads{0};
     std::atomic<bool> m_reached{false};
-    std::atomic<std::uint64_t> m_before{0};
-    std::atomic<std::uint64_t> m_after{0};
-    std::atomic<int> m_readsAfter{0};
     QElapsedTimer m_clock;
+    // Last: it hooks the reads once the members it calls are made.
+    ReadsAroundStop m_counted{[this] { return m_reached.load(); },
+                              [this](std::uint64_t offset, std::uint64_t) { read(offset); }};
 };
 
 // A run let go on past the stop's point (StopAtRead without `ask`) read more
