@@ -8,7 +8,7 @@
 // resident memory of the scan into the store.
 //
 //   ext_quick_bench [WORKDIR] [--no-million]
-//   ext_quick_bench [WORKDIR] --used [--million]
+//   ext_quick_bench [WORKDIR] --used [--million] [--once]
 //
 // With --used it measures instead the bytes the scans read on a volume of a
 // disk in use (needs root): 2 GiB ext4 made by make_used_image.sh through
@@ -18,7 +18,9 @@
 // 1,000,000 with 1 KiB blocks. It prints the bytes and reads of the quick
 // scan against its inode tables in use and folders' blocks (aim: at most
 // twice the tables plus the folders), its time against fls -r -p, and the
-// bytes the deep scan reads against the volume's (aim: about once).
+// bytes the deep scan reads against the volume's (aim: about once). With
+// --once it runs one quick scan and nothing else (for strace -c -f -e
+// trace=pread64 to count its reads).
 //
 // The trees and images are made in WORKDIR (default: ./ext-quick-work) on
 // the first run and kept for later runs (the tree is removed once the image
@@ -204,7 +206,7 @@ double countedScan(const QString& image, bool deep, std::uint64_t& bytes, std::u
     return s;
 }
 
-int measureUsed(const QString& work, bool million)
+int measureUsed(const QString& work, bool million, bool once)
 {
     struct Shape {
         int folders, perFolder, blockBytes;
@@ -222,11 +224,20 @@ int measureUsed(const QString& work, bool million)
         const double mib = 1024.0 * 1024.0;
         std::uint64_t bytes = 0;
         std::uint64_t entries = 0;
+        if (once) {
+            const double s = countedScan(image, false, bytes, entries);
+            std::printf("used ext4, %llu entries, %d-byte blocks: one quick scan read %.1f MiB in %.3f s\n",
+                        static_cast<unsigned long long>(sizes[2]), shape.blockBytes, bytes / mib, s);
+            continue;
+        }
         double best = -1;
+        bench::resetPeakResident();
+        const long beforeKiB = bench::peakResidentKiB();
         for (int run = 0; run < kRuns; ++run) {
             const double s = countedScan(image, false, bytes, entries);
             best = best < 0 ? s : std::min(best, s);
         }
+        const long peakKiB = bench::peakResidentKiB();
         const double fls = timeFls(image);
         std::printf("used ext4, %llu entries in %d folders written in turns, %d-byte blocks:\n",
                     static_cast<unsigned long long>(sizes[2]), shape.folders, shape.blockBytes);
@@ -236,6 +247,9 @@ int measureUsed(const QString& work, bool million)
                     static_cast<unsigned long long>(entries));
         std::printf("  quick scan %.3f s, fls -r -p %.3f s, our time / fls %.2f (aim <= 1)\n", best, fls,
                     fls > 0 ? best / fls : 0.0);
+        std::printf("  peak resident memory %.1f MB during the quick scans (%.1f MB before them), into a sink that "
+                    "counts\n",
+                    peakKiB / 1024.0, beforeKiB / 1024.0);
         std::uint64_t deepEntries = 0;
         const double deep = countedScan(image, true, bytes, deepEntries);
         const double volume = static_cast<double>(QFileInfo(image).size());
@@ -257,7 +271,7 @@ int main(int argc, char** argv)
             .absoluteFilePath();
     QDir().mkpath(work);
     if (args.contains(QStringLiteral("--used")))
-        return measureUsed(work, args.contains(QStringLiteral("--million")));
+        return measureUsed(work, args.contains(QStringLiteral("--million")), args.contains(QStringLiteral("--once")));
     std::vector<Measured> results;
     for (int files : {10000, 100000}) {
         QString image;

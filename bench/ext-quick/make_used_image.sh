@@ -7,10 +7,11 @@
 #   make_used_image.sh IMAGE FOLDERS FILES_PER_FOLDER BLOCK_BYTES
 #
 # IMAGE is 2 GiB (a sparse file) with an inode for every 4 KiB (1 KiB
-# blocks: one for every 2 KiB). IMAGE.sizes gets three numbers: the bytes of
-# the inode tables in use (each group's inodes up to the last one ever
-# used: all of them but those dumpe2fs counts as unused), the bytes of all
-# folders' blocks, and the entries under the root besides lost+found.
+# blocks: one for every 1.5 KiB, room for 1,100,000 files). IMAGE.sizes
+# gets three numbers: the bytes of the inode tables in use (each group's
+# inodes up to the last one ever used: all of them but those dumpe2fs
+# counts as unused), the bytes of all folders' blocks, and the entries
+# under the root besides lost+found.
 # Needs root and a loop device.
 set -euo pipefail
 image=${1:?usage: make_used_image.sh IMAGE FOLDERS FILES_PER_FOLDER BLOCK_BYTES}
@@ -18,7 +19,7 @@ folders=${2:?}
 files=${3:?}
 block=${4:?}
 PATH=$PATH:/sbin:/usr/sbin
-ratio=$((block == 1024 ? 2048 : 4096))
+ratio=$((block == 1024 ? 1536 : 4096))
 rm -f "$image" "$image.sizes"
 mke2fs -q -F -t ext4 -b "$block" -I 256 -i "$ratio" "$image" 2G
 mnt=$(mktemp -d)
