@@ -250,6 +250,14 @@ int measureUsed(const QString& work, bool million, bool once)
         std::printf("  peak resident memory %.1f MB during the quick scans (%.1f MB before them), into a sink that "
                     "counts\n",
                     peakKiB / 1024.0, beforeKiB / 1024.0);
+        std::uint64_t storedEntries = 0;
+        bench::resetPeakResident();
+        const long storeBeforeKiB = bench::peakResidentKiB();
+        const double stored = timeQuickScan(image, storedEntries, true);
+        std::printf("  quick scan into the store %.3f s (%llu entries), peak resident memory %.1f MB (%.1f MB "
+                    "before it; aim < 300)\n",
+                    stored, static_cast<unsigned long long>(storedEntries), bench::peakResidentKiB() / 1024.0,
+                    storeBeforeKiB / 1024.0);
         std::uint64_t deepEntries = 0;
         const double deep = countedScan(image, true, bytes, deepEntries);
         const double volume = static_cast<double>(QFileInfo(image).size());
