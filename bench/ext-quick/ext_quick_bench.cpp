@@ -8,6 +8,19 @@
 // resident memory of the scan into the store.
 //
 //   ext_quick_bench [WORKDIR] [--no-million]
+//   ext_quick_bench [WORKDIR] --used [--million] [--once]
+//
+// With --used it measures instead the bytes the scans read on a volume of a
+// disk in use (needs root): 2 GiB ext4 made by make_used_image.sh through
+// the kernel's driver, 1,000 folders whose files were written in turns (so
+// that each folder's inodes lie spread over the inode tables), every tenth
+// file deleted: 200,000 files with 4 KiB blocks, with --million also
+// 1,000,000 with 1 KiB blocks. It prints the bytes and reads of the quick
+// scan against its inode tables in use and folders' blocks (aim: at most
+// twice the tables plus the folders), its time against fls -r -p, and the
+// bytes the deep scan reads against the volume's (aim: about once). With
+// --once it runs one quick scan and nothing else (for strace -c -f -e
+// trace=pread64 to count its reads).
 //
 // The trees and images are made in WORKDIR (default: ./ext-quick-work) on
 // the first run and kept for later runs (the tree is removed once the image
@@ -18,6 +31,7 @@
 // listing to a pipe that is read and dropped, the engine its entries to a
 // sink that counts them.
 #include "bench/common/bench_tools.h"
+#include "bench/common/counting_provider.h"
 #include "core/global_app.h"
 #include "engines/ext/linux_file_sys.h"
 #include "platform/block_device_providers.h"
@@ -142,6 +156,117 @@ Measured measureImage(const QString& image)
     return m;
 }
 
+// The used volume of `folders` folders of `perFolder` files written in
+// turns; its sizes (inode tables in use, folders' blocks, entries) from the
+// script's side file.
+bool makeUsedImage(const QString& work, int folders, int perFolder, int blockBytes, QString& image,
+                   std::uint64_t sizes[3])
+{
+    image = QDir(work).filePath(QStringLiteral("used-%1x%2-%3.img").arg(folders).arg(perFolder).arg(blockBytes));
+    if (!QFileInfo::exists(image + QStringLiteral(".sizes")) &&
+        !bench::runTool(QStringLiteral("bash"), {QStringLiteral(QDR_USED_IMAGE_SCRIPT), image, QString::number(folders),
+                                                 QString::number(perFolder), QString::number(blockBytes)}))
+        return false;
+    QFile f(image + QStringLiteral(".sizes"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> words = f.readAll().simplified().split(' ');
+    if (words.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        sizes[i] = words[i].toULongLong();
+    return true;
+}
+
+// One scan of `image` through the counting provider: seconds, bytes read,
+// entries.
+double countedScan(const QString& image, bool deep, std::uint64_t& bytes, std::uint64_t& entries)
+{
+    auto provider = std::make_unique<bench::CountingProvider>(image);
+    provider->bindVolumeSlot(0, image);
+    platform::installBlockDeviceProvider(std::move(provider));
+    LinuxFileSys engine;
+    CountingSink sink;
+    engine.setSink(&sink);
+    ExtSource source;
+    source.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    engine.volume().AttachSource(source);
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.StopRequested = 0;
+    app.scan.DeepScanFlag = deep ? 1 : 0;
+    bench::bytesRead() = 0;
+    QElapsedTimer t;
+    t.start();
+    engine.Init();
+    deep ? engine.DeepScan() : engine.QuickScan();
+    const double s = t.nsecsElapsed() / 1e9;
+    app.scan.DeepScanFlag = 0;
+    bytes = bench::bytesRead().load();
+    entries = sink.entries;
+    return s;
+}
+
+int measureUsed(const QString& work, bool million, bool once)
+{
+    struct Shape {
+        int folders, perFolder, blockBytes;
+    };
+    std::vector<Shape> shapes{{1000, 222, 4096}};
+    if (million)
+        shapes.push_back({1000, 1111, 1024});
+    for (const Shape& shape : shapes) {
+        QString image;
+        std::uint64_t sizes[3] = {};
+        if (!makeUsedImage(work, shape.folders, shape.perFolder, shape.blockBytes, image, sizes)) {
+            std::fputs("ext-quick: the used image could not be made (root and a loop device are needed)\n", stderr);
+            return 1;
+        }
+        const double mib = 1024.0 * 1024.0;
+        std::uint64_t bytes = 0;
+        std::uint64_t entries = 0;
+        if (once) {
+            const double s = countedScan(image, false, bytes, entries);
+            std::printf("used ext4, %llu entries, %d-byte blocks: one quick scan read %.1f MiB in %.3f s\n",
+                        static_cast<unsigned long long>(sizes[2]), shape.blockBytes, bytes / mib, s);
+            continue;
+        }
+        double best = -1;
+        bench::resetPeakResident();
+        const long beforeKiB = bench::peakResidentKiB();
+        for (int run = 0; run < kRuns; ++run) {
+            const double s = countedScan(image, false, bytes, entries);
+            best = best < 0 ? s : std::min(best, s);
+        }
+        const long peakKiB = bench::peakResidentKiB();
+        const double fls = timeFls(image);
+        std::printf("used ext4, %llu entries in %d folders written in turns, %d-byte blocks:\n",
+                    static_cast<unsigned long long>(sizes[2]), shape.folders, shape.blockBytes);
+        std::printf("  quick scan read %.1f MiB (inode tables in use %.1f MiB, folders %.1f MiB; "
+                    "%.2f x (tables + folders), aim <= 2 x tables + folders), listed %llu\n",
+                    bytes / mib, sizes[0] / mib, sizes[1] / mib, double(bytes) / double(sizes[0] + sizes[1]),
+                    static_cast<unsigned long long>(entries));
+        std::printf("  quick scan %.3f s, fls -r -p %.3f s, our time / fls %.2f (aim <= 1)\n", best, fls,
+                    fls > 0 ? best / fls : 0.0);
+        std::printf("  peak resident memory %.1f MB during the quick scans (%.1f MB before them), into a sink that "
+                    "counts\n",
+                    peakKiB / 1024.0, beforeKiB / 1024.0);
+        std::uint64_t storedEntries = 0;
+        bench::resetPeakResident();
+        const long storeBeforeKiB = bench::peakResidentKiB();
+        const double stored = timeQuickScan(image, storedEntries, true);
+        std::printf("  quick scan into the store %.3f s (%llu entries), peak resident memory %.1f MB (%.1f MB "
+                    "before it; aim < 300)\n",
+                    stored, static_cast<unsigned long long>(storedEntries), bench::peakResidentKiB() / 1024.0,
+                    storeBeforeKiB / 1024.0);
+        std::uint64_t deepEntries = 0;
+        const double deep = countedScan(image, true, bytes, deepEntries);
+        const double volume = static_cast<double>(QFileInfo(image).size());
+        std::printf("  deep scan read %.1f MiB of a %.1f MiB volume (x%.2f), %.3f s, listed %llu\n", bytes / mib,
+                    volume / mib, bytes / volume, deep, static_cast<unsigned long long>(deepEntries));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,6 +278,8 @@ int main(int argc, char** argv)
         QFileInfo(args.size() > 1 && !args[1].startsWith(QLatin1Char('-')) ? args[1] : QStringLiteral("ext-quick-work"))
             .absoluteFilePath();
     QDir().mkpath(work);
+    if (args.contains(QStringLiteral("--used")))
+        return measureUsed(work, args.contains(QStringLiteral("--million")), args.contains(QStringLiteral("--once")));
     std::vector<Measured> results;
     for (int files : {10000, 100000}) {
         QString image;

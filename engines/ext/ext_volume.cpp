@@ -601,31 +601,12 @@ bool ExtVolume::LoadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* 
     const std::size_t within = static_cast<std::size_t>(offset % 512);
     const std::uint32_t sectors = static_cast<std::uint32_t>((within + InodeSize + 511) / 512);
     if (cache) {
-        const bool held = cache->sectors != 0 && sector >= cache->firstSector &&
-                          sector + sectors <= cache->firstSector + cache->sectors;
-        if (!held) {
-            // A chunk from this sector, within the group's table; a chunk
-            // that cannot be read whole is read sector by sector, and only
-            // the inodes in the sectors that stay unreadable are lost.
-            const std::uint64_t tableSectors =
-                (static_cast<std::uint64_t>(InodesPerGroup) * InodeSize + 511) / 512;
-            const std::uint64_t left = GroupList[group].inodeTableSector + tableSectors - sector;
-            cache->firstSector = sector;
-            cache->sectors = static_cast<std::uint32_t>(
-                std::max<std::uint64_t>(std::min<std::uint64_t>(ExtInodeCache::kChunkSectors, left), sectors));
-            // Not cleared first: a sector the read does not give is marked
-            // bad, and no inode is taken from it.
-            cache->bytes.resize(static_cast<std::size_t>(cache->sectors) * 512);
-            const std::uint64_t absolute = VolumeStartSector + sector;
-            if (absolute < sector || absolute + cache->sectors > VolumeEndSector) {
-                cache->sectors = 0;
-                return LoadInode(number, out, nullptr, unreadable);
-            }
-            readRetrying(absolute, cache->sectors, cache->bytes.data(), &cache->bad);
-        }
-        const std::size_t first = static_cast<std::size_t>(sector - cache->firstSector);
+        const ExtInodeCache::Chunk* chunk = inodeChunk(*cache, group, sector, sectors);
+        if (!chunk)
+            return LoadInode(number, out, nullptr, unreadable);
+        const std::size_t first = static_cast<std::size_t>(sector - chunk->firstSector);
         for (std::size_t i = first; i < first + sectors; ++i) {
-            if (cache->bad[i]) {
+            if (chunk->bad[i]) {
                 if (unreadable)
                     *unreadable = true;
                 return false;
@@ -633,7 +614,7 @@ bool ExtVolume::LoadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* 
         }
         // Assigned over the bytes `out` held: an inode filled again and
         // again keeps its buffer.
-        const std::uint8_t* from = cache->bytes.data() + first * 512 + within;
+        const std::uint8_t* from = chunk->bytes.data() + first * 512 + within;
         out.number = number;
         out.bytes.assign(from, from + InodeSize);
         return true;
@@ -648,6 +629,75 @@ bool ExtVolume::LoadInode(std::uint32_t number, ext::Inode& out, ExtInodeCache* 
     out.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
                      buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
     return true;
+}
+
+const ExtInodeCache::Chunk* ExtVolume::inodeChunk(ExtInodeCache& cache, std::uint32_t group, std::uint64_t sector,
+                                                   std::uint32_t sectors)
+{
+    ++cache.uses;
+    for (ExtInodeCache::Chunk& chunk : cache.chunks) {
+        if (chunk.sectors != 0 && sector >= chunk.firstSector && sector + sectors <= chunk.firstSector + chunk.sectors) {
+            chunk.lastUse = cache.uses;
+            return &chunk;
+        }
+    }
+    // The aligned piece of the table that holds the inode: a block, 4 KiB
+    // at least (the table starts on a block, and no inode crosses a piece).
+    const std::uint64_t table = GroupList[group].inodeTableSector;
+    const std::uint64_t tableSectors = (static_cast<std::uint64_t>(InodesPerGroup) * InodeSize + 511) / 512;
+    const std::uint64_t unit = std::max<std::uint32_t>(SectorsPerBlock, 8);
+    const std::uint64_t first = table + (sector - table) / unit * unit;
+    const std::uint64_t tableEnd = table + tableSectors;
+    auto pieceEnd = [&](std::uint64_t s, std::uint32_t n) {
+        return std::min<std::uint64_t>(tableEnd, std::max<std::uint64_t>(first + ((s - first) / unit + 1) * unit, s + n));
+    };
+    std::uint64_t end = pieceEnd(sector, sectors);
+    // Reaching on over the inodes the walk asks for next that lie close
+    // behind, in this group's table.
+    for (const std::uint32_t next : cache.ahead) {
+        if (next == 0 || next > InodeCount)
+            continue;
+        if ((next - 1) / InodesPerGroup != group)
+            break;
+        const std::uint64_t offset = static_cast<std::uint64_t>((next - 1) % InodesPerGroup) * InodeSize;
+        const std::uint64_t at = table + offset / 512;
+        if (at < first)
+            continue;
+        const std::uint32_t n = static_cast<std::uint32_t>((offset % 512 + InodeSize + 511) / 512);
+        if (at + n <= end)
+            continue;
+        const std::uint64_t reach = pieceEnd(at, n);
+        if (at > end + ExtInodeCache::kGapSectors || reach - first > ExtInodeCache::kChunkSectors)
+            break;
+        end = reach;
+    }
+    // A source that ends inside the table: the piece ends with it.
+    const std::uint64_t absolute = VolumeStartSector + first;
+    if (absolute < first || absolute >= VolumeEndSector)
+        return nullptr;
+    end = std::min(end, first + (VolumeEndSector - absolute));
+    if (end < sector + sectors)
+        return nullptr;
+    // The least recently used piece gives way.
+    ExtInodeCache::Chunk* chunk = nullptr;
+    if (cache.chunks.size() < ExtInodeCache::kChunks) {
+        chunk = &cache.chunks.emplace_back();
+    } else {
+        chunk = &cache.chunks.front();
+        for (ExtInodeCache::Chunk& c : cache.chunks)
+            if (c.lastUse < chunk->lastUse)
+                chunk = &c;
+    }
+    chunk->firstSector = first;
+    chunk->sectors = static_cast<std::uint32_t>(end - first);
+    chunk->lastUse = cache.uses;
+    // Not cleared first: a sector the read does not give is marked bad,
+    // and no inode is taken from it. A piece that cannot be read whole is
+    // read sector by sector, and only the inodes in the sectors that stay
+    // unreadable are lost.
+    chunk->bytes.resize(static_cast<std::size_t>(chunk->sectors) * 512);
+    readRetrying(absolute, chunk->sectors, chunk->bytes.data(), &chunk->bad);
+    return chunk;
 }
 
 std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCache* cache, bool* unreadable)

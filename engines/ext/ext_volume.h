@@ -27,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct DriveListNode;
@@ -91,15 +92,32 @@ struct ExtSource {
     std::uint64_t alternativeSuperblockSector = 0;   // absolute; 0 when none is known
 };
 
-// Inode-table sectors a walk read last, so that the inodes of one folder
-// (which usually lie side by side) cost one read per chunk, not one each.
-// One per thread: it is not shared.
+// Inode-table sectors a scan read, kept so that each is read about once.
+// A lookup that misses reads the aligned piece of the table that holds the
+// inode (a block, 4 KiB at least); when the walk tells which inodes it asks
+// for next (`ahead`, in ascending order, as a walk that visits its entries
+// in table order does), the same read reaches on over those that lie close
+// behind, up to kChunkSectors, so that a table read front to back costs a
+// few large reads. A few pieces are kept, the least recently used one
+// giving way. One per thread: it is not shared.
 struct ExtInodeCache {
-    static constexpr std::uint32_t kChunkSectors = 512;   // 256 KiB: 1,024 inodes of 256 bytes
-    std::uint64_t firstSector = 0;
-    std::uint32_t sectors = 0;   // 0: empty
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> bad;   // per sector: 1 when it could not be read
+    static constexpr std::uint32_t kChunkSectors = 512;   // 256 KiB: the most one read takes
+    // Wanted inodes this close behind the last one read come in the same
+    // request (the sectors between them are in use too).
+    static constexpr std::uint32_t kGapSectors = 128;
+    static constexpr std::size_t kChunks = 16;
+    struct Chunk {
+        std::uint64_t firstSector = 0;
+        std::uint32_t sectors = 0;   // 0: empty
+        std::uint64_t lastUse = 0;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bad;   // per sector: 1 when it could not be read
+    };
+    std::vector<Chunk> chunks;
+    std::uint64_t uses = 0;
+    // The inode numbers the walk asks for after the current one, ascending;
+    // empty when it does not know.
+    std::span<const std::uint32_t> ahead;
 };
 
 class ExtVolume : public SourceVolume {
@@ -262,6 +280,11 @@ private:
     // Absolute sector that holds group `group`'s descriptor.
     std::optional<std::uint64_t> descriptorSector(std::uint32_t group) const;
     void setInodeGeometry();
+    // The cache's piece that holds sectors [sector, sector + sectors) of
+    // group `group`'s inode table, read when none does; null when the
+    // piece cannot be asked for.
+    const ExtInodeCache::Chunk* inodeChunk(ExtInodeCache& cache, std::uint32_t group, std::uint64_t sector,
+                                           std::uint32_t sectors);
 
     void ReadExtentNode(MapWalk& walk, std::uint64_t block, std::uint16_t depth);
     void walkExtentEntries(MapWalk& walk, const ext::ExtentNode& node);

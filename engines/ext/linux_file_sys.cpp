@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -498,19 +501,29 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
 
 bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
 {
-    struct Frame {
+    // The tree is walked a level at a time, and the entries of all the
+    // folders of one level are met in inode order: the inode tables are
+    // read front to back about once per level, whatever order the folders
+    // list their entries in (the files of folders written in turns lie far
+    // apart in the tables, each folder's spread over all of them). A
+    // folder's entries are read when it is met, before it is reported, and
+    // walked with the next level.
+    struct Folder {
         std::uint32_t inode = 0;
         ext::DirListing entries;
-        std::size_t next = 0;
     };
-    // Frames above `depth` are spare: their listings keep their buffers for
-    // the next folder read at that depth.
-    std::vector<Frame> stack;
-    std::size_t depth = 0;
+    struct Met {
+        std::uint32_t inode = 0;
+        std::uint32_t folder = 0;   // in the level
+        std::uint32_t entry = 0;    // in the folder's listing
+    };
     m_walkedInodes.insert(inode);
     MarkReached(inode);
-    stack.push_back({inode, std::move(entries), 0});
-    depth = 1;
+    std::vector<Folder> level;
+    level.push_back({inode, std::move(entries)});
+    std::vector<Folder> nextLevel;
+    std::vector<Met> order;
+    std::vector<std::uint32_t> wanted;
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
     // A cut source holds less than the file system: its own size counts.
     const std::uint64_t fileSystemBytes = m_volume.blockCount() * m_volume.blockBytes();
@@ -520,99 +533,107 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, ext::DirListing entries)
     ext::Inode child;
     QString name;
     ext::DirListing read;
-    while (depth != 0 && !StopRequested()) {
-        Frame& frame = stack[depth - 1];
-        if (frame.next >= frame.entries.size()) {
-            --depth;
-            continue;
-        }
-        const ext::DirListing::Entry entry = frame.entries.entries[frame.next++];
-        const char* entryName = frame.entries.name(entry);
-        const std::uint32_t parent = frame.inode;
-        MarkReached(entry.inode);
-        bool inodeUnreadable = false;
-        if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache, &inodeUnreadable)) {
-            // Met all the same (an empty file, a short symbolic link, a
-            // device), unless it is a folder walked already.
-            const bool walked = m_walkedInodes.count(entry.inode) != 0;
-            if (!walked)
-                ++m_progressDone;
-            if (inodeUnreadable && !walked) {
-                // Its name is known, its inode is not: listed, flagged, with
-                // nothing to read back.
-                FoundEntryRecord record;
-                record.id = entry.inode;
-                record.parentId = parent;
-                record.fsCode = kEntryExt;
-                record.flags |= kEntryPartlyUnreadable;
-                const bool folder = entry.fileType == ext::kDirEntryDirectory;
-                record.attributes = folder ? kAttrFolder : kAttrFile;
-                if (folder) {
-                    m_walkedInodes.insert(entry.inode);
-                    NoteSeekingFolder(entry.inode, parent);
+    for (std::size_t depth = 1; !level.empty() && !StopRequested(); ++depth) {
+        order.clear();
+        for (std::size_t f = 0; f < level.size(); ++f)
+            for (std::size_t e = 0; e < level[f].entries.size(); ++e)
+                order.push_back({level[f].entries.entries[e].inode, static_cast<std::uint32_t>(f),
+                                 static_cast<std::uint32_t>(e)});
+        std::sort(order.begin(), order.end(), [](const Met& a, const Met& b) {
+            return std::tie(a.inode, a.folder, a.entry) < std::tie(b.inode, b.folder, b.entry);
+        });
+        wanted.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            wanted[k] = order[k].inode;
+        const bool descendLevel = depth <= limits::kMaxExtWalkDepth;
+        for (std::size_t k = 0; k < order.size() && !StopRequested(); ++k) {
+            const Folder& frame = level[order[k].folder];
+            const ext::DirListing::Entry entry = frame.entries.entries[order[k].entry];
+            const char* entryName = frame.entries.name(entry);
+            const std::uint32_t parent = frame.inode;
+            MarkReached(entry.inode);
+            bool inodeUnreadable = false;
+            m_inodeCache.ahead = std::span<const std::uint32_t>(wanted).subspan(k + 1);
+            if (!m_volume.ReadInode(entry.inode, child, &m_inodeCache, &inodeUnreadable)) {
+                // Met all the same (an empty file, a short symbolic link, a
+                // device), unless it is a folder walked already.
+                const bool walked = m_walkedInodes.count(entry.inode) != 0;
+                if (!walked)
+                    ++m_progressDone;
+                if (inodeUnreadable && !walked) {
+                    // Its name is known, its inode is not: listed, flagged,
+                    // with nothing to read back.
+                    FoundEntryRecord record;
+                    record.id = entry.inode;
+                    record.parentId = parent;
+                    record.fsCode = kEntryExt;
+                    record.flags |= kEntryPartlyUnreadable;
+                    const bool folder = entry.fileType == ext::kDirEntryDirectory;
+                    record.attributes = folder ? kAttrFolder : kAttrFile;
+                    if (folder) {
+                        m_walkedInodes.insert(entry.inode);
+                        NoteSeekingFolder(entry.inode, parent);
+                    }
+                    ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
+                    ReportListed(record, name);
+                    reported = true;
                 }
-                ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
-                ReportListed(record, name);
-                reported = true;
+                continue;
             }
-            continue;
-        }
-        FoundEntryRecord record;
-        record.id = entry.inode;
-        record.parentId = parent;
-        record.size = child.size();
-        record.modifyTime = child.mtime();
-        record.createTime = child.ctime();
-        record.fsCode = kEntryExt;
-        record.startLocation = StartLocation(child);
-        const bool folder = entry.fileType == ext::kDirEntryDirectory ||
-                            (entry.fileType == 0 && child.isDirectory());
-        if (folder) {
-            record.attributes = kAttrFolder;
-            record.size = 0;
-            if (!m_walkedInodes.insert(entry.inode).second)
-                continue;   // met before: reported and walked once
-            WalkedDirList.push_back({record.startLocation, entry.inode});
-            if (entry.inode == 2)
-                continue;
-            ++m_progressDone;
-        } else {
-            record.attributes = kAttrFile;
-            // A file's other names are no new work.
-            if (child.linksCount() < 2 || m_linkedInodes.insert(entry.inode).second)
+            FoundEntryRecord record;
+            record.id = entry.inode;
+            record.parentId = parent;
+            record.size = child.size();
+            record.modifyTime = child.mtime();
+            record.createTime = child.ctime();
+            record.fsCode = kEntryExt;
+            record.startLocation = StartLocation(child);
+            const bool folder = entry.fileType == ext::kDirEntryDirectory ||
+                                (entry.fileType == 0 && child.isDirectory());
+            if (folder) {
+                record.attributes = kAttrFolder;
+                record.size = 0;
+                if (!m_walkedInodes.insert(entry.inode).second)
+                    continue;   // met before: reported and walked once
+                WalkedDirList.push_back({record.startLocation, entry.inode});
+                if (entry.inode == 2)
+                    continue;
                 ++m_progressDone;
-            if (record.size >= volumeBytes && record.size >= fileSystemBytes)
-                continue;
-            // A node or indirect block of its map could not be read: part of
-            // its data cannot be located.
-            if (MapUnreadable(child))
-                record.flags |= kEntryPartlyUnreadable;
+            } else {
+                record.attributes = kAttrFile;
+                // A file's other names are no new work.
+                if (child.linksCount() < 2 || m_linkedInodes.insert(entry.inode).second)
+                    ++m_progressDone;
+                if (record.size >= volumeBytes && record.size >= fileSystemBytes)
+                    continue;
+                // A node or indirect block of its map could not be read: part
+                // of its data cannot be located.
+                if (MapUnreadable(child))
+                    record.flags |= kEntryPartlyUnreadable;
+            }
+            // A folder's entries are read before it is reported, so that one
+            // whose entries could not all be read is flagged.
+            const bool descend = folder && descendLevel;
+            if (descend) {
+                bool lost = false;
+                ReadDirectoryEntries(child, read, &lost);
+                if (lost)
+                    record.flags |= kEntryPartlyUnreadable;
+                // Blocks its map no longer gives are looked for on the volume.
+                if (m_lastMapUnreadable || m_lastMapIncomplete)
+                    NoteSeekingFolder(entry.inode, parent, &child);
+            }
+            ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
+            ReportListed(record, name);
+            reported = true;
+            if (descend && !read.empty())
+                nextLevel.push_back({entry.inode, std::exchange(read, {})});
         }
-        // A folder's entries are read before it is reported, so that one
-        // whose entries could not all be read is flagged.
-        const bool descend = folder && depth <= limits::kMaxExtWalkDepth;
-        if (descend) {
-            bool lost = false;
-            ReadDirectoryEntries(child, read, &lost);
-            if (lost)
-                record.flags |= kEntryPartlyUnreadable;
-            // Blocks its map no longer gives are looked for on the volume.
-            if (m_lastMapUnreadable || m_lastMapIncomplete)
-                NoteSeekingFolder(entry.inode, parent, &child);
-        }
-        ext::DecodeEntryNameInto(entryName, entry.nameLength, name);
-        ReportListed(record, name);
-        reported = true;
-        if (descend) {
-            if (depth == stack.size())
-                stack.emplace_back();
-            Frame& next = stack[depth++];
-            next.inode = entry.inode;
-            next.next = 0;
-            // The spare listing's buffers go to `read` for the next folder.
-            std::swap(next.entries, read);
-        }
+        m_inodeCache.ahead = {};
+        level.swap(nextLevel);
+        nextLevel.clear();
     }
+    m_inodeCache.ahead = {};
     return reported;
 }
 
