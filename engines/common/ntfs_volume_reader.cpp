@@ -359,15 +359,16 @@ std::optional<NtfsFileEntry> DescribeFileRecords(const NtfsFileRecords& file, st
         return std::nullopt;
     const std::vector<const std::uint8_t*> view = file.view();
     const std::uint8_t recordFlags = file.records.front()[22];
-    if (recordFlags > 3)
-        return std::nullopt;
-    const bool folder = (recordFlags & ntfs::kRecordDirectory) != 0;
+    const bool folder = recordFlags == 2 || recordFlags == 3;
+    // A record with other flags (a view index, as $ObjId and $Quota keep)
+    // is a file whose contents are its index: listed, of size 0.
+    const bool indexed = recordFlags > 1;
     NtfsFileEntry out;
     out.lost = file.lost(!folder, folder);
     // A file's contents are its unnamed data stream (named streams are
     // not the file); a folder's its index.
-    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, folder ? ntfs::kIndexAllocation : ntfs::kData);
-    const bool located = !pieces.empty() || (folder && ntfs::IndexRootOf(view));
+    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, indexed ? ntfs::kIndexAllocation : ntfs::kData);
+    const bool located = !pieces.empty() || (indexed && ntfs::IndexRootOf(view));
     if (!located && !out.lost)
         return std::nullopt;
     out.names = ntfs::FileNamesOf(view);
@@ -385,7 +386,7 @@ std::optional<NtfsFileEntry> DescribeFileRecords(const NtfsFileRecords& file, st
     r.modifyTime = times.modification;
     // The size and the compressed and encrypted bits are the unnamed data
     // stream's, as its first piece records them.
-    const ntfs::StreamSize stream = folder ? ntfs::StreamSize{} : ntfs::StreamSizeOf(view, pieces);
+    const ntfs::StreamSize stream = indexed ? ntfs::StreamSize{} : ntfs::StreamSizeOf(view, pieces);
     if (stream.dataFlags == 1)
         r.flags |= kEntryFragmented;
     else if (stream.dataFlags == 2)

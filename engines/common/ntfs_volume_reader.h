@@ -87,10 +87,10 @@ struct NtfsFileEntry {
     bool lost = false;           // what the entry shows lies partly in a record that could not be read
     bool dataOutside = false;    // a file whose data lies outside its records
 };
-// Nothing for a record that gives no entry: neither a file nor a folder
-// record, no data or index (unless lost with a record), no usable name
-// unless lost with one, the name ".", or a size not below `boundSectors`
-// sectors.
+// Nothing for a record that gives no entry: no data or index (unless lost
+// with a record), no usable name unless lost with one, the name ".", or a
+// size not below `boundSectors` sectors. A record that is neither a file's
+// nor a folder's (a view index) is a file of size 0.
 std::optional<NtfsFileEntry> DescribeFileRecords(const NtfsFileRecords& file, std::uint64_t boundSectors);
 
 // The `isFile` value of a record-table row that holds an extension record:
