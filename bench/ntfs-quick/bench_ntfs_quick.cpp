@@ -26,9 +26,9 @@
 // long name a Win32 one, so that the walk lists them and holds every file
 // until the record pass has read its record.
 //
-// After the timed runs one more scan into a store that is kept, as the
-// results window keeps it, measures the peak resident memory of the
-// process (aim: 10^6 files under 300 MB).
+// Before the timed runs one scan into a store that is kept, as the results
+// window keeps it, measures the peak resident memory of the process (aim:
+// 10^6 files under 300 MB).
 //
 //   bench_ntfs_quick [work-folder] [--sizes N,M,...] [--win32-names]
 #include "core/drive_records.h"
@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -137,6 +138,8 @@ std::pair<long, long> scanPeakKiB()
     QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store, [&store] { store.takeTreeBatches(); },
                      Qt::DirectConnection);
     GlobalAppInstance().scan.StopRequested = 0;
+    // What earlier scans freed goes back first, so that the peak is this scan's.
+    ::malloc_trim(0);
     bench::resetPeakResident();
     const long before = bench::peakResidentKiB();
     bench::quickScanInto<NTFileSys>(store);
@@ -185,6 +188,9 @@ int main(int argc, char** argv)
             return 1;
         }
         bench::dropCache(image);
+        // The memory first, before the timed runs have grown the heap.
+        selectImage(image);
+        peaks.push_back(scanPeakKiB());
         bench::QuickScanSize size;
         size.files = n;
         size.ours = quickScan(image);
@@ -198,7 +204,6 @@ int main(int argc, char** argv)
             return 1;
         }
         results.push_back(size);
-        peaks.push_back(scanPeakKiB());
     }
     bench::printQuickScanSizes("fls -r -p", results);
     for (std::size_t k = 0; k < results.size(); ++k)

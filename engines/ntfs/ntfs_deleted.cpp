@@ -166,6 +166,8 @@ void NTFileSys::SearchDeletedEntries()
         return !StopRequested();
     };
     ForEachMftBlockOnThreads(blocks, searchBlock, [this](std::uint32_t done) { Q_EMIT SetProgressValue(done); });
+    // Held files are read: their lookup goes before the listing fills the store.
+    heldByRecord = {};
     if (StopRequested()) {
         RecordMap = {};
         return;
