@@ -170,20 +170,18 @@ void NTFileSys::walkDeepFolder(std::uint32_t key, std::uint32_t id)
         std::size_t next;
     };
     auto reportFiles = [this](std::uint32_t parentKey, std::uint32_t parentId) {
-        const auto it = m_filesByParent.find(parentKey);
-        if (it == m_filesByParent.end()) {
-            reportLinks(parentKey, parentId);
-            return;
+        if (const auto it = m_filesByParent.find(parentKey); it != m_filesByParent.end()) {
+            for (std::size_t index : it->second) {
+                if (StopRequested())
+                    return;
+                NtfsRecordLocation& loc = ForeignRecordTable[index];
+                if (loc.done)
+                    continue;
+                addTableRecord(loc.sector, parentId, loc.id);
+                loc.done = 1;
+            }
         }
-        for (std::size_t index : it->second) {
-            if (StopRequested())
-                return;
-            NtfsRecordLocation& loc = ForeignRecordTable[index];
-            if (loc.done)
-                continue;
-            addTableRecord(loc.sector, parentId, loc.id);
-            loc.done = 1;
-        }
+        // The further names of files elsewhere that this folder holds.
         reportLinks(parentKey, parentId);
     };
     std::vector<Frame> stack{{key, id, 0}};

@@ -278,22 +278,9 @@ TEST_F(NtfsHardLinks, EachNameHasAnIdOfItsOwnThatReadsTheFile)
     const std::map<QString, QString> fls = flsFiles(v->image);
     for (const bool deep : {false, true}) {
         SCOPED_TRACE(deep ? "deep" : "quick");
-        ntfs_test::attachImageVolume(v->image);
-        ScanState& s = GlobalAppInstance().scan;
-        s.RecoverAllTypes = 1;
-        s.StopRequested = 0;
-        s.SignatureSearchEnabled = 0;
         NTFileSys engine;
         RecordingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.Reset();
-        engine.Init();
-        engine.AttachSource(false);
-        if (deep)
-            engine.DeepScan();
-        else
-            engine.QuickScan();
+        ntfs_test::scanImage(engine, sink, v->image, deep);
         std::map<std::uint32_t, const Found*> folders;
         std::set<std::uint32_t> ids;
         for (const Found& f : sink.entries) {
