@@ -10,6 +10,7 @@
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "core/unreadable_ranges.h"
 
 #include <algorithm>
@@ -456,16 +457,14 @@ void NTFileSys::ReportHeldFiles()
 
 void NTFileSys::startLinkIds()
 {
-    m_nextLinkId = std::max<std::uint32_t>(MftRecordCount(), 16);
+    // Past every record number a volume can have (and the "Lost Folders"
+    // just below them), so that no folder the scan names by a record
+    // number takes one.
+    m_nextLinkId = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(MftRecordCount(), limits::kMaxNtfsMftRecords));
 }
 
 std::uint32_t NTFileSys::linkEntryId()
 {
-    // Past the records, and never one of the folders the scans make.
-    for (;;) {
-        const std::uint32_t id = m_nextLinkId++;
-        if (id != kCategoryLostFolders && id != ReservedFolderId::kNtfsLostFolders &&
-            id != ReservedFolderId::kOtherFamilyFolders && id != RootRecord)
-            return id;
-    }
+    return m_nextLinkId++;
 }

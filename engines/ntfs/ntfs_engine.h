@@ -354,8 +354,9 @@ private:
     UnheldLinks checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
                                 std::span<const std::pair<std::uint32_t, std::size_t>> held);
     // Quick-scan entries are numbered by their records; a file's further
-    // names (hard links) take ids past the last record, each its own, while
-    // their start stays the record number the readers find the file by.
+    // names (hard links) take ids past every record number (2^28 up), each
+    // its own, while their start stays the record number the readers find
+    // the file by.
     std::uint32_t m_nextLinkId = 0;
     void startLinkIds();
     std::uint32_t linkEntryId();
