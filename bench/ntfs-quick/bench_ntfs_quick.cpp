@@ -20,9 +20,17 @@
 //
 // The images hold folders of 100 files each, written through the ntfs-3g
 // driver (a FUSE mount: needs root and /dev/fuse); they are made once in the
-// work folder and kept for later runs.
+// work folder and kept for later runs. The driver writes POSIX names, which
+// the index walk passes over (the record pass lists those files); with
+// --win32-names every folder and file is given a DOS name, which makes its
+// long name a Win32 one, so that the walk lists them and holds every file
+// until the record pass has read its record.
 //
-//   bench_ntfs_quick [work-folder] [--sizes N,M,...]
+// Before the timed runs one scan into a store that is kept, as the results
+// window keeps it, measures the peak resident memory of the process (aim:
+// 10^6 files under 300 MB).
+//
+//   bench_ntfs_quick [work-folder] [--sizes N,M,...] [--win32-names]
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -38,6 +46,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -52,8 +62,16 @@ bool run(const QString& program, const QStringList& args)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// An NTFS image with `files` files in folders of 100, made through a mount.
-bool makeImage(const QString& image, int files)
+// Gives `path` the DOS name `name`: its long name becomes a Win32 name.
+bool dosName(const QString& path, const QByteArray& name)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), "system.ntfs_dos_name", name.constData(),
+                      static_cast<std::size_t>(name.size()), 0) == 0;
+}
+
+// An NTFS image with `files` files in folders of 100, made through a mount;
+// with `win32`, every folder and file carries a DOS name.
+bool makeImage(const QString& image, int files, bool win32)
 {
     if (QFileInfo::exists(image))
         return true;
@@ -76,9 +94,12 @@ bool makeImage(const QString& image, int files)
     for (int i = 0; i < files && ok; ++i) {
         const QString folder = QStringLiteral("%1/d%2").arg(mount).arg(i / 100);
         if (i % 100 == 0)
-            ok = QDir().mkpath(folder);
-        QFile f(QStringLiteral("%1/file%2.txt").arg(folder).arg(i));
+            ok = QDir().mkpath(folder) && (!win32 || dosName(folder, QByteArray("D") + QByteArray::number(i / 100)));
+        const QString path = QStringLiteral("%1/file%2.txt").arg(folder).arg(i);
+        QFile f(path);
         ok = ok && f.open(QIODevice::WriteOnly) && f.write(body) == body.size();
+        f.close();
+        ok = ok && (!win32 || dosName(path, QByteArray("F") + QByteArray::number(i) + ".TXT"));
     }
     ok = run(QStringLiteral("umount"), {mount}) && ok;
     QDir().rmdir(mount);
@@ -108,6 +129,24 @@ bench::StoredScan quickScan(const QString& image)
     return bench::timeStoredScan(kRuns, bench::quickScanInto<NTFileSys>);
 }
 
+// The peak resident memory of the process over one more scan of the
+// current volume into a store that is kept to the end, in KiB, and the
+// resident memory before it.
+std::pair<long, long> scanPeakKiB()
+{
+    FoundEntryStore store(GlobalAppInstance());
+    QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store, [&store] { store.takeTreeBatches(); },
+                     Qt::DirectConnection);
+    GlobalAppInstance().scan.StopRequested = 0;
+    // What earlier scans freed goes back first, so that the peak is this scan's.
+    ::malloc_trim(0);
+    bench::resetPeakResident();
+    const long before = bench::peakResidentKiB();
+    bench::quickScanInto<NTFileSys>(store);
+    store.flushPending();
+    return {bench::peakResidentKiB(), before};
+}
+
 double flsSeconds(const QString& image)
 {
     QElapsedTimer t;
@@ -125,8 +164,11 @@ int main(int argc, char** argv)
     QStringList args = qapp.arguments().mid(1);
     QList<int> sizes{10000, 100000};
     QString work = QStringLiteral("/work/benchwork/ntfs-quick");
+    bool win32 = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--win32-names")) {
+            win32 = true;
+        } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
             for (const QString& s : args[++i].split(QLatin1Char(',')))
                 sizes << s.toInt();
@@ -136,14 +178,19 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(work);
     std::vector<bench::QuickScanSize> results;
+    std::vector<std::pair<long, long>> peaks;
     for (int n : sizes) {
-        const QString image = QDir(work).filePath(QStringLiteral("ntfs-%1.img").arg(n));
-        if (!makeImage(image, n)) {
+        const QString image =
+            QDir(work).filePath((win32 ? QStringLiteral("ntfs-win32-%1.img") : QStringLiteral("ntfs-%1.img")).arg(n));
+        if (!makeImage(image, n, win32)) {
             std::fprintf(stderr, "bench_ntfs_quick: cannot make %s (needs root, /dev/fuse, ntfs-3g)\n",
                          qPrintable(image));
             return 1;
         }
         bench::dropCache(image);
+        // The memory first, before the timed runs have grown the heap.
+        selectImage(image);
+        peaks.push_back(scanPeakKiB());
         bench::QuickScanSize size;
         size.files = n;
         size.ours = quickScan(image);
@@ -159,5 +206,9 @@ int main(int argc, char** argv)
         results.push_back(size);
     }
     bench::printQuickScanSizes("fls -r -p", results);
+    for (std::size_t k = 0; k < results.size(); ++k)
+        std::printf("%7d files%s: peak resident over a scan into a kept store %.1f MB (%.1f MB before it; aim for "
+                    "10^6 files: under 300 MB)\n",
+                    results[k].files, win32 ? " (Win32 names)" : "", peaks[k].first / 1024.0, peaks[k].second / 1024.0);
     return 0;
 }

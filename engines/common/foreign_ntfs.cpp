@@ -208,75 +208,32 @@ private:
     std::vector<std::uint64_t> m_indexClusters;
 };
 
-// What the listing shows of one file or folder.
+// What the listing shows of one file or folder: what its records give
+// (DescribeFileRecords), a file whose name lay in a record that is lost
+// named by its record number.
 struct Described {
     FoundEntryRecord r;          // id and parent id left 0
     QString name;
     std::uint32_t parent = 0;    // the parent's record number; 0 when no record names it
+    std::vector<ntfs::FileLink> links;   // the file's further names
     bool dataOutside = false;    // a file with data kept outside its records
 };
 
-// The entry a file's records give (ntfs::FileNamesOf, FileTimesOf and the
-// unnamed data's first piece over the base record and the extension records
-// read with it); nothing when they give none (no data or index, no name, a
-// damaged size). What lay in an extension record that is lost is missing
-// from the entry, which is then flagged partly unreadable; a file whose
-// name lay there is named by its record number.
 std::optional<Described> DescribeFile(const NtfsFileRecords& file, std::uint64_t sector,
                                       std::uint64_t volumeSectorCount)
 {
-    if (file.records.empty())
+    std::optional<NtfsFileEntry> described = DescribeFileRecords(file, volumeSectorCount);
+    if (!described)
         return std::nullopt;
-    const std::vector<const std::uint8_t*> view = file.view();
-    const std::uint8_t flags = file.records.front()[22];
-    const bool folder = flags == 2 || flags == 3;
-    const bool lost = file.lost(!folder, folder);
-    // A file's contents are its unnamed data stream (named streams are
-    // not the file); a folder's its index.
-    const std::vector<ntfs::StreamPiece> pieces =
-        ntfs::StreamPiecesOf(view, flags <= 1 ? ntfs::kData : ntfs::kIndexAllocation);
-    const bool located = !pieces.empty() || (flags > 1 && ntfs::IndexRootOf(view));
-    if (!located && !lost)
-        return std::nullopt;
-    const ntfs::FileNames names = ntfs::FileNamesOf(view);
     Described d;
-    if (names.longName)
-        d.name = *names.longName;
-    else if (names.firstName)
-        d.name = *names.firstName;
-    else if (!names.found && lost)
-        d.name = QString::number(file.numbers.front());
-    else
-        return std::nullopt;
-    if (d.name == QStringLiteral("."))
-        return std::nullopt;
-    d.parent = names.found ? names.parent : 0;
-    FoundEntryRecord& r = d.r;
-    r.startLocation = sector;
-    r.originRef = kOriginNtfsRecordOnFat;
-    r.fsCode = kEntryNtfs;
-    const ntfs::StandardTimes times = ntfs::FileTimesOf(view);
-    r.createTime = times.creation;
-    r.modifyTime = times.modification;
-    const ntfs::StreamSize stream = flags <= 1 ? ntfs::StreamSizeOf(view, pieces) : ntfs::StreamSize{};
-    if (stream.dataFlags == 1)
-        r.flags |= 0x02;
-    if (stream.dataFlags == 2)
-        r.flags |= 0x08;
-    if (flags == 0 || flags == 2)
-        r.flags |= kEntryDeleted;
-    if (lost)
-        r.flags |= kEntryPartlyUnreadable;
-    if (folder) {
-        r.attributes = kAttrFolder;
-    } else {
-        r.attributes = kAttrFile;
-        r.size = PlausibleSize(stream.length, volumeSectorCount);
-        // A size larger than the volume tells a damaged record.
-        if (r.size != stream.length)
-            return std::nullopt;
-        d.dataOutside = r.size != 0 && !(stream.found && pieces.front().attribute.resident);
-    }
+    d.r = described->entry;
+    d.r.startLocation = sector;
+    d.r.originRef = kOriginNtfsRecordOnFat;
+    d.name = described->name.isEmpty() ? QString::number(file.numbers.front()) : std::move(described->name);
+    d.parent = described->parent;
+    d.dataOutside = described->dataOutside;
+    if (!d.r.isFolder())
+        d.links = ntfs::FurtherLinks(described->names.links, d.parent, d.name);
     return d;
 }
 
@@ -713,13 +670,23 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         std::optional<Described> d = describe(entry.sector);
         if (!d)
             continue;
-        auto it = known.find(d->parent);
-        std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
-        if (it != known.end())
-            parentId = it->second;
-        else if (d->parent != kRootRecord && d->parent != 0 && !listing.orphanFilesInRoot)
-            parentId = placeholder(d->parent);
-        listDescribed(*d, parentId);
+        auto folderOf = [&](std::uint32_t parent) {
+            auto it = known.find(parent);
+            if (it != known.end())
+                return it->second;
+            if (parent != kRootRecord && parent != 0 && !listing.orphanFilesInRoot)
+                return placeholder(parent);
+            return ReservedFolderId::kOtherFamilyFolders;
+        };
+        const std::vector<ntfs::FileLink> links = std::move(d->links);
+        listDescribed(*d, folderOf(d->parent));
+        // A file with several names (hard links) is listed under each, every
+        // name an entry of its own that reads the same record.
+        for (const ntfs::FileLink& link : links) {
+            Described named = *d;
+            named.name = link.name;
+            listDescribed(named, folderOf(link.parent));
+        }
     }
 }
 

@@ -39,12 +39,9 @@ using RecordReader = std::function<bool(std::uint64_t sector, std::uint8_t* reco
 // True for the first sector of a file record ("FILE" then '*' or '0').
 bool LooksLikeFileRecord(const std::uint8_t* p);
 
-// The `isFile` value of a table row that holds an extension record: a part
-// of the file whose base record its `parentRecord` names (a fragmented
-// file's names or a piece of its runs, kept there when they do not fit in
-// the base record), never an entry of its own. Rows are otherwise 0 (a
-// folder) or 1 (a file); saved scans hold these values.
-constexpr std::uint32_t kExtensionRow = 2;
+// Extension records are kExtensionRow rows of the table (ntfs_volume_reader.h),
+// their parentRecord the base record they belong to.
+constexpr std::uint32_t kExtensionRow = ::kExtensionRow;
 
 // Takes the record (1024 bytes as read) into `table`. A directory record is
 // offered to `addFolder(own, parent)`, which returns false when that record

@@ -524,6 +524,31 @@ void forEachAttribute(FileRecordSpan records, Visit visit)
 
 } // namespace
 
+std::vector<FileLink> FileLinksOf(FileRecordSpan records)
+{
+    // The names that are not DOS names; a file with one name has no links.
+    std::vector<std::pair<std::size_t, std::uint32_t>> named;
+    forEachAttribute(records, [&](std::size_t r, const AttributeHeader& a) {
+        if (a.type == kFileName && a.resident && a.offset + 90 <= kRecordSize && records[r][a.offset + 89] != 2)
+            named.emplace_back(r, a.offset);
+        return true;
+    });
+    std::vector<FileLink> out;
+    if (named.size() < 2)
+        return out;
+    for (const auto& [r, offset] : named) {
+        std::optional<QString> name = nameAt(records[r], offset, 935);
+        if (!name)
+            continue;
+        FileLink link{bytes::le32(records[r] + offset + 24), std::move(*name)};
+        if (std::find(out.begin(), out.end(), link) == out.end())
+            out.push_back(std::move(link));
+    }
+    if (out.size() < 2)
+        out.clear();
+    return out;
+}
+
 FileNames FileNamesOf(FileRecordSpan records)
 {
     FileNames out;
@@ -558,6 +583,7 @@ FileNames FileNamesOf(FileRecordSpan records)
     });
     if (!first)
         return out;
+    out.links = FileLinksOf(records);
     out.found = true;
     const std::uint8_t* f = records[first->record] + first->offset;
     out.parent = bytes::le32(f + 24);
@@ -569,6 +595,17 @@ FileNames FileNamesOf(FileRecordSpan records)
     if (chosenLong)
         out.longName = nameAt(records[chosenLong->record], chosenLong->offset, 935);
     out.firstName = nameAt(records[chosenFirst->record], chosenFirst->offset, 934);
+    return out;
+}
+
+std::vector<FileLink> FurtherLinks(const std::vector<FileLink>& links, std::uint32_t parent, const QString& name)
+{
+    if (links.size() < 2)
+        return {};
+    std::vector<FileLink> out = links;
+    auto shown = std::find_if(out.begin(), out.end(),
+                              [&](const FileLink& l) { return l.parent == parent && l.name == name; });
+    out.erase(shown != out.end() ? shown : out.begin());
     return out;
 }
 

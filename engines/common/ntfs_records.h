@@ -191,14 +191,33 @@ using FileRecordSpan = std::span<const std::uint8_t* const>;
 // that is not a DOS name (the last DOS name when only those exist), the
 // first name as GetRecordFileName takes it, and the parent and times of the
 // first name.
+//
+// A file named in several folders (or twice in one: hard links) keeps one
+// name for each. `links` lists each of them once, by parent and name, in
+// record order: every name that is not a DOS name (a DOS name is the short
+// form of the Win32 name beside it, not a name of its own). The first is the
+// long name; the others are the file's further names. Empty for a file with
+// one name.
+struct FileLink {
+    std::uint32_t parent = 0;
+    QString name;
+    bool operator==(const FileLink&) const = default;
+};
 struct FileNames {
     std::optional<QString> longName;
     std::optional<QString> firstName;
     std::uint32_t parent = 0;
     bool found = false;             // some record holds a name
     StandardTimes nameTimes;
+    std::vector<FileLink> links;
 };
 FileNames FileNamesOf(FileRecordSpan records);
+// The `links` of FileNamesOf alone.
+std::vector<FileLink> FileLinksOf(FileRecordSpan records);
+// The names of `links` other than the one an entry already shows under
+// (`parent`, `name`); when that one is not among them, the first stands
+// for it.
+std::vector<FileLink> FurtherLinks(const std::vector<FileLink>& links, std::uint32_t parent, const QString& name);
 // The standard information's times from whichever record holds them; a
 // time left at zero there is taken from the first name (as GetRecordTimes).
 StandardTimes FileTimesOf(FileRecordSpan records);

@@ -38,6 +38,24 @@ void NtfsVolumeReader::SetForeignRecordTable(std::vector<NtfsRecordLocation> tab
 {
     ForeignRecordTable = std::move(table);
     ForeignRecordTableInUse = true;
+    indexForeignRecords();
+}
+
+void NtfsVolumeReader::indexForeignRecords()
+{
+    ForeignRecordIndex.clear();
+    ForeignRecordIndex.reserve(ForeignRecordTable.size());
+    for (std::size_t row = 0; row < ForeignRecordTable.size(); ++row)
+        ForeignRecordIndex.emplace_back(ForeignRecordTable[row].ownRecord, static_cast<std::uint32_t>(row));
+    std::sort(ForeignRecordIndex.begin(), ForeignRecordIndex.end());
+}
+
+std::span<const std::pair<std::uint32_t, std::uint32_t>> NtfsVolumeReader::foreignRowsOf(std::uint32_t record) const
+{
+    const auto [first, last] = std::equal_range(
+        ForeignRecordIndex.begin(), ForeignRecordIndex.end(), std::pair<std::uint32_t, std::uint32_t>{record, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {first, last};
 }
 
 void NtfsVolumeReader::SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
@@ -45,8 +63,10 @@ void NtfsVolumeReader::SetReadSource(std::uint8_t drive, std::uint8_t imageSourc
 {
     DriveNumber = drive;
     ImageSource = imageSource;
-    if (ForeignRecordTable.size() > foreignRecordCount)
+    if (ForeignRecordTable.size() > foreignRecordCount) {
         ForeignRecordTable.resize(foreignRecordCount);
+        indexForeignRecords();
+    }
     SourceName = imagePath.left(260);
 }
 
@@ -153,9 +173,10 @@ bool NtfsVolumeReader::readRecordAt(std::uint64_t sector, std::uint64_t secondHa
 
 bool NtfsVolumeReader::FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const
 {
-    for (const NtfsRecordLocation& loc : ForeignRecordTable) {
-        if (loc.ownRecord == record) {
-            sector = loc.sector;
+    // The first row of the record (an index made for another table finds nothing).
+    for (const auto& [own, row] : foreignRowsOf(record)) {
+        if (row < ForeignRecordTable.size() && ForeignRecordTable[row].ownRecord == own) {
+            sector = ForeignRecordTable[row].sector;
             return true;
         }
     }
@@ -284,7 +305,11 @@ std::uint64_t NtfsVolumeReader::recordSectorOfEntry(const FoundEntryRecord& entr
     secondHalf = 0;
     if (ForeignRecordTableInUse)
         return entry.startLocation;
-    return MftRecordToSector(entry.id, secondHalf);
+    // The record number (an entry's id is its own: a file's further names
+    // take ids of their own).
+    if (entry.startLocation > UINT32_MAX)
+        return 0;
+    return MftRecordToSector(static_cast<std::uint32_t>(entry.startLocation), secondHalf);
 }
 
 std::vector<const std::uint8_t*> NtfsFileRecords::view() const
@@ -326,6 +351,60 @@ bool NtfsFileRecords::lost(bool data, bool index) const
         }
     }
     return false;
+}
+
+std::optional<NtfsFileEntry> DescribeFileRecords(const NtfsFileRecords& file, std::uint64_t boundSectors)
+{
+    if (file.records.empty())
+        return std::nullopt;
+    const std::vector<const std::uint8_t*> view = file.view();
+    const std::uint8_t recordFlags = file.records.front()[22];
+    const bool folder = recordFlags == 2 || recordFlags == 3;
+    // A record with other flags (a view index, as $ObjId and $Quota keep)
+    // is a file whose contents are its index: listed, of size 0.
+    const bool indexed = recordFlags > 1;
+    NtfsFileEntry out;
+    out.lost = file.lost(!folder, folder);
+    // A file's contents are its unnamed data stream (named streams are
+    // not the file); a folder's its index.
+    const std::vector<ntfs::StreamPiece> pieces = ntfs::StreamPiecesOf(view, indexed ? ntfs::kIndexAllocation : ntfs::kData);
+    const bool located = !pieces.empty() || (indexed && ntfs::IndexRootOf(view));
+    if (!located && !out.lost)
+        return std::nullopt;
+    out.names = ntfs::FileNamesOf(view);
+    if (out.names.longName)
+        out.name = *out.names.longName;
+    else if (out.names.firstName)
+        out.name = *out.names.firstName;
+    if (out.name == QLatin1String(".") || (out.name.isEmpty() && !(out.lost && !out.names.found)))
+        return std::nullopt;
+    out.parent = out.names.found ? out.names.parent : 0;
+    FoundEntryRecord& r = out.entry;
+    r.fsCode = kEntryNtfs;
+    const ntfs::StandardTimes times = ntfs::FileTimesOf(view);
+    r.createTime = times.creation;
+    r.modifyTime = times.modification;
+    // The size and the compressed and encrypted bits are the unnamed data
+    // stream's, as its first piece records them.
+    const ntfs::StreamSize stream = indexed ? ntfs::StreamSize{} : ntfs::StreamSizeOf(view, pieces);
+    if (stream.dataFlags == 1)
+        r.flags |= kEntryFragmented;
+    else if (stream.dataFlags == 2)
+        r.flags |= 0x08;
+    if (!(recordFlags & ntfs::kRecordInUse))
+        r.flags |= kEntryDeleted;
+    if (out.lost)
+        r.flags |= kEntryPartlyUnreadable;
+    if (folder) {
+        r.attributes = kAttrFolder;
+        return out;
+    }
+    r.attributes = kAttrFile;
+    if (stream.length >> 63 || stream.length >= boundSectors * 512)
+        return std::nullopt;   // a size the volume cannot hold tells a damaged record
+    r.size = stream.length;
+    out.dataOutside = r.size != 0 && !(stream.found && pieces.front().attribute.resident);
+    return out;
 }
 
 NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std::uint32_t number,
@@ -380,8 +459,9 @@ NtfsFileRecords NtfsVolumeReader::ReadFileRecords(const std::uint8_t* base, std:
             return ReadMftRecord(n, buffer);
         // Records a deep scan met: the copy of record n that belongs to this
         // file (another volume's record may bear the same number).
-        for (const NtfsRecordLocation& loc : ForeignRecordTable)
-            if (loc.ownRecord == n && readRecordAt(loc.sector, 0, buffer) && ntfs::IsExtensionRecordOf(buffer, number))
+        for (const auto& [own, row] : foreignRowsOf(n))
+            if (row < ForeignRecordTable.size() && ForeignRecordTable[row].ownRecord == own &&
+                readRecordAt(ForeignRecordTable[row].sector, 0, buffer) && ntfs::IsExtensionRecordOf(buffer, number))
                 return true;
         return false;
     };
@@ -503,8 +583,9 @@ FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry)
     const bool located = directory ? ntfs::LocateIndexAttribute(rec.data(), loc, hasList)
                                    : ntfs::LocateDataAttribute(rec.data(), loc, hasList);
     if (hasList)
-        return GetFileRunList(entry, ReadFileRecords(rec.data(), ForeignRecordTableInUse ? bytes::le32(rec.data() + 0x2C)
-                                                                                          : entry.id));
+        return GetFileRunList(entry, ReadFileRecords(rec.data(), ForeignRecordTableInUse
+                                                                     ? bytes::le32(rec.data() + 0x2C)
+                                                                     : static_cast<std::uint32_t>(entry.startLocation)));
     if (!located)
         return out;
     if (loc.inRecord()) {

@@ -30,6 +30,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 // One MFT record met by a deep scan (28 bytes in scan files).
@@ -67,6 +69,36 @@ struct NtfsFileRecords {
     // standard information lies in a record that could not be read.
     bool lost(bool data, bool index) const;
 };
+
+// What a file's records give its entry: the one description of a file kept
+// over several records (an attribute list) that the NTFS engine's listings
+// and the records other engines find share.
+struct NtfsFileEntry {
+    // Attributes (folder or file), size, times and flags (deleted,
+    // compressed, encrypted, partly unreadable); fsCode NTFS. Ids, parent
+    // and start are the caller's.
+    FoundEntryRecord entry;
+    // The long name (the first name when only that one is usable); empty
+    // when no name could be read: the names lay in a record that was lost
+    // (`lost` is then set), and the caller names the file its own way.
+    QString name;
+    std::uint32_t parent = 0;    // the parent record its first name gives; 0 without a name
+    ntfs::FileNames names;       // every name, `links` among them
+    bool lost = false;           // what the entry shows lies partly in a record that could not be read
+    bool dataOutside = false;    // a file whose data lies outside its records
+};
+// Nothing for a record that gives no entry: no data or index (unless lost
+// with a record), no usable name unless lost with one, the name ".", or a
+// size not below `boundSectors` sectors. A record that is neither a file's
+// nor a folder's (a view index) is a file of size 0.
+std::optional<NtfsFileEntry> DescribeFileRecords(const NtfsFileRecords& file, std::uint64_t boundSectors);
+
+// The `isFile` value of a record-table row that holds an extension record:
+// a part of the file whose base record its `parentRecord` names (a
+// fragmented file's names or a piece of its runs, kept there when they do
+// not fit in the base record), never an entry of its own, and done. Rows
+// are otherwise 0 (a folder) or 1 (a file); saved scans hold these values.
+constexpr std::uint32_t kExtensionRow = 2;
 
 // The runs of one found entry's data.
 struct FileRunList {
@@ -180,6 +212,13 @@ protected:
     std::uint16_t SectorsPerCluster = 0;
     std::vector<NtfsRecordLocation> ForeignRecordTable;
     bool ForeignRecordTableInUse = false;
+    // The table's rows by record number (own record, row), so that a record
+    // is looked up, not searched for; made by indexForeignRecords once the
+    // table is complete.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ForeignRecordIndex;
+    void indexForeignRecords();
+    // The rows of the table that hold a copy of record `record`, in table order.
+    std::span<const std::pair<std::uint32_t, std::uint32_t>> foreignRowsOf(std::uint32_t record) const;
 
     // Reads a record or boot sector; a failed read goes to the scan's record.
     [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);

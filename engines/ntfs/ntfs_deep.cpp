@@ -379,6 +379,7 @@ void NTFileSys::SearchRecordsAndClusters()
     ScanPosition = 0;
     RecordMap = {};
     ForeignRecordTable.clear();
+    ForeignRecordIndex.clear();
     ForeignRecordTableInUse = false;
     FoundDirectories.clear();
     CarvedFiles.clear();
@@ -388,6 +389,8 @@ void NTFileSys::SearchRecordsAndClusters()
     m_extensionRecords.clear();
     m_listedRecords.clear();
     m_unnamedRecords.clear();
+    m_recordLinks.clear();
+    m_linksByParent.clear();
     m_mftWindowUnreadable = false;
     m_searchedMftRuns = MftRunList;
     NextRecordId = 10;
@@ -420,8 +423,8 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         // entry of its own; it is kept (done) so that its base record's
         // readers find it.
         loc.id = NextRecordId++;
-        loc.isFile = 1;
-        loc.parentRecord = 0;
+        loc.isFile = kExtensionRow;
+        loc.parentRecord = ntfs::BaseRecordOf(rec.data());
         loc.done = 1;
         m_extensionRecords.emplace(own, ForeignRecordTable.size());
         ForeignRecordTable.push_back(loc);
@@ -464,12 +467,22 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         }
         loc.id = NextRecordId++;
         loc.done = parent == 0 ? 1 : 0;
+        if (whole && name && parent != 0) {
+            const std::uint8_t* const view[] = {fixed.data()};
+            keepLinks(ForeignRecordTable.size(), ntfs::FurtherLinks(ntfs::FileLinksOf(view), parent, *name));
+        }
         // A deleted file's data lies in free clusters, where carving may find it again.
         if (whole && (parent != 0 || listed) && (flags & 1) == 0 && SectorsPerCluster != 0 &&
             GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
             AddDataRanges(fixed.data(), SectorsPerCluster, VolumeStartSector, ListedFreeBytes);
     }
     ForeignRecordTable.push_back(loc);
+}
+
+void NTFileSys::keepLinks(std::size_t row, std::vector<ntfs::FileLink> links)
+{
+    for (ntfs::FileLink& link : links)
+        m_recordLinks.push_back({row, link.parent, std::move(link.name), false});
 }
 
 NTFileSys::RecordReader NTFileSys::deepRecordReader()
@@ -516,6 +529,8 @@ void NTFileSys::resolveListedRecords()
                 parent = 0;
             else
                 names.push_back(name);
+            if (parent != 0)
+                keepLinks(index, std::move(facts.links));
         }
         if (parent == 0 && facts.extensionsLost)
             m_unnamedRecords.insert(loc.ownRecord);   // named from the indexes, as a record not met
@@ -800,6 +815,7 @@ void NTFileSys::scanClusters()
     MftRunList = {};
     MftSectorCount = 0;
     ForeignRecordTable.shrink_to_fit();
+    indexForeignRecords();
     // From here on the deep scan's entries are found through the table.
     ForeignRecordTableInUse = !ForeignRecordTable.empty();
 }

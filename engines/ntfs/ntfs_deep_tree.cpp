@@ -38,7 +38,7 @@ bool startsWithDotEntries(const std::uint8_t* p)
 
 } // namespace
 
-bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id)
+bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id, const QString* name)
 {
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
     const std::uint32_t bad = readRetrying(sector, rec.data(), ntfs::kRecordSize);
@@ -63,8 +63,28 @@ bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std
     entry.id = id;
     entry.parentId = parentId;
     entry.startLocation = sector;
-    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags, bytes::le32(rec.data() + 0x2C),
-                          deepRecordReader());
+    QString described;
+    if (!DescribeRecord(rec.data(), entry, described, bytes::le32(rec.data() + 0x2C), nullptr, deepRecordReader()))
+        return false;
+    entry.flags |= extraFlags;
+    ReportEntry(entry, name ? *name : described, kDeepEstimate);
+    return true;
+}
+
+void NTFileSys::reportLinks(std::uint32_t parentRecord, std::uint32_t parentId)
+{
+    const auto it = m_linksByParent.find(parentRecord);
+    if (it == m_linksByParent.end())
+        return;
+    for (std::size_t k : it->second) {
+        if (StopRequested())
+            return;
+        RecordLink& link = m_recordLinks[k];
+        if (link.reported)
+            continue;
+        link.reported = true;
+        addTableRecord(ForeignRecordTable[link.row].sector, parentId, NextRecordId++, &link.name);
+    }
 }
 
 void NTFileSys::BuildDeepResults()
@@ -86,6 +106,9 @@ void NTFileSys::BuildDeepResults()
     for (std::size_t i = 0; i < FoundDirectories.size(); ++i)
         if (FoundDirectories[i].kind == 0)
             m_foldersByParent[FoundDirectories[i].parent].push_back(i);
+    m_linksByParent.clear();
+    for (std::size_t k = 0; k < m_recordLinks.size(); ++k)
+        m_linksByParent[m_recordLinks[k].parent].push_back(k);
     // What the indexes hold for records the search could not meet, and
     // which folders' indexes could not be read: read before the tree is
     // listed, so that such a folder says so when it is listed.
@@ -104,10 +127,13 @@ void NTFileSys::BuildDeepResults()
     LostFoldersCreated = 0;
     FatFoldersCreated = 0;
     if (!StopRequested())
-        addIndexedLostRecords();
+        addIndexedLostRecords(false);
     m_searchedMftRuns = {};
     if (!StopRequested() && !ForeignRecordTable.empty())
         addLostFolders();
+    if (!StopRequested())
+        addIndexedLostRecords(true);
+    m_indexedLost = {};
     if (!StopRequested() && !ForeignRecordTable.empty())
         addLostFiles();
     if (!StopRequested())
@@ -121,6 +147,8 @@ void NTFileSys::BuildDeepResults()
     m_foldersByParent = {};
     m_walkedFatClusters = {};
     m_fatNodeByCluster = {};
+    m_recordLinks = {};
+    m_linksByParent = {};
 }
 
 // Reports a directory node under `parentId` and, when it gave an entry,
@@ -142,18 +170,19 @@ void NTFileSys::walkDeepFolder(std::uint32_t key, std::uint32_t id)
         std::size_t next;
     };
     auto reportFiles = [this](std::uint32_t parentKey, std::uint32_t parentId) {
-        const auto it = m_filesByParent.find(parentKey);
-        if (it == m_filesByParent.end())
-            return;
-        for (std::size_t index : it->second) {
-            if (StopRequested())
-                return;
-            NtfsRecordLocation& loc = ForeignRecordTable[index];
-            if (loc.done)
-                continue;
-            addTableRecord(loc.sector, parentId, loc.id);
-            loc.done = 1;
+        if (const auto it = m_filesByParent.find(parentKey); it != m_filesByParent.end()) {
+            for (std::size_t index : it->second) {
+                if (StopRequested())
+                    return;
+                NtfsRecordLocation& loc = ForeignRecordTable[index];
+                if (loc.done)
+                    continue;
+                addTableRecord(loc.sector, parentId, loc.id);
+                loc.done = 1;
+            }
         }
+        // The further names of files elsewhere that this folder holds.
+        reportLinks(parentKey, parentId);
     };
     std::vector<Frame> stack{{key, id, 0}};
     reportFiles(key, id);
@@ -224,7 +253,7 @@ void NTFileSys::gatherIndexedLostRecords()
     bool parentMissing = false;
     for (const NtfsRecordLocation& loc : ForeignRecordTable) {
         met.insert(loc.ownRecord);
-        parentMissing |= loc.parentRecord != 0 && loc.parentRecord != RootRecord &&
+        parentMissing |= loc.isFile != kExtensionRow && loc.parentRecord != 0 && loc.parentRecord != RootRecord &&
                          !m_directoryRecords.count(loc.parentRecord);
     }
     for (std::uint32_t record : m_unnamedRecords)
@@ -271,20 +300,25 @@ std::uint64_t NTFileSys::indexedRecordSector(std::uint32_t record, std::uint64_t
     return RecordToSector(m_searchedMftRuns, SectorsPerCluster, sizeBoundSectors(), record, secondHalf);
 }
 
-void NTFileSys::addIndexedLostRecords()
+void NTFileSys::addIndexedLostRecords(bool last)
 {
-    for (const ntfs::IndexEntry& entry : m_indexedLost) {
+    std::vector<ntfs::IndexEntry> waiting;
+    for (ntfs::IndexEntry& entry : m_indexedLost) {
         if (StopRequested())
             break;
-        // Names held by a folder that was not listed are not listed either.
+        // Names held by a folder not listed yet wait for it (a lost folder
+        // is listed later); held by one never listed, they go under the
+        // root, flagged as all of them.
         const auto parent = m_reportedRecords.find(entry.parent);
-        if (entry.parent != RootRecord && parent == m_reportedRecords.end())
+        if (entry.parent != RootRecord && parent == m_reportedRecords.end() && !last) {
+            waiting.push_back(std::move(entry));
             continue;
+        }
         std::uint64_t secondHalf = 0;
         FoundEntryRecord e;
         e.attributes = entry.folder ? kAttrFolder : kAttrFile;
         e.id = NextRecordId++;
-        e.parentId = entry.parent == RootRecord ? RootRecord : parent->second;
+        e.parentId = parent == m_reportedRecords.end() ? RootRecord : parent->second;
         e.startLocation = indexedRecordSector(entry.record, secondHalf);
         e.size = entry.folder ? 0 : entry.size;
         e.modifyTime = entry.modified;
@@ -295,7 +329,7 @@ void NTFileSys::addIndexedLostRecords()
         if (entry.folder)
             m_reportedRecords.emplace(entry.record, e.id);
     }
-    m_indexedLost = {};
+    m_indexedLost = std::move(waiting);
 }
 
 void NTFileSys::addLostFolders()
@@ -337,6 +371,26 @@ void NTFileSys::addLostFolders()
     }
 }
 
+std::uint32_t NTFileSys::lostFileFolder(std::uint32_t parentRecord)
+{
+    if (parentRecord == RootRecord)
+        return RootRecord;
+    const auto reported = m_reportedRecords.find(parentRecord);
+    if (reported != m_reportedRecords.end())
+        return reported->second;
+    reportLostFoldersOnce(static_cast<ulong>(MftSectorCount / 2));
+    FoundEntryRecord folder;
+    folder.attributes = kAttrFolder;
+    folder.id = NextRecordId;
+    folder.startLocation = NextRecordId;
+    folder.parentId = kLostFoldersId;
+    folder.fsCode = kEntryNtfs;
+    ReportEntry(folder, trEngine("Folder") + QLatin1Char(' ') + QString::number(NextRecordId),
+                static_cast<ulong>(MftSectorCount / 2));
+    m_reportedRecords.emplace(parentRecord, folder.id);
+    return NextRecordId++;
+}
+
 void NTFileSys::addLostFiles()
 {
     for (NtfsRecordLocation& loc : ForeignRecordTable) {
@@ -344,28 +398,18 @@ void NTFileSys::addLostFiles()
             return;
         if (loc.isFile != 1 || loc.done)
             continue;
-        std::uint32_t parentId = RootRecord;
-        if (loc.parentRecord != RootRecord) {
-            const auto reported = m_reportedRecords.find(loc.parentRecord);
-            if (reported != m_reportedRecords.end()) {
-                parentId = reported->second;
-            } else {
-                reportLostFoldersOnce(static_cast<ulong>(MftSectorCount / 2));
-                FoundEntryRecord folder;
-                folder.attributes = kAttrFolder;
-                folder.id = NextRecordId;
-                folder.startLocation = NextRecordId;
-                folder.parentId = kLostFoldersId;
-                folder.fsCode = kEntryNtfs;
-                ReportEntry(folder, trEngine("Folder") + QLatin1Char(' ') + QString::number(NextRecordId),
-                            static_cast<ulong>(MftSectorCount / 2));
-                m_reportedRecords.emplace(loc.parentRecord, folder.id);
-                parentId = folder.id;
-                ++NextRecordId;
-            }
-        }
-        addTableRecord(loc.sector, parentId, loc.id);
+        addTableRecord(loc.sector, lostFileFolder(loc.parentRecord), loc.id);
         loc.done = 1;
+    }
+    // Further names whose folders the walks did not reach.
+    for (RecordLink& link : m_recordLinks) {
+        if (StopRequested())
+            return;
+        if (link.reported)
+            continue;
+        link.reported = true;
+        const std::uint32_t folder = lostFileFolder(link.parent);
+        addTableRecord(ForeignRecordTable[link.row].sector, folder, NextRecordId++, &link.name);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "core/unreadable_ranges.h"
 
 #include <algorithm>
@@ -33,8 +34,21 @@ struct Candidate {
     std::uint8_t attributes = 0;
     bool reported = false;
     bool usable = false;       // the record gives an entry
+    bool link = false;         // a further name of a file listed under another
     QString name;
 };
+
+// The candidates for a file's further names (hard links), beside `c`.
+void addLinkCandidates(const Candidate& c, const std::vector<ntfs::FileLink>& links, std::vector<Candidate>& out)
+{
+    for (const ntfs::FileLink& link : links) {
+        Candidate named = c;
+        named.parent = link.parent;
+        named.name = link.name;
+        named.link = true;
+        out.push_back(std::move(named));
+    }
+}
 
 } // namespace
 
@@ -83,8 +97,20 @@ void NTFileSys::SearchDeletedEntries()
                 while (last != heldByRecord.end() && last->first == i)
                     ++last;
                 std::uint8_t* rec = records + static_cast<std::size_t>(i - block.first) * ntfs::kRecordSize;
-                checkHeldRecord(i, rec, whole ? RecordHalves::Whole : recheckRecord(i, rec),
-                                std::span<const std::pair<std::uint32_t, std::size_t>>(&*held, static_cast<std::size_t>(last - held)));
+                UnheldLinks unheld =
+                    checkHeldRecord(i, rec, whole ? RecordHalves::Whole : recheckRecord(i, rec),
+                                    std::span<const std::pair<std::uint32_t, std::size_t>>(&*held, static_cast<std::size_t>(last - held)));
+                if (!unheld.links.empty()) {
+                    Candidate c;
+                    c.record = i;
+                    c.size = unheld.entry.size;
+                    c.modified = unheld.entry.modifyTime;
+                    c.created = unheld.entry.createTime;
+                    c.flags = unheld.entry.flags;
+                    c.attributes = kAttrFile;
+                    c.usable = true;
+                    addLinkCandidates(c, unheld.links, out.files);
+                }
                 held = last;
             }
         }
@@ -134,11 +160,15 @@ void NTFileSys::SearchDeletedEntries()
             c.created = described.createTime;
             c.flags = described.flags | (halves == RecordHalves::FirstOnly ? kEntryPartlyUnreadable : 0);
             c.attributes = described.attributes;
+            if (recordFlags < 2 && c.usable && !facts.links.empty())
+                addLinkCandidates(c, facts.links, out.files);
             (recordFlags >= 2 ? out.folders : out.files).push_back(std::move(c));
         }
         return !StopRequested();
     };
     ForEachMftBlockOnThreads(blocks, searchBlock, [this](std::uint32_t done) { Q_EMIT SetProgressValue(done); });
+    // Held files are read: their lookup goes before the listing fills the store.
+    heldByRecord = {};
     if (StopRequested()) {
         RecordMap = {};
         return;
@@ -231,7 +261,7 @@ void NTFileSys::SearchDeletedEntries()
         e.flags = c.flags;
         e.attributes = c.attributes;
         e.fsCode = kEntryNtfs;
-        e.id = c.record;
+        e.id = c.link ? linkEntryId() : c.record;
         e.startLocation = c.record;
         e.parentId = parent;
         ReportEntry(e, name, estimate);
@@ -318,60 +348,100 @@ NTFileSys::RecordHalves NTFileSys::recheckRecord(std::uint32_t number, const std
     return readCounted(secondHalf, half.data(), 512) ? RecordHalves::Whole : RecordHalves::FirstOnly;
 }
 
-void NTFileSys::checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
-                                std::span<const std::pair<std::uint32_t, std::size_t>> held)
+NTFileSys::UnheldLinks NTFileSys::checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
+                                                  std::span<const std::pair<std::uint32_t, std::size_t>> held)
 {
     constexpr std::uint8_t kDataBits = kEntryFragmented | 0x08;   // compressed, encrypted
+    UnheldLinks unheld;
     if (halves != RecordHalves::Whole) {
         // The file's record could not be read (whole): its data may not be
         // found, whatever the index says of it.
         for (const auto& [unused, index] : held)
             m_heldFiles[index].flags |= kEntryPartlyUnreadable;
-        return;
+        return unheld;
     }
     if (!ntfs::IsFileRecord(record) || !(record[22] & ntfs::kRecordInUse) || (record[22] & ntfs::kRecordDirectory))
-        return;
+        return unheld;
     const std::uint16_t sequence = bytes::le16(record + 0x10);
     // What the index cannot tell: the data's size and whether it is
     // compressed or encrypted (with an attribute list, from every record
     // it names, and whether one could not be read).
-    FoundEntryRecord described;
+    FoundEntryRecord& described = unheld.entry;
     ntfs::MftDataLocation loc;
     bool hasList = false;
     if (!ntfs::LocateDataAttribute(record, loc, hasList) || ntfs::IsExtensionRecord(record))
-        return;
+        return unheld;
+    std::vector<ntfs::FileLink> links;
     if (hasList) {
         QString name;
-        if (!DescribeRecord(record, described, name, number))
-            return;
+        RecordFacts facts;
+        if (!DescribeRecord(record, described, name, number, &facts))
+            return unheld;
+        if (!facts.links.empty()) {
+            links = std::move(facts.links);
+            links.push_back({facts.parent, name});
+        }
     } else {
         const std::optional<std::uint64_t> size = recordDataSize(record, loc);
         if (!size)
-            return;
+            return unheld;
         described.size = *size;
         described.flags = loc.dataFlags == 1 ? kEntryFragmented : loc.dataFlags == 2 ? 0x08 : 0;
+        const std::uint8_t* const view[] = {record};
+        links = ntfs::FileLinksOf(view);
+        if (!links.empty()) {
+            const ntfs::StandardTimes times = ntfs::GetRecordTimes(record);
+            described.modifyTime = times.modification;
+            described.createTime = times.creation;
+        }
     }
+    bool ours = false;
     for (const auto& [unused, index] : held) {
         HeldFile& file = m_heldFiles[index];
         // An entry whose sequence number is not the record's names a file
         // that has gone since: the record is another's.
         if (file.sequence != 0 && file.sequence != sequence)
             continue;
+        ours = true;
         file.size = described.size;
         file.flags = static_cast<std::uint8_t>((file.flags & ~kDataBits) | (described.flags & (kDataBits | kEntryPartlyUnreadable)));
+        // A name an index held is listed from there.
+        std::erase_if(links, [&](const ntfs::FileLink& l) { return l.parent == file.parent && l.name == file.name; });
     }
+    // The file's other names (hard links the walk did not meet: a name in a
+    // namespace it passes over, or in a folder it did not list) are listed
+    // as further names of the same file.
+    if (ours)
+        unheld.links = std::move(links);
+    described.attributes = kAttrFile;
+    described.flags &= kDataBits | kEntryPartlyUnreadable;
+    return unheld;
 }
 
 void NTFileSys::ReportHeldFiles()
 {
     const ulong estimate = MftRecordCount();
     const std::uint64_t volumeBytes = sizeBoundSectors() * 512;
-    for (HeldFile& file : m_heldFiles) {
+    // A file the walk met under several names (hard links in several
+    // folders) is listed under each; the first keeps its record number as
+    // its id, the others take ids of their own.
+    std::vector<bool> furtherName(m_heldFiles.size(), false);
+    {
+        std::vector<std::uint64_t> byRecord(m_heldFiles.size());
+        for (std::size_t h = 0; h < m_heldFiles.size(); ++h)
+            byRecord[h] = (static_cast<std::uint64_t>(m_heldFiles[h].record) << 32) | h;
+        std::sort(byRecord.begin(), byRecord.end());
+        for (std::size_t k = 1; k < byRecord.size(); ++k)
+            if ((byRecord[k] >> 32) == (byRecord[k - 1] >> 32))
+                furtherName[static_cast<std::uint32_t>(byRecord[k])] = true;
+    }
+    for (std::size_t h = 0; h < m_heldFiles.size(); ++h) {
+        HeldFile& file = m_heldFiles[h];
         if (file.size < volumeBytes) {
             FoundEntryRecord e;
             e.attributes = kAttrFile;
             e.size = file.size;
-            e.id = file.record;
+            e.id = furtherName[h] ? linkEntryId() : file.record;
             e.startLocation = file.record;
             e.parentId = file.parent;
             e.modifyTime = file.modified;
@@ -383,4 +453,18 @@ void NTFileSys::ReportHeldFiles()
         file.name = QString();
     }
     m_heldFiles = {};
+}
+
+void NTFileSys::startLinkIds()
+{
+    // Past every record number a volume can have (and the "Lost Folders"
+    // just below them), so that no folder the scan names by a record
+    // number takes one.
+    m_nextLinkId = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(MftRecordCount(), limits::kMaxNtfsMftRecords));
+}
+
+std::uint32_t NTFileSys::linkEntryId()
+{
+    return m_nextLinkId++;
 }

@@ -56,6 +56,7 @@ void NTFileSys::Reset()
 {
     MftRunList = {};
     ForeignRecordTable = {};
+    ForeignRecordIndex = {};
     ForeignRecordTableInUse = false;
     RecordMap = {};
     ClusterRanges = {};
@@ -68,6 +69,8 @@ void NTFileSys::Reset()
     m_extensionRecords = {};
     m_listedRecords = {};
     m_unnamedRecords = {};
+    m_recordLinks = {};
+    m_linksByParent = {};
     m_heldFiles = {};
     m_indexedLost = {};
     m_unreadableIndexes = {};

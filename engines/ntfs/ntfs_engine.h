@@ -192,6 +192,9 @@ public:
         // A record its attribute list names could not be read, and held
         // what the entry shows (its names, times, data or index).
         bool extensionsLost = false;
+        // A file's further names (hard links), beside the one the entry
+        // shows: each is listed as an entry of its own.
+        std::vector<ntfs::FileLink> links;
     };
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry
@@ -296,6 +299,7 @@ private:
         std::uint64_t created = 0;
         std::uint8_t flags = 0;
         std::uint8_t kind = 0;
+        bool link = false;   // a further name of a file listed under another (linkEntryId)
     };
     void CollectRecords();
     void BuildResultTree();
@@ -340,9 +344,22 @@ private:
     };
     std::vector<HeldFile> m_heldFiles;
     // Takes what record `number` (as the MFT pass read it, `halves` of it)
-    // tells into the held files the walk named it for.
-    void checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
-                         std::span<const std::pair<std::uint32_t, std::size_t>> held);
+    // tells into the held files the walk named it for. Returns the names
+    // of the file that none of them holds (hard links in folders the walk
+    // did not list them in) with what the record gives their entries.
+    struct UnheldLinks {
+        FoundEntryRecord entry;
+        std::vector<ntfs::FileLink> links;
+    };
+    UnheldLinks checkHeldRecord(std::uint32_t number, std::uint8_t* record, RecordHalves halves,
+                                std::span<const std::pair<std::uint32_t, std::size_t>> held);
+    // Quick-scan entries are numbered by their records; a file's further
+    // names (hard links) take ids past every record number (2^28 up), each
+    // its own, while their start stays the record number the readers find
+    // the file by.
+    std::uint32_t m_nextLinkId = 0;
+    void startLinkIds();
+    std::uint32_t linkEntryId();
     // Lists the held files (with what their records told, where read).
     void ReportHeldFiles();
     // Folder ids reported in this scan (the result's folder keys).
@@ -380,10 +397,12 @@ private:
     void addFatFolders();
     void reportLostFoldersOnce(ulong estimate);
     // Records the search did not meet (unreadable, or past the source's
-    // end) that the indexes of the folders reported by now name: listed
-    // from those entries, flagged; a folder among them takes its files
-    // back under its name.
-    void addIndexedLostRecords();
+    // end) that the indexes of the folders met name: listed from those
+    // entries, flagged, under the folder whose index named them once it is
+    // reported; a folder among them takes its files back under its name.
+    // The `last` call lists those whose folder was never reported under
+    // the root.
+    void addIndexedLostRecords(bool last);
     // Reads, before the tree is listed, what addIndexedLostRecords lists
     // (m_indexedLost) and which folders' indexes could not be read whole
     // (m_unreadableIndexes).
@@ -392,7 +411,26 @@ private:
     std::vector<ntfs::IndexEntry> m_indexedLost;
     std::unordered_set<std::uint32_t> m_unreadableIndexes;
     void reportLostParentFolder(FoundDirectoryNode& node);
-    bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
+    // Reports the record at `sector` under `parentId` as entry `id`, named
+    // `name` when given (a further name of the file) else as its record
+    // names it.
+    bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id, const QString* name = nullptr);
+    // The folder a file whose parent record was not reported goes into:
+    // under "Lost Folders", one per missing parent.
+    std::uint32_t lostFileFolder(std::uint32_t parentRecord);
+    // A file's further names (hard links) met in phase 3: its table row,
+    // and the parent and name of each. Phase 4 lists each under its folder
+    // as an entry of its own reading the same record.
+    struct RecordLink {
+        std::size_t row = 0;
+        std::uint32_t parent = 0;
+        QString name;
+        bool reported = false;
+    };
+    std::vector<RecordLink> m_recordLinks;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_linksByParent;
+    void keepLinks(std::size_t row, std::vector<ntfs::FileLink> links);
+    void reportLinks(std::uint32_t parentRecord, std::uint32_t parentId);
     void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,
                           std::uint64_t base);
     bool parseFatDirEntry(const std::uint8_t* buffer, std::size_t offset, FoundEntryRecord& record, QString& name,

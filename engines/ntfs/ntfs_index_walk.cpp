@@ -114,6 +114,7 @@ void NTFileSys::ScanDirectoryTree()
 {
     RecordMap.assign(MftRecordCount(), 0);
     m_heldFiles.clear();
+    startLinkIds();
     MarkRecord(RootRecord);
     WalkDirectories(RootRecord);
     if (!StopRequested() && GlobalAppInstance().scan.FoundEntryCount.load() == 0 && m_heldFiles.empty())
@@ -459,6 +460,7 @@ void NTFileSys::ScanFolderLocation()
     // The folder scan lists the POSIX names that Linux drivers write as well.
     m_locationOnly = true;
     m_heldFiles.clear();
+    startLinkIds();
     if (LocateFolderClusters(scan.LocationMode, scan.ChosenFolderPath) && !StopRequested())
         SearchDeletedEntries();
     ReportHeldFiles();

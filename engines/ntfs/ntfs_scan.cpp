@@ -139,6 +139,10 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (!size)
         return false;
     entry.size = *size;
+    if (facts) {
+        const std::uint8_t* const view[] = {rec};
+        facts->links = ntfs::FurtherLinks(ntfs::FileLinksOf(view), facts->parent, name);
+    }
     return true;
 }
 
@@ -162,39 +166,35 @@ std::optional<std::uint64_t> NTFileSys::recordDataSize(std::uint8_t* rec, const 
 bool NTFileSys::describeListedRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name, std::uint32_t number,
                                      RecordFacts* facts, const RecordReader& read)
 {
-    const std::uint8_t recordFlags = rec[22];
-    const bool folder = recordFlags == 2 || recordFlags == 3;
     const NtfsFileRecords file = ReadFileRecords(rec, number, read);
-    if (file.records.empty())
-        return false;
-    const std::vector<const std::uint8_t*> view = file.view();
-    const ntfs::FileNames names = ntfs::FileNamesOf(view);
-    const bool lost = file.lost(!folder, folder);
+    const std::optional<NtfsFileEntry> described = DescribeFileRecords(file, sizeBoundSectors());
     if (facts) {
-        facts->parent = names.parent;
         facts->hasList = true;
-        facts->extensionsLost = lost;
+        if (described) {
+            facts->parent = described->parent;
+            facts->extensionsLost = described->lost;
+        } else if (!file.records.empty()) {
+            // What the records tell of a file that gives no entry.
+            const bool folder = (rec[22] & ntfs::kRecordDirectory) != 0;
+            facts->parent = ntfs::FileNamesOf(file.view()).parent;
+            facts->extensionsLost = file.lost(!folder, folder);
+        }
     }
-    std::optional<QString> n = names.longName ? names.longName : names.firstName;
-    if (!n || n->isEmpty() || *n == QLatin1String("."))
+    // A file whose names could not be read is named by the callers from the
+    // indexes that hold it.
+    if (!described || described->name.isEmpty())
         return false;
-    name = std::move(*n);
-    // The size and the compressed and encrypted bits are the unnamed data
-    // stream's, as its first piece records them.
-    const ntfs::StreamSize stream =
-        folder ? ntfs::StreamSize{} : ntfs::StreamSizeOf(view, ntfs::StreamPiecesOf(view, ntfs::kData));
-    if (!folder && !stream.found && !lost)
-        return false;   // a file without data
-    const std::uint64_t size = stream.length;
-    startEntry(entry, recordFlags, ntfs::FileTimesOf(view), stream.dataFlags);
-    if (lost)
-        entry.flags |= kEntryPartlyUnreadable;
-    if (folder)
-        return true;
-    const std::uint64_t bound = sizeBoundSectors();
-    if (size >= bound * 512)
-        return false;
-    entry.size = size;
+    if (facts && !described->entry.isFolder())
+        facts->links = ntfs::FurtherLinks(described->names.links, described->parent, described->name);
+    name = described->name;
+    const FoundEntryRecord& d = described->entry;
+    entry.modifyTime = d.modifyTime;
+    entry.createTime = d.createTime;
+    entry.flags = d.flags;
+    entry.fsCode = kEntryNtfs;
+    entry.treeMark = 0;
+    entry.attributes = d.attributes;
+    entry.size = d.size;
     return true;
 }
 
@@ -230,6 +230,7 @@ void NTFileSys::CollectRecords()
     ScanState& scan = app.scan;
     m_folderNodes.clear();
     m_fileNodes.clear();
+    startLinkIds();
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(MftRecordCount());
     scan.ProgressPosition = 1;
@@ -256,9 +257,9 @@ void NTFileSys::CollectRecords()
         ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
         FoundEntryRecord described;
         bool describedOk = false;
+        RecordFacts facts;
         if (ntfs::FindAttribute(rec, ntfs::kAttributeList)) {
             // Its names and times may lie in the records its list names.
-            RecordFacts facts;
             QString describedName;
             describedOk = DescribeRecord(rec, described, describedName, number, &facts);
             if (!describedOk)
@@ -281,21 +282,33 @@ void NTFileSys::CollectRecords()
         }
         if (recordFlags > 1)
             return true;
-        if (scan.RecoverAllTypes != 1) {
-            if (extensionFilter) {
-                if (!HasRecoveryExtension(*name, extensions))
-                    return true;
-            } else if (parent == RootRecord) {
+        const auto passes = [&](std::uint32_t in, const QString& named) {
+            if (scan.RecoverAllTypes == 1)
                 return true;
-            }
+            return extensionFilter ? HasRecoveryExtension(named, extensions) : in != RootRecord;
+        };
+        // A file with several names (hard links) is listed under each that
+        // passes the filter.
+        if (!describedOk && !passes(parent, *name)) {
+            const std::uint8_t* const one[] = {rec};
+            if (ntfs::FileLinksOf(one).empty())
+                return true;
         }
         QString ignored;
-        if (!describedOk && !DescribeRecord(rec, described, ignored, number))
+        if (!describedOk && !DescribeRecord(rec, described, ignored, number, &facts))
             return true;
-        FileNode node{described.size, parent,          number,          std::move(*name), times.modification,
-                      times.creation, described.flags, 0};
-        m_fileNodes.push_back(std::move(node));
-        ++scan.FoundFileCount;
+        bool link = false;
+        const auto add = [&](std::uint32_t in, QString named) {
+            if (!passes(in, named))
+                return;
+            m_fileNodes.push_back({described.size, in, number, std::move(named), times.modification, times.creation,
+                                   described.flags, 0, link});
+            link = true;
+            ++scan.FoundFileCount;
+        };
+        add(parent, std::move(*name));
+        for (ntfs::FileLink& l : facts.links)
+            add(l.parent, std::move(l.name));
         return true;
     });
     Q_EMIT SetProgressValue(scan.ProgressPosition);
@@ -403,7 +416,7 @@ void NTFileSys::BuildResultTree()
             e.flags = f.flags;
             e.modifyTime = f.modified;
             e.createTime = f.created;
-            e.id = f.record;
+            e.id = f.link ? linkEntryId() : f.record;
             e.startLocation = f.record;
             e.parentId = f.parent;
             e.size = f.size;

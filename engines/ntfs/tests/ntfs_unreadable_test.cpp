@@ -302,6 +302,7 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
         // deep scan lists $MFT, whose data holds the records.
         QStringList failedQuick, failedDeep;
         QString folderQuick, folderDeep;
+        std::uint64_t failAlso = 0;   // a second sector that fails; 0 for none
     } rows[] = {
         {"a file's record", recordSector(file), 0, true, {file}, {mftFile, file}, {}, {}},
         {"the second half of a file's record", recordSector(file) + 1, 0, true, {file}, {mftFile, file}, {}, {}},
@@ -312,6 +313,10 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
          walkedFolder},
         {"the boot sector (its backup serves)", 0, 0, true, {bootFile}, {bootFile}, {}, {}},
         {"a sector of a folder's INDX block", indexSector(QStringLiteral("Docs")) + 1, 0, true, {}, {}, QStringLiteral("Docs"), {}},
+        // The file's folder is listed late (its own parent's record is
+        // lost): the file is still named from the folder's index.
+        {"a folder's parent's record and a record the folder's index names", recordSector(walkedFolder), 0, true,
+         {file}, {mftFile, file}, walkedFolder, walkedFolder, recordSector(file)},
         {"a cut inside the MFT", 0, recordSector(file) + 2, false, {}, {}, {}, {}},
         {"a cut among the files' data", 0, dataCut, true, {}, {}, {}, {}},
     };
@@ -333,6 +338,8 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
                 args << QStringLiteral("--deep");
             if (!row.cutAt)
                 args << QStringLiteral("--fail-sectors") << QString::number(row.failFirst);
+            if (row.failAlso)
+                args << QStringLiteral("--fail-sectors") << QString::number(row.failAlso);
             runs[deep] = std::async(std::launch::async, probeAndSave, args << source,
                                     dir.filePath(QStringLiteral("%1 %2").arg(deep).arg(row.name)));
         }
@@ -343,7 +350,12 @@ TEST_F(NtfsUnreadable, AnUnreadableRecordOrACutCostsOnlyWhatItHolds)
 
             // The failed sector, or the missing end, is listed.
             if (!row.cutAt) {
-                EXPECT_EQ(s.ranges, (std::vector<UnreadableRange>{{row.failFirst, 1, platform::ReadError::Io}}));
+                std::vector<UnreadableRange> failed{{row.failFirst, 1, platform::ReadError::Io}};
+                if (row.failAlso)
+                    failed.push_back({row.failAlso, 1, platform::ReadError::Io});
+                std::sort(failed.begin(), failed.end(),
+                          [](const UnreadableRange& a, const UnreadableRange& b) { return a.start < b.start; });
+                EXPECT_EQ(s.ranges, failed);
             } else {
                 ASSERT_EQ(s.ranges.size(), 1u);
                 EXPECT_EQ(s.ranges[0].start, row.cutAt);

@@ -77,11 +77,14 @@ protected:
         std::memset(image.data() + 50 * 512, 'X', 1024);
         std::memset(image.data() + 60 * 512, 'Y', 512);
     }
+    // An entry as the scans list it: found through $MFT, its start is its
+    // record number (`id`, as the quick scan numbers entries); found
+    // through a record table, the record's sector.
     static FoundEntryRecord fileEntry(std::uint32_t id, std::uint64_t size, std::uint64_t start = 0)
     {
         FoundEntryRecord entry;
         entry.id = id;
-        entry.startLocation = start;
+        entry.startLocation = start != 0 ? start : id;
         entry.attributes = kAttrFile;
         entry.size = size;
         return entry;

@@ -63,4 +63,25 @@ inline void attachImageVolume(const QString& image, const QString& rootPath = {}
     GlobalAppInstance().drives.setCurrentDrive(list, &node);
 }
 
+// Runs an "All Data" scan (quick or deep, no signature search) of `image`
+// by `engine` into `sink`, the image put in place as the volume.
+template <class Engine>
+void scanImage(Engine& engine, RecordingSink& sink, const QString& image, bool deep)
+{
+    attachImageVolume(image);
+    ScanState& s = GlobalAppInstance().scan;
+    s.RecoverAllTypes = 1;
+    s.StopRequested = 0;
+    s.SignatureSearchEnabled = 0;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.Reset();
+    engine.Init();
+    engine.AttachSource(false);
+    if (deep)
+        engine.DeepScan();
+    else
+        engine.QuickScan();
+}
+
 } // namespace ntfs_test
