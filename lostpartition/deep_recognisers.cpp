@@ -1046,7 +1046,10 @@ constexpr std::uint64_t kLargestCluster = 128;
 constexpr std::size_t kSecondCopyTries = 4;
 constexpr std::size_t kMaxCopyVoters = 5000;
 
-constexpr std::uint64_t kMaxCountedChain = 1u << 16;
+// Its cluster size from files' sizes: chains longer than this tell nothing
+// (a chain is counted at most this far), FAT sectors kept while counting,
+// folders whose first sector's files are counted, every size allowed.
+constexpr std::uint64_t kMaxCountedChain = 8192;
 constexpr std::size_t kMaxKeptFatSectors = 4096;
 constexpr std::size_t kMaxSizedFolders = 16;
 constexpr std::uint32_t kAnyClusterSize = 0xFF;

@@ -37,8 +37,10 @@ bool IsDirectoryClusterStart(const std::uint8_t* sector);
 // True for a sector that begins like a FAT (media byte F8 or F0, then
 // FF FF), as each copy of a FAT begins.
 bool IsFatCopyStart(const std::uint8_t* sector);
-// FAT beginnings the deep pass keeps for FindFatVolumesFromTheirCopies.
-inline constexpr std::size_t kMaxFatCopyStarts = 65536;
+// FAT beginnings the deep pass keeps for FindFatVolumesFromTheirCopies
+// (a source holds two per FAT volume, and random data about one in eight
+// million sectors).
+inline constexpr std::size_t kMaxFatCopyStarts = 4096;
 
 // Where a $MFT record's data lies, as the deep search reads it.
 struct MftDataPlace {
