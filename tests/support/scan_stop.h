@@ -105,6 +105,15 @@ enum class AtStopPoint {
     GoOn,
 };
 
+// Set by StopDuringPhase at the point of the stop (whatever it does there)
+// and cleared when it starts: a source the failing source does not see (an
+// emulated disc drive) counts its reads after the point by it.
+inline std::atomic<bool>& StopPointPassed()
+{
+    static std::atomic<bool> passed{false};
+    return passed;
+}
+
 // Runs `scan` on a thread. When `inPhase()` holds (polled here; it reads what
 // the scan's signals recorded), waits `settleMs` so that the phase is in the
 // middle of its work, sets the stop flag (or, with AtStopPoint::GoOn, marks
@@ -115,6 +124,7 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
                                   int settleMs = 200, int timeoutMs = 60000, AtStopPoint at = AtStopPoint::Stop)
 {
     StopTiming t;
+    StopPointPassed() = false;
     std::atomic<bool> stopAsked{false};
     std::atomic<int> readsPast{0};
     std::atomic<std::uint64_t> bytesPast{0};
@@ -137,6 +147,7 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
     QElapsedTimer clock;
     clock.start();
     stopAsked = true;
+    StopPointPassed() = true;
     if (at == AtStopPoint::Stop)
         GlobalAppInstance().scan.StopRequested = 1;
     t.returned = spinUntil([&] { return done.load(); }, timeoutMs);
