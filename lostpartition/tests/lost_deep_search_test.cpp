@@ -914,6 +914,33 @@ const CopiesImages& copiesImages()
     return c;
 }
 
+// The fixture of the tests below, made once: the test is skipped or fails
+// when it could not be made.
+void requireCopies()
+{
+    const CopiesImages& c = copiesImages();
+    if (c.skipped)
+        GTEST_SKIP() << c.failure.toStdString();
+    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
+}
+
+// The reports of a deep search of `image` with the volumes that `thread`
+// found listed (installed report by report, as the page takes them).
+int reportsWithFoundListed(const ThreadForSearchVolume& thread, const QString& image, std::size_t rows)
+{
+    DriveListState drives;
+    for (const DriveListNode* n : thread.foundNodes())
+        lostpartition::AppendFoundVolumes(drives, {n});
+    EXPECT_EQ(drives.list->size(), rows);
+    ThreadForSearchVolume again;
+    lostpartition::SearchTarget target;
+    target.imageSource = true;
+    target.imagePath = image;
+    const SearchRun second = lostfixture::search(again, target, drives.list, 1);
+    EXPECT_EQ(second.finish, 1);
+    return second.reports;
+}
+
 QString startsOf(const SearchRun& run)
 {
     QStringList out;
@@ -932,10 +959,10 @@ QString startsOf(const SearchRun& run)
 // add no row and nothing new.
 TEST_F(LostDeepSearch, AFatVolumeWithMoreReservedSectorsIsOfferedOnce)
 {
+    requireCopies();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const CopiesImages& c = copiesImages();
-    if (c.skipped)
-        GTEST_SKIP() << c.failure.toStdString();
-    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
     const std::vector<CopiesVolume> made = c.on("pair.img");
     ASSERT_EQ(made.size(), 2u);
     const QString image = c.image("pair.img");
@@ -952,15 +979,7 @@ TEST_F(LostDeepSearch, AFatVolumeWithMoreReservedSectorsIsOfferedOnce)
         EXPECT_EQ(node->volume->reservedSectors, v.firstFat - v.start);
         EXPECT_GE(node->volume->extraCount, 5u) << "the group's folders went to the volume";
     }
-
-    DriveListState drives;
-    for (const DriveListNode* n : thread.foundNodes())
-        lostpartition::AppendFoundVolumes(drives, {n});
-    ASSERT_EQ(drives.list->size(), 2u);
-    ThreadForSearchVolume again;
-    const SearchRun second = lostfixture::search(again, imageTarget(image), drives.list, kDeep);
-    EXPECT_EQ(second.finish, 1);
-    EXPECT_EQ(second.reports, 0) << second.names.join(u',').toStdString();
+    EXPECT_EQ(reportsWithFoundListed(thread, image, 2), 0);
 }
 
 // A disk without a partition table whose FAT16 and FAT12 volumes lost their
@@ -971,10 +990,10 @@ TEST_F(LostDeepSearch, AFatVolumeWithMoreReservedSectorsIsOfferedOnce)
 // Searched again with those rows listed, nothing is reported.
 TEST_F(LostDeepSearch, AFatVolumeOfFewFoldersIsFoundFromItsFatCopies)
 {
+    requireCopies();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const CopiesImages& c = copiesImages();
-    if (c.skipped)
-        GTEST_SKIP() << c.failure.toStdString();
-    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
     const std::vector<CopiesVolume> made = c.on("few.img");
     ASSERT_EQ(made.size(), 2u);
     const QString image = c.image("few.img");
@@ -999,11 +1018,5 @@ TEST_F(LostDeepSearch, AFatVolumeOfFewFoldersIsFoundFromItsFatCopies)
         EXPECT_EQ(r.extraList.size(), r.extraCount);
         EXPECT_TRUE(r.rootPath.startsWith(QStringLiteral("Adv Vol "))) << r.rootPath.toStdString();
     }
-
-    DriveListState drives;
-    for (const DriveListNode* n : thread.foundNodes())
-        lostpartition::AppendFoundVolumes(drives, {n});
-    ThreadForSearchVolume again;
-    const SearchRun second = lostfixture::search(again, imageTarget(image), drives.list, kDeep);
-    EXPECT_EQ(second.reports, 0) << second.names.join(u',').toStdString();
+    EXPECT_EQ(reportsWithFoundListed(thread, image, 2), 0);
 }
