@@ -47,22 +47,23 @@ TEST(ExFatStop, AStopDuringTheClusterSearchOfA64GiBVolumeTakesEffectAtOnce)
     engine.Reset();
 }
 
-// A stop in each phase of the deep scan that reads the volume (phases 1-4:
-// the boot region, the FAT and bitmap, the folders, the cluster search) on
-// a slow source (every read takes 20 ms, as on a failing disk), asked for
-// once the phase is under way, ends the scan reading little more
-// (ExpectStopped's bounds), and the scan ends as stopped; the same scan let
-// go on from that point (the control of each row) reads more than the
-// bounds allow, so a stop ignored fails the row. The volume is a sparse
-// 1 GiB one of 4 KiB clusters made by tests/fixtures/make_exfat_images.sh.
-// (The quick scan reads about ten times from its first phase to its end,
-// and phases 5 and 6 of the deep scan read nothing: a stop ignored there
-// could not be told by what is read, and they have no row.)
+// A stop in each phase of the quick scan and in each phase of the deep scan
+// that reads the volume (phases 1-4: the boot region, the FAT and bitmap,
+// the folders, the cluster search) on a slow source (every read takes
+// 20 ms, as on a failing disk), asked for once the phase is under way, ends
+// the scan reading little more (ExpectStopped's bounds), and the scan ends
+// as stopped; the same scan let go on from that point (the control of each
+// row) reads more than the bounds allow, so a stop ignored fails the row.
+// The volume is a sparse 1 GiB one of 4 KiB clusters made by
+// tests/fixtures/make_exfat_images.sh with 80 folders more, so that the
+// walk reads on past the bounds too. (Phases 5 and 6 of the deep scan read
+// nothing: a stop ignored there could not be told by what is read, and
+// they have no row.)
 TEST(ExFatStop, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasses)
 {
     QTemporaryDir dir;
     QString image;
-    exfattest::makeImage(dir, QStringLiteral("e1g"), QStringLiteral("1G"), QStringLiteral("4K"), image);
+    exfattest::makeImage(dir, QStringLiteral("e1g"), QStringLiteral("1G"), QStringLiteral("4K"), image, 80);
     if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
         return;
     GlobalApp& app = GlobalAppInstance();
@@ -72,6 +73,8 @@ TEST(ExFatStop, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasse
         int phases;
     };
     std::vector<Case> cases;
+    for (int phase = 1; phase <= 3; ++phase)
+        cases.push_back({false, phase, 3});
     for (int phase = 1; phase <= 4; ++phase)
         cases.push_back({true, phase, 6});
     for (const Case& c : cases)
