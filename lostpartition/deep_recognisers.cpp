@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -87,6 +88,11 @@ bool runHeader(std::uint8_t h, std::uint32_t& lengthWidth, std::uint32_t& offset
 }
 
 } // namespace
+
+bool IsFatCopyStart(const std::uint8_t* s)
+{
+    return isFatStart(s);
+}
 
 bool IsDirectoryClusterStart(const std::uint8_t* s)
 {
@@ -311,6 +317,50 @@ const DriveListNode* DeepRecognisers::listedFatVolume(std::uint64_t start) const
         if (const DriveListNode* listed = m_base.ListedNode(type, start))
             return listed;
     return nullptr;
+}
+
+std::optional<std::uint64_t> DeepRecognisers::fatDataStart(const DriveListNode& node) const
+{
+    if (!node.volume || node.volume->fsFamily != kFamilyFat)
+        return std::nullopt;
+    const VolumeRecord& v = *node.volume;
+    std::array<std::uint8_t, 512> boot{};
+    if (read(v.startSector, boot.data(), 1) && boot[510] == 0x55 && boot[511] == 0xAA) {
+        // The fields count sectors of the boot sector's size.
+        const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
+        const std::uint64_t reserved = bytes::le16(boot.data() + 14);
+        const std::uint64_t fats = boot[16];
+        const std::uint64_t rootEntries = bytes::le16(boot.data() + 17);
+        std::uint64_t perFat = bytes::le16(boot.data() + 22);
+        if (perFat == 0)
+            perFat = bytes::le32(boot.data() + 36);
+        if (bytesPerSector >= 512 && bytesPerSector % 512 == 0 && reserved != 0 && fats != 0 && perFat != 0) {
+            const std::uint64_t scale = bytesPerSector / 512;
+            const std::uint64_t rootSectors = (rootEntries * 32 + bytesPerSector - 1) / bytesPerSector;
+            if (startsFat(v.startSector + reserved * scale))
+                return v.startSector + (reserved + fats * perFat + rootSectors) * scale;
+        }
+    }
+    if (v.fatSize == 0)
+        return std::nullopt;
+    return v.startSector + v.reservedSectors + 2 * std::uint64_t{v.fatSize} + v.rootDirSectors;
+}
+
+const DriveListNode* DeepRecognisers::fatVolumeWithDataAt(std::uint64_t clusterTwo) const
+{
+    for (const DriveListNode* node : m_base.VolumesOnSource())
+        if (node->volume->startSector < clusterTwo && fatDataStart(*node) == clusterTwo)
+            return node;
+    return nullptr;
+}
+
+bool DeepRecognisers::keptAsListed(const DriveListNode* listed, const std::vector<std::uint32_t>& clusters)
+{
+    if (!listed)
+        return false;
+    if (DriveListNode* merged = m_base.appendFolders(*listed, clusters); merged && m_cb.announce)
+        m_cb.announce(merged);
+    return true;
 }
 
 void DeepRecognisers::name(DriveListNode* node, const QString& prefix)
@@ -749,7 +799,7 @@ std::uint32_t DeepRecognisers::VoteGroupClusterSize(std::vector<DirectoryCluster
     return best(all);
 }
 
-bool DeepRecognisers::startsFat(std::uint64_t sector)
+bool DeepRecognisers::startsFat(std::uint64_t sector) const
 {
     std::array<std::uint8_t, 512> s{};
     return read(sector, s.data(), 1) && isFatStart(s.data());
@@ -926,15 +976,14 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         for (const DirectoryClusterCandidate& rec : group)
             if (clusters.size() < limits::kMaxLostGroupClusters)
                 clusters.push_back(rec.cluster);
-        // A FAT volume already listed at this start (found before in this
-        // search, from its boot sector or its folders, or listed before)
-        // stays the only row: it takes the folders of this group that it
-        // lacks, reported again under its own name.
-        if (const DriveListNode* kept = listedFatVolume(v)) {
-            if (DriveListNode* merged = m_base.appendFolders(*kept, clusters); merged && m_cb.announce)
-                m_cb.announce(merged);
+        // A FAT volume already listed at this start, or whose cluster 2
+        // lies where this reading puts it (found before in this search,
+        // from its boot sector or its folders, or listed before), stays
+        // the only row: it takes the folders of this group that it lacks,
+        // reported again under its own name.
+        const DriveListNode* listed = listedFatVolume(v);
+        if (keptAsListed(listed ? listed : fatVolumeWithDataAt(v0), clusters))
             return true;
-        }
 
         VolumeRecord rec;
         rec.startSector = v;
@@ -982,6 +1031,290 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         return true;
     }
     return false;
+}
+
+namespace {
+
+// A FAT read from its two copies: its root folder has at most this many
+// sectors; a FAT12 or FAT16 one at most this many (65,524 clusters of two
+// bytes), a FAT32 one at most this many; the FAT starts after each one that
+// may be its second copy; the folders that take part in one vote.
+constexpr std::uint64_t kMaxCopyRootSectors = 128;
+constexpr std::uint64_t kMaxCopiedFat16Sectors = 256;
+constexpr std::uint64_t kMaxCopiedFat32Sectors = 1u << 21;
+constexpr std::uint64_t kLargestCluster = 128;
+constexpr std::size_t kSecondCopyTries = 4;
+constexpr std::size_t kMaxCopyVoters = 5000;
+
+// Its cluster size from files' sizes: chains longer than this tell nothing
+// (a chain is counted at most this far), FAT sectors kept while counting,
+// folders whose first sector's files are counted, every size allowed.
+constexpr std::uint64_t kMaxCountedChain = 8192;
+constexpr std::size_t kMaxKeptFatSectors = 4096;
+constexpr std::size_t kMaxSizedFolders = 16;
+constexpr std::uint32_t kAnyClusterSize = 0xFF;
+
+// A FAT (at `first`, of `type`, with entries for `entries` clusters) read
+// sector by sector, to count the clusters of files' chains.
+class FatChains {
+public:
+    FatChains(std::function<bool(std::uint64_t, std::uint8_t*)> read, std::uint64_t first, std::uint8_t type,
+              std::uint64_t entries)
+        : m_read(std::move(read)), m_first(first), m_type(type), m_entries(entries)
+    {
+    }
+
+    // The cluster sizes (bit k: 2^k sectors) that the files listed in the
+    // directory sector at `sector`, from entry `from`, allow: a file of n
+    // bytes in L clusters has clusters of fewer than n / (L - 1) bytes and
+    // at least n / L. All sizes when no file tells.
+    std::uint32_t clusterSizes(std::uint64_t sector, std::uint32_t from)
+    {
+        std::uint32_t allowed = kAnyClusterSize;
+        std::array<std::uint8_t, 512> dir{};
+        if (!m_read(sector, dir.data()))
+            return allowed;
+        for (std::uint32_t e = from; e < 16; ++e) {
+            const std::uint8_t* p = dir.data() + e * 32;
+            if (p[0] == 0)
+                break;
+            // Deleted entries, long-name parts, folders and the label.
+            if (p[0] == 0xE5 || p[11] == 0x0F || (p[11] & 0x18) != 0)
+                continue;
+            const std::uint64_t size = bytes::le32(p + 28);
+            const std::uint32_t cluster =
+                bytes::le16(p + 26) | (m_type == kFsFat32 ? std::uint32_t{bytes::le16(p + 20)} << 16 : 0u);
+            const std::uint64_t clusters = size == 0 ? 0 : length(cluster);
+            if (clusters == 0)
+                continue;
+            std::uint32_t fits = 0;
+            for (std::uint32_t k = 0; k < 8; ++k) {
+                const std::uint64_t bytesPerCluster = 512ull << k;
+                if ((clusters - 1) * bytesPerCluster < size && size <= clusters * bytesPerCluster)
+                    fits |= 1u << k;
+            }
+            // A file that fits no size (its chain cut or joined to another)
+            // tells nothing.
+            if ((allowed & fits) != 0)
+                allowed &= fits;
+        }
+        return allowed;
+    }
+
+private:
+    // Clusters in the chain from `cluster`; 0 when it leaves the FAT,
+    // loops or cannot be read.
+    std::uint64_t length(std::uint32_t cluster)
+    {
+        const std::uint32_t endMark = m_type == kFsFat12 ? 0xFF8 : m_type == kFsFat16 ? 0xFFF8 : 0x0FFFFFF8;
+        std::uint64_t count = 0;
+        for (std::uint64_t at = cluster; count < std::min(m_entries, kMaxCountedChain);) {
+            if (at < 2 || at >= m_entries)
+                return 0;
+            ++count;
+            const std::optional<std::uint32_t> next = entry(at);
+            if (!next)
+                return 0;
+            if (*next >= endMark)
+                return count;
+            at = *next;
+        }
+        return 0;
+    }
+
+    std::optional<std::uint32_t> entry(std::uint64_t cluster)
+    {
+        const std::uint64_t byte = m_type == kFsFat12 ? cluster * 3 / 2 : cluster * (m_type == kFsFat16 ? 2 : 4);
+        const std::uint8_t* p = bytesAt(m_first + byte / 512);
+        if (!p)
+            return std::nullopt;
+        const std::uint32_t offset = byte % 512;
+        if (m_type == kFsFat12) {
+            // An entry of 12 bits may reach into the next sector.
+            std::uint32_t pair = p[offset];
+            if (offset == 511) {
+                const std::uint8_t* q = bytesAt(m_first + byte / 512 + 1);
+                if (!q)
+                    return std::nullopt;
+                pair |= std::uint32_t{q[0]} << 8;
+            } else {
+                pair |= std::uint32_t{p[offset + 1]} << 8;
+            }
+            return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
+        }
+        return m_type == kFsFat16 ? bytes::le16(p + offset) : bytes::le32(p + offset) & 0x0FFFFFFF;
+    }
+
+    const std::uint8_t* bytesAt(std::uint64_t sector)
+    {
+        if (const auto it = m_sectors.find(sector); it != m_sectors.end())
+            return it->second.data();
+        if (m_sectors.size() >= kMaxKeptFatSectors)
+            m_sectors.clear();
+        std::array<std::uint8_t, 512> s{};
+        if (!m_read(sector, s.data()))
+            return nullptr;
+        return m_sectors.emplace(sector, s).first->second.data();
+    }
+
+    std::function<bool(std::uint64_t, std::uint8_t*)> m_read;
+    std::uint64_t m_first;
+    std::uint8_t m_type;
+    std::uint64_t m_entries;
+    std::unordered_map<std::uint64_t, std::array<std::uint8_t, 512>> m_sectors;
+};
+
+// The first sector of a FAT32 FAT: entries of four bytes, the first two
+// 0x0FFFFFF8 (media byte) and 0x?FFFFFFF (the two top bits are flags).
+bool looksFat32(const std::uint8_t* s)
+{
+    return s[3] == 0x0F && s[4] == 0xFF && s[5] == 0xFF && s[6] == 0xFF && (s[7] & 0xF0) == 0;
+}
+
+} // namespace
+
+void DeepRecognisers::FindFatVolumesFromTheirCopies(const std::vector<DirectoryClusterCandidate>& candidates,
+                                                    const std::vector<std::uint64_t>& fatStarts, std::uint8_t kind)
+{
+    const std::uint64_t S = sourceSectors();
+    // The sectors of the volumes known already that hold FATs of theirs:
+    // a FAT volume's from its start to its cluster 2, an exFAT one whole.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> known;
+    for (const DriveListNode* n : m_base.VolumesOnSource()) {
+        const VolumeRecord& v = *n->volume;
+        if (v.fsFamily == kFamilyFat) {
+            if (const auto data = fatDataStart(*n); data && *data > v.startSector)
+                known.emplace_back(v.startSector, *data);
+        } else if (v.fsFamily == kFamilyExFat && v.sectorCount != 0 && v.startSector <= UINT64_MAX - v.sectorCount) {
+            known.emplace_back(v.startSector, v.startSector + v.sectorCount);
+        }
+    }
+    const auto isKnown = [&](std::uint64_t sector) {
+        return std::any_of(known.begin(), known.end(),
+                           [&](const auto& r) { return sector >= r.first && sector < r.second; });
+    };
+    const auto sameSector = [&](std::uint64_t x, std::uint64_t y) {
+        std::array<std::uint8_t, 512> a{};
+        std::array<std::uint8_t, 512> b{};
+        return read(x, a.data(), 1) && read(y, b.data(), 1) && a == b;
+    };
+
+    for (std::size_t i = 0; i < fatStarts.size(); ++i) {
+        if (m_cb.stopped && m_cb.stopped())
+            return;
+        const std::uint64_t first = fatStarts[i];
+        if (isKnown(first))
+            continue;
+        std::array<std::uint8_t, 512> head{};
+        if (!read(first, head.data(), 1))
+            continue;
+        const bool fat32 = looksFat32(head.data());
+        const std::uint64_t longest = fat32 ? kMaxCopiedFat32Sectors : kMaxCopiedFat16Sectors;
+        // The second copy: one of the next FAT starts (a FAT sector may
+        // begin like a FAT), the same as this one in its first and last
+        // sectors.
+        std::uint64_t h = 0;
+        for (std::size_t k = i + 1; k < fatStarts.size() && k <= i + kSecondCopyTries; ++k) {
+            const std::uint64_t d = fatStarts[k] - first;
+            if (d == 0 || d > longest)
+                break;
+            if (sameSector(first, fatStarts[k]) && sameSector(fatStarts[k] - 1, fatStarts[k] + d - 1)) {
+                h = d;
+                break;
+            }
+        }
+        const std::uint64_t reserved = fat32 ? 32 : 1;
+        if (h == 0 || first < reserved)
+            continue;
+        // Where the root folder (of FAT32, cluster 2) begins, and how many
+        // clusters a FAT of h sectors has entries for.
+        const std::uint64_t root = first + 2 * h;
+        const std::uint64_t entries = fat32 ? h * 128 : h <= 12 ? h * 1024 / 3 : h * 256;
+        const std::uint64_t fewestRoot = fat32 ? 0 : 1;
+        const std::uint64_t mostRoot = fat32 ? 0 : kMaxCopyRootSectors;
+        const std::uint64_t reach = mostRoot + entries * kLargestCluster;
+        const std::uint8_t chainType = fat32 ? kFsFat32 : h <= 12 ? kFsFat12 : kFsFat16;
+        const auto folders =
+            std::lower_bound(candidates.begin(), candidates.end(), root,
+                             [](const DirectoryClusterCandidate& c, std::uint64_t s) { return c.sector < s; });
+        // The cluster sizes the files of the root folder's first sector
+        // and of the first folders' allow, by their sizes and chains.
+        FatChains chains([this](std::uint64_t sector, std::uint8_t* buffer) { return read(sector, buffer, 1); }, first,
+                         chainType, entries);
+        std::uint32_t sizes = chains.clusterSizes(root, 0);
+        for (auto f = folders; f != candidates.end() && f - folders < static_cast<std::ptrdiff_t>(kMaxSizedFolders) &&
+                               f->sector - root <= reach;
+             ++f) {
+            const std::uint32_t fits = chains.clusterSizes(f->sector, 2);
+            if ((sizes & fits) != 0)
+                sizes &= fits;
+        }
+        std::map<std::pair<std::uint64_t, std::uint32_t>, std::vector<std::uint32_t>> votes;
+        auto rec = folders;
+        for (std::size_t voters = 0; rec != candidates.end() && voters < kMaxCopyVoters; ++rec, ++voters) {
+            const std::uint64_t past = rec->sector - root;
+            if (past > reach)
+                break;
+            if (rec->cluster < 2 || rec->cluster >= entries)
+                continue;
+            for (const std::uint32_t c : kTriedClusterSizes) {
+                if ((sizes & c) == 0)
+                    continue;
+                const std::uint64_t back = std::uint64_t{rec->cluster - 2} * c;
+                if (back <= past && past - back >= fewestRoot && past - back <= mostRoot)
+                    votes[{past - back, c}].push_back(rec->cluster);
+            }
+        }
+        // The reading most folders agree on; of equals, a root folder of
+        // 32 sectors (512 entries, what formatters make), then the smaller.
+        const std::pair<const std::pair<std::uint64_t, std::uint32_t>, std::vector<std::uint32_t>>* best = nullptr;
+        for (const auto& vote : votes) {
+            if (!best || vote.second.size() > best->second.size() ||
+                (vote.second.size() == best->second.size() && vote.first.first == 32 && best->first.first != 32))
+                best = &vote;
+        }
+        if (!best)
+            continue;
+        const std::uint64_t rootSectors = best->first.first;
+        const std::uint32_t c = best->first.second;
+        const std::uint64_t clusterTwo = root + rootSectors;
+        const std::uint64_t start = first - reserved;
+        std::vector<std::uint32_t> clusters;
+        for (const std::uint32_t cluster : best->second)
+            if (clusters.size() < limits::kMaxLostGroupClusters &&
+                std::find(clusters.begin(), clusters.end(), cluster) == clusters.end())
+                clusters.push_back(cluster);
+        const DriveListNode* listed = listedFatVolume(start);
+        if (keptAsListed(listed ? listed : fatVolumeWithDataAt(clusterTwo), clusters))
+            continue;
+
+        std::uint64_t count = std::min(clusterTwo - start + entries * c, S - start);
+        std::uint8_t type = fat32 ? kFsFat32 : h <= 12 ? kFsFat12 : kFsFat16;
+        if (type == kFsFat16 && FatTypeForClusterCount((count - (clusterTwo - start)) / c) == kFsFat12)
+            type = kFsFat12;
+        VolumeRecord v;
+        v.startSector = start;
+        v.sectorCount = count;
+        v.endSector = start + count - 1;
+        v.fsCode = type;
+        v.fsFamily = kFamilyFat;
+        v.fsName = fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
+        v.sectorsPerCluster = static_cast<std::uint8_t>(c);
+        v.fatSize = static_cast<std::uint32_t>(h);
+        v.reservedSectors = static_cast<std::uint32_t>(reserved);
+        v.rootDirSectors = static_cast<std::uint16_t>(rootSectors);
+        v.rootCluster = fat32 ? 2 : 0;
+        v.extraList = clusters;
+        v.extraCount = static_cast<std::uint32_t>(clusters.size());
+        v.sizeText = FormatSizeText(count);
+        m_base.clip(v, true);
+        DriveListNode* node = m_base.appendNode(kind, std::move(v));
+        if (!node)
+            return;
+        name(node, m_advanced);
+        ++m_counter;
+        known.emplace_back(start, clusterTwo);
+    }
 }
 
 void DeepRecognisers::GroupAndVerify(std::vector<DirectoryClusterCandidate>& candidates, std::uint8_t kind)

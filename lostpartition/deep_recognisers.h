@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct DirectoryClusterCandidate {
 // True for a sector that begins with a directory's "." and ".." entries
 // ("." and seven blanks, ".." and six blanks).
 bool IsDirectoryClusterStart(const std::uint8_t* sector);
+
+// True for a sector that begins like a FAT (media byte F8 or F0, then
+// FF FF), as each copy of a FAT begins.
+bool IsFatCopyStart(const std::uint8_t* sector);
+// FAT beginnings the deep pass keeps for FindFatVolumesFromTheirCopies
+// (a source holds two per FAT volume, and random data about one in eight
+// million sectors).
+inline constexpr std::size_t kMaxFatCopyStarts = 4096;
 
 // Where a $MFT record's data lies, as the deep search reads it.
 struct MftDataPlace {
@@ -119,6 +128,18 @@ public:
     bool VerifyFatGroup(const std::vector<DirectoryClusterCandidate>& group, std::uint32_t clusterVote,
                         std::uint32_t& verifyCounter, std::uint8_t kind);
 
+    // Volumes of few folders (fewer than a group needs): two FAT copies
+    // met by the pass one after the other (`fatStarts`, ascending), the
+    // same in their first and last sectors, with the folders' clusters
+    // (`candidates`, in sector order) lying where a root folder of 1 to 128
+    // sectors (none for FAT32) and one cluster size put them, that size
+    // one the files listed in the root's and those folders' first sectors
+    // allow by their sizes against their FAT chains. The reading most
+    // folders agree on is reported, unless a volume listed or found
+    // already has these FATs (it takes the folders it lacks).
+    void FindFatVolumesFromTheirCopies(const std::vector<DirectoryClusterCandidate>& candidates,
+                                       const std::vector<std::uint64_t>& fatStarts, std::uint8_t kind);
+
     std::uint32_t verificationCount() const { return m_verifyCounter; }
 
 private:
@@ -137,8 +158,18 @@ private:
     void name(DriveListNode* node, const QString& prefix);
     // The FAT volume (of any FAT type) listed or found at this start.
     const DriveListNode* listedFatVolume(std::uint64_t start) const;
+    // Where a listed or found FAT volume's cluster 2 lies: from its boot
+    // sector when that still describes it, else from its record.
+    std::optional<std::uint64_t> fatDataStart(const DriveListNode& node) const;
+    // The FAT volume listed or found whose cluster 2 lies at `clusterTwo`:
+    // a reading of its folders that puts its start elsewhere (its boot
+    // sector gone, the reserved sectors guessed) is that volume.
+    const DriveListNode* fatVolumeWithDataAt(std::uint64_t clusterTwo) const;
+    // A volume for folders that a listed one may already stand for: that
+    // one takes the folders it lacks (reported again), true; else false.
+    bool keptAsListed(const DriveListNode* listed, const std::vector<std::uint32_t>& clusters);
     std::uint64_t fatSignatureBackwards(std::uint64_t from, std::uint64_t& read);
-    bool startsFat(std::uint64_t sector);
+    bool startsFat(std::uint64_t sector) const;
 
     VolumeRecognisers& m_base;
     std::uint32_t& m_counter;

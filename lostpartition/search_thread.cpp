@@ -350,6 +350,7 @@ void ThreadForSearchVolume::DeepSearch()
     };
 
     std::vector<lostpartition::DirectoryClusterCandidate> candidates;
+    std::vector<std::uint64_t> fatStarts;
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors + kLookAheadSectors} * 512, 0);
     Q_EMIT SetMaxProgressValue(100);
 
@@ -382,6 +383,8 @@ void ThreadForSearchVolume::DeepSearch()
             const std::uint64_t at = position + i;
             if (lostpartition::IsDirectoryClusterStart(x) && candidates.size() < limits::kMaxLostDirectoryCandidates)
                 candidates.push_back({at, (std::uint32_t{bytes::le16(x + 20)} << 16) | bytes::le16(x + 26), 0});
+            if (lostpartition::IsFatCopyStart(x) && fatStarts.size() < lostpartition::kMaxFatCopyStarts)
+                fatStarts.push_back(at);
             if (std::memcmp(x, "FILE", 4) == 0 && std::memcmp(x + 8 * 512, "FILE", 4) == 0) {
                 if (x[4] == '*' || x[4] == '0')
                     deep.ExamineMftEvidence(x, at, kind);
@@ -397,11 +400,15 @@ void ThreadForSearchVolume::DeepSearch()
         position += count;
     }
     chunk = {};
-    // The directory clusters collected are grouped and verified. A stop
-    // ends the search: the verification, which reads up to 50,000 sectors
-    // for each group, is not begun after it.
+    // The directory clusters collected are grouped and verified; then the
+    // FAT copies met are read with the folders behind them (volumes of too
+    // few folders for a group). A stop ends
+    // the search: the verification, which reads up to 50,000 sectors for
+    // each group, is not begun after it.
     if (!candidates.empty() && !stopped())
         deep.GroupAndVerify(candidates, kind);
+    if (!candidates.empty() && !stopped())
+        deep.FindFatVolumesFromTheirCopies(candidates, fatStarts, kind);
 }
 
 std::vector<const DriveListNode*> ThreadForSearchVolume::foundNodes() const

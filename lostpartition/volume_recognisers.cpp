@@ -148,6 +148,23 @@ const DriveListNode* VolumeRecognisers::ListedNode(std::uint8_t fsCode, std::uin
     return nullptr;
 }
 
+std::vector<const DriveListNode*> VolumeRecognisers::VolumesOnSource() const
+{
+    std::vector<const DriveListNode*> out;
+    const auto add = [&](const std::multimap<VolumeKey, const DriveListNode*>& index) {
+        for (const auto& [key, node] : index) {
+            const VolumeIdentity volume{key.first, key.second,
+                                        static_cast<std::uint8_t>(m_target.imageSource ? 255 : m_target.driveId),
+                                        m_target.imageSource ? &m_target.imagePath : nullptr};
+            if (StandsFor(*node, volume))
+                out.push_back(node);
+        }
+    };
+    add(m_listedIndex);
+    add(m_foundIndex);
+    return out;
+}
+
 void VolumeRecognisers::clip(VolumeRecord& record, bool endInclusive) const
 {
     if (m_target.diskSectors != 0 && record.sectorCount > m_target.diskSectors) {

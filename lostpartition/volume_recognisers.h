@@ -77,6 +77,9 @@ public:
     // The node that makes such a volume listed: the last found one, else one
     // of the drive list; null when it is not listed.
     const DriveListNode* ListedNode(std::uint8_t fsCode, std::uint64_t start) const;
+    // Every volume of the searched source the duplicate test sees, at any
+    // start: those of the drive list, then those found so far.
+    std::vector<const DriveListNode*> VolumesOnSource() const;
 
     // Reports folder clusters of a listed volume (`listed`, from ListedNode)
     // again: appends a copy of its node whose extraList also holds those of

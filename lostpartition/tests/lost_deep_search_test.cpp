@@ -855,3 +855,168 @@ TEST(LostDeepMft, MapsRecordsThroughTheRuns)
     EXPECT_EQ(a, 102u);
     EXPECT_EQ(b, 150u);
 }
+
+// --- One volume per start; FAT volumes of few folders -----------------------
+
+namespace {
+
+// A FAT volume of make_fat_copies_images.sh, as mkfs.fat made it.
+struct CopiesVolume {
+    QString image;
+    std::uint64_t start = 0;
+    std::uint64_t firstFat = 0;
+    std::uint32_t fatSectors = 0;
+    std::uint32_t rootSectors = 0;
+    std::uint32_t clusterSectors = 0;
+    QString type;
+};
+
+struct CopiesImages {
+    QString dir;
+    std::vector<CopiesVolume> layout;
+    bool skipped = false;
+    QString failure;
+
+    QString image(const char* name) const { return QDir(dir).filePath(QLatin1String(name)); }
+    std::vector<CopiesVolume> on(const char* name) const
+    {
+        std::vector<CopiesVolume> out;
+        for (const CopiesVolume& v : layout)
+            if (v.image == image(name))
+                out.push_back(v);
+        return out;
+    }
+};
+
+const CopiesImages& copiesImages()
+{
+    static CopiesImages c = [] {
+        CopiesImages out;
+        out.dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("fat-copies-images"));
+        QByteArray log;
+        const int rc = testutil::runFixtureScript(
+            QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_fat_copies_images.sh"), out.dir, {}, &log);
+        if (rc != 0) {
+            out.skipped = testutil::fixtureSkipped(rc);
+            out.failure = QString::fromUtf8(log);
+            return out;
+        }
+        const QByteArray text = testutil::readFile(QDir(out.dir).filePath(QStringLiteral("copies.layout")));
+        for (const QByteArray& line : text.split('\n')) {
+            const auto p = line.split(' ');
+            if (p.size() == 7)
+                out.layout.push_back({QDir(out.dir).filePath(QString::fromUtf8(p[0])), p[1].toULongLong(),
+                                      p[2].toULongLong(), p[3].toUInt(), p[4].toUInt(), p[5].toUInt(),
+                                      QString::fromUtf8(p[6])});
+        }
+        return out;
+    }();
+    return c;
+}
+
+// The fixture of the tests below, made once: the test is skipped or fails
+// when it could not be made.
+void requireCopies()
+{
+    const CopiesImages& c = copiesImages();
+    if (c.skipped)
+        GTEST_SKIP() << c.failure.toStdString();
+    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
+}
+
+// The reports of a deep search of `image` with the volumes that `thread`
+// found listed (installed report by report, as the page takes them).
+int reportsWithFoundListed(const ThreadForSearchVolume& thread, const QString& image, std::size_t rows)
+{
+    DriveListState drives;
+    for (const DriveListNode* n : thread.foundNodes())
+        lostpartition::AppendFoundVolumes(drives, {n});
+    EXPECT_EQ(drives.list->size(), rows);
+    ThreadForSearchVolume again;
+    lostpartition::SearchTarget target;
+    target.imageSource = true;
+    target.imagePath = image;
+    const SearchRun second = lostfixture::search(again, target, drives.list, 1);
+    EXPECT_EQ(second.finish, 1);
+    return second.reports;
+}
+
+QString startsOf(const SearchRun& run)
+{
+    QStringList out;
+    for (const DriveListNode& n : run.found)
+        out << n.volume->rootPath + QLatin1Char('@') + QString::number(n.volume->startSector);
+    return out.join(u',');
+}
+
+} // namespace
+
+// A disk whose MBR still lists two FAT16 volumes that mkfs.fat made with 4
+// and 8 reserved sectors: each is offered once, at its start, from its boot
+// sector, and takes the folders of its group (whose reading with one
+// reserved sector puts cluster 2 where the volume has it, but the start 3
+// and 7 sectors later). Searched again with those rows listed, the folders
+// add no row and nothing new.
+TEST_F(LostDeepSearch, AFatVolumeWithMoreReservedSectorsIsOfferedOnce)
+{
+    requireCopies();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CopiesImages& c = copiesImages();
+    const std::vector<CopiesVolume> made = c.on("pair.img");
+    ASSERT_EQ(made.size(), 2u);
+    const QString image = c.image("pair.img");
+    ThreadForSearchVolume thread;
+    const SearchRun run = deepSearch(image, thread);
+    EXPECT_EQ(run.finish, 1);
+    ASSERT_EQ(run.found.size(), 2u) << startsOf(run).toStdString();
+    for (const CopiesVolume& v : made) {
+        SCOPED_TRACE(v.start);
+        const DriveListNode* node = findNode(run, kFamilyFat, v.start);
+        ASSERT_NE(node, nullptr) << startsOf(run).toStdString();
+        EXPECT_EQ(node->kind, kImageLostVolumeQuick);
+        EXPECT_EQ(node->volume->fsCode, kFsFat16);
+        EXPECT_EQ(node->volume->reservedSectors, v.firstFat - v.start);
+        EXPECT_GE(node->volume->extraCount, 5u) << "the group's folders went to the volume";
+    }
+    EXPECT_EQ(reportsWithFoundListed(thread, image, 2), 0);
+}
+
+// A disk without a partition table whose FAT16 and FAT12 volumes lost their
+// boot sectors and hold fewer folders than a group needs (a live and a
+// deleted one; one): each is found from its two FAT copies and the folders
+// lying where they put cluster 2, with the FAT size, root folder and cluster
+// size mkfs.fat gave it and its first FAT one sector after its start.
+// Searched again with those rows listed, nothing is reported.
+TEST_F(LostDeepSearch, AFatVolumeOfFewFoldersIsFoundFromItsFatCopies)
+{
+    requireCopies();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CopiesImages& c = copiesImages();
+    const std::vector<CopiesVolume> made = c.on("few.img");
+    ASSERT_EQ(made.size(), 2u);
+    const QString image = c.image("few.img");
+    ThreadForSearchVolume thread;
+    const SearchRun run = deepSearch(image, thread);
+    EXPECT_EQ(run.finish, 1);
+    ASSERT_EQ(run.found.size(), 2u) << startsOf(run).toStdString();
+    for (const CopiesVolume& v : made) {
+        SCOPED_TRACE(v.start);
+        const DriveListNode* node = findNode(run, kFamilyFat, v.firstFat - 1);
+        ASSERT_NE(node, nullptr) << startsOf(run).toStdString();
+        const VolumeRecord& r = *node->volume;
+        EXPECT_EQ(node->kind, kImageLostVolumeDeep);
+        EXPECT_EQ(r.fsCode, v.type == QLatin1String("FAT12") ? kFsFat12 : kFsFat16);
+        EXPECT_EQ(r.fsName, QStringLiteral("FAT"));
+        EXPECT_EQ(r.reservedSectors, 1u);
+        EXPECT_EQ(r.fatSize, v.fatSectors);
+        EXPECT_EQ(r.rootDirSectors, v.rootSectors);
+        EXPECT_EQ(r.sectorsPerCluster, v.clusterSectors);
+        EXPECT_EQ(r.endSector, r.startSector + r.sectorCount - 1);
+        EXPECT_GE(r.extraCount, 1u);
+        EXPECT_EQ(r.extraList.size(), r.extraCount);
+        EXPECT_TRUE(r.rootPath.startsWith(QStringLiteral("Adv Vol "))) << r.rootPath.toStdString();
+    }
+    EXPECT_EQ(reportsWithFoundListed(thread, image, 2), 0);
+}

@@ -3,8 +3,10 @@
 // button's Yes does) once the phase it aims at is under way, and counts what
 // the scan reads of its source before and after the stop. A stop takes effect
 // at once when the scan reads little more after it: a phase that goes on to
-// its end reads on through the volume. (How long the return takes depends on
-// the machine's load and is only printed.)
+// its end reads on through the volume. Each row shows that it can fail by a
+// control, the same scan let go on from the point of the stop
+// (AtStopPoint::GoOn), which must read more than a stopped scan may. (How
+// long the return takes depends on the machine's load and is only printed.)
 #pragma once
 
 #include "core/global_app.h"
@@ -91,18 +93,49 @@ private:
     std::atomic<int> m_readsAfter{0};
 };
 
+// What StopDuringPhase does at the point of the stop.
+enum class AtStopPoint {
+    // Sets the stop flag, as the user's Yes does.
+    Stop,
+    // The control: only marks the point, and the scan goes on as one that
+    // ignored the stop would, until it has read more after the mark than a
+    // stopped scan may (ExpectStopTookEffect's bounds); then the flag is set
+    // so that the control ends soon. A row whose control stays within the
+    // bounds could not tell a stop that took effect from one ignored.
+    GoOn,
+};
+
+// Set by StopDuringPhase at the point of the stop (whatever it does there)
+// and cleared when it starts: a source the failing source does not see (an
+// emulated disc drive) counts its reads after the point by it.
+inline std::atomic<bool>& StopPointPassed()
+{
+    static std::atomic<bool> passed{false};
+    return passed;
+}
+
 // Runs `scan` on a thread. When `inPhase()` holds (polled here; it reads what
 // the scan's signals recorded), waits `settleMs` so that the phase is in the
-// middle of its work, sets the stop flag and waits for `scan` to return.
-// The stop flag is left as the scan left it. The reads are counted through
-// the failing source (ReadsAroundStop; the scan must open its source after
-// this call).
+// middle of its work, sets the stop flag (or, with AtStopPoint::GoOn, marks
+// the point) and waits for `scan` to return. The stop flag is left as the
+// scan left it. The reads are counted through the failing source
+// (ReadsAroundStop; the scan must open its source after this call).
 inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::function<bool()>& inPhase,
-                                  int settleMs = 200, int timeoutMs = 60000)
+                                  int settleMs = 200, int timeoutMs = 60000, AtStopPoint at = AtStopPoint::Stop)
 {
     StopTiming t;
+    StopPointPassed() = false;
     std::atomic<bool> stopAsked{false};
-    const ReadsAroundStop counted([&] { return stopAsked.load(); });
+    std::atomic<int> readsPast{0};
+    std::atomic<std::uint64_t> bytesPast{0};
+    const ReadsAroundStop counted([&] { return stopAsked.load(); }, [&](std::uint64_t, std::uint64_t bytes) {
+        if (at != AtStopPoint::GoOn || !stopAsked.load())
+            return;
+        const int reads = ++readsPast;
+        const std::uint64_t past = bytesPast += bytes;
+        if (reads > kReadsAfterStopBound || past > kReadAfterStopBound)
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
     std::atomic<bool> done{false};
     std::thread worker([&] {
         scan();
@@ -114,13 +147,16 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
     QElapsedTimer clock;
     clock.start();
     stopAsked = true;
-    GlobalAppInstance().scan.StopRequested = 1;
+    StopPointPassed() = true;
+    if (at == AtStopPoint::Stop)
+        GlobalAppInstance().scan.StopRequested = 1;
     t.returned = spinUntil([&] { return done.load(); }, timeoutMs);
     t.returnMs = clock.elapsed();
     worker.join();
     counted.fill(t);
-    std::printf("[ stop     ] %llu bytes read before the stop, %llu in %d reads after; returned in %lld ms\n",
-                static_cast<unsigned long long>(t.bytesBeforeStop), static_cast<unsigned long long>(t.bytesAfterStop),
+    std::printf("[ %-8s ] %llu bytes read before the %s, %llu in %d reads after; returned in %lld ms\n",
+                at == AtStopPoint::Stop ? "stop" : "no stop", static_cast<unsigned long long>(t.bytesBeforeStop),
+                at == AtStopPoint::Stop ? "stop" : "point of the stop", static_cast<unsigned long long>(t.bytesAfterStop),
                 t.readsAfterStop, static_cast<long long>(t.returnMs));
     return t;
 }
@@ -200,10 +236,24 @@ private:
 // A run let go on past the stop's point (StopAtRead without `ask`) read more
 // after it than a stopped run may: the bound tells a stop that took effect
 // from one that was ignored.
-inline void ExpectBoundCatchesARunGoingOn(const StopTiming& wentOn, int readsBound = kReadsAfterStopBound)
+inline void ExpectBoundCatchesARunGoingOn(const StopTiming& wentOn, int readsBound = kReadsAfterStopBound,
+                                          std::uint64_t bound = kReadAfterStopBound)
 {
     EXPECT_TRUE(wentOn.reached) << "the run never came to the stop's read";
-    EXPECT_GT(wentOn.readsAfterStop, readsBound) << "a run that went on would read little more: the bound judges nothing";
+    EXPECT_TRUE(wentOn.readsAfterStop > readsBound || wentOn.bytesAfterStop > bound)
+        << "a run that went on would read little more: the bound judges nothing";
+}
+
+// After StopDuringPhase with AtStopPoint::GoOn (the control of a row): the
+// point fell inside the phase, and the scan, going on from there, read more
+// than a stopped scan may. Clears the stop flag (set to end the control)
+// for the next scan.
+inline void ExpectGoingOnPassesTheBound(const StopTiming& control)
+{
+    EXPECT_TRUE(control.reached) << "the scan never came to the phase";
+    EXPECT_TRUE(control.stoppedInPhase) << "the phase ended before the point of the stop";
+    ExpectBoundCatchesARunGoingOn(control);
+    GlobalAppInstance().scan.StopRequested = 0;
 }
 
 // After StopDuringPhase: a scan that was stopped while still in its phase
@@ -217,6 +267,19 @@ inline void ExpectStopped(const StopTiming& t, std::uint64_t bound = kReadAfterS
         EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
     }
     GlobalAppInstance().scan.StopRequested = 0;
+}
+
+// One row of a stop table, run with `at`: the control (AtStopPoint::GoOn)
+// read past the bounds from a point inside its phase; the stopped run was
+// stopped inside its phase and read within them (ExpectStopped).
+inline void ExpectStopRow(const StopTiming& t, AtStopPoint at)
+{
+    if (at == AtStopPoint::GoOn) {
+        ExpectGoingOnPassesTheBound(t);
+        return;
+    }
+    EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the phase ended before the stop";
+    ExpectStopped(t);
 }
 
 } // namespace testutil

@@ -47,16 +47,23 @@ TEST(ExFatStop, AStopDuringTheClusterSearchOfA64GiBVolumeTakesEffectAtOnce)
     engine.Reset();
 }
 
-// A stop in each phase of the quick scan and of the deep scan of a small
-// volume (the e8 image of tests/fixtures/make_exfat_images.sh) on a slow
-// source (every read takes 20 ms, as on a failing disk) ends the scan within
-// a second, and the scan ends as stopped. A phase that ends before the stop
-// comes is not timed.
-TEST(ExFatStop, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+// A stop in each phase of the quick scan and in each phase of the deep scan
+// that reads the volume (phases 1-4: the boot region, the FAT and bitmap,
+// the folders, the cluster search) on a slow source (every read takes
+// 20 ms, as on a failing disk), asked for once the phase is under way, ends
+// the scan reading little more (ExpectStopped's bounds), and the scan ends
+// as stopped; the same scan let go on from that point (the control of each
+// row) reads more than the bounds allow, so a stop ignored fails the row.
+// The volume is a sparse 1 GiB one of 4 KiB clusters made by
+// tests/fixtures/make_exfat_images.sh with 80 folders more, so that the
+// walk reads on past the bounds too. (Phases 5 and 6 of the deep scan read
+// nothing: a stop ignored there could not be told by what is read, and
+// they have no row.)
+TEST(ExFatStop, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasses)
 {
     QTemporaryDir dir;
     QString image;
-    exfattest::makeE8Image(dir, image);
+    exfattest::makeImage(dir, QStringLiteral("e1g"), QStringLiteral("1G"), QStringLiteral("4K"), image, 80);
     if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
         return;
     GlobalApp& app = GlobalAppInstance();
@@ -68,38 +75,40 @@ TEST(ExFatStop, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
     std::vector<Case> cases;
     for (int phase = 1; phase <= 3; ++phase)
         cases.push_back({false, phase, 3});
-    for (int phase = 1; phase <= 6; ++phase)
+    for (int phase = 1; phase <= 4; ++phase)
         cases.push_back({true, phase, 6});
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.deep ? "deep, phase " : "quick, phase ") + std::to_string(c.phase));
-        ImageVolumes volumes;
-        test_support::installFailingSource();
-        test_support::failingReads() = {};
-        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
-        app.scan.StopRequested = 0;
-        app.scan.RecoverAllTypes = 1;
-        CexFAT engine;
-        RecordingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        volumes.attach(engine, image);
-        std::atomic<bool> inPhase{false};
-        const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
-        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
-        const testutil::StopTiming t = testutil::StopDuringPhase(
-            [&] {
-                if (c.deep)
-                    engine.DeepScan();
-                else
-                    engine.QuickScan();
-            },
-            [&] { return inPhase.load(); }, 20);
-        engine.setSink(nullptr);
-        test_support::failingReads() = {};
-        ASSERT_TRUE(t.returned);
-        testutil::ExpectStopped(t);
-        engine.Reset();
-    }
+    for (const Case& c : cases)
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE((c.deep ? "deep, phase " : "quick, phase ") + std::to_string(c.phase) +
+                         (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            ImageVolumes volumes;
+            test_support::installFailingSource();
+            test_support::failingReads() = {};
+            test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+            app.scan.StopRequested = 0;
+            app.scan.RecoverAllTypes = 1;
+            CexFAT engine;
+            RecordingSink sink;
+            engine.setSink(&sink);
+            engine.setSwitchNoticeDelay(0);
+            volumes.attach(engine, image);
+            std::atomic<bool> inPhase{false};
+            const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
+            QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+            const testutil::StopTiming t = testutil::StopDuringPhase(
+                [&] {
+                    if (c.deep)
+                        engine.DeepScan();
+                    else
+                        engine.QuickScan();
+                },
+                [&] { return inPhase.load(); }, 20, 60000, at);
+            engine.setSink(nullptr);
+            test_support::failingReads() = {};
+            ASSERT_TRUE(t.returned);
+            testutil::ExpectStopRow(t, at);
+            engine.Reset();
+        }
 }
 
 } // namespace

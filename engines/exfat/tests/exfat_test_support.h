@@ -245,16 +245,27 @@ private:
 // Makes the e8 image of tests/fixtures/make_exfat_images.sh (8 MiB, 4 KiB
 // clusters) in `dir`, its path in `image`; skips or fails when it cannot be
 // made.
-inline void makeE8Image(const QTemporaryDir& dir, QString& image)
+// An image of tests/fixtures/make_exfat_images.sh (NAME SIZE CLUSTER) with
+// `moreFolders` folders more.
+inline void makeImage(const QTemporaryDir& dir, const QString& name, const QString& size, const QString& cluster,
+                      QString& image, int moreFolders = 0)
 {
     ASSERT_TRUE(dir.isValid());
     QByteArray made;
-    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
-                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
+    const int rc = testutil::run(QStringLiteral("env"),
+                                 {QStringLiteral("EXFAT_MORE_FOLDERS=%1").arg(moreFolders),
+                                  QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"), dir.path(),
+                                  name, size, cluster},
+                                 &made);
     if (rc == 77 && !testutil::toolMissingIsFailure())
         GTEST_SKIP() << made.constData();
     ASSERT_EQ(rc, 0) << made.constData();
-    image = dir.filePath(QStringLiteral("e8.img"));
+    image = dir.filePath(name + QStringLiteral(".img"));
+}
+
+inline void makeE8Image(const QTemporaryDir& dir, QString& image)
+{
+    makeImage(dir, QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-"), image);
 }
 
 } // namespace exfattest

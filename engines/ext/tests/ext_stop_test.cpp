@@ -1,7 +1,10 @@
 // Stopping the ext engine's scans in each of their stretches of work (the
 // superblock search, the walk of the named tree, the block scan) on a slow
 // source: every read of the image takes a while, as on a failing disk. The
-// scan reads little after the stop and ends as stopped.
+// scan reads little after the stop (ExpectStopped's bounds) and ends as
+// stopped; the same scan let go on from the point of the stop (the control
+// of each row) reads more than the bounds allow, so a stop ignored fails
+// the row.
 #include "engines/ext/linux_file_sys.h"
 
 #include "engines/ext/tests/ext_test_support.h"
@@ -31,7 +34,7 @@ struct StopCase {
 
 } // namespace
 
-TEST(ExtStop, EveryStretchOfEveryScanEndsWithinASecondOfStop)
+TEST(ExtStop, EveryStretchOfEveryScanStoppedReadsWithinTheBoundThatGoingOnPasses)
 {
     EXT_REQUIRE_IMAGES();
     QTemporaryDir dir;
@@ -47,37 +50,36 @@ TEST(ExtStop, EveryStretchOfEveryScanEndsWithinASecondOfStop)
         {"walk of a deep scan", "walk-linear.img", true, "", 40},
         {"block scan", "ext4-4k.img", true, "Reading Block", 60},
     };
-    for (const StopCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString image = *c.image ? exttest::image(c.image) : zeros;
-        exttest::ImageSource source;
-        LinuxFileSys engine;
-        NullSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        // Attached; the volume of zeros has no superblock to read yet.
-        (void)source.open(engine.volume(), image);
-        test_support::installFailingSource();
-        const unsigned readMs = c.readMs;
-        test_support::failingReads().onRead = [readMs](std::uint64_t) { QThread::msleep(readMs); };
-        GlobalApp& app = GlobalAppInstance();
-        app.scan.StopRequested = 0;
-        app.scan.DeepScanFlag = c.deep ? 1 : 0;
-        std::atomic<bool> inStretch{false};
-        const QString activity = QLatin1String(c.activity);
-        QObject::connect(&engine, &ScanEngine::ProcessInfo, [&](const QString& text) {
-            if (!activity.isEmpty() && text.startsWith(activity))
-                inStretch = true;
-        });
-        engine.Init();
-        const testutil::StopTiming t = testutil::StopDuringPhase(
-            [&] { c.deep ? engine.DeepScan() : engine.QuickScan(); },
-            [&] { return activity.isEmpty() ? sink.entries.load() > 0 : inStretch.load(); });
-        test_support::failingReads() = {};
-        app.scan.DeepScanFlag = 0;
-        ASSERT_TRUE(t.reached);
-        EXPECT_TRUE(t.stoppedInPhase) << "the stretch ended before the stop";
-        ASSERT_TRUE(t.returned);
-        testutil::ExpectStopped(t);
-    }
+    for (const StopCase& c : cases)
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE(std::string(c.what) + (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            const QString image = *c.image ? exttest::image(c.image) : zeros;
+            exttest::ImageSource source;
+            LinuxFileSys engine;
+            NullSink sink;
+            engine.setSink(&sink);
+            engine.setSwitchNoticeDelay(0);
+            // Attached; the volume of zeros has no superblock to read yet.
+            (void)source.open(engine.volume(), image);
+            test_support::installFailingSource();
+            const unsigned readMs = c.readMs;
+            test_support::failingReads().onRead = [readMs](std::uint64_t) { QThread::msleep(readMs); };
+            GlobalApp& app = GlobalAppInstance();
+            app.scan.StopRequested = 0;
+            app.scan.DeepScanFlag = c.deep ? 1 : 0;
+            std::atomic<bool> inStretch{false};
+            const QString activity = QLatin1String(c.activity);
+            QObject::connect(&engine, &ScanEngine::ProcessInfo, [&](const QString& text) {
+                if (!activity.isEmpty() && text.startsWith(activity))
+                    inStretch = true;
+            });
+            engine.Init();
+            const testutil::StopTiming t = testutil::StopDuringPhase(
+                [&] { c.deep ? engine.DeepScan() : engine.QuickScan(); },
+                [&] { return activity.isEmpty() ? sink.entries.load() > 0 : inStretch.load(); }, 200, 60000, at);
+            test_support::failingReads() = {};
+            app.scan.DeepScanFlag = 0;
+            ASSERT_TRUE(t.returned);
+            testutil::ExpectStopRow(t, at);
+        }
 }

@@ -90,11 +90,11 @@ private:
     bool m_imageFile = false;
 };
 
-// A FAT32 volume (1 sector per cluster, FAT above 1024 sectors) holding
-// ALBUM/Summer/Day one, made in that order (clusters 3, 4 and 5).
-void MakeAlbumImage(const QString& image)
+// A FAT32 volume (1 sector per cluster, FAT above 1024 sectors; `kib` KiB)
+// holding ALBUM/Summer/Day one, made in that order (clusters 3, 4 and 5).
+void MakeAlbumImage(const QString& image, const QString& kib = QStringLiteral("73728"))
 {
-    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, kib}));
     ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM"}));
     ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer"}));
     ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
@@ -1081,26 +1081,34 @@ TEST(FatDeepScan, AStopDuringTheClusterSearchStillListsTheFoldersItMet)
 }
 
 // A stop in each phase of the quick scan and of the deep scan on a slow
-// source (every read takes 20 ms, as on a failing disk) ends the scan at
-// once, reading little more, and the scan ends as stopped. The whole volume
-// goes through phases 1 and 5-7 of the deep scan; the same volume made RAW
-// (its boot sectors zeroed) with a FAT copy that differs from the other goes
-// through phases 2-4 as well (the copies judged entry by entry, then the FAT
-// loaded), which are judged there. A phase that ends before the stop comes
-// is not judged.
-TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+// source (every read takes 20 ms, as on a failing disk), asked for once the
+// phase is under way, ends the scan reading little more (ExpectStopped's
+// bounds), and the scan ends as stopped; the same scan let go on from that
+// point (the control of each row) reads more than the bounds allow, so a
+// stop ignored fails the row. The whole volume goes through phases 1 and
+// 5-7 of the deep scan; the same volume made RAW (its boot sectors zeroed)
+// with a FAT copy that differs from the other goes through phases 1-6 (the
+// copies judged entry by entry, then the FAT loaded). The volume (256 MiB,
+// sparse) and its 64 folders more make each of these phases read on past
+// the bounds. (Phase 7 reads a few sectors of this volume to its end: a
+// stop ignored there could not be told by what is read, and it has no row.)
+TEST(FatDeepScan, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasses)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("slow.img"));
-    MakeAlbumImage(image);
+    MakeAlbumImage(image, QStringLiteral("262144"));
     if (::testing::Test::HasFatalFailure())
         return;
     const QString host = dir.filePath(QStringLiteral("photo.txt"));
     ASSERT_TRUE(testutil::writeFile(host, QByteArray("a day out\n").repeated(2000)));
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(Mtools("mcopy", image, {host, QStringLiteral("::/ALBUM/Summer/Day one/NOTE%1.TXT").arg(i)}));
+    QStringList folders;
+    for (int i = 0; i < 64; ++i)
+        folders << QStringLiteral("::/ALBUM/F%1").arg(i);
+    ASSERT_TRUE(Mtools("mmd", image, folders));
     const QString raw = dir.filePath(QStringLiteral("raw.img"));
     ASSERT_TRUE(QFile::copy(image, raw));
     {
@@ -1118,29 +1126,29 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         int phases;
     };
     std::vector<Case> cases{{false, true, 5, 5}};
-    for (const bool rawVolume : {false, true})
-        for (int phase = 1; phase <= 7; ++phase)
-            cases.push_back({rawVolume, false, phase, 7});
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.raw ? "RAW, " : "") + std::string(c.quick ? "quick, phase " : "deep, phase ") + std::to_string(c.phase));
-        DeepScanImage scanImage(c.raw ? raw : image, false);
-        test_support::installFailingSource();
-        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
-        CDosPartition engine;
-        RecordingSink sink;
-        std::atomic<bool> inPhase{false};
-        const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
-        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
-        const testutil::StopTiming t = testutil::StopDuringPhase([&] { scanImage.run(engine, sink, c.quick); },
-                                                                 [&] { return inPhase.load(); }, 20);
-        engine.setSink(nullptr);
-        test_support::failingReads() = {};
-        ASSERT_TRUE(t.returned);
-        if (c.raw && c.phase >= 2 && c.phase <= 4) {
-            EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the RAW volume goes through this phase";
+    for (const int phase : {1, 5, 6})
+        cases.push_back({false, false, phase, 7});
+    for (int phase = 1; phase <= 6; ++phase)
+        cases.push_back({true, false, phase, 7});
+    for (const Case& c : cases)
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE((c.raw ? "RAW, " : "") + std::string(c.quick ? "quick, phase " : "deep, phase ") +
+                         std::to_string(c.phase) + (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            DeepScanImage scanImage(c.raw ? raw : image, false);
+            test_support::installFailingSource();
+            test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+            CDosPartition engine;
+            RecordingSink sink;
+            std::atomic<bool> inPhase{false};
+            const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
+            QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+            const testutil::StopTiming t = testutil::StopDuringPhase([&] { scanImage.run(engine, sink, c.quick); },
+                                                                     [&] { return inPhase.load(); }, 20, 60000, at);
+            engine.setSink(nullptr);
+            test_support::failingReads() = {};
+            ASSERT_TRUE(t.returned);
+            testutil::ExpectStopRow(t, at);
         }
-        testutil::ExpectStopped(t);
-    }
 }
 
 namespace {

@@ -564,10 +564,15 @@ TEST_F(HfsDeepScan, AStopEndsTheSearchAndKeepsWhatItFound)
     EXPECT_EQ(catalogFiles(sink).size(), 63u);
 }
 
-// A stop in each phase of the deep scan on a slow source (every read takes
-// 20 ms, as on a failing disk) ends the scan at once, reading little more,
-// and the scan ends as stopped.
-TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+// A stop in each phase of the deep scan that reads on through the volume
+// (phases 1 and 2) on a slow source (every read takes 20 ms, as on a failing
+// disk), asked for once the phase is under way, ends the scan reading little
+// more (ExpectStopped's bounds), and the scan ends as stopped; the same scan
+// let go on from that point (the control of each row) reads more than the
+// bounds allow, so a stop ignored fails the row. (From phase 3 on the scan
+// reads once or not at all: a stop ignored there could not be told by what
+// is read, and those phases have no row.)
+TEST_F(HfsDeepScan, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasses)
 {
     const QString image = copy("grown.img", "slow.img");
     {
@@ -576,33 +581,31 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         ASSERT_TRUE(f.resize(64 * 1024 * 1024));
     }
     GlobalApp& app = GlobalAppInstance();
-    for (const int phase : {1, 2, 3, 4}) {
-        SCOPED_TRACE(phase);
-        MacFileSys engine;
-        hfstest::RecordingSink sink;
-        auto before = installFailingImage(image);
-        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
-        std::atomic<bool> inPhase{false};
-        const QString wanted = QStringLiteral("Phase %1 of 4").arg(phase);
-        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
-        testutil::StopTiming t;
-        {
-            CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
-            hfstest::ScanKind kind(true);
-            engine.setSink(&sink);
-            t = testutil::StopDuringPhase([&] { engine.DeepScan(); }, [&] { return inPhase.load(); }, 20);
-            engine.setSink(nullptr);
+    for (const int phase : {1, 2})
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE(std::to_string(phase) + (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            MacFileSys engine;
+            hfstest::RecordingSink sink;
+            auto before = installFailingImage(image);
+            test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+            std::atomic<bool> inPhase{false};
+            const QString wanted = QStringLiteral("Phase %1 of 4").arg(phase);
+            QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+            testutil::StopTiming t;
+            {
+                CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
+                hfstest::ScanKind kind(true);
+                engine.setSink(&sink);
+                // At once: phase 1 reads only a few times.
+                t = testutil::StopDuringPhase([&] { engine.DeepScan(); }, [&] { return inPhase.load(); }, 0, 60000,
+                                              at);
+                engine.setSink(nullptr);
+            }
+            test_support::failingReads() = {};
+            platform::installBlockDeviceProvider(std::move(before));
+            ASSERT_TRUE(t.returned);
+            testutil::ExpectStopRow(t, at);
         }
-        test_support::failingReads() = {};
-        platform::installBlockDeviceProvider(std::move(before));
-        ASSERT_TRUE(t.returned);
-        // The sector search (phase 2) lasts long enough to be stopped in;
-        // the others may end before the stop comes.
-        if (phase == 2) {
-            EXPECT_TRUE(t.stoppedInPhase);
-        }
-        testutil::ExpectStopped(t);
-    }
 }
 
 // A catalog leaf the deep scan finds with one sector of it unreadable, one

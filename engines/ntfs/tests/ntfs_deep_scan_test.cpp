@@ -900,40 +900,43 @@ TEST_F(NtfsDeepScan, ClusterSizeFromRecordsWhenTheBootSectorsAreGone)
 }
 
 // A stop in each phase of the deep scan on a slow source (every read takes
-// 20 ms, as on a failing disk) ends the scan at once, reading little more in
-// the listing pass after the stop too, and the scan ends as stopped. Phase 1 runs
-// only when the boot sectors are gone. A phase that ends before the stop
-// comes is not timed.
-TEST_F(NtfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+// 20 ms, as on a failing disk), asked for once the phase is under way, ends
+// the scan reading little more (ExpectStopped's bounds), in the listing
+// pass after the stop too, and the scan ends as stopped; the same scan let
+// go on from that point (the control of each row) reads more than the
+// bounds allow, so a stop ignored fails the row. Phase 1 runs only when the
+// boot sectors are gone.
+TEST_F(NtfsDeepScan, EachPhaseStoppedOnASlowSourceReadsWithinTheBoundThatGoingOnPasses)
 {
     GlobalApp& app = GlobalAppInstance();
     const struct {
         int phase;
         bool bootSectorsGone;
     } cases[] = {{1, true}, {2, false}, {3, false}, {4, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phase);
-        sink.entries.clear();
-        sink.roots = 0;
-        const QString image = treeImage();
-        if (c.bootSectorsGone) {
-            patch(image, 0, QByteArray(512, '\0'));
-            patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
+    for (const auto& c : cases)
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE(std::to_string(c.phase) + (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            sink.entries.clear();
+            sink.roots = 0;
+            const QString image = treeImage();
+            if (c.bootSectorsGone) {
+                patch(image, 0, QByteArray(512, '\0'));
+                patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
+            }
+            if (previous)
+                platform::installBlockDeviceProvider(std::move(previous));
+            attach(image);
+            test_support::installFailingSource();
+            test_support::failingReads() = {};
+            test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+            std::atomic<bool> inPhase{false};
+            const QString wanted = QStringLiteral("Phase %1 of 4").arg(c.phase);
+            auto watch = QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+            const testutil::StopTiming t =
+                testutil::StopDuringPhase([&] { deepScan(false); }, [&] { return inPhase.load(); }, 20, 60000, at);
+            QObject::disconnect(watch);
+            test_support::failingReads() = {};
+            ASSERT_TRUE(t.returned);
+            testutil::ExpectStopRow(t, at);
         }
-        if (previous)
-            platform::installBlockDeviceProvider(std::move(previous));
-        attach(image);
-        test_support::installFailingSource();
-        test_support::failingReads() = {};
-        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
-        std::atomic<bool> inPhase{false};
-        const QString wanted = QStringLiteral("Phase %1 of 4").arg(c.phase);
-        auto watch = QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
-        const testutil::StopTiming t =
-            testutil::StopDuringPhase([&] { deepScan(false); }, [&] { return inPhase.load(); }, 20);
-        QObject::disconnect(watch);
-        test_support::failingReads() = {};
-        ASSERT_TRUE(t.returned);
-        testutil::ExpectStopped(t);
-    }
 }

@@ -2,8 +2,9 @@
 // walk, the HFS+ catalog of a hybrid disc) and in the search for lost
 // directories of a damaged disc on a slow drive: every command
 // that reads the disc takes a while, as on a scratched disc. The scan
-// reads no more than a few sectors after the stop (a reader that went on to
-// its end would read on for many) and ends as stopped.
+// reads no more than a few sectors after the stop and ends as stopped; the
+// same scan let go on from the point of the stop (the control of each row)
+// reads more, so a stop ignored fails the row.
 #include "engines/optical/cd_filesys.h"
 
 #include "core/global_app.h"
@@ -26,8 +27,14 @@
 
 namespace {
 
+// Reads a stopped disc scan may still make: the one under way and the few
+// that end what it was reading.
+constexpr int kDiscReadsAfterStopBound = 8;
+
 // A drive whose every read of the disc takes 40 to 60 ms; it counts the
-// reads that come after the stop flag was set.
+// reads that come after the point of the stop (testutil::StopPointPassed),
+// and once they pass the bound it sets the stop flag, which ends a scan let
+// go on from that point (a stopped scan has it set already).
 class SlowDrive final : public platform::MmcDevice {
 public:
     SlowDrive(std::unique_ptr<platform::MmcDevice> inner, std::atomic<int>& readsAfterStop)
@@ -54,8 +61,8 @@ public:
 private:
     void pause()
     {
-        if (GlobalAppInstance().scan.StopRequested.load())
-            ++m_readsAfterStop;
+        if (testutil::StopPointPassed().load() && ++m_readsAfterStop > kDiscReadsAfterStopBound)
+            GlobalAppInstance().scan.StopRequested = 1;
         QThread::msleep(40 + (m_reads++ % 3) * 10);
     }
 
@@ -63,10 +70,6 @@ private:
     std::atomic<int>& m_readsAfterStop;
     unsigned m_reads = 0;
 };
-
-// Reads a stopped disc scan may still make: the one under way and the few
-// that end what it was reading.
-constexpr int kDiscReadsAfterStopBound = 8;
 
 // Counts the files and folders each reader lists (by the kind in their
 // kind bits: 1 ISO 9660, 2 Joliet, 3 UDF, 5 HFS), from the scan's thread.
@@ -116,11 +119,25 @@ protected:
     }
 
     // Scans `image` through a slow drive (or at full speed, without a
-    // stop, when `inPhase` is empty), asks for a stop once `inPhase` holds,
-    // and checks the scan read little after it and ended stopped. The entries
-    // listed by kind go to `listed`.
+    // stop, when `inPhase` is empty) twice: once let go on from the point
+    // where `inPhase` holds (the control, which must read more than a
+    // stopped scan may), once asked to stop there, which must read little
+    // after it and end stopped. The entries listed by kind go to `listed`.
     void stopDuring(const QString& image, const std::function<bool(const CountingSink&)>& inPhase,
                     std::array<int, 16>* listed = nullptr, const std::set<std::uint32_t>& failed = {})
+    {
+        if (!inPhase) {
+            scanOnce(image, {}, testutil::AtStopPoint::Stop, listed, failed);
+            return;
+        }
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE(at == testutil::AtStopPoint::GoOn ? "going on" : "stopped");
+            scanOnce(image, inPhase, at, listed, failed);
+        }
+    }
+
+    void scanOnce(const QString& image, const std::function<bool(const CountingSink&)>& inPhase,
+                  testutil::AtStopPoint at, std::array<int, 16>* listed, const std::set<std::uint32_t>& failed)
     {
         opticalDriveSource() = emulatedOpticalDriveSource({image});
         CCDInfo info;
@@ -151,22 +168,28 @@ protected:
             emulated->disc().failedSectors = failed;
         std::atomic<int> readsAfterStop{0};
         scanner.setDrive(node, std::make_unique<SlowDrive>(std::move(drive), readsAfterStop));
-        const testutil::StopTiming t =
-            testutil::StopDuringPhase([&] { scanner.SearchCriticalInformation(); }, [&] { return inPhase(sink); });
+        const testutil::StopTiming t = testutil::StopDuringPhase([&] { scanner.SearchCriticalInformation(); },
+                                                                 [&] { return inPhase(sink); }, 200, 60000, at);
         app.drives.OpticalDriveInfo = nullptr;
         ASSERT_TRUE(t.reached);
-        EXPECT_TRUE(t.stoppedInPhase) << "the reader ended before the stop";
+        EXPECT_TRUE(t.stoppedInPhase) << "the reader ended before the point of the stop";
         ASSERT_TRUE(t.returned);
-        std::printf("[ stop     ] %d reads after the stop\n", readsAfterStop.load());
-        EXPECT_LE(readsAfterStop.load(), kDiscReadsAfterStopBound) << "the scan read on after the stop";
-        EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        std::printf("[ %-8s ] %d reads after the point of the stop\n",
+                    at == testutil::AtStopPoint::GoOn ? "no stop" : "stop", readsAfterStop.load());
+        if (at == testutil::AtStopPoint::GoOn) {
+            EXPECT_GT(readsAfterStop.load(), kDiscReadsAfterStopBound)
+                << "a scan that went on would read little more: the bound judges nothing";
+        } else {
+            EXPECT_LE(readsAfterStop.load(), kDiscReadsAfterStopBound) << "the scan read on after the stop";
+            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        }
         app.scan.StopRequested = 0;
     }
 
     QTemporaryDir dir;
 };
 
-TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscEndWithinASecondOfStop)
+TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscStoppedReadWithinTheBoundThatGoingOnPasses)
 {
     QDR_REQUIRE_TOOL("genisoimage");
     const QString image = makeDisc(QStringLiteral("bridge.iso"), QStringLiteral("genisoimage"),
@@ -188,7 +211,7 @@ TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscEndWithinASecondOfStop)
     }
 }
 
-TEST_F(DiscStop, HfsCatalogOfAHybridDiscEndsWithinASecondOfStop)
+TEST_F(DiscStop, HfsCatalogOfAHybridDiscStoppedReadsWithinTheBoundThatGoingOnPasses)
 {
     QDR_REQUIRE_TOOL("xorriso");
     const QString image = makeDisc(QStringLiteral("hybrid.iso"), QStringLiteral("xorriso"),
@@ -211,7 +234,7 @@ TEST_F(DiscStop, HfsCatalogOfAHybridDiscEndsWithinASecondOfStop)
 
 // A disc whose root and path tables cannot be read: the search for lost
 // directories reads the disc sector by sector.
-TEST_F(DiscStop, LostDirectorySearchEndsWithinASecondOfStop)
+TEST_F(DiscStop, LostDirectorySearchStoppedReadsWithinTheBoundThatGoingOnPasses)
 {
     QDR_REQUIRE_TOOL("genisoimage");
     const QString tree = makeTree(20, 2);
