@@ -571,7 +571,12 @@ void CDosPartition::SettleBootLayout(bool searched)
         // it and, where several folder starts agree with another layout and
         // not with it, that one in addition: what one format shows is never
         // given up for another's.
-        const bool bootHolds = !sameFats && (rootConfirms || agreeing != 0 || (bootHeads.valid1 && bootHeads.valid2));
+        // One field wrong leaves the FATs in place and changes either the
+        // cluster size or the fixed root, not both (a FAT32 volume has none).
+        const bool oneField = sameFats && (SectorsPerCluster == boot.sectorsPerCluster) !=
+                                              (RootDirSectors == boot.rootDirSectors) &&
+                              (boot.fatType == fat::kFat32) == (FatType == fat::kFat32);
+        const bool bootHolds = !oneField && (rootConfirms || agreeing != 0 || (bootHeads.valid1 && bootHeads.valid2));
         if (derived && searched && bootHolds) {
             if (placed >= 2)
                 m_earlierLayout = geometry();
