@@ -268,8 +268,10 @@ public:
     void DeepPass();
     void WalkRootDeep();
     void ScanClusters();
-    // Deep pass of a found volume: the folder clusters its record lists,
-    // lost folders, then the unclaimed and free clusters (free ones carved).
+    // Deep pass of a found volume: the tree from its root, the folder
+    // clusters its record lists, lost folders, then the unclaimed and free
+    // clusters (free ones carved). Its quick scan walks the root and lists
+    // the recorded folders only.
     void DeepScanFoundVolume();
     // The folder clusters the lost-volume search recorded for the current
     // volume that no walk has reached, listed with their contents, and the

@@ -521,8 +521,22 @@ void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& na
 void CDosPartition::DeepScanFoundVolume()
 {
     GlobalAppInstance().scan.DeepScanStarted = 1;
-    BeginPhase(6, 7, 5);
-    ListRecordedFolders();
+    m_fixedRootWalked = false;
+    // The named tree from the root first, as the quick scan lists it: the
+    // root's folders keep their names, and every entry the quick scan lists
+    // is listed. A recorded folder start the root walk took for the root
+    // is not listed again.
+    if (ChainMode != 2) {
+        WalkRootDeep();
+        if (FatType == fat::kFat32 && !StopRequested()) {
+            ClaimChain(RootCluster, nullptr, false);
+            AddKnownFolder(RootCluster, 0);
+        }
+    } else {
+        BeginPhase(6, 7, 5);
+    }
+    if (!StopRequested())
+        ListRecordedFolders();
     // The root and the free clusters are examined even when no listed folder
     // start held up: they are the only passes that reach the root's files
     // and the pictures in free clusters of such a volume. They are the last

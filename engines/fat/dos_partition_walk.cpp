@@ -977,27 +977,23 @@ void CDosPartition::QuickScan()
         // listed again. Without a usable FAT the recorded folders are all
         // that reaches most of the volume, so the pass runs then too.
         //
-        // A volume derived from its folders (no boot sector) is then searched
-        // as its deep pass searches it: orphan chains (FAT32) or the fixed
-        // root's entries (FAT12/16), broken entries in the free clusters. A
-        // volume opened from its boot sector, which took the folders of the
-        // search's row for it, is not: its root is its own, and the recorded
-        // folders are what its quick scan adds to the tree; the free space
-        // is its deep scan's to search.
+        // A volume derived from its folders (no boot sector) is scanned as
+        // one opened from its boot sector: its structures and the recorded
+        // folders are read, not its free space, which is its deep scan's to
+        // search. Its recorded folders are listed also when its root gave
+        // nothing: they are what the search found it by.
         if (foundVolume)
             BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
         EndWalkProgress(m_walkProgressMax);
-        if (HasRecordedFolders(app.drives.CurrentDrive) && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+        if (HasRecordedFolders(app.drives.CurrentDrive) && (foundVolume || app.scan.FoundEntryCount.load() != 0) &&
+            !StopRequested()) {
             if (FatType == fat::kFat32) {
                 ClaimChain(RootCluster, nullptr, false);
                 AddKnownFolder(RootCluster, 0);
             }
-            if (IsFoundVolume(app.drives.CurrentDrive))
-                DeepScanFoundVolume();
-            else
-                ListRecordedFolders();
+            ListRecordedFolders();
         }
     } else {
         WalkRootQuick();
