@@ -17,6 +17,7 @@
 #include "engines/fat/fat_block_reader.h"
 #include "core/read_window.h"
 #include "core/sector_access.h"
+#include "core/tally.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
@@ -207,6 +208,9 @@ public:
     // root, and the FAT size that fills the space between them; true when
     // that FAT maps the clusters of the volume's total.
     bool DeriveWithinBootLayout(const fat::Geometry& boot);
+    // The (data start, sectors per cluster) pairs the folder starts vote
+    // for, most votes first (each sample's cluster size voted by its pairs).
+    Tally DataStartTally();
     // The layout of an earlier format whose FAT copies are gone, from the
     // folder starts the boot sector's layout `boot` does not place: the
     // data start and cluster size two or more of them agree on, or that put

@@ -318,9 +318,8 @@ int CDosPartition::FixedRootRegionOverrun(const std::vector<std::uint8_t>& root,
     }));
 }
 
-bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
+Tally CDosPartition::DataStartTally()
 {
-    // The data start and cluster size most folder starts give.
     static_cast<void>(VoteClusterSize());
     Tally tally;
     for (const DirClusterSample& s : DirClusterSamples) {
@@ -329,6 +328,13 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
             TallyPair(tally, s.sector - skip, s.vote);
     }
     SortTallyByCount(tally);
+    return tally;
+}
+
+bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
+{
+    // The data start and cluster size most folder starts give.
+    const Tally tally = DataStartTally();
     // One folder start alone settles nothing.
     if (tally.empty() || tally.front().count < 2)
         return false;
@@ -360,14 +366,7 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
 
 std::optional<fat::Geometry> CDosPartition::EarlierLayoutFromStarts(const fat::Geometry& boot)
 {
-    static_cast<void>(VoteClusterSize());
-    Tally tally;
-    for (const DirClusterSample& s : DirClusterSamples) {
-        const std::uint64_t skip = static_cast<std::uint64_t>(s.vote) * (s.cluster >= 2 ? s.cluster - 2 : 0);
-        if (s.vote != 0 && s.cluster >= 2 && skip < s.sector)
-            TallyPair(tally, s.sector - skip, s.vote);
-    }
-    SortTallyByCount(tally);
+    const Tally tally = DataStartTally();
     std::uint64_t dataStart = 0;
     std::uint32_t spc = 0;
     if (!tally.empty() && tally.front().count >= 2) {
