@@ -676,9 +676,12 @@ void CDosPartition::ListEarlierLayout()
 
     // Its FAT lies under the newer format's structures: its chains are not
     // followed, a file's clusters are taken one after another.
+    // No cluster map either: nothing of this layout is claimed or passed
+    // over by one. At most the clusters a FAT can address.
     TakeLayout(earlier);
     ChainMode = 2;
-    BuildClusterMap();
+    ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(geometry().dataClusters(), 0x0FFFFFF5ull) + 2);
+    ClusterMapLength = 0;
     m_listingEarlier = true;
 
     std::sort(m_otherStarts.begin(), m_otherStarts.end());
