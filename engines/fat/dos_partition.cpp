@@ -601,6 +601,16 @@ FileUnits CDosPartition::GetFileUnits(FoundEntryRecord& entry, bool parentDelete
     out.sectorsPerUnit = SectorsPerCluster;
     out.sectorBase = AbsoluteSectors ? 0 : VolumeStartSector;
     out.progressUnits = 0;
+    if (ReadWithOwnLayout(entry)) {
+        // An earlier layout's entry: its clusters one after another, by
+        // that layout's data start and cluster size.
+        out.sectorsPerUnit = entry.sectorsPerUnit;
+        const std::vector<UnitRun> runs = EarlierLayoutRuns(entry);
+        for (const UnitRun& run : runs)
+            out.append(run.firstSector, run.units);
+        out.progressUnits = runs.empty() ? 0 : runs.front().units;
+        return out;
+    }
     if (entry.size == 0)
         return out;
     const std::uint32_t first = static_cast<std::uint32_t>(entry.startLocation);
@@ -610,6 +620,18 @@ FileUnits CDosPartition::GetFileUnits(FoundEntryRecord& entry, bool parentDelete
         out.append(ClusterToSector(c), 1);
     out.progressUnits = clusters.size();
     return out;
+}
+
+std::vector<UnitRun> CDosPartition::EarlierLayoutRuns(const FoundEntryRecord& entry)
+{
+    const std::uint64_t spc = entry.sectorsPerUnit;
+    if (spc == 0 || entry.size == 0 || entry.startLocation < 2 || entry.startLocation > 0xFFFFFFFFull)
+        return {};
+    const std::uint64_t clusters = (entry.size + spc * fat::kSector - 1) / (spc * fat::kSector);
+    UnitRun run;
+    run.firstSector = entry.originRef + (entry.startLocation - 2) * spc;
+    run.units = clusters;
+    return {run};
 }
 
 bool CDosPartition::ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer)
@@ -622,6 +644,18 @@ FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const Da
     if (record.originRef == kOriginNtfsRecordOnFat && record.fsCode == kEntryNtfs)
         return record.isFolder() ? FileDataStatus{} : StreamNtfsRecordData(record, write);
     FileDataStatus status;
+    if (ReadWithOwnLayout(record)) {
+        if (record.isFolder() || record.startLocation < 2)
+            return status;
+        status.found = true;
+        if (record.size == 0)
+            return status;
+        return unit_walk::Stream(EarlierLayoutRuns(record), record.sectorsPerUnit, record.size,
+                                 [this](std::uint64_t s, std::uint32_t n, void* b) {
+                                     return ReadSectors(s, static_cast<int>(n), b);
+                                 },
+                                 write);
+    }
     if (record.isFolder() || !SectorsPerCluster || record.startLocation < 2 || record.startLocation > 0xFFFFFFFFull)
         return status;
     status.found = true;

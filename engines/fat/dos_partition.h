@@ -17,6 +17,7 @@
 #include "engines/fat/fat_block_reader.h"
 #include "core/read_window.h"
 #include "core/sector_access.h"
+#include "core/tally.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
@@ -207,9 +208,32 @@ public:
     // root, and the FAT size that fills the space between them; true when
     // that FAT maps the clusters of the volume's total.
     bool DeriveWithinBootLayout(const fat::Geometry& boot);
+    // The (data start, sectors per cluster) pairs the folder starts vote
+    // for, most votes first (each sample's cluster size voted by its pairs).
+    Tally DataStartTally();
+    // The layout of an earlier format whose FAT copies are gone, from the
+    // folder starts the boot sector's layout `boot` does not place: the
+    // data start and cluster size two or more of them agree on, or that put
+    // a FAT32 root naming the one folder start there is. Its FATs are
+    // unknown (the data start stands for them); its FAT type follows its
+    // cluster count.
+    std::optional<fat::Geometry> EarlierLayoutFromStarts(const fat::Geometry& boot);
     // Set while the layout in force could not be confirmed: every entry
     // listed is flagged partly unreadable.
     bool layoutInDoubt() const { return m_layoutInDoubt; }
+    // The layout of an earlier format that the deep scan lists in addition
+    // to the one in force (none when the folder starts show no other).
+    const std::optional<fat::Geometry>& earlierLayout() const { return m_earlierLayout; }
+    // An entry listed under an earlier layout: it carries that layout's
+    // data start (`originRef`, in ReadSectors' numbering) and cluster size
+    // (`sectorsPerUnit`), and its clusters are read one after another from
+    // its first.
+    static bool ReadWithOwnLayout(const FoundEntryRecord& record)
+    {
+        return record.fsCode == kEntryFat && record.sectorsPerUnit != 0 && record.originRef != 0;
+    }
+    // Where such an entry's data lies: one run of its layout's clusters.
+    static std::vector<UnitRun> EarlierLayoutRuns(const FoundEntryRecord& record);
 
     // --- Directory entries ------------------------------------------------------
     // 0 invalid, 1 valid, 2 valid but nothing to list.
@@ -248,8 +272,10 @@ public:
     void DeepPass();
     void WalkRootDeep();
     void ScanClusters();
-    // Deep pass of a found volume: the folder clusters its record lists,
-    // lost folders, then the unclaimed and free clusters (free ones carved).
+    // Deep pass of a found volume: the tree from its root, the folder
+    // clusters its record lists, lost folders, then the unclaimed and free
+    // clusters (free ones carved). Its quick scan walks the root and lists
+    // the recorded folders only.
     void DeepScanFoundVolume();
     // The folder clusters the lost-volume search recorded for the current
     // volume that no walk has reached, listed with their contents, and the
@@ -259,6 +285,14 @@ public:
     void ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted);
     // Lists the carved files under "Raw Data" and empties CarvedFiles.
     void ReportCarvedFiles();
+    // Lists the folders of the earlier layout (m_earlierLayout) with its own
+    // geometry, as found folders are listed, and its root's entries where
+    // its root lies outside the structures of the layout in force; the
+    // layout in force is taken back after.
+    void ListEarlierLayout();
+    // The folder starts of `samples` the layout in force does not place:
+    // kept for ListEarlierLayout (at most kMaxEarlierStarts).
+    void KeepOtherStarts(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& starts);
     // Gathers the "."/".." sectors of sub-folders into DirClusterSamples
     // (the geometry held stays) and records what it read for the cluster
     // loop, under the boot sector's layout; true when it found any.
@@ -508,6 +542,24 @@ private:
     void HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from);
     bool m_locationScan = false;
     bool m_layoutInDoubt = false;
+    // The earlier format's layout the deep scan lists in addition, and
+    // (sector, cluster) of the folder starts that the layout in force does
+    // not place, gathered by the search and the cluster loop.
+    std::optional<fat::Geometry> m_earlierLayout;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_otherStarts;
+    // Set while the earlier layout is listed: every entry listed carries it.
+    bool m_listingEarlier = false;
+    // While the earlier layout is listed: the layout in force's data start,
+    // FAT and cluster size, by which an entry whose data lies on what that
+    // layout uses is flagged.
+    struct InForce {
+        fat::Geometry geometry;
+        std::vector<std::uint8_t> fat;
+        std::uint8_t chainMode = 2;
+    } m_inForce;
+    // The sectors [first, first + count) lie on the structures or the
+    // clusters in use of the layout in force (while the earlier one is listed).
+    bool OnLayoutInForce(std::uint64_t first, std::uint64_t count) const;
     // Volume sectors [first, second) that a newer format's FATs and root
     // cover in front of the layout in force: FAT sectors there are not
     // this layout's and count as unreadable.

@@ -56,6 +56,8 @@ void CDosPartition::RunDeepScan()
     m_noBrokenFolder.clear();
     m_replay.clear();
     m_fixedRootWalked = false;
+    m_earlierLayout.reset();
+    m_otherStarts.clear();
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
         // A found volume: its record holds the geometry and the folder
@@ -83,6 +85,7 @@ void CDosPartition::RunDeepScan()
     if (bootLayout) {
         SettleBootLayout(true);
         RunDeepPass();
+        ListEarlierLayout();
         return;
     }
     const bool derived = DeriveLayoutFromSamples();
@@ -227,6 +230,20 @@ void CDosPartition::ScanClusters()
         return !inMap || ClusterMap[static_cast<std::size_t>(c)] == 0;
     };
     std::uint64_t next = 2;   // the next cluster to examine (after a trusted carve)
+    // The folder starts of a block that this layout does not place, for
+    // the earlier layout's listing.
+    const auto gatherOtherStarts = [&](std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t sectors) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> found;
+        for (std::uint64_t k = 0; k < sectors; ++k) {
+            const std::uint8_t* p = data + k * fat::kSector;
+            if (p[0] != '.' || !IsDotEntry(p) || !IsDotDotEntry(p + fat::kEntryBytes))
+                continue;
+            const std::uint32_t cluster = EntryCluster(p);
+            if (cluster >= 2 && ClusterToSector(cluster) != firstSector + k)
+                found.emplace_back(firstSector + k, cluster);
+        }
+        KeepOtherStarts(found);
+    };
     // Examines cluster `c`, whose bytes are at `data`; false ends the
     // examination of the block.
     const auto examine = [&](std::uint64_t c, const std::uint8_t* data) {
@@ -356,6 +373,8 @@ void CDosPartition::ScanClusters()
         // Unreadable sectors are zeros: nothing is found in them.
         const FatBlockReader::Block step = reader->take(blockIndex);
         const bool whole = step.whole;
+        if (m_earlierLayout)
+            gatherOtherStarts(ClusterToSector(first), step.data, count * spc);
         carver.holdWindow(ClusterToSector(first), step.data, count * spc, whole);
 
         if (step.notes) {
@@ -502,8 +521,22 @@ void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& na
 void CDosPartition::DeepScanFoundVolume()
 {
     GlobalAppInstance().scan.DeepScanStarted = 1;
-    BeginPhase(6, 7, 5);
-    ListRecordedFolders();
+    m_fixedRootWalked = false;
+    // The named tree from the root first, as the quick scan lists it: the
+    // root's folders keep their names, and every entry the quick scan lists
+    // is listed. A recorded folder start the root walk took for the root
+    // is not listed again.
+    if (ChainMode != 2) {
+        WalkRootDeep();
+        if (FatType == fat::kFat32 && !StopRequested()) {
+            ClaimChain(RootCluster, nullptr, false);
+            AddKnownFolder(RootCluster, 0);
+        }
+    } else {
+        BeginPhase(6, 7, 5);
+    }
+    if (!StopRequested())
+        ListRecordedFolders();
     // The root and the free clusters are examined even when no listed folder
     // start held up: they are the only passes that reach the root's files
     // and the pictures in free clusters of such a volume. They are the last
@@ -574,4 +607,149 @@ void CDosPartition::ListRecordedFolders()
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
     EndListingProgress();
+}
+
+void CDosPartition::KeepOtherStarts(const std::vector<std::pair<std::uint64_t, std::uint32_t>>& starts)
+{
+    for (const auto& start : starts) {
+        if (m_otherStarts.size() >= limits::kMaxFatLostFolders)
+            return;
+        m_otherStarts.push_back(start);
+    }
+}
+
+bool CDosPartition::OnLayoutInForce(std::uint64_t first, std::uint64_t count) const
+{
+    const fat::Geometry& g = m_inForce.geometry;
+    if (g.sectorsPerCluster == 0 || count == 0)
+        return false;
+    const std::uint64_t dataStart = g.dataStart();
+    // Its boot sector, FATs and fixed root.
+    if (first < dataStart)
+        return true;
+    if (m_inForce.chainMode == 2 || m_inForce.fat.empty())
+        return false;
+    const std::uint64_t firstCluster = (first - dataStart) / g.sectorsPerCluster + 2;
+    const std::uint64_t lastCluster = (first + count - 1 - dataStart) / g.sectorsPerCluster + 2;
+    const std::uint32_t bad = fat::BadClusterValue(g.fatType);
+    for (std::uint64_t c = firstCluster; c <= lastCluster; ++c) {
+        std::uint32_t v = 0;
+        if (!fat::ReadFatEntry(m_inForce.fat.data(), m_inForce.fat.size(), g.fatType, c, v))
+            return false;
+        // A FAT32 root cluster is in use as any other.
+        if (v != 0 && v != bad)
+            return true;
+    }
+    return false;
+}
+
+void CDosPartition::ListEarlierLayout()
+{
+    if (!m_earlierLayout || DummyGeometry || StopRequested()) {
+        m_earlierLayout.reset();
+        m_otherStarts.clear();
+        return;
+    }
+    const fat::Geometry earlier = *m_earlierLayout;
+    // The layout in force is put aside and taken back after.
+    m_inForce.geometry = geometry();
+    m_inForce.chainMode = ChainMode;
+    m_inForce.fat.swap(FatBuffer);
+    const std::uint32_t clusterCount = ClusterCount;
+    const std::uint32_t clusterMapLength = ClusterMapLength;
+    std::vector<std::uint8_t> clusterMap;
+    clusterMap.swap(ClusterMap);
+    std::vector<bool> unreadableFat;
+    unreadableFat.swap(UnreadableFatSectors);
+    const std::pair<std::uint64_t, std::uint64_t> newer = m_newerFormat;
+    m_newerFormat = {};
+    // Cluster numbers are the earlier layout's: its folders are known apart
+    // from the layout in force's; "Lost Folders" stays one folder.
+    std::unordered_map<std::uint64_t, std::uint32_t> knownFolders;
+    knownFolders.swap(m_knownFolders);
+    if (const auto lost = knownFolders.find(1); lost != knownFolders.end())
+        m_knownFolders.emplace(1, lost->second);
+    m_heldFolder.clear();
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+    FoundFolderClusters.clear();
+
+    // Its FAT lies under the newer format's structures: its chains are not
+    // followed, a file's clusters are taken one after another.
+    // No cluster map either: nothing of this layout is claimed or passed
+    // over by one. At most the clusters a FAT can address.
+    TakeLayout(earlier);
+    ChainMode = 2;
+    ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(geometry().dataClusters(), 0x0FFFFFF5ull) + 2);
+    ClusterMapLength = 0;
+    m_listingEarlier = true;
+
+    std::sort(m_otherStarts.begin(), m_otherStarts.end());
+    m_otherStarts.erase(std::unique(m_otherStarts.begin(), m_otherStarts.end()), m_otherStarts.end());
+    const fat::Geometry g = geometry();
+    std::vector<std::uint32_t> starts;
+    for (const auto& [sector, cluster] : m_otherStarts)
+        if (cluster >= 2 && cluster < ClusterCount && g.clusterToSector(cluster) == sector)
+            starts.push_back(cluster);
+    m_otherStarts.clear();
+    BeginListingProgress(static_cast<ulong>(starts.size() + 1), ListingSteps::Units);
+    std::vector<std::uint8_t> buffer;
+    for (const std::uint32_t c : starts) {
+        if (StopRequested())
+            break;
+        if (IsKnownFolder(c) || IsDeletedFolderQueued(c) || !ReadDirectoryBuffer(c, buffer) ||
+            buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
+            !IsDotDotEntry(buffer.data() + fat::kEntryBytes)) {
+            StepListedUnit();
+            continue;
+        }
+        const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);
+        if (parent != 0 && parent != c && FoundFolderClusters.size() < limits::kMaxFatLostFolders) {
+            FoundFolderClusters.emplace_back(c, parent);
+            continue;
+        }
+        ListRootChildFolder(c, QStringLiteral("00000") + QString::number(c), true);
+        StepListedUnit();
+    }
+    if (!StopRequested()) {
+        VisitDeletedFolders(false);
+        m_deletedFolders.clear();
+        m_queuedFolders.clear();
+        AddLostFolders();
+        VisitDeletedFolders(false);
+    }
+    // Its root, where it lies past the structures of the layout in force:
+    // its files, and the names of the folders listed.
+    if (!StopRequested()) {
+        if (FatType == fat::kFat32) {
+            const std::uint32_t root = RootCluster >= 2 && RootCluster < ClusterCount ? RootCluster : 2;
+            if (!OnLayoutInForce(ClusterToSector(root), SectorsPerCluster))
+                AddRootChainFolder(root, true);
+        } else if (RootDirSectors != 0 && g.fixedRootStart() >= m_inForce.geometry.dataStart() &&
+                   !OnLayoutInForce(g.fixedRootStart(), RootDirSectors)) {
+            m_fixedRootWalked = false;
+            WalkFixedRootDeep();
+        }
+    }
+    EndListingProgress();
+    m_listingEarlier = false;
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+    FoundFolderClusters.clear();
+    ListedFreeBytes.clear();
+    m_heldFolder.clear();
+
+    TakeLayout(m_inForce.geometry);
+    ChainMode = m_inForce.chainMode;
+    FatBuffer.swap(m_inForce.fat);
+    m_inForce = {};
+    ClusterCount = clusterCount;
+    ClusterMapLength = clusterMapLength;
+    ClusterMap.swap(clusterMap);
+    UnreadableFatSectors.swap(unreadableFat);
+    m_newerFormat = newer;
+    if (const auto lost = m_knownFolders.find(1); lost != m_knownFolders.end())
+        knownFolders.emplace(1, lost->second);
+    m_knownFolders.swap(knownFolders);
+    m_earlierLayout.reset();
 }

@@ -318,9 +318,8 @@ int CDosPartition::FixedRootRegionOverrun(const std::vector<std::uint8_t>& root,
     }));
 }
 
-bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
+Tally CDosPartition::DataStartTally()
 {
-    // The data start and cluster size most folder starts give.
     static_cast<void>(VoteClusterSize());
     Tally tally;
     for (const DirClusterSample& s : DirClusterSamples) {
@@ -329,6 +328,13 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
             TallyPair(tally, s.sector - skip, s.vote);
     }
     SortTallyByCount(tally);
+    return tally;
+}
+
+bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
+{
+    // The data start and cluster size most folder starts give.
+    const Tally tally = DataStartTally();
     // One folder start alone settles nothing.
     if (tally.empty() || tally.front().count < 2)
         return false;
@@ -356,6 +362,54 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
         return true;
     std::uint8_t head[fat::kSector];
     return ReadSectors(second, 1, head) && fat::HasMediaSignature(head);
+}
+
+std::optional<fat::Geometry> CDosPartition::EarlierLayoutFromStarts(const fat::Geometry& boot)
+{
+    const Tally tally = DataStartTally();
+    std::uint64_t dataStart = 0;
+    std::uint32_t spc = 0;
+    if (!tally.empty() && tally.front().count >= 2) {
+        dataStart = tally.front().value;
+        spc = tally.front().tag;
+    }
+    // One folder start alone: the cluster size that puts, at the data start
+    // it gives, a FAT32 root whose entries name that folder.
+    std::uint8_t sector[fat::kSector];
+    for (std::size_t i = 0; dataStart == 0 && i < DirClusterSamples.size() && i < 8 && !StopRequested(); ++i) {
+        const DirClusterSample& s = DirClusterSamples[i];
+        for (std::uint32_t k = 1; s.cluster >= 3 && k <= 128 && dataStart == 0; k *= 2) {
+            const std::uint64_t skip = static_cast<std::uint64_t>(k) * (s.cluster - 2);
+            if (skip >= s.sector)
+                break;
+            const std::uint64_t d = s.sector - skip;
+            if (d < boot.reservedSectors || !ReadSectors(d, 1, sector) || sector[0] == '.')
+                continue;
+            for (std::size_t off = 0; off < fat::kSector; off += fat::kEntryBytes) {
+                const std::uint8_t* e = sector + off;
+                if (e[0] == 0)
+                    break;
+                if (e[0] == fat::kDeletedMark || e[11] == fat::kAttrLongName || !(e[11] & fat::kAttrDirectory) ||
+                    CheckDirEntryFields(e, UINT32_MAX, UINT64_MAX) == 0)
+                    continue;
+                if (fat::EntryFirstCluster(e) == s.cluster) {
+                    dataStart = d;
+                    spc = k;
+                    break;
+                }
+            }
+        }
+    }
+    if (dataStart == 0 || spc == 0 || boot.volumeSectorCount <= dataStart + spc)
+        return std::nullopt;
+    // Its FATs are not known: the data start stands for what precedes it.
+    fat::Geometry g;
+    g.sectorsPerCluster = static_cast<std::uint8_t>(spc);
+    g.reservedSectors = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataStart, UINT32_MAX));
+    g.volumeSectorCount = boot.volumeSectorCount;
+    g.fatType = FatTypeForClusterCount((boot.volumeSectorCount - dataStart) / spc);
+    g.rootCluster = 2;
+    return g;
 }
 
 bool CDosPartition::FindSecondFatCopy()
@@ -463,24 +517,75 @@ void CDosPartition::SettleBootLayout(bool searched)
     // whatever other folder starts say (a FAT image kept as a file holds
     // folder starts of its own layout).
     const bool rootConfirms = root.startAgree > 0 && !root.refutes();
-    if (agreeing < samples && !rootConfirms) {
+    // The folder starts the boot sector's layout does not place, kept for
+    // the deep scan's look at an earlier format.
+    if (searched) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> others;
+        for (const DirClusterSample& s : DirClusterSamples)
+            if (boot.sectorsPerCluster == 0 || s.cluster < 2 || boot.clusterToSector(s.cluster) != s.sector)
+                others.emplace_back(s.sector, s.cluster);
+        KeepOtherStarts(others);
+    }
+    if (agreeing < samples) {
         // Folder starts lie elsewhere: the layout they give, when it places
         // more of them than the boot sector's does. The volume keeps the
         // total its boot sector gives, by which the FAT type is told. When
         // their FAT copies cannot be found, the boot sector's FAT type,
         // reserved sectors and fixed root are taken with the data start and
-        // cluster size the folder starts agree on, where those fit.
+        // cluster size the folder starts agree on, where those fit. Only
+        // the starts the boot sector's layout does not place are asked: an
+        // earlier format's folders are told apart from the newer one's.
         const FatHeads bootHeads = ReadFatCopyHeads();
-        if ((DeriveLayoutFromSamples() && SamplesAgreeing() > agreeing) ||
-            (DeriveWithinBootLayout(boot) && SamplesAgreeing() > agreeing)) {
+        std::vector<DirClusterSample> all;
+        if (searched) {
+            all = DirClusterSamples;
+            std::erase_if(DirClusterSamples, [&](const DirClusterSample& s) {
+                return s.cluster >= 2 && boot.sectorsPerCluster != 0 && boot.clusterToSector(s.cluster) == s.sector;
+            });
+        }
+        // A layout counts when it places more folder starts than the boot
+        // sector's, or (the deep scan) two or more of those it does not.
+        std::size_t placed = 0;
+        const auto counts = [&] {
+            placed = SamplesAgreeing();
+            return placed > agreeing || (searched && placed >= 2);
+        };
+        const bool derived = (DeriveLayoutFromSamples() && counts()) || (DeriveWithinBootLayout(boot) && counts());
+        // Without FAT copies of their own (a newer format's structures lie
+        // over them), the data start and cluster size the folder starts
+        // agree on still give an earlier format's clusters.
+        std::optional<fat::Geometry> earlier;
+        if (searched && !derived)
+            earlier = EarlierLayoutFromStarts(boot);
+        if (searched)
+            DirClusterSamples = std::move(all);
+        // Both the boot sector's FAT copies in place and the folders' elsewhere:
+        // a newer format's FATs and root lie over the start of the folders'
+        // layout. A field set one sector off leaves the copies where they were:
+        // then it is one layout, and the boot sector's field is wrong.
+        const bool sameFats = ReservedSectors == boot.reservedSectors &&
+                              SectorsPerFat + 1 >= boot.sectorsPerFat && SectorsPerFat <= boot.sectorsPerFat + 1;
+        // The boot sector's layout holds where its FATs lie in place or a
+        // folder start or the root agrees with it. The deep scan then lists
+        // it and, where several folder starts agree with another layout and
+        // not with it, that one in addition: what one format shows is never
+        // given up for another's.
+        // One field wrong leaves the FATs in place and changes either the
+        // cluster size or the fixed root, not both (a FAT32 volume has none).
+        const bool oneField = sameFats && (SectorsPerCluster == boot.sectorsPerCluster) !=
+                                              (RootDirSectors == boot.rootDirSectors) &&
+                              (boot.fatType == fat::kFat32) == (FatType == fat::kFat32);
+        const bool bootHolds = !oneField && (rootConfirms || agreeing != 0 || (bootHeads.valid1 && bootHeads.valid2));
+        if (derived && searched && bootHolds) {
+            if (placed >= 2)
+                m_earlierLayout = geometry();
+            TakeLayout(boot);
+            SetClusterLimit();
+            DirClusterSamples.clear();
+            return;
+        }
+        if (derived && placed > agreeing && !rootConfirms) {
             folders = true;
-            // Both the boot sector's FAT copies in place and the folders'
-            // elsewhere: a newer format's FATs and root lie over the start
-            // of the folders' layout. What they cover of its FATs is not
-            // its own (a field set one sector off leaves the copies where
-            // they were).
-            const bool sameFats = ReservedSectors == boot.reservedSectors &&
-                                  SectorsPerFat + 1 >= boot.sectorsPerFat && SectorsPerFat <= boot.sectorsPerFat + 1;
             if (bootHeads.valid1 && bootHeads.valid2 && !sameFats)
                 m_newerFormat = {boot.reservedSectors,
                                  boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0)};
@@ -490,6 +595,10 @@ void CDosPartition::SettleBootLayout(bool searched)
         } else {
             // The boot sector's FAT copy stays loaded.
             TakeLayout(boot);
+            if (searched)
+                SetClusterLimit();
+            if (earlier && (rootConfirms || agreeing != 0 || (bootHeads.valid1 && bootHeads.valid2)))
+                m_earlierLayout = earlier;
         }
     }
     DirClusterSamples.clear();

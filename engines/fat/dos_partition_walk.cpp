@@ -342,6 +342,17 @@ void CDosPartition::ReportListed(FoundEntryRecord& record, const QString& name)
     // be read from the wrong place.
     if (m_layoutInDoubt)
         record.flags |= kEntryPartlyUnreadable;
+    if (m_listingEarlier && record.startLocation >= 2) {
+        // An earlier format's entry: read with its own layout, and no part
+        // of the volume's live tree. Data that lies where the layout in
+        // force keeps its structures or files in use may be theirs.
+        record.originRef = ClusterToSector(2);
+        record.sectorsPerUnit = SectorsPerCluster;
+        record.flags |= kEntryDeleted;
+        if (!record.isFolder() && record.size != 0 &&
+            OnLayoutInForce(ClusterToSector(record.startLocation), (record.size + fat::kSector - 1) / fat::kSector))
+            record.flags |= kEntryPartlyUnreadable;
+    }
     ReportRootFirst();
     // ReportEntry shows the position after its own step.
     if (m_walkProgressMax != 0)
@@ -435,6 +446,8 @@ constexpr std::size_t kHeldFolderBytes = 4u << 20;
 // A run of consecutive clusters of a folder is read in requests of at most
 // this many bytes.
 constexpr std::size_t kFolderRunReadBytes = 256u << 10;
+// The clusters an earlier layout's folder is read over at most.
+constexpr std::uint32_t kEarlierFolderClusters = 64;
 } // namespace
 
 void CDosPartition::HoldFolderRun(const std::vector<std::uint32_t>& clusters, std::size_t from)
@@ -651,6 +664,23 @@ void CDosPartition::WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool 
                               i == 0 && skipFiles, depth, whole ? nullptr : &bad) == 0)
             return;
         preceding = clusters[i];
+    }
+    if (!m_listingEarlier || clusters.size() != 1 || StopRequested())
+        return;
+    // An earlier layout's folder has no FAT to follow: its entries go on in
+    // the clusters after its first, as a folder written in one piece lies,
+    // while those hold entries and no other folder's start.
+    for (std::uint32_t k = 1; k < kEarlierFolderClusters && !StopRequested(); ++k) {
+        const std::uint64_t c = static_cast<std::uint64_t>(cluster) + k;
+        if (c >= ClusterCount || IsKnownFolder(c))
+            return;
+        const bool whole = ReadDirectoryCluster(static_cast<std::uint32_t>(c), buffer, bad);
+        if (!whole || buffer.empty() || !MayStartBrokenFolder(buffer.data()))
+            return;
+        if (ProcessDirEntries(buffer.data(), buffer.size(), parent, preceding, static_cast<std::uint32_t>(c), quick,
+                              false, depth, nullptr) == 0)
+            return;
+        preceding = static_cast<std::int64_t>(c);
     }
 }
 
@@ -947,27 +977,23 @@ void CDosPartition::QuickScan()
         // listed again. Without a usable FAT the recorded folders are all
         // that reaches most of the volume, so the pass runs then too.
         //
-        // A volume derived from its folders (no boot sector) is then searched
-        // as its deep pass searches it: orphan chains (FAT32) or the fixed
-        // root's entries (FAT12/16), broken entries in the free clusters. A
-        // volume opened from its boot sector, which took the folders of the
-        // search's row for it, is not: its root is its own, and the recorded
-        // folders are what its quick scan adds to the tree; the free space
-        // is its deep scan's to search.
+        // A volume derived from its folders (no boot sector) is scanned as
+        // one opened from its boot sector: its structures and the recorded
+        // folders are read, not its free space, which is its deep scan's to
+        // search. Its recorded folders are listed also when its root gave
+        // nothing: they are what the search found it by.
         if (foundVolume)
             BuildClusterMap();
         WalkRootQuick();
         m_fixedRootWalked = FatType != fat::kFat32;
         EndWalkProgress(m_walkProgressMax);
-        if (HasRecordedFolders(app.drives.CurrentDrive) && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
+        if (HasRecordedFolders(app.drives.CurrentDrive) && (foundVolume || app.scan.FoundEntryCount.load() != 0) &&
+            !StopRequested()) {
             if (FatType == fat::kFat32) {
                 ClaimChain(RootCluster, nullptr, false);
                 AddKnownFolder(RootCluster, 0);
             }
-            if (IsFoundVolume(app.drives.CurrentDrive))
-                DeepScanFoundVolume();
-            else
-                ListRecordedFolders();
+            ListRecordedFolders();
         }
     } else {
         WalkRootQuick();

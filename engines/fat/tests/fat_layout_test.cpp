@@ -398,6 +398,158 @@ TEST_F(FatLayout, AFatImageKeptAsAFileDoesNotTakeOverTheLayout)
         CheckRow(files, base, row, deep, deep ? 201 : 200);
 }
 
+// Two layouts on one volume: a volume re-formatted with other clusters or
+// as another FAT type, with files written after or none, and a stick whose
+// own folders were deleted holding a FAT image as a file (live or deleted,
+// its folder starts outnumbering the stick's). The deep scan gives back
+// every file the quick scan lists, as the quick scan saves it, and the
+// earlier format's files, whole or flagged; a filler at the front of the
+// earlier format takes what the newer one writes over.
+TEST_F(FatLayout, AnEarlierFormatsFoldersComeInAdditionToTheVolumesOwn)
+{
+    enum class After { Nothing, RootFiles, Folder, DeleteFolders, DeleteFoldersAndImage };
+    struct Case {
+        QString what;
+        const char* bits;
+        int sectorsPerCluster;
+        int kib;
+        const char* newBits;   // nullptr: not re-formatted
+        int newSectorsPerCluster;
+        int folders;
+        int perFolder;
+        After after;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("FAT16 -s 4 re-formatted -s 16, a folder written after"), "16", 4, 40000, "16", 16, 4, 10,
+         After::Folder},
+        {QStringLiteral("FAT16 -s 4 re-formatted -s 16, nothing written after"), "16", 4, 40000, "16", 16, 4, 10,
+         After::Nothing},
+        {QStringLiteral("FAT16 -s 2 re-formatted -s 8, files written at the root"), "16", 2, 40000, "16", 8, 4, 10,
+         After::RootFiles},
+        {QStringLiteral("FAT32 -s 2 re-formatted -s 4, files written at the root"), "32", 2, 140000, "32", 4, 4, 10,
+         After::RootFiles},
+        {QStringLiteral("FAT16 -s 8 re-formatted -s 2, a folder written after"), "16", 8, 40000, "16", 2, 4, 10,
+         After::Folder},
+        {QStringLiteral("FAT32 -s 1 re-formatted as FAT16 -s 8, one folder"), "32", 1, 70000, "16", 8, 1, 3,
+         After::Nothing},
+        {QStringLiteral("FAT32 -s 2 re-formatted as FAT16 -s 4, files written at the root"), "32", 2, 130000, "16", 4, 5,
+         5, After::RootFiles},
+        {QStringLiteral("a stick whose folders were deleted holding a FAT16 image"), "32", 1, 70000, nullptr, 0, 4, 5,
+         After::DeleteFolders},
+        {QStringLiteral("a stick whose folders and FAT16 image were deleted"), "32", 2, 90000, nullptr, 0, 4, 5,
+         After::DeleteFoldersAndImage},
+    };
+    QDR_REQUIRE_TOOL("mdeltree");
+    // A FAT16 image of 30 folders, one file each.
+    const QString inner = Path(QStringLiteral("inner16.img"));
+    ASSERT_TRUE(MakeFatImage(inner, "16", 8, 30000));
+    {
+        QStringList folders;
+        for (int i = 0; i < 30; ++i)
+            folders << QStringLiteral("::/SUB%1").arg(i);
+        ASSERT_TRUE(Mtools(QStringLiteral("mmd"), inner, folders));
+        std::vector<TreeFile> innerFiles;
+        for (int i = 0; i < 30; ++i)
+            innerFiles.push_back({QStringLiteral("SUB%1/in%1.bin").arg(i), Bytes(2000 + 100 * i, 900 + i)});
+        for (const TreeFile& f : innerFiles)
+            Put(inner, {f});
+    }
+    int n = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        const QString image = Path(QStringLiteral("two%1.img").arg(n));
+        ASSERT_TRUE(MakeFatImage(image, c.bits, c.sectorsPerCluster, c.kib));
+        std::vector<TreeFile> earlier;
+        if (c.newBits)
+            Put(image, {{QStringLiteral("filler.bin"), Bytes(600000, 7)}});
+        const TreeFile rootFile{QStringLiteral("root file.dat"), Bytes(7111, 8)};
+        Put(image, {rootFile});
+        earlier.push_back(rootFile);
+        QStringList folders;
+        for (int d = 0; d < c.folders; ++d)
+            folders << QStringLiteral("::/Folder%1").arg(d);
+        ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, folders));
+        for (int d = 0; d < c.folders; ++d) {
+            std::vector<TreeFile> inFolder;
+            for (int k = 0; k < c.perFolder; ++k)
+                inFolder.push_back({QStringLiteral("Folder%1/file %1 %2.bin").arg(d).arg(k),
+                                    Bytes(1000 + 3001 * d + 777 * k, static_cast<std::uint32_t>(n + 40 * d + k))});
+            Put(image, inFolder);
+            earlier.insert(earlier.end(), inFolder.begin(), inFolder.end());
+        }
+        if (c.after == After::DeleteFolders || c.after == After::DeleteFoldersAndImage) {
+            Put(image, {{QStringLiteral("DISK.IMG"), testutil::readFile(inner)}});
+            QStringList gone;
+            for (int d = 0; d < c.folders; ++d)
+                gone << QStringLiteral("::/Folder%1").arg(d);
+            ASSERT_TRUE(Mtools(QStringLiteral("mdeltree"), image, gone));
+            if (c.after == After::DeleteFoldersAndImage)
+                ASSERT_TRUE(Mtools(QStringLiteral("mdel"), image, {QStringLiteral("::/DISK.IMG")}));
+        }
+        if (c.newBits)
+            Reformat(image, c.newBits, c.newSectorsPerCluster);
+        std::vector<TreeFile> newer;
+        if (c.after == After::RootFiles) {
+            newer = {{QStringLiteral("new one.bin"), Bytes(5000, 1)}, {QStringLiteral("new two.bin"), Bytes(12000, 2)}};
+            Put(image, newer);
+        } else if (c.after == After::Folder) {
+            ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/New")}));
+            for (int k = 0; k < 3; ++k)
+                newer.push_back({QStringLiteral("New/new %1.bin").arg(k), Bytes(5000 * (k + 1), 3 + k)});
+            Put(image, newer);
+        }
+
+        Probe runs[2];
+        QString outs[2];
+        for (const bool deep : {false, true}) {
+            outs[deep] = Path(QStringLiteral("two%1%2").arg(n).arg(deep ? "d" : "q"));
+            QStringList args{QStringLiteral("--engine"), QStringLiteral("FAT"), QStringLiteral("--recover"), outs[deep], image};
+            if (deep)
+                args.prepend(QStringLiteral("--deep"));
+            runs[deep] = RunScanprobe(QStringLiteral(QDR_SCANPROBE), args);
+            EXPECT_TRUE(runs[deep].rc == 0 || runs[deep].rc == 1) << runs[deep].output.left(4000).toStdString();
+        }
+        const Probe& quick = runs[0];
+        const Probe& deep = runs[1];
+        const std::string output = deep.output.left(8000).toStdString();
+        // Every file the quick scan lists, saved as the quick scan saves it.
+        for (const QString& path : quick.order) {
+            if (quick.entries[path].folder)
+                continue;
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(deep.entries.contains(path)) << "listed by the quick scan only\n" << output;
+            EXPECT_EQ(testutil::readFile(Recovered(outs[1], path)), testutil::readFile(Recovered(outs[0], path)));
+        }
+        // The newer format's files come back whole and unflagged.
+        for (const TreeFile& f : newer) {
+            SCOPED_TRACE(f.path.toStdString());
+            ASSERT_TRUE(deep.entries.contains(f.path)) << output;
+            EXPECT_FALSE(deep.entries[f.path].unreadable);
+            EXPECT_EQ(testutil::readFile(Recovered(outs[1], f.path)), f.bytes);
+        }
+        // The earlier format's files: whole (a deleted short name loses its
+        // first character), or flagged; never wrong without a word.
+        std::size_t whole = 0;
+        for (const TreeFile& f : earlier) {
+            const QString name = f.path.section(u'/', -1);
+            bool back = false;
+            for (const QString& listed : deep.order) {
+                const QString shown = listed.section(u'/', -1);
+                if (deep.entries[listed].folder || shown.size() != name.size() ||
+                    shown.mid(1).compare(name.mid(1), Qt::CaseInsensitive) != 0)
+                    continue;
+                const bool same = testutil::readFile(Recovered(outs[1], listed)) == f.bytes;
+                EXPECT_TRUE(same || deep.entries[listed].unreadable || deep.failed.contains(listed))
+                    << "saved wrong without a word: " << listed.toStdString() << "\n" << output;
+                back = back || same;
+            }
+            whole += back ? 1 : 0;
+        }
+        EXPECT_GE(whole * 10, earlier.size() * 9) << whole << " of " << earlier.size() << "\n" << output;
+        ++n;
+    }
+}
+
 // A folder whose entries take several clusters, all but the first written
 // after a large file: its chain runs past that file. Cut between its first
 // and its second cluster, or with a sector of its second cluster failing,
