@@ -44,6 +44,7 @@ void CDosPartition::TakeLayout(const fat::Geometry& l)
     RootDirSectors = l.rootDirSectors;
     RootCluster = l.rootCluster;
     VolumeSectorCount = l.volumeSectorCount;
+    FatCount = l.fatCount;
 }
 
 void CDosPartition::SetClusterLimit()
@@ -336,11 +337,12 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     TakeLayout(boot);
     SectorsPerCluster = static_cast<std::uint8_t>(tally.front().tag);
     const std::uint64_t fixed = static_cast<std::uint64_t>(ReservedSectors) + RootDirSectors;
-    // Two copies of one size fill what lies between the reserved sectors
-    // and the fixed root (none on FAT32) and the data start.
-    if (d <= fixed || (d - fixed) % 2 != 0 || (d - fixed) / 2 > UINT32_MAX || VolumeSectorCount <= d)
+    // The boot sector's copies, of one size, fill what lies between the
+    // reserved sectors and the fixed root (none on FAT32) and the data start.
+    const std::uint32_t copies = std::max<std::uint32_t>(1, FatCount);
+    if (d <= fixed || (d - fixed) % copies != 0 || (d - fixed) / copies > UINT32_MAX || VolumeSectorCount <= d)
         return false;
-    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / 2);
+    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / copies);
     const fat::Geometry g = geometry();
     const std::uint64_t clusters = g.dataClusters();
     if (FatType != fat::kFat32 && FatTypeForClusterCount(clusters) == fat::kFat32)
@@ -352,6 +354,8 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     if (clusters + 2 > g.fatEntryCount() || SectorsPerFat > 2 * ((clusters + 2) / std::max<std::uint64_t>(1, perSector) + 1))
         return false;
     const std::uint64_t second = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    if (FatCount < 2)
+        return true;
     if (second < boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0))
         return true;
     std::uint8_t head[fat::kSector];
