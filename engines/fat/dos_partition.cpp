@@ -286,6 +286,8 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector, std::uint32_t scal
     const bool noCopy = !heads.valid1 && !heads.valid2 && heads.read1 && (heads.read2 || FatCount < 2);
     if (noCopy && !FindFatCopiesNear(summary.mediaDescriptor))
         return false;
+    if (sector == 0 && FatType == fat::kFat32)
+        TakeBackupRootCluster(FatSectorScale(boot));
     // The volume is as large as its boot sector says; what the source lacks
     // of it is recorded, and the files that lie there are flagged.
     VolumeSectorCount = g.volumeSectorCount;
@@ -329,6 +331,47 @@ bool CDosPartition::FindFatCopiesNear(std::uint8_t media)
     }
     ReservedSectors = field;
     return false;
+}
+
+int CDosPartition::RootClusterLikeness(std::uint32_t cluster)
+{
+    constexpr int kUnlike = -1000;
+    const fat::Geometry g = geometry();
+    if (cluster < 2 || cluster >= g.dataClusters() + 2)
+        return kUnlike;
+    // The root's cluster is in use in the first FAT copy.
+    std::uint8_t sector[fat::kSector];
+    const std::uint64_t at = fat::FatEntryOffset(FatType, cluster);
+    std::uint32_t next = 0;
+    if (ReadSectors(ReservedSectors + at / fat::kSector, 1, sector) &&
+        fat::ReadFatEntry(sector, fat::kSector, FatType, (at % fat::kSector) / 4, next) && next == 0)
+        return kUnlike;
+    // Its first sector holds entries, and no "." of a sub-folder.
+    if (!ReadSectors(g.clusterToSector(cluster), 1, sector) || fat::IsDotEntry(sector))
+        return kUnlike;
+    int score = 0;
+    for (std::size_t off = 0; off < fat::kSector; off += fat::kEntryBytes) {
+        const std::uint8_t* e = sector + off;
+        if (e[0] == 0)
+            break;
+        if (e[0] == fat::kDeletedMark)
+            continue;
+        score += CheckDirEntryFields(e, UINT32_MAX, UINT64_MAX) != 0 ? 1 : -1;
+    }
+    return score;
+}
+
+void CDosPartition::TakeBackupRootCluster(std::uint32_t scale)
+{
+    std::uint8_t backup[fat::kSector];
+    FatBootSummary b;
+    if (!ReadSectors(6ull * scale, 1, backup) || FatSectorScale(backup) != scale || !ClassifyFatBootSector(backup, b) ||
+        b.fatType != fat::kFat32 || b.rootCluster == RootCluster)
+        return;
+    // The backup names another root cluster: the one whose cluster holds
+    // a root's entries is taken.
+    if (RootClusterLikeness(b.rootCluster) > RootClusterLikeness(RootCluster))
+        RootCluster = b.rootCluster;
 }
 
 std::uint64_t CDosPartition::DescribedVolumeSectors(const std::uint8_t* boot)

@@ -208,6 +208,12 @@ public:
     // root, and the FAT size that fills the space between them; true when
     // that FAT maps the clusters of the volume's total.
     bool DeriveWithinBootLayout(const fat::Geometry& boot);
+    // The root refutes the cluster size of the layout in force (the boot
+    // sector's, whose other fields stand): the one size under which every
+    // root file's chain has the clusters its size needs, and whose clusters
+    // the FAT maps, is taken (the FAT type following its cluster count);
+    // true when one was.
+    bool SettleClusterSizeFromRoot();
     // Set while the layout in force could not be confirmed: every entry
     // listed is flagged partly unreadable.
     bool layoutInDoubt() const { return m_layoutInDoubt; }
@@ -411,6 +417,14 @@ private:
     // nearest to that where the copies start (with the boot sector's media
     // byte, `media`) is taken for the reserved sectors; true when found.
     bool FindFatCopiesNear(std::uint8_t media);
+    // How much the first sector of `cluster` looks like the FAT32 root's:
+    // entries that hold up count for it, others against; a free cluster,
+    // one past the data area or a sub-folder's "." rule it out.
+    int RootClusterLikeness(std::uint32_t cluster);
+    // The FAT32 backup boot sector (logical sector 6, `scale` 512-byte
+    // sectors each) names another root cluster: the one whose cluster
+    // looks more like a root is taken.
+    void TakeBackupRootCluster(std::uint32_t scale);
     // The sectors of the volume the boot sector `boot` describes: its total
     // when the source ends before it and the FAT maps that many clusters,
     // else the volume's sectors as attached.
