@@ -285,8 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
 // With one field of its boot sector made wrong, what its root's files, the
 // fixed root region and its FAT copies show tells: the second copy found
 // elsewhere gives the FAT size, and every file comes back whole; a cluster
-// size or a root length the volume refutes has what the scans list of it
-// flagged, the root too, so no file is saved wrong without a word. Roots of
+// size the files' chains refute is taken from them where they fit one size
+// alone (every file whole), else, like a root length the volume refutes,
+// has what the scans list of it flagged, the root too, so no file is saved
+// wrong without a word. Roots of
 // up to 16 entries and of more, files of several clusters and files half a
 // cluster holds. Volumes made so by mkfs.fat (a one-sector or a long root,
 // the largest clusters) are listed whole and unflagged.
@@ -352,8 +354,24 @@ TEST_F(FatLayout, AVolumeWithoutFoldersNeverSavesAFileWrongWithoutAWord)
                 rows.push_back(row);
             }
             const auto spc = static_cast<std::uint8_t>(kind.sectorsPerCluster * 2);
+            // A file longer than a cluster has a chain that only the right
+            // cluster size fits: that size is taken, and the files come
+            // back whole.
+            if (kind.smallest + kind.step * (kind.files - 1) > kind.sectorsPerCluster * 512) {
+                LayoutRow row;
+                row.what = QStringLiteral("sectors per cluster doubled, settled by the chains");
+                row.damage = [spc](const QString& image, QStringList&) { SetByte(image, 13, spc); };
+                row.unflagged = true;
+                rows.push_back(row);
+            } else {
+                LayoutRow row;
+                row.what = QStringLiteral("sectors per cluster doubled");
+                row.damage = [spc](const QString& image, QStringList&) { SetByte(image, 13, spc); };
+                row.keep = LayoutRow::None;
+                row.rootFlagged = true;
+                rows.push_back(row);
+            }
             for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
-                     {QStringLiteral("sectors per cluster doubled"), [spc](const QString& image) { SetByte(image, 13, spc); }},
                      {QStringLiteral("16 root entries"), [](const QString& image) { SetU16(image, 17, 16); }},
                      {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
                 LayoutRow row;
