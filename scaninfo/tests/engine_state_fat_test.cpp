@@ -108,6 +108,18 @@ std::vector<Found> QuickScanTree(const QTemporaryDir& dir, FatTree& tree, CDosPa
     return FoundOf(sink);
 }
 
+// The tree's live files read back whole through the resumed engine.
+void ExpectTreeFilesReadBack(CDosPartition& restored, const ScanInfoFile& file, const FatTree& tree)
+{
+    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
+        const SavedEntry* e = Named(file, QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        bool complete = false;
+        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
+        EXPECT_TRUE(complete) << name;
+    }
+}
+
 } // namespace
 
 TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
@@ -131,13 +143,7 @@ TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
     ExpectSameFatState(engine, restored);
     EXPECT_GE(ExpectSameFileData(engine, restored, *file), 2);
-    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
-        const SavedEntry* e = Named(*file, QString::fromLatin1(name));
-        ASSERT_NE(e, nullptr) << name;
-        bool complete = false;
-        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
-        EXPECT_TRUE(complete) << name;
-    }
+    ExpectTreeFilesReadBack(restored, *file, tree);
 }
 
 // A volume of one FAT keeps its FAT count: the resumed engine reads the
@@ -159,13 +165,7 @@ TEST(FatEngineState, AOneFatVolumeRoundTripsWithItsFatCount)
     QString hint;
     ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
     ExpectSameFatState(engine, restored);
-    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
-        const SavedEntry* e = Named(*file, QString::fromLatin1(name));
-        ASSERT_NE(e, nullptr) << name;
-        bool complete = false;
-        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
-        EXPECT_TRUE(complete) << name;
-    }
+    ExpectTreeFilesReadBack(restored, *file, tree);
 }
 
 TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
