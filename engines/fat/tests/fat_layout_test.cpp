@@ -649,8 +649,8 @@ TEST_F(FatLayout, EveryFormattersLayoutListsAndSavesAsSleuthkitDoes)
             const QString with = folders ? QStringLiteral(", folders") : QStringLiteral(", root files only");
             made.push_back({QStringLiteral("FAT12, %1-byte sectors").arg(bytes) + with, "12", bytes == 4096 ? 8000 : 4000,
                             sectors(bytes), folders});
-            made.push_back({QStringLiteral("FAT16, %1-byte sectors").arg(bytes) + with, "16", bytes == 4096 ? 200000 : 40000,
-                            sectors(bytes), folders});
+            made.push_back({QStringLiteral("FAT16, %1-byte sectors").arg(bytes) + with, "16", 20000,
+                            sectors(bytes) + QStringList{QStringLiteral("-s"), QStringLiteral("1")}, folders});
             made.push_back({QStringLiteral("FAT32, %1-byte sectors").arg(bytes) + with, "32", 68000 * bytes / 1024 + 2000,
                             sectors(bytes) + QStringList{QStringLiteral("-s"), QStringLiteral("1")}, folders});
         }
