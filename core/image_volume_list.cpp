@@ -1,6 +1,7 @@
 #include "core/image_volume_list.h"
 
 #include "core/byte_order.h"
+#include "core/sector_access.h"
 #include "core/size_text.h"
 #include "platform/block_device.h"
 
@@ -26,9 +27,11 @@ bool reservedSaysFat32(const std::uint8_t* boot)
 // test (hidden-root and media bytes) with a usual cluster size.
 bool fatLikeBootSector(const std::uint8_t* b)
 {
-    const bool fatLike = (b[17] == 0 || b[510] == 0) && (b[18] == 0 || b[18] == 2) && (b[21] == 0xF8 || b[21] == 0xF0);
+    const bool fatLike = (b[17] == 0 || b[510] == 0) && (b[18] == 0 || b[18] == 2) && IsFatMediaByte(b[21]);
+    // Clusters of 2 to 64 KiB, of logical sectors of 512 to 4,096 bytes.
     const std::uint8_t spc = b[13];
-    return fatLike && (spc == 4 || spc == 8 || spc == 16 || spc == 32 || spc == 64 || spc == 128);
+    const std::uint32_t clusterSectors = spc * FatSectorScale(b);
+    return fatLike && spc != 0 && (spc & (spc - 1)) == 0 && clusterSectors >= 4 && clusterSectors <= 128;
 }
 
 class ImageVolumeVisitor final : public PartitionTableVisitor {
@@ -169,6 +172,7 @@ public:
         std::uint64_t count = bytes::le32(boot.data() + 32);
         if (count == 0)
             count = bytes::le16(boot.data() + 19);
+        count *= FatSectorScale(boot.data());
         if (count == 0)
             return;   // no size: nothing that could be read as a volume
         ++ctx.MbrWalkPartitionCount;

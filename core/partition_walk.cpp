@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/limits.h"
+#include "core/sector_access.h"
 #include "core/zero_bytes.h"
 
 #include <algorithm>
@@ -350,18 +351,22 @@ bool LooksLikeExtPartition(const std::uint8_t* p)
 
 std::optional<WholeVolume> ClassifyWholeVolumeBootSector(const std::uint8_t* b)
 {
-    const bool fatLike = (b[17] == 0 || b[510] == 0) && (b[18] == 0 || b[18] == 2) && (b[21] == 0xF8 || b[21] == 0xF0);
+    const bool fatLike = (b[17] == 0 || b[510] == 0) && (b[18] == 0 || b[18] == 2) && IsFatMediaByte(b[21]);
     WholeVolume v;
     if (fatLike) {
+        // Clusters of 2 to 64 KiB, of logical sectors of 512 to 4,096 bytes.
+        const std::uint32_t scale = FatSectorScale(b);
         const std::uint8_t spc = b[13];
-        if (spc != 4 && spc != 8 && spc != 16 && spc != 32 && spc != 64 && spc != 128)
+        const std::uint32_t clusterSectors = spc * scale;
+        if ((spc & (spc - 1)) != 0 || clusterSectors < 4 || clusterSectors > 128)
             return std::nullopt;
         if ((SectorTextAt(b, 82, "FAT3") && b[86] == '2') || (SectorTextAt(b, 54, "FAT1") && b[58] == '6')) {
-            // Volumes below 65,536 sectors keep their size in the 16-bit field.
+            // Volumes below 65,536 sectors keep their size in the 16-bit
+            // field; counted in 512-byte sectors.
             std::uint64_t count = bytes::le32(b + 32);
             if (count == 0)
                 count = bytes::le16(b + 19);
-            v = {0, 2, QStringLiteral("FAT"), count};
+            v = {0, 2, QStringLiteral("FAT"), count * scale};
         } else if (SectorTextAt(b, 3, "NTFS")) {
             v = {7, 4, QStringLiteral("NTFS"), bytes::le64(b + 40)};
         } else {

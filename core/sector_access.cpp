@@ -3,6 +3,8 @@
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 std::array<std::uint8_t, 128> FixedMediaDrives{};
@@ -172,6 +174,32 @@ bool CountDrivesByMediaType(std::uint8_t& fixedCount, std::uint8_t& removableCou
     return fixedCount != 0;
 }
 
+bool StartsWithFatMedia(const std::uint8_t* s)
+{
+    if (!IsFatMediaByte(s[0]) || s[1] != 0xFF || s[2] != 0xFF)
+        return false;
+    return s[0] != 0xFF || std::any_of(s + 3, s + 512, [](std::uint8_t b) { return b != 0xFF; });
+}
+
+std::uint32_t FatSectorScale(const std::uint8_t* sector)
+{
+    switch (sector[0x0B] | (sector[0x0C] << 8)) {
+    case 1024:
+        return 2;
+    case 2048:
+        return 4;
+    case 4096:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+std::uint32_t FatCopyCount(const std::uint8_t* sector)
+{
+    return sector[0x10] >= 1 && sector[0x10] <= 4 ? sector[0x10] : 2;
+}
+
 std::uint8_t FatTypeOfBootSector(const std::uint8_t* sector)
 {
     const auto u16 = [&](int off) { return static_cast<std::uint32_t>(sector[off] | (sector[off + 1] << 8)); };
@@ -181,12 +209,14 @@ std::uint8_t FatTypeOfBootSector(const std::uint8_t* sector)
     std::uint64_t total = u16(0x13);
     if (total == 0)
         total = static_cast<std::uint64_t>(u16(0x20)) | (static_cast<std::uint64_t>(u16(0x22)) << 16);
-    const std::uint32_t copies = sector[0x10] != 0 ? sector[0x10] : 2;
-    const std::uint64_t dataStart = u16(0x0E) + static_cast<std::uint64_t>(copies) * sectorsPerFat +
-                                    (u16(0x11) * 32ull + 511) / 512;
+    // Counted in the volume's own logical sectors, which the cluster count
+    // does not depend on.
+    const std::uint32_t bytesPerSector = 512 * FatSectorScale(sector);
+    const std::uint64_t dataStart = u16(0x0E) + static_cast<std::uint64_t>(FatCopyCount(sector)) * sectorsPerFat +
+                                    (u16(0x11) * 32ull + bytesPerSector - 1) / bytesPerSector;
     const std::uint32_t spc = sector[0x0D];
     if (spc == 0 || total <= dataStart)
-        return sectorsPerFat <= 12 ? 0 : 1;
+        return sectorsPerFat * FatSectorScale(sector) <= 12 ? 0 : 1;
     return FatTypeForClusterCount((total - dataStart) / spc);
 }
 
@@ -195,23 +225,34 @@ bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out)
     const auto s16 = [&](int off) {
         return static_cast<std::int32_t>(static_cast<std::int16_t>(sector[off] | (sector[off + 1] << 8)));
     };
+    const auto u16 = [&](int off) { return static_cast<std::uint32_t>(sector[off] | (sector[off + 1] << 8)); };
     const auto u32 = [&](int off) {
         return static_cast<std::uint32_t>(sector[off]) | (static_cast<std::uint32_t>(sector[off + 1]) << 8) |
                (static_cast<std::uint32_t>(sector[off + 2]) << 16) | (static_cast<std::uint32_t>(sector[off + 3]) << 24);
     };
 
+    // Every size below is taken to 512-byte sectors.
+    const std::uint32_t scale = FatSectorScale(sector);
+    out.sectorScale = static_cast<std::uint8_t>(scale);
+    out.fatCount = static_cast<std::uint8_t>(FatCopyCount(sector));
     out.fatType = 1;
-    out.sectorsPerCluster = sector[0x0D];
-    switch (out.sectorsPerCluster) {
+    out.sectorsPerCluster = 0;
+    switch (sector[0x0D]) {
     case 1: case 2: case 4: case 8: case 16: case 32: case 64: case 128:
         break;
     default:
         return false;
     }
-    out.sectorsPerFat = s16(0x16);
-    out.reservedSectors = s16(0x0E);
+    // Clusters of up to 64 KiB.
+    if (sector[0x0D] * scale > 128)
+        return false;
+    out.sectorsPerCluster = static_cast<std::uint8_t>(sector[0x0D] * scale);
+    out.sectorsPerFat = s16(0x16) * static_cast<std::int32_t>(scale);
+    out.reservedSectors = s16(0x0E) * static_cast<std::int32_t>(scale);
     out.mediaDescriptor = sector[0x15];
-    out.rootDirSectors = static_cast<std::uint16_t>(s16(0x11) / 16);
+    const std::uint32_t bytesPerSector = 512 * scale;
+    out.rootDirSectors = static_cast<std::uint16_t>((u16(0x11) * 32 + bytesPerSector - 1) / bytesPerSector * scale);
+    out.totalSectors = static_cast<std::uint64_t>(u16(0x13) != 0 ? u16(0x13) : u32(0x20)) * scale;
     out.rootCluster = 0;
     out.endOfChainMark = 0xFFF8;
 
@@ -222,12 +263,15 @@ bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out)
         out.endOfChainMark = 0xFF8;
         return true;
     case 1:
+        // 65,536 two-byte entries (256 sectors), with some room over.
         return static_cast<std::uint32_t>(out.sectorsPerFat) < 266;
-    default:
+    default: {
         out.rootDirSectors = 0;
-        out.sectorsPerFat = static_cast<std::int32_t>(u32(0x24));
+        const std::uint64_t perFat = static_cast<std::uint64_t>(u32(0x24)) * scale;
+        out.sectorsPerFat = static_cast<std::int32_t>(std::min<std::uint64_t>(perFat, INT32_MAX));
         out.rootCluster = u32(0x2C);
         out.endOfChainMark = 0x0FFFFFF8;
-        return static_cast<std::uint32_t>(out.sectorsPerFat) > 266 && out.rootCluster >= 2;
+        return perFat > 266 && out.rootCluster >= 2;
+    }
     }
 }

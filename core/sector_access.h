@@ -68,6 +68,8 @@ bool CountDrivesByMediaType(std::uint8_t& fixedCount, std::uint8_t& removableCou
 extern std::array<std::uint8_t, 128> FixedMediaDrives;
 extern std::array<std::uint8_t, 128> RemovableMediaDrives;
 
+// A FAT boot sector's layout in 512-byte sectors, whatever the size of the
+// volume's logical sectors (512 to 4,096 bytes).
 struct FatBootSummary {
     std::uint8_t fatType = 0;            // 0 FAT12, 1 FAT16, 2 FAT32
     std::uint8_t sectorsPerCluster = 0;
@@ -77,7 +79,28 @@ struct FatBootSummary {
     std::uint32_t rootCluster = 0;
     std::uint8_t mediaDescriptor = 0;
     std::uint32_t endOfChainMark = 0;
+    // The FAT copies (1 to 4; 2 where the field holds another value).
+    std::uint8_t fatCount = 2;
+    // 512-byte sectors per logical sector (1, 2, 4 or 8; 1 where the field
+    // holds another value).
+    std::uint8_t sectorScale = 1;
+    // The boot sector's total, in 512-byte sectors (0 when it gives none).
+    std::uint64_t totalSectors = 0;
 };
+
+// The media bytes a FAT volume may carry: F0 and F8 to FF.
+constexpr bool IsFatMediaByte(std::uint8_t b)
+{
+    return b == 0xF0 || b >= 0xF8;
+}
+// The first sector of a FAT copy: a media byte, then FF FF. A sector of FF
+// bytes throughout (erased flash) is none.
+bool StartsWithFatMedia(const std::uint8_t* sector);
+// The 512-byte sectors per logical sector a FAT boot sector gives: 1, 2, 4
+// or 8 for 512 to 4,096 bytes, 1 for any other value.
+std::uint32_t FatSectorScale(const std::uint8_t* sector);
+// The FAT copies a FAT boot sector gives: 1 to 4, else 2.
+std::uint32_t FatCopyCount(const std::uint8_t* sector);
 
 // The FAT type of a volume with this many data clusters, as the FAT format
 // defines it: fewer than 4,085 clusters FAT12, fewer than 65,525 FAT16, else
@@ -96,5 +119,7 @@ constexpr std::uint8_t FatTypeForClusterCount(std::uint64_t clusters)
 // FATs and root) is FAT12 when its FAT has at most 12 sectors, else FAT16.
 std::uint8_t FatTypeOfBootSector(const std::uint8_t* sector);
 
-// True when the 512-byte sector passes the FAT boot-sector tests.
+// True when the 512-byte sector passes the FAT boot-sector tests. The
+// summary's sizes are in 512-byte sectors; a cluster of more than 64 KiB is
+// refused.
 bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out);

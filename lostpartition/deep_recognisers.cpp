@@ -75,7 +75,7 @@ std::int64_t signExtend(std::uint64_t v, std::uint32_t width)
 
 bool isFatStart(const std::uint8_t* s)
 {
-    return (s[0] == 0xF8 || s[0] == 0xF0) && s[1] == 0xFF && s[2] == 0xFF;
+    return StartsWithFatMedia(s);
 }
 
 // One run-list header: length and offset widths, both 1..4 as the search

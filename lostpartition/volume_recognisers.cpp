@@ -34,7 +34,7 @@ bool addSectors(std::uint64_t a, std::uint64_t b, std::uint64_t& out)
 
 bool isMediaFatStart(const std::uint8_t* s)
 {
-    return (s[0] == 0xF8 || s[0] == 0xF0) && s[1] == 0xFF && s[2] == 0xFF;
+    return StartsWithFatMedia(s);
 }
 
 // Node kinds whose record is a VolumeRecord that may describe a volume the
@@ -235,6 +235,8 @@ bool VolumeRecognisers::RecogniseFatBootSector(const std::uint8_t* sector, std::
     std::uint64_t total = bytes::le16(sector + 0x13);
     if (total == 0)
         total = bytes::le32(sector + 0x20);
+    // In 512-byte sectors, whatever the volume's logical sector.
+    total *= FatSectorScale(sector);
     std::array<std::uint8_t, 512> boot{};
     std::memcpy(boot.data(), sector, boot.size());
     if (!fitsSource(position, total)) {
@@ -270,7 +272,7 @@ bool VolumeRecognisers::RecogniseFatBootSector(const std::uint8_t* sector, std::
     v.fsCode = fat.fatType;
     v.fsFamily = kFamilyFat;
     v.fsName = fat.rootCluster != 0 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
-    v.sectorsPerCluster = sector[13];
+    v.sectorsPerCluster = fat.sectorsPerCluster;
     v.fatSize = static_cast<std::uint32_t>(fat.sectorsPerFat);
     v.reservedSectors = static_cast<std::uint32_t>(fat.reservedSectors);
     v.rootDirSectors = fat.rootDirSectors;

@@ -336,6 +336,42 @@ TEST(PartitionWalk, BootCodeOfAVolumeIsNotReadAsATable)
     QFile::remove(path);
 }
 
+// A disk formatted whole with logical sectors of 2,048 or 4,096 bytes is one
+// FAT volume, as large as its boot sector's total in 512-byte sectors.
+TEST(PartitionWalk, AWholeDiskFatVolumeOfLargerSectorsIsListedAtItsSize)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    struct Case {
+        const char* fat;
+        int sectorBytes;
+        const char* kib;
+        const char* name;
+    };
+    const QString dir = QString::fromLatin1(QDR_TEST_BINARY_DIR);
+    for (const Case c : {Case{"32", 4096, "280000", "FAT32"}, Case{"16", 2048, "20000", "FAT16"}}) {
+        SCOPED_TRACE(c.sectorBytes);
+        const QString path = dir + QStringLiteral("/whole-fat%1-%2.img").arg(QLatin1String(c.fat)).arg(c.sectorBytes);
+        QFile::remove(path);
+        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                                {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-S"), QString::number(c.sectorBytes),
+                                 QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-C"), path, QLatin1String(c.kib)}),
+                  0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray boot = f.read(512);
+        f.close();
+        const auto u16 = [&](int at) { return static_cast<std::uint8_t>(boot[at]) | (static_cast<std::uint8_t>(boot[at + 1]) << 8); };
+        const std::uint64_t total = u16(19) != 0 ? u16(19) : (u16(32) | (static_cast<std::uint64_t>(u16(34)) << 16));
+        DriveList list;
+        ASSERT_TRUE(CreateImageDriveList(list, path));
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list.head()->volume->startSector, 0u);
+        EXPECT_EQ(list.head()->volume->sectorCount, total * (c.sectorBytes / 512));
+        EXPECT_EQ(list.head()->volume->fsName, QLatin1String(c.name));
+        QFile::remove(path);
+    }
+}
+
 TEST(CheckExtSuperblock, RealSuperblocks)
 {
     QDR_REQUIRE_FIXTURE_TOOLS();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -319,4 +320,63 @@ TEST(ClassifyFatBootSector, RealBootSectorsFromMkfsFat)
         else
             EXPECT_EQ(s.rootDirSectors, (static_cast<std::uint8_t>(sector[17]) | (static_cast<std::uint8_t>(sector[18]) << 8)) / 16);
     }
+}
+
+// Volumes of larger logical sectors and of one FAT: the summary gives their
+// layout in 512-byte sectors, so that the first FAT copy lies at the
+// reserved sectors and the volume's size is about the image's.
+TEST(ClassifyFatBootSector, LargerSectorsAndOneFatAreCountedIn512ByteSectors)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    struct Case {
+        const char* fat;
+        int sectorBytes;
+        int fats;
+        const char* kib;
+        int type;
+    };
+    const Case cases[] = {{"12", 1024, 2, "4000", 0}, {"16", 2048, 2, "65536", 1}, {"32", 4096, 2, "300000", 2},
+                          {"32", 2048, 1, "150000", 2}, {"16", 512, 1, "20000", 1}, {"12", 4096, 1, "8000", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "FAT" << c.fat << " -S " << c.sectorBytes << " -f " << c.fats);
+        const QString path = dir.filePath(QStringLiteral("fat%1-%2-%3.img").arg(QLatin1String(c.fat)).arg(c.sectorBytes).arg(c.fats));
+        const QStringList args = {QStringLiteral("-F"), QLatin1String(c.fat), QStringLiteral("-S"), QString::number(c.sectorBytes),
+                                  QStringLiteral("-f"), QString::number(c.fats), QStringLiteral("-C"), path, QLatin1String(c.kib)};
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray image = f.readAll();
+        const auto* boot = reinterpret_cast<const std::uint8_t*>(image.constData());
+        FatBootSummary s;
+        ASSERT_TRUE(ClassifyFatBootSector(boot, s));
+        const int scale = c.sectorBytes / 512;
+        EXPECT_EQ(s.fatType, c.type);
+        EXPECT_EQ(s.fatCount, c.fats);
+        EXPECT_EQ(s.sectorScale, scale);
+        EXPECT_EQ(s.sectorsPerCluster, boot[13] * scale);
+        // mkfs.fat may leave the last few logical sectors or clusters out.
+        EXPECT_LE(s.totalSectors * 512, static_cast<std::uint64_t>(image.size()));
+        EXPECT_GE(s.totalSectors * 512 + 256 * 1024, static_cast<std::uint64_t>(image.size()));
+        const auto firstFat = static_cast<qsizetype>(s.reservedSectors) * 512;
+        EXPECT_TRUE(StartsWithFatMedia(boot + firstFat));
+        if (c.fats > 1)
+            EXPECT_TRUE(StartsWithFatMedia(boot + firstFat + static_cast<qsizetype>(s.sectorsPerFat) * 512));
+    }
+}
+
+// Every media byte a FAT may carry starts a FAT copy; other bytes, and a
+// sector of FF throughout (erased flash), do not.
+TEST(ClassifyFatBootSector, EveryValidMediaByteStartsAFatCopy)
+{
+    std::array<std::uint8_t, 512> s{};
+    for (int media = 0; media < 256; ++media) {
+        s.fill(0);
+        s[0] = static_cast<std::uint8_t>(media);
+        s[1] = s[2] = 0xFF;
+        EXPECT_EQ(StartsWithFatMedia(s.data()), media == 0xF0 || media >= 0xF8) << media;
+    }
+    s.fill(0xFF);
+    EXPECT_FALSE(StartsWithFatMedia(s.data()));
 }

@@ -25,6 +25,7 @@ void FatHeaderParams::store(HeaderBytes& h) const
     put32(h, 4, SectorsPerFat);
     put32(h, 8, RootCluster);
     put32(h, 12, ClusterMapBytes);
+    put8(h, 16, FatCount);
     put8(h, 17, SectorsPerCluster);
     put8(h, 18, FatType);
     put8(h, 19, ChainMode);
@@ -39,6 +40,7 @@ FatHeaderParams FatHeaderParams::load(const HeaderBytes& h)
     p.SectorsPerFat = get32(h, 4);
     p.RootCluster = get32(h, 8);
     p.ClusterMapBytes = get32(h, 12);
+    p.FatCount = get8(h, 16) >= 1 && get8(h, 16) <= 4 ? get8(h, 16) : 2;
     p.SectorsPerCluster = get8(h, 17);
     p.FatType = get8(h, 18);
     p.ChainMode = get8(h, 19);

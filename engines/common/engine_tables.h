@@ -41,6 +41,7 @@ struct FatHeaderParams {
     std::uint32_t SectorsPerFat = 0;          // +4
     std::uint32_t RootCluster = 0;            // +8
     std::uint32_t ClusterMapBytes = 0;        // +12 (cluster count + 1)
+    std::uint8_t FatCount = 2;                // +16: the FAT copies (0 in older files: 2)
     std::uint8_t SectorsPerCluster = 0;       // +17
     std::uint8_t FatType = 0;                 // +18: 0 FAT12, 1 FAT16, 2 FAT32
     std::uint8_t ChainMode = 0;               // +19: 2 = no usable FAT

@@ -1,6 +1,7 @@
 #include "engines/common/fat_format.h"
 
 #include "core/limits.h"
+#include "core/sector_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,7 +67,7 @@ std::uint32_t BadClusterValue(std::uint8_t fatType)
 
 bool HasMediaSignature(const std::uint8_t* s)
 {
-    return (s[0] == 0xF8 || s[0] == 0xF0) && s[1] == 0xFF && s[2] == 0xFF;
+    return StartsWithFatMedia(s);
 }
 
 std::uint64_t FatEntryOffset(std::uint8_t fatType, std::uint64_t n)

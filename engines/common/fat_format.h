@@ -38,13 +38,14 @@ struct Geometry {
     std::uint32_t reservedSectors = 0;
     std::uint32_t rootDirSectors = 0;
     std::uint64_t volumeSectorCount = 0;
+    // The FAT copies that precede the fixed root region and the data area.
+    std::uint8_t fatCount = 2;
 
-    // Two FAT copies always precede the fixed root region and the data area.
-    std::uint64_t dataStart() const
+    std::uint64_t dataStart() const { return fixedRootStart() + rootDirSectors; }
+    std::uint64_t fixedRootStart() const
     {
-        return static_cast<std::uint64_t>(reservedSectors) + 2ull * sectorsPerFat + rootDirSectors;
+        return static_cast<std::uint64_t>(reservedSectors) + static_cast<std::uint64_t>(fatCount) * sectorsPerFat;
     }
-    std::uint64_t fixedRootStart() const { return static_cast<std::uint64_t>(reservedSectors) + 2ull * sectorsPerFat; }
     // First sector of a cluster; clusters below 2 map to the data start.
     std::uint64_t clusterToSector(std::uint64_t cluster) const
     {
@@ -74,7 +75,8 @@ bool GeometryPlausible(const Geometry& g);
 std::uint32_t EndOfChain(std::uint8_t fatType);
 // The bad-cluster value of the type.
 std::uint32_t BadClusterValue(std::uint8_t fatType);
-// A FAT copy's first sector starts with F8 FF FF or F0 FF FF.
+// A FAT copy's first sector starts with a media byte (F0, F8 to FF) and
+// FF FF, and is not FF throughout.
 bool HasMediaSignature(const std::uint8_t* sector);
 
 // Entry n of a FAT held in `fatBytes` bytes; false when the entry lies past the end.

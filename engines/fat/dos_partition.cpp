@@ -46,6 +46,7 @@ void CDosPartition::Init()
     FatBuffer.clear();
     NextEntryId = 0;
     SectorsPerFat = 0;
+    FatCount = 2;
     RootCluster = 0;
     RootDirSectors = 0;
     ReservedSectors = 0;
@@ -195,6 +196,7 @@ fat::Geometry CDosPartition::geometry() const
     g.reservedSectors = ReservedSectors;
     g.rootDirSectors = RootDirSectors;
     g.volumeSectorCount = VolumeSectorCount;
+    g.fatCount = FatCount;
     return g;
 }
 
@@ -206,13 +208,66 @@ void CDosPartition::ApplyBootSectorSummary(const FatBootSummary& s)
     ReservedSectors = static_cast<std::uint32_t>(s.reservedSectors);
     RootDirSectors = s.rootDirSectors;
     SectorsPerFat = static_cast<std::uint32_t>(s.sectorsPerFat);
+    FatCount = s.fatCount;
     RootCluster = s.rootCluster;
 }
 
-bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
+bool CDosPartition::BootLayoutPlausible()
+{
+    if (BootSectorPlausible(0))
+        return true;
+    // The FAT32 backup at logical sector 6, of 512 to 4,096 bytes.
+    for (const std::uint64_t scale : {1, 2, 4, 8})
+        if (BootSectorPlausible(6 * scale, static_cast<std::uint32_t>(scale)))
+            return true;
+    return FloppyLayoutPlausible();
+}
+
+bool CDosPartition::FloppyLayoutPlausible()
+{
+    // The layouts of the standard diskettes, each told by its size and the
+    // media byte its FATs start with.
+    struct Floppy {
+        std::uint32_t sectors;
+        std::uint8_t media;
+        std::uint8_t sectorsPerCluster;
+        std::uint8_t sectorsPerFat;
+        std::uint8_t rootSectors;
+    };
+    static constexpr Floppy kFloppies[] = {
+        {320, 0xFE, 1, 1, 4},   {360, 0xFC, 1, 2, 4},  {640, 0xFF, 2, 1, 7},  {720, 0xFD, 2, 2, 7},
+        {1440, 0xF9, 2, 3, 7},  {2400, 0xF9, 1, 7, 14}, {2880, 0xF0, 1, 9, 14}, {5760, 0xF0, 2, 9, 15},
+    };
+    const std::uint64_t sectors = VolumeSectorCount;
+    for (const Floppy& f : kFloppies) {
+        if (sectors != f.sectors || StopRequested())
+            continue;
+        std::uint8_t head1[fat::kSector];
+        std::uint8_t head2[fat::kSector];
+        const bool read1 = ReadSectors(1, 1, head1);
+        const bool read2 = ReadSectors(1 + f.sectorsPerFat, 1, head2);
+        const auto media = [&](const std::uint8_t* s) { return fat::HasMediaSignature(s) && s[0] == f.media; };
+        // Both copies in place, or one where the other cannot be read.
+        if (!((read1 && media(head1) && (!read2 || media(head2))) || (!read1 && read2 && media(head2))))
+            continue;
+        FatType = fat::kFat12;
+        SectorsPerCluster = f.sectorsPerCluster;
+        SectorsPerFat = f.sectorsPerFat;
+        FatCount = 2;
+        ReservedSectors = 1;
+        RootDirSectors = f.rootSectors;
+        RootCluster = 0;
+        return true;
+    }
+    return false;
+}
+
+bool CDosPartition::BootSectorPlausible(std::uint64_t sector, std::uint32_t scale)
 {
     std::uint8_t boot[fat::kSector];
     if (!ReadSectors(sector, 1, boot))
+        return false;
+    if (scale != 0 && FatSectorScale(boot) != scale)
         return false;
     FatBootSummary summary;
     ClassifyFatBootSector(boot, summary);
@@ -225,9 +280,14 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
     // layout is not this volume's. A first sector that could not be read
     // tells nothing either way; the check of the layout against the folders
     // judges it then.
-    const FatHeads heads = ReadFatCopyHeads();
-    if (!heads.valid1 && !heads.valid2 && heads.read1 && heads.read2)
+    // A reserved-sectors field set wrong leaves the copies where they were:
+    // they are looked for near its value.
+    FatHeads heads = ReadFatCopyHeads();
+    const bool noCopy = !heads.valid1 && !heads.valid2 && heads.read1 && (heads.read2 || FatCount < 2);
+    if (noCopy && !FindFatCopiesNear(summary.mediaDescriptor))
         return false;
+    if (sector == 0 && FatType == fat::kFat32)
+        TakeBackupRootCluster(FatSectorScale(boot));
     // The volume is as large as its boot sector says; what the source lacks
     // of it is recorded, and the files that lie there are flagged.
     VolumeSectorCount = g.volumeSectorCount;
@@ -235,13 +295,90 @@ bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
     return true;
 }
 
+bool CDosPartition::FindFatCopiesNear(std::uint8_t media)
+{
+    // As far again as the field's value, and at least past the reserved
+    // sectors mkfs.fat sets (1, 32 or a large cluster's 128) and their
+    // doubles.
+    constexpr std::uint32_t kReach = 300;
+    const std::uint64_t readable = ReadableSectorCount();
+    const std::uint64_t last = std::min<std::uint64_t>(
+        {static_cast<std::uint64_t>(ReservedSectors) + std::max<std::uint32_t>(ReservedSectors, kReach),
+         readable > 0 ? readable - 1 : 0, 4096});
+    if (last < 1 || SectorsPerFat == 0)
+        return false;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(last) * fat::kSector);
+    std::vector<bool> bad;
+    static_cast<void>(ReadSectorsEach(1, static_cast<std::uint32_t>(last), window.data(), bad));
+    const bool mediaKnown = IsFatMediaByte(media);
+    const auto head = [&](std::uint64_t r) {
+        const std::uint8_t* s = window.data() + (r - 1) * fat::kSector;
+        return (bad.empty() || !bad[r - 1]) && fat::HasMediaSignature(s) && (!mediaKnown || s[0] == media);
+    };
+    const std::uint32_t field = ReservedSectors;
+    // The nearest place to the field's value where the first copy starts
+    // and, on a volume of two or more, the second one too.
+    for (std::uint64_t d = 1; d <= last && !StopRequested(); ++d) {
+        for (const std::uint64_t r : {static_cast<std::uint64_t>(field) - d, static_cast<std::uint64_t>(field) + d}) {
+            if (r < 1 || r > last || r > field + d || !head(r))
+                continue;
+            ReservedSectors = static_cast<std::uint32_t>(r);
+            const FatHeads heads = ReadFatCopyHeads();
+            if (heads.valid1 && (FatCount < 2 || heads.valid2) && fat::GeometryPlausible(geometry()) &&
+                geometry().dataStart() < VolumeSectorCount)
+                return true;
+        }
+    }
+    ReservedSectors = field;
+    return false;
+}
+
+int CDosPartition::RootClusterLikeness(std::uint32_t cluster)
+{
+    constexpr int kUnlike = -1000;
+    const fat::Geometry g = geometry();
+    if (cluster < 2 || cluster >= g.dataClusters() + 2)
+        return kUnlike;
+    // The root's cluster is in use in the first FAT copy.
+    std::uint8_t sector[fat::kSector];
+    const std::uint64_t at = fat::FatEntryOffset(FatType, cluster);
+    std::uint32_t next = 0;
+    if (ReadSectors(ReservedSectors + at / fat::kSector, 1, sector) &&
+        fat::ReadFatEntry(sector, fat::kSector, FatType, (at % fat::kSector) / 4, next) && next == 0)
+        return kUnlike;
+    // Its first sector holds entries, and no "." of a sub-folder.
+    if (!ReadSectors(g.clusterToSector(cluster), 1, sector) || fat::IsDotEntry(sector))
+        return kUnlike;
+    int score = 0;
+    for (std::size_t off = 0; off < fat::kSector; off += fat::kEntryBytes) {
+        const std::uint8_t* e = sector + off;
+        if (e[0] == 0)
+            break;
+        if (e[0] == fat::kDeletedMark)
+            continue;
+        score += CheckDirEntryFields(e, UINT32_MAX, UINT64_MAX) != 0 ? 1 : -1;
+    }
+    return score;
+}
+
+void CDosPartition::TakeBackupRootCluster(std::uint32_t scale)
+{
+    std::uint8_t backup[fat::kSector];
+    FatBootSummary b;
+    if (!ReadSectors(6ull * scale, 1, backup) || FatSectorScale(backup) != scale || !ClassifyFatBootSector(backup, b) ||
+        b.fatType != fat::kFat32 || b.rootCluster == RootCluster)
+        return;
+    // The backup names another root cluster: the one whose cluster holds
+    // a root's entries is taken.
+    if (RootClusterLikeness(b.rootCluster) > RootClusterLikeness(RootCluster))
+        RootCluster = b.rootCluster;
+}
+
 std::uint64_t CDosPartition::DescribedVolumeSectors(const std::uint8_t* boot)
 {
-    const std::uint16_t total16 = static_cast<std::uint16_t>(boot[0x13] | (boot[0x14] << 8));
-    const std::uint32_t total32 = static_cast<std::uint32_t>(boot[0x20]) | (static_cast<std::uint32_t>(boot[0x21]) << 8) |
-                                  (static_cast<std::uint32_t>(boot[0x22]) << 16) |
-                                  (static_cast<std::uint32_t>(boot[0x23]) << 24);
-    const std::uint64_t total = total16 != 0 ? total16 : total32;
+    FatBootSummary summary;
+    static_cast<void>(ClassifyFatBootSector(boot, summary));
+    const std::uint64_t total = summary.totalSectors;
     const std::uint64_t sourceEnd = SourceEndSector();
     // Only a volume that runs to the source's end can be cut by it.
     if (total <= VolumeSectorCount || sourceEnd == UINT64_MAX || VolumeSectorCount < sourceEnd)
@@ -270,6 +407,15 @@ bool CDosPartition::RunFoundVolumeGeometry()
     SectorsPerFat = v.fatSize;
     ReservedSectors = v.reservedSectors;
     RootDirSectors = v.rootDirSectors;
+    // The record holds no FAT count: a boot sector at the volume's start
+    // that gives the record's layout gives it.
+    FatCount = 2;
+    std::uint8_t boot[fat::kSector];
+    FatBootSummary summary;
+    if (ReadSectors(0, 1, boot) && ClassifyFatBootSector(boot, summary) &&
+        summary.sectorsPerCluster == SectorsPerCluster && static_cast<std::uint32_t>(summary.sectorsPerFat) == SectorsPerFat &&
+        static_cast<std::uint32_t>(summary.reservedSectors) == ReservedSectors)
+        FatCount = summary.fatCount;
     return true;
 }
 
@@ -283,8 +429,9 @@ CDosPartition::FatHeads CDosPartition::ReadFatCopyHeads()
     // An unreadable head is zeros: not a valid copy. One that a newer
     // format's FATs cover is not this layout's, as if unreadable.
     const std::uint64_t head2 = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    // A volume of one FAT has no second copy to read.
     heads.read1 = !InNewerFormat(ReservedSectors) && ReadSectors(ReservedSectors, 1, s1);
-    heads.read2 = !InNewerFormat(head2) && ReadSectors(head2, 1, s2);
+    heads.read2 = FatCount >= 2 && !InNewerFormat(head2) && ReadSectors(head2, 1, s2);
     heads.valid1 = heads.read1 && fat::HasMediaSignature(s1);
     heads.valid2 = heads.read2 && fat::HasMediaSignature(s2);
     return heads;
@@ -298,6 +445,11 @@ int CDosPartition::CheckFatMediaBytes()
 
 bool CDosPartition::readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out)
 {
+    // A copy the volume does not have: nothing to read (zeros).
+    if (copy >= FatCount) {
+        std::memset(out, 0, static_cast<std::size_t>(count) * fat::kSector);
+        return false;
+    }
     const std::uint64_t start = static_cast<std::uint64_t>(ReservedSectors) +
                                 static_cast<std::uint64_t>(copy) * SectorsPerFat + first;
     if (count == 1)

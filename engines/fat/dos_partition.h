@@ -45,6 +45,7 @@ class FatClusterCarver;
 struct FatSavedState {
     std::uint32_t sectorsPerFat = 0;
     std::uint32_t rootCluster = 0;
+    std::uint8_t fatCount = 2;
     std::uint32_t clusterMapLength = 0;
     std::uint8_t sectorsPerCluster = 0;
     std::uint8_t fatType = 0;          // 0 FAT12, 1 FAT16, 2 FAT32
@@ -218,6 +219,12 @@ public:
     // unknown (the data start stands for them); its FAT type follows its
     // cluster count.
     std::optional<fat::Geometry> EarlierLayoutFromStarts(const fat::Geometry& boot);
+    // The root refutes the cluster size of the layout in force (the boot
+    // sector's, whose other fields stand): the one size under which every
+    // root file's chain has the clusters its size needs, and whose clusters
+    // the FAT maps, is taken (the FAT type following its cluster count);
+    // true when one was.
+    bool SettleClusterSizeFromRoot();
     // Set while the layout in force could not be confirmed: every entry
     // listed is flagged partly unreadable.
     bool layoutInDoubt() const { return m_layoutInDoubt; }
@@ -386,6 +393,8 @@ public:
     std::uint32_t ClusterCount = 0;          // highest cluster the walkers and the parser accept
     std::uint32_t NextEntryId = 0;
     std::uint32_t SectorsPerFat = 0;
+    // The FAT copies before the data area (1 to 4); the first two are read.
+    std::uint8_t FatCount = 2;
     std::uint32_t RootCluster = 0;
     std::uint32_t RootDirSectors = 0;
     std::uint32_t ReservedSectors = 0;
@@ -430,7 +439,26 @@ private:
     // and a FAT copy starts with a media signature. A volume that runs to
     // the end of a source shorter than the boot sector's total is taken at
     // that total, its missing end noted (NoteSourceEndsEarly).
-    bool BootSectorPlausible(std::uint64_t sector);
+    // `scale`, when not 0: the boot sector must give logical sectors of
+    // that many 512-byte sectors (a backup is looked for at its place).
+    bool BootSectorPlausible(std::uint64_t sector, std::uint32_t scale = 0);
+    // The boot sector, else its FAT32 backup, is plausible (its layout taken).
+    bool BootLayoutPlausible();
+    // A diskette of a standard size whose FAT copies start where its
+    // standard layout puts them, with its media byte: that layout taken.
+    bool FloppyLayoutPlausible();
+    // Neither FAT copy starts where the reserved sectors put it: the place
+    // nearest to that where the copies start (with the boot sector's media
+    // byte, `media`) is taken for the reserved sectors; true when found.
+    bool FindFatCopiesNear(std::uint8_t media);
+    // How much the first sector of `cluster` looks like the FAT32 root's:
+    // entries that hold up count for it, others against; a free cluster,
+    // one past the data area or a sub-folder's "." rule it out.
+    int RootClusterLikeness(std::uint32_t cluster);
+    // The FAT32 backup boot sector (logical sector 6, `scale` 512-byte
+    // sectors each) names another root cluster: the one whose cluster
+    // looks more like a root is taken.
+    void TakeBackupRootCluster(std::uint32_t scale);
     // The sectors of the volume the boot sector `boot` describes: its total
     // when the source ends before it and the FAT maps that many clusters,
     // else the volume's sectors as attached.

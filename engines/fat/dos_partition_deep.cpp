@@ -76,7 +76,7 @@ void CDosPartition::RunDeepScan()
     // the folder starts bear it out; they give the layout when it is not
     // valid or they lie elsewhere (a re-formatted volume, a wrong field).
     // What the search read is kept for the cluster loop.
-    const bool bootLayout = BootSectorPlausible(0) || BootSectorPlausible(6);
+    const bool bootLayout = BootLayoutPlausible();
     SearchDirectoryClusters();
     if (StopRequested()) {
         DirClusterSamples.clear();

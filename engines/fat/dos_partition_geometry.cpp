@@ -30,7 +30,7 @@ bool IsDirectoryStart(const std::uint8_t* s)
 
 bool StartsWithMedia(const std::uint8_t* s)
 {
-    return s[0] == 0xF8 && s[1] == 0xFF && s[2] == 0xFF;
+    return fat::HasMediaSignature(s);
 }
 
 // Two first sectors of FAT copies that may be the same copy's, one of them
@@ -214,6 +214,7 @@ bool CDosPartition::DeriveLayoutFromSamples()
         ReservedSectors = 1;
         RootDirSectors = 14;
         SectorsPerCluster = 1;
+        FatCount = 2;
         FatType = fat::kFat12;
         return true;
     }
@@ -386,6 +387,7 @@ CDosPartition::FatCopiesEndingAt(std::uint32_t dataStart, const std::function<bo
 bool CDosPartition::DeriveGeometryFromSamples()
 {
     SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
+    FatCount = 2;
     // A volume of unknown size is taken to be as large as its FAT can hold,
     // which tells nothing of its cluster count.
     const bool sizeKnown = VolumeSectorCount != 0;

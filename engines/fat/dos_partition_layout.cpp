@@ -44,6 +44,7 @@ void CDosPartition::TakeLayout(const fat::Geometry& l)
     RootDirSectors = l.rootDirSectors;
     RootCluster = l.rootCluster;
     VolumeSectorCount = l.volumeSectorCount;
+    FatCount = l.fatCount;
 }
 
 void CDosPartition::SetClusterLimit()
@@ -342,11 +343,12 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     TakeLayout(boot);
     SectorsPerCluster = static_cast<std::uint8_t>(tally.front().tag);
     const std::uint64_t fixed = static_cast<std::uint64_t>(ReservedSectors) + RootDirSectors;
-    // Two copies of one size fill what lies between the reserved sectors
-    // and the fixed root (none on FAT32) and the data start.
-    if (d <= fixed || (d - fixed) % 2 != 0 || (d - fixed) / 2 > UINT32_MAX || VolumeSectorCount <= d)
+    // The boot sector's copies, of one size, fill what lies between the
+    // reserved sectors and the fixed root (none on FAT32) and the data start.
+    const std::uint32_t copies = std::max<std::uint32_t>(1, FatCount);
+    if (d <= fixed || (d - fixed) % copies != 0 || (d - fixed) / copies > UINT32_MAX || VolumeSectorCount <= d)
         return false;
-    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / 2);
+    SectorsPerFat = static_cast<std::uint32_t>((d - fixed) / copies);
     const fat::Geometry g = geometry();
     const std::uint64_t clusters = g.dataClusters();
     if (FatType != fat::kFat32 && FatTypeForClusterCount(clusters) == fat::kFat32)
@@ -358,6 +360,8 @@ bool CDosPartition::DeriveWithinBootLayout(const fat::Geometry& boot)
     if (clusters + 2 > g.fatEntryCount() || SectorsPerFat > 2 * ((clusters + 2) / std::max<std::uint64_t>(1, perSector) + 1))
         return false;
     const std::uint64_t second = static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat;
+    if (FatCount < 2)
+        return true;
     if (second < boot.dataStart() + (boot.fatType == fat::kFat32 ? boot.sectorsPerCluster : 0))
         return true;
     std::uint8_t head[fat::kSector];
@@ -605,9 +609,59 @@ void CDosPartition::SettleBootLayout(bool searched)
     if (folders || agreeing != 0)
         return;
     // No folder start bears the boot sector's layout out and none gives
-    // another: the root tells whether to trust it.
-    if (root.refutes()) {
+    // another: the root tells whether to trust it, and a refuted cluster
+    // size may be settled by the root's chains.
+    if (root.refutes() && !SettleClusterSizeFromRoot()) {
         m_layoutInDoubt = true;
         FlagRootPartlyUnreadable();
     }
+}
+
+bool CDosPartition::SettleClusterSizeFromRoot()
+{
+    const fat::Geometry boot = geometry();
+    const std::uint8_t loadedType = FatType;
+    std::uint8_t best = 0;
+    int bestAgree = 0;
+    bool tie = false;
+    for (std::uint32_t s = 1; s <= 128 && !StopRequested(); s *= 2) {
+        if (s == boot.sectorsPerCluster)
+            continue;
+        TakeLayout(boot);
+        SectorsPerCluster = static_cast<std::uint8_t>(s);
+        // A fixed-root volume's FAT type follows its cluster count.
+        if (FatType != fat::kFat32)
+            FatType = FatTypeForClusterCount(geometry().dataClusters()) == fat::kFat12 ? fat::kFat12 : fat::kFat16;
+        const fat::Geometry g = geometry();
+        // The FAT maps every cluster of this size, and was not made for
+        // clusters half as large.
+        if (g.dataClusters() + 2 > g.fatEntryCount() || g.dataClusters() == 0 || FatMadeForSmallerClusters())
+            continue;
+        m_heldFolder.clear();
+        SetClusterLimit();
+        const LayoutEvidence ev = RootLayoutEvidence();
+        if (ev.refutes() || ev.sizeDisagree != 0 || ev.startDisagree != 0 || ev.sizeAgree == 0)
+            continue;
+        if (ev.sizeAgree > bestAgree) {
+            best = static_cast<std::uint8_t>(s);
+            bestAgree = ev.sizeAgree;
+            tie = false;
+        } else if (ev.sizeAgree == bestAgree) {
+            tie = true;
+        }
+    }
+    m_heldFolder.clear();
+    TakeLayout(boot);
+    // One size alone has every file's chain hold the clusters its size
+    // needs: that one is the volume's.
+    if (best != 0 && !tie) {
+        SectorsPerCluster = best;
+        if (FatType != fat::kFat32)
+            FatType = FatTypeForClusterCount(geometry().dataClusters()) == fat::kFat12 ? fat::kFat12 : fat::kFat16;
+    }
+    // The copy was loaded and mended as the boot sector's type.
+    if (FatType != loadedType)
+        ChooseFatCopy();
+    SetClusterLimit();
+    return best != 0 && !tie;
 }

@@ -13,6 +13,7 @@ bool CDosPartition::RestoreScanSource(const FatSavedState& saved)
 {
     DriveNumber = saved.source.drive;
     SectorsPerFat = saved.sectorsPerFat;
+    FatCount = saved.fatCount;
     RootCluster = saved.rootCluster;
     ClusterMapLength = saved.clusterMapLength;
     SectorsPerCluster = saved.sectorsPerCluster;

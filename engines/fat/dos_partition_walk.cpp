@@ -946,7 +946,7 @@ void CDosPartition::QuickScan()
 
     if (foundVolume) {
         RunFoundVolumeGeometry();
-    } else if (!BootSectorPlausible(0) && !BootSectorPlausible(6)) {
+    } else if (!BootLayoutPlausible()) {
         if (!StopRequested())
             SwitchToDeepScan();
         return;

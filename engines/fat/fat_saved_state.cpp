@@ -10,6 +10,7 @@ FatSavedState fatSavedState(const ScanInfoHeader& header)
     FatSavedState s;
     s.sectorsPerFat = p.SectorsPerFat;
     s.rootCluster = p.RootCluster;
+    s.fatCount = p.FatCount;
     s.clusterMapLength = p.ClusterMapBytes;
     s.sectorsPerCluster = p.SectorsPerCluster;
     s.fatType = p.FatType;
@@ -34,6 +35,7 @@ std::optional<bool> CaptureFatState(ScanEngine& engine, ScanInfoFile& file, QStr
     FatHeaderParams p;
     p.SectorsPerFat = e->SectorsPerFat;
     p.RootCluster = e->RootCluster;
+    p.FatCount = e->FatCount;
     p.ClusterMapBytes = e->ClusterMap.empty() ? 0 : e->ClusterMapLength;
     p.SectorsPerCluster = e->sectorsPerCluster();
     p.FatType = e->FatType;

@@ -255,8 +255,14 @@ const std::vector<EngineRow>& builtInRows()
             fat.scansUnrecognised = true;
             fat.probe = [](const std::uint8_t* s) {
                 FatBootSummary summary;
-                return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 &&
-                       s[511] == 0xAA;
+                const bool valid = ClassifyFatBootSector(s, summary);
+                if (s[510] != 0x55 || s[511] != 0xAA)
+                    return false;
+                // A FAT32 boot sector that names no root cluster: its backup
+                // gives the root.
+                return (valid && summary.sectorsPerFat > 0) ||
+                       (summary.fatType == 2 && summary.sectorsPerFat > 266 && summary.rootCluster < 2 &&
+                        std::memcmp(s + 0x52, "FAT32   ", 8) == 0);
             };
             fat.make = &makeEngine<CDosPartition>;
             keepInSlot<kFamilyFat>(fat);

@@ -142,6 +142,11 @@ TEST(FatRecogniser, SizesAndRejections)
         put16(boot, 0x0E, reserved);
         return boot;
     };
+    // Logical sectors of `bytes` bytes: the record counts 512-byte sectors.
+    const auto withSectorBytes = [](Sector boot, std::uint16_t bytes) {
+        put16(boot, 0x0B, bytes);
+        return boot;
+    };
     struct Case {
         const char* what;
         Sector boot;
@@ -171,6 +176,8 @@ TEST(FatRecogniser, SizesAndRejections)
          1 + 24 + 32 + 4085 * 4, kFsFat16, 12},
         {"FAT12 of 32 reserved sectors", withClusters(fat16Boot(0, 65536, 32), 32, 32), true, true, true, 65536,
          kFsFat12, 32, 32},
+        {"2,048-byte sectors", withSectorBytes(withClusters(fat16Boot(15000, 0, 50), 1, 1), 2048), true, true, true,
+         60000, kFsFat16, 200, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,6 +63,7 @@ void ExpectSameFatState(CDosPartition& a, CDosPartition& b)
     EXPECT_EQ(a.volumeSectorCount(), b.volumeSectorCount());
     EXPECT_EQ(a.absoluteSectors(), b.absoluteSectors());
     EXPECT_EQ(a.ClusterMapLength, b.ClusterMapLength);
+    EXPECT_EQ(a.FatCount, b.FatCount);
     EXPECT_TRUE(a.FatBuffer == b.FatBuffer);
     EXPECT_TRUE(a.ClusterMap == b.ClusterMap);
     EXPECT_TRUE(a.NtfsRecordTable == b.NtfsRecordTable);
@@ -75,11 +76,12 @@ struct FatTree {
     QByteArray kept, nested, deleted;
 };
 
-void MakeFatTree(const QTemporaryDir& dir, FatTree& t)
+// `fats`: the FAT copies mkfs.fat makes.
+void MakeFatTree(const QTemporaryDir& dir, FatTree& t, int fats = 2)
 {
     using fattest::Mtools;
     t.image = dir.filePath("fat.img");
-    ASSERT_TRUE(fattest::Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", t.image, "73728"}));
+    ASSERT_TRUE(fattest::Tool("mkfs.fat", {"-F", "32", "-s", "1", "-f", QString::number(fats), "-C", t.image, "73728"}));
     t.kept = fattest::Bytes(70000, 1);
     t.nested = fattest::Bytes(5000, 2);
     t.deleted = fattest::Bytes(9000, 3);
@@ -95,15 +97,27 @@ void MakeFatTree(const QTemporaryDir& dir, FatTree& t)
 }
 
 // Makes the tree image in `dir` and quick-scans it with `engine`.
-std::vector<Found> QuickScanTree(const QTemporaryDir& dir, FatTree& tree, CDosPartition& engine)
+std::vector<Found> QuickScanTree(const QTemporaryDir& dir, FatTree& tree, CDosPartition& engine, int fats = 2)
 {
-    MakeFatTree(dir, tree);
+    MakeFatTree(dir, tree, fats);
     if (::testing::Test::HasFatalFailure())
         return {};
     fattest::SelectImageVolume(tree.image);
     fattest::RecordingSink sink;
     fattest::QuickScanImage(engine, sink, tree.image);
     return FoundOf(sink);
+}
+
+// The tree's live files read back whole through the resumed engine.
+void ExpectTreeFilesReadBack(CDosPartition& restored, const ScanInfoFile& file, const FatTree& tree)
+{
+    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
+        const SavedEntry* e = Named(file, QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        bool complete = false;
+        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
+        EXPECT_TRUE(complete) << name;
+    }
 }
 
 } // namespace
@@ -129,13 +143,29 @@ TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
     ExpectSameFatState(engine, restored);
     EXPECT_GE(ExpectSameFileData(engine, restored, *file), 2);
-    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
-        const SavedEntry* e = Named(*file, QString::fromLatin1(name));
-        ASSERT_NE(e, nullptr) << name;
-        bool complete = false;
-        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
-        EXPECT_TRUE(complete) << name;
-    }
+    ExpectTreeFilesReadBack(restored, *file, tree);
+}
+
+// A volume of one FAT keeps its FAT count: the resumed engine reads the
+// files from the data area that one copy leaves.
+TEST(FatEngineState, AOneFatVolumeRoundTripsWithItsFatCount)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    CDosPartition engine;
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine, 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(engine.FatCount, 1);
+    const auto file = SaveAndRead(engine, found);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(FatHeaderParams::load(file->header.Family).FatCount, 1);
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    ExpectSameFatState(engine, restored);
+    ExpectTreeFilesReadBack(restored, *file, tree);
 }
 
 TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -284,8 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Types, FatLayoutTable,
 // With one field of its boot sector made wrong, what its root's files, the
 // fixed root region and its FAT copies show tells: the second copy found
 // elsewhere gives the FAT size, and every file comes back whole; a cluster
-// size or a root length the volume refutes has what the scans list of it
-// flagged, the root too, so no file is saved wrong without a word. Roots of
+// size the files' chains refute is taken from them where they fit one size
+// alone (every file whole), else, like a root length the volume refutes,
+// has what the scans list of it flagged, the root too, so no file is saved
+// wrong without a word. Roots of
 // up to 16 entries and of more, files of several clusters and files half a
 // cluster holds. Volumes made so by mkfs.fat (a one-sector or a long root,
 // the largest clusters) are listed whole and unflagged.
@@ -351,8 +354,24 @@ TEST_F(FatLayout, AVolumeWithoutFoldersNeverSavesAFileWrongWithoutAWord)
                 rows.push_back(row);
             }
             const auto spc = static_cast<std::uint8_t>(kind.sectorsPerCluster * 2);
+            // A file longer than a cluster has a chain that only the right
+            // cluster size fits: that size is taken, and the files come
+            // back whole.
+            if (kind.smallest + kind.step * (kind.files - 1) > kind.sectorsPerCluster * 512) {
+                LayoutRow row;
+                row.what = QStringLiteral("sectors per cluster doubled, settled by the chains");
+                row.damage = [spc](const QString& image, QStringList&) { SetByte(image, 13, spc); };
+                row.unflagged = true;
+                rows.push_back(row);
+            } else {
+                LayoutRow row;
+                row.what = QStringLiteral("sectors per cluster doubled");
+                row.damage = [spc](const QString& image, QStringList&) { SetByte(image, 13, spc); };
+                row.keep = LayoutRow::None;
+                row.rootFlagged = true;
+                rows.push_back(row);
+            }
             for (const std::pair<QString, Change>& refuted : std::vector<std::pair<QString, Change>>{
-                     {QStringLiteral("sectors per cluster doubled"), [spc](const QString& image) { SetByte(image, 13, spc); }},
                      {QStringLiteral("16 root entries"), [](const QString& image) { SetU16(image, 17, 16); }},
                      {QStringLiteral("4096 root entries"), [](const QString& image) { SetU16(image, 17, 4096); }}}) {
                 LayoutRow row;
@@ -708,5 +727,194 @@ TEST_F(FatLayout, AUsedFat32ListsAsSleuthkitDoesEachFileOnce)
             same += testutil::readFile(out + u'/' + path) == live.value(path);
         }
         EXPECT_EQ(same, oracle.size());
+    }
+}
+
+namespace {
+
+// A volume as use leaves it: files written at the root (and, with
+// `folders`, in two folders), some deleted, and more written into the holes.
+// `unit` scales the file sizes.
+void MakeUsed(const QString& image, bool folders, int unit,
+              const std::function<void(const QString&, const std::vector<TreeFile>&)>& put)
+{
+    std::vector<TreeFile> first;
+    for (int i = 1; i <= 5; ++i)
+        first.push_back({QStringLiteral("r%1.bin").arg(i), Bytes(unit * i + 137 * i, static_cast<std::uint32_t>(600 + i))});
+    put(image, first);
+    if (folders) {
+        ASSERT_TRUE(Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/A"), QStringLiteral("::/B")}));
+        put(image, {{QStringLiteral("A/a1.bin"), Bytes(unit * 2 + 11, 701)}, {QStringLiteral("A/a2.bin"), Bytes(unit * 3 + 5, 702)}});
+        put(image, {{QStringLiteral("B/b1.bin"), Bytes(unit * 4 + 3, 703)}, {QStringLiteral("B/b2.bin"), Bytes(unit / 2 + 9, 704)}});
+    }
+    QStringList gone{QStringLiteral("::/r2.bin"), QStringLiteral("::/r4.bin")};
+    if (folders)
+        gone << QStringLiteral("::/A/a1.bin");
+    ASSERT_TRUE(Mtools(QStringLiteral("mdel"), image, gone));
+    put(image, {{QStringLiteral("n1.bin"), Bytes(unit * 5 / 2, 705)}, {QStringLiteral("n2.bin"), Bytes(unit * 7 / 10, 706)}});
+    if (folders)
+        put(image, {{QStringLiteral("B/n3.bin"), Bytes(unit * 3 / 2, 707)}});
+}
+
+// The live files sleuthkit lists on the image, with their bytes as icat reads them.
+std::vector<TreeFile> SleuthkitFiles(const QString& image)
+{
+    std::vector<TreeFile> files;
+    const QHash<QString, QString> inodes = FlsInodes(image);
+    for (const Listed& l : FlsListing(image))
+        if (!l.folder && !l.deleted)
+            files.push_back({l.path, Icat(image, inodes.value(l.path))});
+    return files;
+}
+
+} // namespace
+
+// Volumes made with mkfs.fat's other options: one FAT, logical sectors of
+// 1,024 to 4,096 bytes (with and without a folder at the root), the
+// standard diskettes with their media bytes. Used, the quick and the deep
+// scan list every live file sleuthkit lists, at its path, and save it as
+// icat reads it, unflagged.
+TEST_F(FatLayout, EveryFormattersLayoutListsAndSavesAsSleuthkitDoes)
+{
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("icat");
+    QDR_REQUIRE_TOOL("mdel");
+    struct Made {
+        QString what;
+        const char* bits;
+        int kib;
+        QStringList options;
+        bool folders;
+    };
+    const auto sectors = [](int bytes) { return QStringList{QStringLiteral("-S"), QString::number(bytes)}; };
+    const QStringList oneFat{QStringLiteral("-f"), QStringLiteral("1")};
+    std::vector<Made> made = {
+        {QStringLiteral("FAT12, one FAT"), "12", 4000, oneFat + QStringList{QStringLiteral("-s"), QStringLiteral("4")}, true},
+        {QStringLiteral("FAT16, one FAT"), "16", 20000, oneFat + QStringList{QStringLiteral("-s"), QStringLiteral("4")}, false},
+        {QStringLiteral("FAT32, one FAT"), "32", 68000, oneFat, true},
+        {QStringLiteral("360 KiB diskette"), "12", 360, {}, true},
+        {QStringLiteral("720 KiB diskette"), "12", 720, {}, false},
+        {QStringLiteral("1.2 MB diskette"), "12", 1200, {}, true},
+    };
+    for (const int bytes : {1024, 2048, 4096}) {
+        for (const bool folders : {true, false}) {
+            const QString with = folders ? QStringLiteral(", folders") : QStringLiteral(", root files only");
+            made.push_back({QStringLiteral("FAT12, %1-byte sectors").arg(bytes) + with, "12", bytes == 4096 ? 8000 : 4000,
+                            sectors(bytes), folders});
+            made.push_back({QStringLiteral("FAT16, %1-byte sectors").arg(bytes) + with, "16", 20000,
+                            sectors(bytes) + QStringList{QStringLiteral("-s"), QStringLiteral("1")}, folders});
+            made.push_back({QStringLiteral("FAT32, %1-byte sectors").arg(bytes) + with, "32", 68000 * bytes / 1024 + 2000,
+                            sectors(bytes) + QStringList{QStringLiteral("-s"), QStringLiteral("1")}, folders});
+        }
+    }
+    int n = 300;
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.what.toStdString());
+        const QString image = Path(QStringLiteral("made%1.img").arg(n));
+        QStringList args = m.options;
+        args << QStringLiteral("-F") << QLatin1String(m.bits) << QStringLiteral("-C") << image << QString::number(m.kib);
+        ASSERT_TRUE(Tool(QStringLiteral("mkfs.fat"), args));
+        MakeUsed(image, m.folders, m.kib < 2000 ? 9000 : 20000,
+                 [this](const QString& i, const std::vector<TreeFile>& f) { Put(i, f); });
+        const std::vector<TreeFile> files = SleuthkitFiles(image);
+        ASSERT_GE(files.size(), m.folders ? 8u : 5u);
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "deep" : "quick");
+            const QString out = Path(QStringLiteral("made%1-%2").arg(n).arg(deep));
+            QStringList probe{QStringLiteral("--unreadable"), QStringLiteral("--recover"), out};
+            if (deep)
+                probe << QStringLiteral("--deep") << QStringLiteral("--engine") << QStringLiteral("FAT");
+            const Probe p = RunScanprobe(QStringLiteral(QDR_SCANPROBE), probe << image);
+            const std::string output = p.output.left(4000).toStdString();
+            EXPECT_EQ(p.rc, 0) << output;
+            QStringList listed;
+            for (const QString& path : p.order)
+                if (!p.entries[path].folder && !p.entries[path].deleted)
+                    listed << path;
+            QStringList expected;
+            for (const TreeFile& f : files)
+                expected << f.path;
+            listed.sort();
+            expected.sort();
+            EXPECT_EQ(listed, expected) << output;
+            for (const TreeFile& f : files) {
+                EXPECT_FALSE(p.entries.value(f.path).unreadable) << f.path.toStdString() << "\n" << output;
+                EXPECT_FALSE(p.failed.contains(f.path)) << f.path.toStdString();
+                EXPECT_TRUE(testutil::readFile(Recovered(out, f.path)) == f.bytes) << f.path.toStdString() << "\n" << output;
+            }
+        }
+        QFile::remove(image);
+        ++n;
+    }
+}
+
+// One boot-sector field made wrong, or the boot sector unreadable: what the
+// FAT copies (where they start, their media byte), the FAT32 backup boot
+// sector and the root's files agree on settles the layout, and every file
+// comes back whole (never saved wrong without a word). The reserved sectors
+// one more, one fewer, 32 more or twice as many; a FAT32 root cluster
+// changed in the primary boot sector only; the cluster size four times as
+// large, half as large, 1 or 128 on roots of files only; a diskette whose
+// boot sector cannot be read.
+TEST_F(FatLayout, OneWrongBootFieldIsSettledFromTheFatsTheBackupAndTheRoot)
+{
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("icat");
+    QDR_REQUIRE_TOOL("mdel");
+    struct Base {
+        QString what;
+        const char* bits;
+        int sectorsPerCluster;
+        int kib;
+        bool folders;
+    };
+    const std::vector<Base> bases = {
+        {QStringLiteral("1.44 MB diskette, folders"), "12", 1, 1440, true},
+        {QStringLiteral("FAT16, root files only"), "16", 8, 20000, false},
+        {QStringLiteral("FAT12, root files only"), "12", 4, 4000, false},
+        {QStringLiteral("FAT32, folders"), "32", 1, 68000, true},
+        {QStringLiteral("FAT32, root files only"), "32", 1, 68000, false},
+    };
+    int n = 400;
+    for (const Base& b : bases) {
+        SCOPED_TRACE(b.what.toStdString());
+        const QString base = Path(QStringLiteral("boot%1.img").arg(n));
+        ASSERT_TRUE(MakeFatImage(base, b.bits, b.sectorsPerCluster, b.kib));
+        MakeUsed(base, b.folders, b.kib < 2000 ? 9000 : 20000,
+                 [this](const QString& i, const std::vector<TreeFile>& f) { Put(i, f); });
+        const std::vector<TreeFile> files = SleuthkitFiles(base);
+        ASSERT_FALSE(files.empty());
+        const QByteArray boot = BootSector(base);
+        const std::uint32_t reserved = U16At(boot, 14);
+        const bool fat32 = QLatin1String(b.bits) == QLatin1String("32");
+        std::vector<LayoutRow> rows;
+        const auto field = [&](const QString& what, std::function<void(const QString&, QStringList&)> change) {
+            LayoutRow row;
+            row.what = what;
+            row.damage = std::move(change);
+            rows.push_back(row);
+        };
+        std::vector<std::uint32_t> wrong;
+        for (const std::uint32_t r : {reserved + 1, reserved - 1, reserved + 32, reserved * 2})
+            if (std::find(wrong.begin(), wrong.end(), r) == wrong.end())
+                wrong.push_back(r);
+        for (const std::uint32_t r : wrong)
+            field(QStringLiteral("%1 reserved sectors").arg(r), [r](const QString& image, QStringList&) { SetU16(image, 14, r); });
+        if (fat32) {
+            for (const std::uint32_t root : {0u, 3u, 5u})
+                field(QStringLiteral("root cluster %1 in the primary boot sector").arg(root),
+                      [root](const QString& image, QStringList&) { SetU32(image, 0x2C, root); });
+        } else if (!b.folders) {
+            const int s = b.sectorsPerCluster;
+            for (const int spc : {s * 4, s / 2, 1, 128})
+                field(QStringLiteral("%1 sectors per cluster").arg(spc),
+                      [spc](const QString& image, QStringList&) { SetByte(image, 13, static_cast<std::uint8_t>(spc)); });
+        } else {
+            field(QStringLiteral("boot sector unreadable"),
+                  [](const QString&, QStringList& args) { args << QStringLiteral("--fail-sectors") << QStringLiteral("0"); });
+        }
+        for (const LayoutRow& row : rows)
+            for (const bool deep : {false, true})
+                CheckRow(files, base, row, deep, n++);
     }
 }
