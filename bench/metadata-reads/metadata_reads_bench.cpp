@@ -1,0 +1,220 @@
+// metadata-reads: how much of a used volume each engine's quick scan reads
+// against the metadata the volume holds, and its time against sleuthkit's
+// `fls -r -p`, in one table.
+//
+//   metadata_reads_bench [--work DIR] [--ext-files N] [--files N]
+//                        [--kinds ext4,ntfs,exfat,fat32,hfsplus] [--runs N]
+//
+// The volumes are made on the first run by make_volume.py (beside this
+// file) through the drivers, written the way used disks are (files handed
+// to the folders in turns): ext4 with --ext-files files (200,000 by
+// default) in folders of 200, a tenth of them then deleted; NTFS, exFAT and
+// FAT32 with --files files (20,000) in folders of 100, filled, thinned
+// (every other file deleted) and refilled; HFS+ as xorriso writes it. Each
+// image is kept in the work folder (default /work/benchwork/metadata-reads)
+// with its .meta line: the metadata bytes it holds, counted from the
+// volume's own structures (make_volume.py says which).
+//
+// Per volume: the quick scan into the program's found-entry store, the
+// bytes and read calls it made through the counting source (first run), the
+// peak resident memory of that run, and the best of --runs runs (3) against
+// the best of as many runs of fls (the image in the page cache for both).
+// "read / meta" above 2 means the scan reads its metadata more than twice.
+#include "bench/bench_process.h"
+#include "bench/common/bench_tools.h"
+#include "bench/common/counting_provider.h"
+#include "bench/common/fat_image_volume.h"
+#include "bench/common/stored_scan.h"
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "engines/exfat/exfat_engine.h"
+#include "engines/ext/linux_file_sys.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/hfs/mac_file_sys.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Kind {
+    const char* name;
+    std::uint8_t fsCode;
+    std::uint8_t fsFamily;
+    int filesPerFolder;
+    QStringList flsType;   // fls's -f, where it does not find the type itself
+    std::function<bool(FoundEntryStore&)> scan;
+};
+
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> all{
+        {"ext4", 0, kFamilyExt, 200, {}, bench::quickScanInto<LinuxFileSys>},
+        {"ntfs", kFsNtfs, kFamilyNtfs, 100, {}, bench::quickScanInto<NTFileSys>},
+        {"exfat", kFsExFat, kFamilyExFat, 100, {}, bench::quickScanInto<CexFAT>},
+        {"fat32", kFsFat32, kFamilyFat, 100, {}, bench::quickScanInto<CDosPartition>},
+        {"hfsplus", 0, kFamilyHfsPlus, 100, {QStringLiteral("-f"), QStringLiteral("hfs")},
+         bench::quickScanInto<MacFileSys>},
+    };
+    return all;
+}
+
+// The image as volume slot 0, its reads counted, and as the current volume
+// of a quick scan of all types.
+void selectImage(const QString& image, const Kind& kind)
+{
+    auto provider = std::make_unique<bench::CountingProvider>(image);
+    provider->bindVolumeSlot(0, image);
+    platform::installBlockDeviceProvider(std::move(provider));
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord volume;
+    volume.diskId = 0;
+    volume.sectorCount = sectors;
+    volume.endSector = sectors - 1;
+    volume.fsCode = kind.fsCode;
+    volume.fsFamily = kind.fsFamily;
+    node.volume = volume;
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(list, &node);
+    app.scan.RecoverAllTypes = 1;
+    app.scan.QuickScanFlag = 1;
+    app.scan.DeepScanFlag = 0;
+}
+
+struct Row {
+    const Kind* kind = nullptr;
+    int files = 0;
+    std::uint64_t metadata = 0;
+    QString metadataParts;
+    std::uint64_t bytes = 0;
+    std::uint64_t reads = 0;
+    long peakKiB = 0;
+    bench::StoredScan ours;
+    double fls = -1;
+    int flsLines = 0;
+};
+
+int flsLineCount(const QStringList& args)
+{
+    QProcess p;
+    p.start(bench::toolPath(QStringLiteral("fls")), args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return static_cast<int>(p.readAllStandardOutput().count('\n'));
+}
+
+bool measure(const QString& work, const Kind& kind, int files, int runs, Row& row)
+{
+    row.kind = &kind;
+    row.files = files;
+    const QString image = QDir(work).filePath(QStringLiteral("%1-%2.img").arg(QLatin1String(kind.name)).arg(files));
+    if (!QFileInfo::exists(image)) {
+        std::fprintf(stderr, "metadata-reads: making %s\n", qPrintable(image));
+        if (!bench::runQuiet(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_volume.py"),
+                             {QLatin1String(kind.name), image, QString::number(files),
+                              QString::number(std::max(1, files / kind.filesPerFolder))}))
+            return false;
+    }
+    QFile meta(image + QStringLiteral(".meta"));
+    if (!meta.open(QIODevice::ReadOnly))
+        return false;
+    const QString line = QString::fromUtf8(meta.readAll()).trimmed();
+    row.metadata = line.section(QLatin1Char(' '), 0, 0).toULongLong();
+    row.metadataParts = line.section(QLatin1Char(' '), 1);
+
+    selectImage(image, kind);
+    bench::warmUp(image);
+    bench::bytesRead() = 0;
+    bench::readCalls() = 0;
+    bench::resetPeakResident();
+    const bench::StoredScan first = bench::timeStoredScan(1, kind.scan);
+    row.peakKiB = bench::peakResidentKiB();
+    row.bytes = bench::bytesRead();
+    row.reads = bench::readCalls();
+    if (first.seconds < 0)
+        return false;
+    row.ours = bench::timeStoredScan(runs, kind.scan);
+    GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+
+    const QStringList flsArgs = kind.flsType + QStringList{QStringLiteral("-r"), QStringLiteral("-p"), image};
+    row.flsLines = flsLineCount(flsArgs);
+    row.fls = bench::bestOf(runs, [&] { return bench::runQuiet(bench::toolPath(QStringLiteral("fls")), flsArgs); });
+    return row.ours.seconds > 0 && row.fls > 0;
+}
+
+void printTable(const std::vector<Row>& rows)
+{
+    std::printf("\n%-8s %8s %10s %10s %8s %8s %9s %9s %8s %8s %9s %9s\n", "volume", "files", "meta MiB", "read MiB",
+                "read/meta", "reads", "ours s", "fls s", "ours/fls", "RSS MB", "entries", "fls lines");
+    for (const Row& r : rows) {
+        const double mib = 1024.0 * 1024.0;
+        std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %9zu %9d\n", r.kind->name, r.files,
+                    static_cast<double>(r.metadata) / mib, static_cast<double>(r.bytes) / mib,
+                    r.metadata ? static_cast<double>(r.bytes) / static_cast<double>(r.metadata) : 0.0,
+                    static_cast<unsigned long long>(r.reads), r.ours.seconds, r.fls, r.ours.seconds / r.fls,
+                    static_cast<double>(r.peakKiB) / 1024.0, r.ours.entries, r.flsLines);
+    }
+    std::printf("\nmetadata counted (bytes):\n");
+    for (const Row& r : rows)
+        std::printf("  %-8s %s\n", r.kind->name, qPrintable(r.metadataParts));
+    std::printf("aim: read/meta at most 2, ours/fls at most 1\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString work = QStringLiteral("/work/benchwork/metadata-reads");
+    int extFiles = 200000;
+    int files = 20000;
+    int runs = 3;
+    QStringList wanted;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString value = args.value(i + 1);
+        if (args[i] == QLatin1String("--work")) {
+            work = value;
+        } else if (args[i] == QLatin1String("--ext-files")) {
+            extFiles = value.toInt();
+        } else if (args[i] == QLatin1String("--files")) {
+            files = value.toInt();
+        } else if (args[i] == QLatin1String("--runs")) {
+            runs = std::max(1, value.toInt());
+        } else if (args[i] == QLatin1String("--kinds")) {
+            wanted = value.split(QLatin1Char(','));
+        } else {
+            std::fprintf(stderr, "usage: metadata_reads_bench [--work DIR] [--ext-files N] [--files N] "
+                                 "[--kinds ext4,ntfs,exfat,fat32,hfsplus] [--runs N]\n");
+            return 2;
+        }
+        ++i;
+    }
+    work = QFileInfo(work).absoluteFilePath();
+    QDir().mkpath(work);
+    std::vector<Row> rows;
+    for (const Kind& kind : kinds()) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(kind.name)))
+            continue;
+        Row row;
+        if (!measure(work, kind, std::string_view(kind.name) == "ext4" ? extFiles : files, runs, row)) {
+            std::fprintf(stderr, "metadata-reads: %s failed (needs root, a loop device, /dev/fuse and the tools)\n",
+                         kind.name);
+            return 1;
+        }
+        std::fprintf(stderr, "metadata-reads: %s measured\n", kind.name);
+        rows.push_back(row);
+    }
+    printTable(rows);
+    return 0;
+}
