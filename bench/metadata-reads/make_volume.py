@@ -12,6 +12,7 @@ each folder's entries, records and clusters lie among the others'.
            a time (no vfat driver needed)
   hfsplus  the HFS+ partition of an xorriso hybrid (no HFS+ writer is at
            hand: the catalog is written once, in name order)
+  iso9660  an ISO 9660 image with Rock Ridge names made by xorriso
 
 Beside IMAGE it writes IMAGE.meta, one line: the bytes of metadata the
 volume holds, what a scan that lists its files has to read, and what they
@@ -22,6 +23,7 @@ are:
   exfat    the FAT's entries + the folders (their sizes as the driver gives them)
   fat32    one FAT + the folders' clusters (their chains followed)
   hfsplus  the catalog and extents B-trees' nodes in use
+  iso9660  the path table + the folders' extents
 Needs root, a loop device and /dev/fuse.
 
 Usage: make_volume.py KIND IMAGE FILES FOLDERS"""
@@ -142,6 +144,14 @@ def fat32():
         for at in range(0, len(gone), 500):
             subprocess.run(['mdel', '-i', part] + gone[at:at + 500], check=True, env=env)
         turns(files, files // 2)
+
+
+def iso9660():
+    with tempfile.TemporaryDirectory() as tree:
+        make_folders(tree)
+        fill(tree, 0, files)
+        subprocess.run(['xorriso', '-as', 'mkisofs', '-quiet', '-R', '-V', 'USED', '-o', part, tree],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def hfsplus():
@@ -269,6 +279,30 @@ def hfsplus_meta():
     return total, ' + '.join(parts)
 
 
+def iso9660_meta():
+    with open(part, 'rb') as f:
+        f.seek(16 * 2048)
+        pvd = f.read(2048)
+        path_table = u(pvd, 132, 4)
+        queue, folders_bytes = [(u(pvd, 158, 4), u(pvd, 166, 4))], 0
+        while queue:
+            extent, length = queue.pop()
+            folders_bytes += length
+            f.seek(extent * 2048)
+            data = f.read(length)
+            at = 0
+            while at < len(data):
+                size = data[at]
+                if size == 0:
+                    at = (at // 2048 + 1) * 2048
+                    continue
+                record = data[at:at + size]
+                if record[25] & 2 and not (record[32] == 1 and record[33] <= 1):
+                    queue.append((u(record, 2, 4), u(record, 10, 4)))
+                at += size
+    return path_table + folders_bytes, 'path table %d + folders %d' % (path_table, folders_bytes)
+
+
 thousands = files // 1000 + 1
 if kind == 'ext4':
     sparse(thousands * 5 + 128)
@@ -289,6 +323,8 @@ elif kind == 'fat32':
     fat32()
 elif kind == 'hfsplus':
     hfsplus()
+elif kind == 'iso9660':
+    iso9660()
 else:
     sys.exit('make_volume.py: unknown kind ' + kind)
 metadata, parts = globals()[kind + '_meta']()

@@ -3,20 +3,22 @@
 // `fls -r -p`, in one table.
 //
 //   metadata_reads_bench [--work DIR] [--ext-files N] [--files N]
-//                        [--kinds ext4,ntfs,exfat,fat32,hfsplus] [--runs N]
+//                        [--kinds ext4,ntfs,exfat,fat32,hfsplus,iso9660] [--runs N]
 //
 // The volumes are made on the first run by make_volume.py (beside this
 // file) through the drivers, written the way used disks are (files handed
 // to the folders in turns): ext4 with --ext-files files (200,000 by
 // default) in folders of 200, a tenth of them then deleted; NTFS, exFAT and
 // FAT32 with --files files (20,000) in folders of 100, filled, thinned
-// (every other file deleted) and refilled; HFS+ as xorriso writes it. Each
+// (every other file deleted) and refilled; HFS+ and ISO 9660 (Rock Ridge,
+// read as a disc in the emulated optical drive) as xorriso writes them. Each
 // image is kept in the work folder (default /work/benchwork/metadata-reads)
 // with its .meta line: the metadata bytes it holds, counted from the
 // volume's own structures (make_volume.py says which).
 //
 // Per volume: the quick scan into the program's found-entry store, the
-// bytes and read calls it made through the counting source (first run), the
+// bytes and read calls it made through the counting source (first run; the
+// disc's those of the process, /proc/self/io), the
 // peak resident memory of that run, and the best of --runs runs (3) against
 // the best of as many runs of fls (the image in the page cache for both).
 // "read / meta" above 2 means the scan reads its metadata more than twice.
@@ -27,11 +29,13 @@
 #include "bench/common/stored_scan.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "engines/exfat/exfat_engine.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/hfs/mac_file_sys.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/optical/cd_filesys.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -52,7 +56,33 @@ struct Kind {
     int filesPerFolder;
     QStringList flsType;   // fls's -f, where it does not find the type itself
     std::function<bool(FoundEntryStore&)> scan;
+    bool disc = false;   // read as a disc in the emulated optical drive
 };
+
+// The data-disc scan of the disc in the current optical drive.
+bool discScanInto(FoundEntryStore& store)
+{
+    CDFilesys scanner;
+    scanner.setSink(&store);
+    scanner.Init();
+    scanner.AttachSource(false);
+    scanner.QuickScan();
+    return true;
+}
+
+// What this process has read through read calls so far: bytes (rchar) and
+// calls (syscr) of /proc/self/io. The disc drive reads its image directly,
+// not through the block-device provider, so its reads are counted here.
+std::uint64_t processReadCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
 
 const std::vector<Kind>& kinds()
 {
@@ -63,6 +93,7 @@ const std::vector<Kind>& kinds()
         {"fat32", kFsFat32, kFamilyFat, 100, {}, bench::quickScanInto<CDosPartition>},
         {"hfsplus", 0, kFamilyHfsPlus, 100, {QStringLiteral("-f"), QStringLiteral("hfs")},
          bench::quickScanInto<MacFileSys>},
+        {"iso9660", 0, kFamilyOptical, 100, {QStringLiteral("-f"), QStringLiteral("iso9660")}, discScanInto, true},
     };
     return all;
 }
@@ -132,19 +163,35 @@ bool measure(const QString& work, const Kind& kind, int files, int runs, Row& ro
     row.metadata = line.section(QLatin1Char(' '), 0, 0).toULongLong();
     row.metadataParts = line.section(QLatin1Char(' '), 1);
 
-    selectImage(image, kind);
+    GlobalApp& app = GlobalAppInstance();
+    CCDInfo discs;
+    if (kind.disc) {
+        opticalDriveSource() = emulatedOpticalDriveSource({image});
+        discs.EnumerateOpticalDrives();
+        if (discs.drives.empty())
+            return false;
+        discs.CurrentNode = discs.drives.front().get();
+        app.drives.OpticalDriveInfo = &discs;
+        app.scan.RecoverAllTypes = 1;
+    } else {
+        selectImage(image, kind);
+    }
     bench::warmUp(image);
     bench::bytesRead() = 0;
     bench::readCalls() = 0;
+    const std::uint64_t bytesBefore = bench::processBytesRead();
+    const std::uint64_t readsBefore = processReadCalls();
     bench::resetPeakResident();
     const bench::StoredScan first = bench::timeStoredScan(1, kind.scan);
     row.peakKiB = bench::peakResidentKiB();
-    row.bytes = bench::bytesRead();
-    row.reads = bench::readCalls();
-    if (first.seconds < 0)
+    row.bytes = kind.disc ? bench::processBytesRead() - bytesBefore : bench::bytesRead().load();
+    row.reads = kind.disc ? processReadCalls() - readsBefore : bench::readCalls().load();
+    if (first.seconds >= 0)
+        row.ours = bench::timeStoredScan(runs, kind.scan);
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.OpticalDriveInfo = nullptr;
+    if (row.ours.seconds < 0)
         return false;
-    row.ours = bench::timeStoredScan(runs, kind.scan);
-    GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
 
     const QStringList flsArgs = kind.flsType + QStringList{QStringLiteral("-r"), QStringLiteral("-p"), image};
     row.flsLines = flsLineCount(flsArgs);
@@ -195,7 +242,7 @@ int main(int argc, char** argv)
             wanted = value.split(QLatin1Char(','));
         } else {
             std::fprintf(stderr, "usage: metadata_reads_bench [--work DIR] [--ext-files N] [--files N] "
-                                 "[--kinds ext4,ntfs,exfat,fat32,hfsplus] [--runs N]\n");
+                                 "[--kinds ext4,ntfs,exfat,fat32,hfsplus,iso9660] [--runs N]\n");
             return 2;
         }
         ++i;
