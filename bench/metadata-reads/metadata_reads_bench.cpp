@@ -18,10 +18,14 @@
 //
 // Per volume: the quick scan into the program's found-entry store, the
 // bytes and read calls it made through the counting source (first run; the
-// disc's those of the process, /proc/self/io), the
-// peak resident memory of that run, and the best of --runs runs (3) against
-// the best of as many runs of fls (the image in the page cache for both).
+// disc's those of the process, /proc/self/io), the peak resident memory of
+// that run and how much it grew over what the process held before it
+// (+MB), and the best of --runs runs (3) against the best of as many runs
+// of fls (the image in the page cache for both).
 // "read / meta" above 2 means the scan reads its metadata more than twice.
+// With --deep, one deep scan of each volume (not the disc) with the
+// shipped signature catalogue too: the bytes it read against the image's
+// size, and its time against dd's (bs=8M) best.
 #include "bench/bench_process.h"
 #include "bench/common/bench_tools.h"
 #include "bench/common/counting_provider.h"
@@ -30,6 +34,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "core/signature_file.h"
 #include "engines/exfat/exfat_engine.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
@@ -57,7 +62,28 @@ struct Kind {
     QStringList flsType;   // fls's -f, where it does not find the type itself
     std::function<bool(FoundEntryStore&)> scan;
     bool disc = false;   // read as a disc in the emulated optical drive
+    std::function<bool(FoundEntryStore&)> deep = {};
 };
+
+// A deep scan (the block scan with the signature catalogue and the passes
+// after it) of the current volume by a fresh `Engine` into `store`.
+template <class Engine>
+bool deepScanInto(FoundEntryStore& store)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.QuickScanFlag = 0;
+    app.scan.DeepScanFlag = 1;
+    app.scan.SignatureSearchEnabled = 1;
+    Engine engine;
+    engine.setSink(&store);
+    engine.setSwitchNoticeDelay(0);
+    engine.Init();
+    engine.AttachSource(false);
+    engine.DeepScan();
+    app.scan.QuickScanFlag = 1;
+    app.scan.DeepScanFlag = 0;
+    return true;
+}
 
 // The data-disc scan of the disc in the current optical drive.
 bool discScanInto(FoundEntryStore& store)
@@ -87,12 +113,13 @@ std::uint64_t processReadCalls()
 const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> all{
-        {"ext4", 0, kFamilyExt, 200, {}, bench::quickScanInto<LinuxFileSys>},
-        {"ntfs", kFsNtfs, kFamilyNtfs, 100, {}, bench::quickScanInto<NTFileSys>},
-        {"exfat", kFsExFat, kFamilyExFat, 100, {}, bench::quickScanInto<CexFAT>},
-        {"fat32", kFsFat32, kFamilyFat, 100, {}, bench::quickScanInto<CDosPartition>},
+        {"ext4", 0, kFamilyExt, 200, {}, bench::quickScanInto<LinuxFileSys>, false, deepScanInto<LinuxFileSys>},
+        {"ntfs", kFsNtfs, kFamilyNtfs, 100, {}, bench::quickScanInto<NTFileSys>, false, deepScanInto<NTFileSys>},
+        {"exfat", kFsExFat, kFamilyExFat, 100, {}, bench::quickScanInto<CexFAT>, false, deepScanInto<CexFAT>},
+        {"fat32", kFsFat32, kFamilyFat, 100, {}, bench::quickScanInto<CDosPartition>, false,
+         deepScanInto<CDosPartition>},
         {"hfsplus", 0, kFamilyHfsPlus, 100, {QStringLiteral("-f"), QStringLiteral("hfs")},
-         bench::quickScanInto<MacFileSys>},
+         bench::quickScanInto<MacFileSys>, false, deepScanInto<MacFileSys>},
         {"iso9660", 0, kFamilyOptical, 100, {QStringLiteral("-f"), QStringLiteral("iso9660")}, discScanInto, true},
     };
     return all;
@@ -130,9 +157,16 @@ struct Row {
     std::uint64_t bytes = 0;
     std::uint64_t reads = 0;
     long peakKiB = 0;
+    long beforeKiB = 0;   // resident before the scan
     bench::StoredScan ours;
     double fls = -1;
     int flsLines = 0;
+    // --deep: one deep scan, the bytes it read, and dd's best time
+    std::uint64_t imageBytes = 0;
+    double deep = -1;
+    std::uint64_t deepBytes = 0;
+    std::size_t deepEntries = 0;
+    double dd = -1;
 };
 
 int flsLineCount(const QStringList& args)
@@ -144,7 +178,7 @@ int flsLineCount(const QStringList& args)
     return static_cast<int>(p.readAllStandardOutput().count('\n'));
 }
 
-bool measure(const QString& work, const Kind& kind, int files, int runs, Row& row)
+bool measure(const QString& work, const Kind& kind, int files, int runs, bool deep, Row& row)
 {
     row.kind = &kind;
     row.files = files;
@@ -182,12 +216,25 @@ bool measure(const QString& work, const Kind& kind, int files, int runs, Row& ro
     const std::uint64_t bytesBefore = bench::processBytesRead();
     const std::uint64_t readsBefore = processReadCalls();
     bench::resetPeakResident();
+    row.beforeKiB = bench::peakResidentKiB();
     const bench::StoredScan first = bench::timeStoredScan(1, kind.scan);
     row.peakKiB = bench::peakResidentKiB();
     row.bytes = kind.disc ? bench::processBytesRead() - bytesBefore : bench::bytesRead().load();
     row.reads = kind.disc ? processReadCalls() - readsBefore : bench::readCalls().load();
     if (first.seconds >= 0)
         row.ours = bench::timeStoredScan(runs, kind.scan);
+    row.imageBytes = static_cast<std::uint64_t>(QFileInfo(image).size());
+    if (deep && kind.deep && row.ours.seconds > 0) {
+        bench::bytesRead() = 0;
+        const bench::StoredScan scanned = bench::timeStoredScan(1, kind.deep);
+        row.deep = scanned.seconds;
+        row.deepEntries = scanned.entries;
+        row.deepBytes = bench::bytesRead();
+        row.dd = bench::bestOf(runs, [&] {
+            return bench::runQuiet(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+                                                         QStringLiteral("bs=8M")});
+        });
+    }
     app.drives.setCurrentDrive(nullptr, nullptr);
     app.drives.OpticalDriveInfo = nullptr;
     if (row.ours.seconds < 0)
@@ -201,20 +248,38 @@ bool measure(const QString& work, const Kind& kind, int files, int runs, Row& ro
 
 void printTable(const std::vector<Row>& rows)
 {
-    std::printf("\n%-8s %8s %10s %10s %8s %8s %9s %9s %8s %8s %9s %9s\n", "volume", "files", "meta MiB", "read MiB",
-                "read/meta", "reads", "ours s", "fls s", "ours/fls", "RSS MB", "entries", "fls lines");
+    std::printf("\n%-8s %8s %10s %10s %8s %8s %9s %9s %8s %8s %7s %9s %9s\n", "volume", "files", "meta MiB", "read MiB",
+                "read/meta", "reads", "ours s", "fls s", "ours/fls", "RSS MB", "+MB", "entries", "fls lines");
     for (const Row& r : rows) {
         const double mib = 1024.0 * 1024.0;
-        std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %9zu %9d\n", r.kind->name, r.files,
+        std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %7.1f %9zu %9d\n", r.kind->name, r.files,
                     static_cast<double>(r.metadata) / mib, static_cast<double>(r.bytes) / mib,
                     r.metadata ? static_cast<double>(r.bytes) / static_cast<double>(r.metadata) : 0.0,
                     static_cast<unsigned long long>(r.reads), r.ours.seconds, r.fls, r.ours.seconds / r.fls,
-                    static_cast<double>(r.peakKiB) / 1024.0, r.ours.entries, r.flsLines);
+                    static_cast<double>(r.peakKiB) / 1024.0, static_cast<double>(r.peakKiB - r.beforeKiB) / 1024.0,
+                    r.ours.entries, r.flsLines);
     }
     std::printf("\nmetadata counted (bytes):\n");
     for (const Row& r : rows)
         std::printf("  %-8s %s\n", r.kind->name, qPrintable(r.metadataParts));
     std::printf("aim: read/meta at most 2, ours/fls at most 1\n");
+    bool deep = false;
+    for (const Row& r : rows)
+        deep = deep || r.deep >= 0;
+    if (!deep)
+        return;
+    std::printf("\n%-8s %10s %10s %10s %9s %9s %8s %9s\n", "deep", "image MiB", "read MiB", "read/image", "ours s",
+                "dd s", "ours/dd", "entries");
+    for (const Row& r : rows) {
+        if (r.deep < 0)
+            continue;
+        const double mib = 1024.0 * 1024.0;
+        std::printf("%-8s %10.1f %10.1f %10.2f %9.2f %9.2f %8.2f %9zu\n", r.kind->name,
+                    static_cast<double>(r.imageBytes) / mib, static_cast<double>(r.deepBytes) / mib,
+                    static_cast<double>(r.deepBytes) / static_cast<double>(r.imageBytes), r.deep, r.dd,
+                    r.dd > 0 ? r.deep / r.dd : 0.0, r.deepEntries);
+    }
+    std::printf("aim: read/image about 1 (each byte once)\n");
 }
 
 } // namespace
@@ -227,9 +292,14 @@ int main(int argc, char** argv)
     int extFiles = 200000;
     int files = 20000;
     int runs = 3;
+    bool deep = false;
     QStringList wanted;
     for (int i = 1; i < args.size(); ++i) {
         const QString value = args.value(i + 1);
+        if (args[i] == QLatin1String("--deep")) {
+            deep = true;
+            continue;
+        }
         if (args[i] == QLatin1String("--work")) {
             work = value;
         } else if (args[i] == QLatin1String("--ext-files")) {
@@ -242,19 +312,29 @@ int main(int argc, char** argv)
             wanted = value.split(QLatin1Char(','));
         } else {
             std::fprintf(stderr, "usage: metadata_reads_bench [--work DIR] [--ext-files N] [--files N] "
-                                 "[--kinds ext4,ntfs,exfat,fat32,hfsplus,iso9660] [--runs N]\n");
+                                 "[--kinds ext4,ntfs,exfat,fat32,hfsplus,iso9660] [--runs N] [--deep]\n");
             return 2;
         }
         ++i;
     }
     work = QFileInfo(work).absoluteFilePath();
+    if (deep) {
+        const QString catalogue =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
+        if (!QFileInfo::exists(catalogue)) {
+            std::fprintf(stderr, "metadata-reads: no FileSignatures.cfg at %s\n", qPrintable(catalogue));
+            return 1;
+        }
+        GlobalAppInstance().store.ActiveSignatureList =
+            std::make_shared<const std::vector<SignatureRecord>>(LoadSignatureFile(catalogue).active);
+    }
     QDir().mkpath(work);
     std::vector<Row> rows;
     for (const Kind& kind : kinds()) {
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(kind.name)))
             continue;
         Row row;
-        if (!measure(work, kind, std::string_view(kind.name) == "ext4" ? extFiles : files, runs, row)) {
+        if (!measure(work, kind, std::string_view(kind.name) == "ext4" ? extFiles : files, runs, deep, row)) {
             std::fprintf(stderr, "metadata-reads: %s failed (needs root, a loop device, /dev/fuse and the tools)\n",
                          kind.name);
             return 1;
