@@ -1,6 +1,6 @@
 // metadata-reads: how much of a used volume each engine's quick scan reads
 // against the metadata the volume holds, and its time against sleuthkit's
-// `fls -r -p`, in one table.
+// `fls -r -p` (the disc's against `isoinfo -R -l`), in one table.
 //
 //   metadata_reads_bench [--work DIR] [--ext-files N] [--files N]
 //                        [--kinds ext4,ntfs,exfat,fat32,hfsplus,iso9660] [--runs N]
@@ -21,7 +21,7 @@
 // disc's those of the process, /proc/self/io), the peak resident memory of
 // that run and how much it grew over what the process held before it
 // (+MB), and the best of --runs runs (3) against the best of as many runs
-// of fls (the image in the page cache for both).
+// of the peer (the image in the page cache for both).
 // "read / meta" above 2 means the scan reads its metadata more than twice.
 // With --deep, one deep scan of each volume (not the disc) with the
 // shipped signature catalogue too: the bytes it read against the image's
@@ -59,7 +59,10 @@ struct Kind {
     std::uint8_t fsCode;
     std::uint8_t fsFamily;
     int filesPerFolder;
-    QStringList flsType;   // fls's -f, where it does not find the type itself
+    // The peer's arguments before the image: fls -r -p (with -f where it
+    // does not find the type itself); for the disc isoinfo -R -l -i, since
+    // fls's time grows with the square of a disc's files.
+    QStringList peer;
     std::function<bool(FoundEntryStore&)> scan;
     bool disc = false;   // read as a disc in the emulated optical drive
     std::function<bool(FoundEntryStore&)> deep = {};
@@ -112,15 +115,17 @@ std::uint64_t processReadCalls()
 
 const std::vector<Kind>& kinds()
 {
+    static const QStringList kFls{QStringLiteral("fls"), QStringLiteral("-r"), QStringLiteral("-p")};
     static const std::vector<Kind> all{
-        {"ext4", 0, kFamilyExt, 200, {}, bench::quickScanInto<LinuxFileSys>, false, deepScanInto<LinuxFileSys>},
-        {"ntfs", kFsNtfs, kFamilyNtfs, 100, {}, bench::quickScanInto<NTFileSys>, false, deepScanInto<NTFileSys>},
-        {"exfat", kFsExFat, kFamilyExFat, 100, {}, bench::quickScanInto<CexFAT>, false, deepScanInto<CexFAT>},
-        {"fat32", kFsFat32, kFamilyFat, 100, {}, bench::quickScanInto<CDosPartition>, false,
+        {"ext4", 0, kFamilyExt, 200, kFls, bench::quickScanInto<LinuxFileSys>, false, deepScanInto<LinuxFileSys>},
+        {"ntfs", kFsNtfs, kFamilyNtfs, 100, kFls, bench::quickScanInto<NTFileSys>, false, deepScanInto<NTFileSys>},
+        {"exfat", kFsExFat, kFamilyExFat, 100, kFls, bench::quickScanInto<CexFAT>, false, deepScanInto<CexFAT>},
+        {"fat32", kFsFat32, kFamilyFat, 100, kFls, bench::quickScanInto<CDosPartition>, false,
          deepScanInto<CDosPartition>},
-        {"hfsplus", 0, kFamilyHfsPlus, 100, {QStringLiteral("-f"), QStringLiteral("hfs")},
+        {"hfsplus", 0, kFamilyHfsPlus, 100, QStringList{QStringLiteral("fls"), QStringLiteral("-f"), QStringLiteral("hfs")} + kFls.mid(1),
          bench::quickScanInto<MacFileSys>, false, deepScanInto<MacFileSys>},
-        {"iso9660", 0, kFamilyOptical, 100, {QStringLiteral("-f"), QStringLiteral("iso9660")}, discScanInto, true},
+        {"iso9660", 0, kFamilyOptical, 100,
+         {QStringLiteral("isoinfo"), QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i")}, discScanInto, true},
     };
     return all;
 }
@@ -159,8 +164,8 @@ struct Row {
     long peakKiB = 0;
     long beforeKiB = 0;   // resident before the scan
     bench::StoredScan ours;
-    double fls = -1;
-    int flsLines = 0;
+    double peer = -1;
+    int peerLines = 0;
     // --deep: one deep scan, the bytes it read, and dd's best time
     std::uint64_t imageBytes = 0;
     double deep = -1;
@@ -169,10 +174,10 @@ struct Row {
     double dd = -1;
 };
 
-int flsLineCount(const QStringList& args)
+int peerLineCount(const QStringList& args)
 {
     QProcess p;
-    p.start(bench::toolPath(QStringLiteral("fls")), args);
+    p.start(bench::toolPath(args.front()), args.mid(1));
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return -1;
     return static_cast<int>(p.readAllStandardOutput().count('\n'));
@@ -240,29 +245,29 @@ bool measure(const QString& work, const Kind& kind, int files, int runs, bool de
     if (row.ours.seconds < 0)
         return false;
 
-    const QStringList flsArgs = kind.flsType + QStringList{QStringLiteral("-r"), QStringLiteral("-p"), image};
-    row.flsLines = flsLineCount(flsArgs);
-    row.fls = bench::bestOf(runs, [&] { return bench::runQuiet(bench::toolPath(QStringLiteral("fls")), flsArgs); });
-    return row.ours.seconds > 0 && row.fls > 0;
+    const QStringList peer = kind.peer + QStringList{image};
+    row.peerLines = peerLineCount(peer);
+    row.peer = bench::bestOf(runs, [&] { return bench::runQuiet(bench::toolPath(peer.front()), peer.mid(1)); });
+    return row.ours.seconds > 0 && row.peer > 0;
 }
 
 void printTable(const std::vector<Row>& rows)
 {
     std::printf("\n%-8s %8s %10s %10s %8s %8s %9s %9s %8s %8s %7s %9s %9s\n", "volume", "files", "meta MiB", "read MiB",
-                "read/meta", "reads", "ours s", "fls s", "ours/fls", "RSS MB", "+MB", "entries", "fls lines");
+                "read/meta", "reads", "ours s", "peer s", "ours/peer", "RSS MB", "+MB", "entries", "peer lines");
     for (const Row& r : rows) {
         const double mib = 1024.0 * 1024.0;
         std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %7.1f %9zu %9d\n", r.kind->name, r.files,
                     static_cast<double>(r.metadata) / mib, static_cast<double>(r.bytes) / mib,
                     r.metadata ? static_cast<double>(r.bytes) / static_cast<double>(r.metadata) : 0.0,
-                    static_cast<unsigned long long>(r.reads), r.ours.seconds, r.fls, r.ours.seconds / r.fls,
+                    static_cast<unsigned long long>(r.reads), r.ours.seconds, r.peer, r.ours.seconds / r.peer,
                     static_cast<double>(r.peakKiB) / 1024.0, static_cast<double>(r.peakKiB - r.beforeKiB) / 1024.0,
-                    r.ours.entries, r.flsLines);
+                    r.ours.entries, r.peerLines);
     }
-    std::printf("\nmetadata counted (bytes):\n");
+    std::printf("\nmetadata counted (bytes), and the peer:\n");
     for (const Row& r : rows)
-        std::printf("  %-8s %s\n", r.kind->name, qPrintable(r.metadataParts));
-    std::printf("aim: read/meta at most 2, ours/fls at most 1\n");
+        std::printf("  %-8s %s; %s\n", r.kind->name, qPrintable(r.metadataParts), qPrintable(r.kind->peer.join(u' ')));
+    std::printf("aim: read/meta at most 2, ours/peer at most 1\n");
     bool deep = false;
     for (const Row& r : rows)
         deep = deep || r.deep >= 0;
