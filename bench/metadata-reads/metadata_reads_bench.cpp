@@ -29,7 +29,9 @@
 #include "bench/bench_process.h"
 #include "bench/common/bench_tools.h"
 #include "bench/common/counting_provider.h"
+#include "bench/common/disc_scan.h"
 #include "bench/common/fat_image_volume.h"
+#include "bench/common/selected_volume.h"
 #include "bench/common/stored_scan.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -40,7 +42,6 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/hfs/mac_file_sys.h"
 #include "engines/ntfs/ntfs_engine.h"
-#include "engines/optical/cd_filesys.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -88,31 +89,6 @@ bool deepScanInto(FoundEntryStore& store)
     return true;
 }
 
-// The data-disc scan of the disc in the current optical drive.
-bool discScanInto(FoundEntryStore& store)
-{
-    CDFilesys scanner;
-    scanner.setSink(&store);
-    scanner.Init();
-    scanner.AttachSource(false);
-    scanner.QuickScan();
-    return true;
-}
-
-// What this process has read through read calls so far: bytes (rchar) and
-// calls (syscr) of /proc/self/io. The disc drive reads its image directly,
-// not through the block-device provider, so its reads are counted here.
-std::uint64_t processReadCalls()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("syscr:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
-}
-
 const std::vector<Kind>& kinds()
 {
     static const QStringList kFls{QStringLiteral("fls"), QStringLiteral("-r"), QStringLiteral("-p")};
@@ -122,10 +98,12 @@ const std::vector<Kind>& kinds()
         {"exfat", kFsExFat, kFamilyExFat, 100, kFls, bench::quickScanInto<CexFAT>, false, deepScanInto<CexFAT>},
         {"fat32", kFsFat32, kFamilyFat, 100, kFls, bench::quickScanInto<CDosPartition>, false,
          deepScanInto<CDosPartition>},
-        {"hfsplus", 0, kFamilyHfsPlus, 100, QStringList{QStringLiteral("fls"), QStringLiteral("-f"), QStringLiteral("hfs")} + kFls.mid(1),
+        {"hfsplus", 0, kFamilyHfsPlus, 100,
+         QStringList{QStringLiteral("fls"), QStringLiteral("-f"), QStringLiteral("hfs")} + kFls.mid(1),
          bench::quickScanInto<MacFileSys>, false, deepScanInto<MacFileSys>},
         {"iso9660", 0, kFamilyOptical, 100,
-         {QStringLiteral("isoinfo"), QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i")}, discScanInto, true},
+         {QStringLiteral("isoinfo"), QStringLiteral("-R"), QStringLiteral("-l"), QStringLiteral("-i")},
+         bench::discScanInto, true},
     };
     return all;
 }
@@ -137,18 +115,8 @@ void selectImage(const QString& image, const Kind& kind)
     auto provider = std::make_unique<bench::CountingProvider>(image);
     provider->bindVolumeSlot(0, image);
     platform::installBlockDeviceProvider(std::move(provider));
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.diskId = 0;
-    volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
-    volume.fsCode = kind.fsCode;
-    volume.fsFamily = kind.fsFamily;
-    node.volume = volume;
+    bench::selectVolume(static_cast<std::uint64_t>(QFileInfo(image).size()) / 512, kind.fsCode, 0, kind.fsFamily);
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
     app.scan.RecoverAllTypes = 1;
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;
@@ -219,13 +187,13 @@ bool measure(const QString& work, const Kind& kind, int files, int runs, bool de
     bench::bytesRead() = 0;
     bench::readCalls() = 0;
     const std::uint64_t bytesBefore = bench::processBytesRead();
-    const std::uint64_t readsBefore = processReadCalls();
+    const std::uint64_t readsBefore = bench::processReadCalls();
     bench::resetPeakResident();
     row.beforeKiB = bench::peakResidentKiB();
     const bench::StoredScan first = bench::timeStoredScan(1, kind.scan);
     row.peakKiB = bench::peakResidentKiB();
     row.bytes = kind.disc ? bench::processBytesRead() - bytesBefore : bench::bytesRead().load();
-    row.reads = kind.disc ? processReadCalls() - readsBefore : bench::readCalls().load();
+    row.reads = kind.disc ? bench::processReadCalls() - readsBefore : bench::readCalls().load();
     if (first.seconds >= 0)
         row.ours = bench::timeStoredScan(runs, kind.scan);
     row.imageBytes = static_cast<std::uint64_t>(QFileInfo(image).size());
@@ -257,8 +225,8 @@ void printTable(const std::vector<Row>& rows)
                 "read/meta", "reads", "ours s", "peer s", "ours/peer", "RSS MB", "+MB", "entries", "peer lines");
     for (const Row& r : rows) {
         const double mib = 1024.0 * 1024.0;
-        std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %7.1f %9zu %9d\n", r.kind->name, r.files,
-                    static_cast<double>(r.metadata) / mib, static_cast<double>(r.bytes) / mib,
+        std::printf("%-8s %8d %10.2f %10.2f %8.2f %8llu %9.3f %9.3f %8.2f %8.1f %7.1f %9zu %9d\n", r.kind->name,
+                    r.files, static_cast<double>(r.metadata) / mib, static_cast<double>(r.bytes) / mib,
                     r.metadata ? static_cast<double>(r.bytes) / static_cast<double>(r.metadata) : 0.0,
                     static_cast<unsigned long long>(r.reads), r.ours.seconds, r.peer, r.ours.seconds / r.peer,
                     static_cast<double>(r.peakKiB) / 1024.0, static_cast<double>(r.peakKiB - r.beforeKiB) / 1024.0,
