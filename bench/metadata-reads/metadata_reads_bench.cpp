@@ -20,8 +20,9 @@
 // bytes and read calls it made through the counting source (first run; the
 // disc's those of the process, /proc/self/io), the peak resident memory of
 // that run and how much it grew over what the process held before it
-// (+MB), and the best of --runs runs (3) against the best of as many runs
-// of the peer (the image in the page cache for both).
+// (+MB; the heap a larger scan before it left is reused, so run one kind at
+// a time for its own figure), and the best of --runs runs (3) against the
+// best of as many runs of the peer (the image in the page cache for both).
 // "read / meta" above 2 means the scan reads its metadata more than twice.
 // With --deep, one deep scan of each volume (not the disc) with the
 // shipped signature catalogue too: the bytes it read against the image's
