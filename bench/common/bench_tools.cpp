@@ -378,15 +378,26 @@ void resetPeakResident()
         refs.write("5", 1);
 }
 
-std::uint64_t processBytesRead()
+// A count of /proc/self/io ("rchar:", "syscr:"); 0 when it cannot be read.
+static std::uint64_t processIoCount(const QByteArray& field)
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toULongLong();
     return 0;
+}
+
+std::uint64_t processBytesRead()
+{
+    return processIoCount(QByteArrayLiteral("rchar:"));
+}
+
+std::uint64_t processReadCalls()
+{
+    return processIoCount(QByteArrayLiteral("syscr:"));
 }
 
 void printShareOfDd(double oursSeconds, double ddSeconds, double timesRead)

@@ -54,6 +54,8 @@ void resetPeakResident();
 // Bytes this process has read through read calls so far (rchar of
 // /proc/self/io); 0 when it cannot be read.
 std::uint64_t processBytesRead();
+// The read calls it has made so far (syscr of /proc/self/io); 0 likewise.
+std::uint64_t processReadCalls();
 // The deep-scan summary line: our time against dd's on the same warm image,
 // our rate as a share of dd's (aim: at least 90 %) and the bytes the scan
 // read as a multiple of the volume's size (1.00: each byte once).

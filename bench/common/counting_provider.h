@@ -19,12 +19,20 @@ inline std::atomic<std::uint64_t>& bytesRead()
     return bytes;
 }
 
+// Read calls made through them.
+inline std::atomic<std::uint64_t>& readCalls()
+{
+    static std::atomic<std::uint64_t> reads{0};
+    return reads;
+}
+
 class CountingSource final : public platform::BlockSource {
 public:
     explicit CountingSource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
     bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
     {
         bytesRead() += bytes;
+        ++readCalls();
         return m_inner->readAt(offset, buffer, bytes, error);
     }
     bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes, platform::ReadError* error) override

@@ -10,9 +10,11 @@
 
 namespace bench {
 
-// A volume of `sectors` sectors holding file system `fsCode`, on disk
-// `diskId` (0: the volume's own slot; 0x80: physical disk 0).
-inline void selectVolume(std::uint64_t sectors, std::uint8_t fsCode, std::uint8_t diskId = 0)
+// A volume of `sectors` sectors holding file system `fsCode` (of family
+// `fsFamily`, where the engine asks), on disk `diskId` (0: the volume's own
+// slot; 0x80: physical disk 0).
+inline void selectVolume(std::uint64_t sectors, std::uint8_t fsCode, std::uint8_t diskId = 0,
+                         std::uint8_t fsFamily = 0)
 {
     auto list = std::make_shared<DriveList>();
     DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
@@ -21,6 +23,7 @@ inline void selectVolume(std::uint64_t sectors, std::uint8_t fsCode, std::uint8_
     volume.sectorCount = sectors;
     volume.endSector = sectors - 1;
     volume.fsCode = fsCode;
+    volume.fsFamily = fsFamily;
     node.volume = volume;
     GlobalAppInstance().drives.setCurrentDrive(list, &node);
 }

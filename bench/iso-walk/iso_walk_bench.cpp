@@ -17,10 +17,10 @@
 // lists the disc twice (plain ISO names, then Rock Ridge names), as the
 // program does.
 #include "bench/common/bench_tools.h"
+#include "bench/common/disc_scan.h"
 #include "bench/common/stored_scan.h"
 #include "core/global_app.h"
 #include "core/optical_drives.h"
-#include "engines/optical/cd_filesys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,14 +58,7 @@ bench::StoredScan timeScan(const QString& image)
     info.CurrentNode = info.drives.front().get();
     GlobalApp& app = GlobalAppInstance();
     app.drives.OpticalDriveInfo = &info;
-    const bench::StoredScan best = bench::timeStoredScan(kRuns, [](FoundEntryStore& store) {
-        CDFilesys scanner;
-        scanner.setSink(&store);
-        scanner.Init();
-        scanner.AttachSource(false);
-        scanner.QuickScan();
-        return true;
-    });
+    const bench::StoredScan best = bench::timeStoredScan(kRuns, bench::discScanInto);
     app.drives.OpticalDriveInfo = nullptr;
     return best;
 }
