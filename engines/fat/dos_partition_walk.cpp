@@ -865,9 +865,10 @@ void CDosPartition::WalkRootDirectory()
     }
 }
 
-void CDosPartition::WalkRootQuick()
+void CDosPartition::WalkRootQuick(int parts)
 {
     BeginPhase(5, 5, 2);
+    BeginPhasePart(0, parts);
     if (!m_locationScan)
         BeginWalkProgress();
     WalkRootDirectory();
@@ -956,7 +957,10 @@ void CDosPartition::QuickScan()
         // is its deep scan's to search.
         if (foundVolume)
             BuildClusterMap();
-        WalkRootQuick();
+        // A row that took the search's folders lists them in the phase's
+        // second half.
+        const bool listsRecorded = !IsFoundVolume(node);
+        WalkRootQuick(listsRecorded ? 2 : 1);
         m_fixedRootWalked = FatType != fat::kFat32;
         EndWalkProgress(m_walkProgressMax);
         if (HasRecordedFolders(app.drives.CurrentDrive) && app.scan.FoundEntryCount.load() != 0 && !StopRequested()) {
@@ -964,10 +968,12 @@ void CDosPartition::QuickScan()
                 ClaimChain(RootCluster, nullptr, false);
                 AddKnownFolder(RootCluster, 0);
             }
-            if (IsFoundVolume(app.drives.CurrentDrive))
+            if (IsFoundVolume(app.drives.CurrentDrive)) {
                 DeepScanFoundVolume();
-            else
+            } else {
+                BeginPhasePart(1, 2);
                 ListRecordedFolders();
+            }
         }
     } else {
         WalkRootQuick();
