@@ -233,8 +233,11 @@ ResumeRecovery::ResumeRecovery(QWidget* parent) : QWidget(parent)
     connect(&ListRefreshThread, &QThreadLoad::OnRefreshing, this, &ResumeRecovery::OnRefreshingList);
     connect(&ListRefreshThread, &QThreadLoad::OnLoading, this, &ResumeRecovery::OnRefreshedShow);
     ConnectEngineHints();
-    m_rowCheck.checked = [this](const QString& path, const scaninfo::SavedScanFileCheck& check) {
-        chosenRowChecked(path, check);
+    m_rowCheck.headRead = [this](const QString& path, const std::optional<scaninfo::SavedScanHead>& head) {
+        chosenRowHeadRead(path, head);
+    };
+    m_rowCheck.checked = [this](const QString& path, const pages::SavedScanRowCheck& row) {
+        chosenRowChecked(path, row);
     };
     // A load whose engine hands its hint back (NTFS) tells it here; the
     // emission from the loading thread is queued to this page.
@@ -340,7 +343,7 @@ void ResumeRecovery::RefreshSavedScanList()
 void ResumeRecovery::LoadSavedScanList()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
-    m_rowCheck.cancel();
+    dropRowCheck();
     list->clear();
     ListedScanPaths.clear();
     bool first = true;
@@ -459,18 +462,6 @@ void ResumeRecovery::fillRefusal(const QString& path, const scaninfo::SavedScanF
     form.ResumeRecoveryButton->setEnabled(false);
 }
 
-scaninfo::SavedScanFileCheck ResumeRecovery::refusalCheck(const QString& path, int kind)
-{
-    using scaninfo::SavedScanProblem;
-    scaninfo::SavedScanFileCheck check = scaninfo::checkSavedScanFile(path);
-    // The whole-file check reads saved scans only: a lost-volume file takes
-    // from it what its leading blocks tell, and a readable saved scan in
-    // its place is no file of the row's kind.
-    if (kind == kLostVolumeRow && (check.problem == SavedScanProblem::None || check.problem == SavedScanProblem::Damaged))
-        check.problem = SavedScanProblem::NotScanFile;
-    return check;
-}
-
 QString ResumeRecovery::SizeText(long long size)
 {
     double value = 0;
@@ -506,38 +497,57 @@ void ResumeRecovery::OnSaveScanClicked(QTreeWidgetItem* item, int /*column*/)
         return;
     ChosenScanPath = item->text(4);
     ChosenScanKind = item->text(3).toInt();
+    m_continueWhenChecked = false;
     form.ResumeRecoveryButton->setEnabled(false);
     form.RemoveButton->setEnabled(true);
-    if (ChosenScanKind != kScanInfoRow && ChosenScanKind != kLostVolumeRow)
-        return;
-    // The file is checked again: it may have gone or changed since it was
-    // listed, and then it is not offered for a resume.
-    if (!checkFile(ChosenScanPath, ChosenScanKind)) {
-        m_rowCheck.cancel();
-        fillRefusal(ChosenScanPath, refusalCheck(ChosenScanPath, ChosenScanKind));
+    if (ChosenScanKind != kScanInfoRow && ChosenScanKind != kLostVolumeRow) {
+        dropRowCheck();
         return;
     }
-    fillInformation(ChosenScanKind);
-    if (ChosenScanKind == kScanInfoRow) {
-        // Its leading blocks say what it is; the rest is read as a resume
-        // reads it, off this thread, before Resume Recovery is offered.
-        m_rowCheck.check(ChosenScanPath);
-        return;
-    }
-    m_rowCheck.cancel();
-    form.ResumeRecoveryButton->setEnabled(true);
+    // The file is read again, off this thread: it may have gone or changed
+    // since it was listed, and then it is not offered for a resume. Its
+    // leading blocks fill the information box as soon as they are read; a
+    // saved scan is read whole, as a resume reads it, before Resume
+    // Recovery is offered.
+    form.InformationTextEdit->clear();
+    m_rowCheck.check(ChosenScanPath, ChosenScanKind == kLostVolumeRow ? scaninfo::kLostVolumes : scaninfo::kSavedScan);
 }
 
-void ResumeRecovery::chosenRowChecked(const QString& path, const scaninfo::SavedScanFileCheck& check)
+bool ResumeRecovery::rowCheckIsNews(const QString& path) const
 {
-    // Another row chosen since, or a resume under way: this is not news.
-    if (m_refreshing || ResumePending || ChosenScanKind != kScanInfoRow || path != ChosenScanPath)
+    // Another row chosen since, or a resume under way: not news.
+    return !m_refreshing && !ResumePending && path == ChosenScanPath &&
+           (ChosenScanKind == kScanInfoRow || ChosenScanKind == kLostVolumeRow);
+}
+
+void ResumeRecovery::chosenRowHeadRead(const QString& path, const std::optional<scaninfo::SavedScanHead>& head)
+{
+    if (!head || !rowCheckIsNews(path))
         return;
-    if (check.problem != scaninfo::SavedScanProblem::None) {
-        fillRefusal(path, check);
+    LastSourceName = head->source.SourceName;
+    LastScanDate = head->source.DateText;
+    fillInformation(ChosenScanKind);
+}
+
+void ResumeRecovery::chosenRowChecked(const QString& path, const pages::SavedScanRowCheck& row)
+{
+    const bool continueNow = std::exchange(m_continueWhenChecked, false);
+    if (!rowCheckIsNews(path))
+        return;
+    if (!row.head || row.check.problem != scaninfo::SavedScanProblem::None) {
+        fillRefusal(path, row.check);
+        if (continueNow && ChosenScanKind == kScanInfoRow)
+            showScanFileProblem(path, row.check);
+        else if (continueNow)
+            OnNotValidFile();
         return;
     }
-    form.ResumeRecoveryButton->setEnabled(true);
+    if (!continueNow)
+        form.ResumeRecoveryButton->setEnabled(true);
+    else if (ChosenScanKind == kScanInfoRow)
+        resumeScanInfo();
+    else
+        resumeLostVolumeScan();
 }
 
 void ResumeRecovery::OnItemDoubleClicked(QTreeWidgetItem* item, int /*column*/)
@@ -614,7 +624,7 @@ void ResumeRecovery::addScanFile(const QString& path)
 void ResumeRecovery::OnRemove()
 {
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
-    m_rowCheck.cancel();
+    dropRowCheck();
     QList<QTreeWidgetItem*> selected = list->selectedItems();
     // The settings keep the file: it is listed again at the next load.
     if (!selected.isEmpty())
@@ -653,46 +663,42 @@ void ResumeRecovery::OnContinue()
         ChosenScanPath = selected.first()->text(4);
         ChosenScanKind = selected.first()->text(3).toInt();
     }
-    // The resume makes the same check itself.
-    m_rowCheck.cancel();
     form.ResumeRecoveryButton->setEnabled(false);
     ResumePending = false;
-    if (ChosenScanKind == kScanInfoRow) {
-        if (!CheckScanInfoFile(ChosenScanPath)) {
-            const scaninfo::SavedScanFileCheck check = scaninfo::checkSavedScanFile(ChosenScanPath);
-            fillRefusal(ChosenScanPath, check);
-            showScanFileProblem(ChosenScanPath, check);
-            return;
-        }
-        ResumePending = true;
-        // The engines may have been made anew since the page was built.
-        ConnectEngineHints();
-        m_probeReadable = m_probeFound = false;
-        m_probeHint.clear();
-        // The source is looked for on the reloading thread, in the list it
-        // has just built, before that list is installed.
-        const QString path = ChosenScanPath;
-        const QString untitled = trPanel("Untitled Disk");
-        ListRefreshThread.afterBuild = [this, path, untitled](const DriveListBuild& build) {
-            const scaninfo::SavedSourceProbe probe = scaninfo::probeSavedScanSource(path, build.list.get(), untitled);
-            m_probeReadable = probe.readable;
-            m_probeCheck = probe.check;
-            m_probeFound = probe.found;
-            m_probeHint = SourceHint(probe, untitled);
-        };
-        keepSource();
-        m_refreshing = true;
-        ListRefreshThread.Refresh();
+    if (ChosenScanKind != kScanInfoRow && ChosenScanKind != kLostVolumeRow) {
+        dropRowCheck();
         return;
     }
-    if (ChosenScanKind == kLostVolumeRow) {
-        if (!CheckLostVolumeScanFile(ChosenScanPath)) {
-            fillRefusal(ChosenScanPath, refusalCheck(ChosenScanPath, kLostVolumeRow));
-            OnNotValidFile();
-            return;
-        }
-        resumeLostVolumeScan();
-    }
+    // The file's leading blocks are read again, off this thread (it may
+    // have gone or changed since it was chosen); the resume goes on when
+    // they still are a file of the row's kind. A saved scan is read whole
+    // by the look for its source that follows.
+    m_continueWhenChecked = true;
+    m_rowCheck.check(ChosenScanPath, ChosenScanKind == kLostVolumeRow ? scaninfo::kLostVolumes : scaninfo::kSavedScan,
+                     false);
+}
+
+void ResumeRecovery::resumeScanInfo()
+{
+    ResumePending = true;
+    // The engines may have been made anew since the page was built.
+    ConnectEngineHints();
+    m_probeReadable = m_probeFound = false;
+    m_probeHint.clear();
+    // The source is looked for on the reloading thread, in the list it
+    // has just built, before that list is installed.
+    const QString path = ChosenScanPath;
+    const QString untitled = trPanel("Untitled Disk");
+    ListRefreshThread.afterBuild = [this, path, untitled](const DriveListBuild& build) {
+        const scaninfo::SavedSourceProbe probe = scaninfo::probeSavedScanSource(path, build.list.get(), untitled);
+        m_probeReadable = probe.readable;
+        m_probeCheck = probe.check;
+        m_probeFound = probe.found;
+        m_probeHint = SourceHint(probe, untitled);
+    };
+    keepSource();
+    m_refreshing = true;
+    ListRefreshThread.Refresh();
 }
 
 void ResumeRecovery::resumeLostVolumeScan()

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DriveList;
 struct DriveListNode;
@@ -134,8 +135,9 @@ public:
     std::function<void(const QString& text)> showMessage;
     std::function<void(ExtendedMediumMessageDlg& dialog)> runHintDialog;
 
-    // The chosen row's file is read whole off the GUI thread; Resume
-    // Recovery is offered once it has passed.
+    // The chosen row's file is read off the GUI thread (a saved scan whole);
+    // its information is shown once its leading blocks are read, and
+    // Resume Recovery is offered once the read has passed.
     bool checkingChosenRow() const { return m_rowCheck.busy(); }
 
 Q_SIGNALS:
@@ -173,7 +175,6 @@ private:
     // A row whose file its check refused: the file's name and why it cannot
     // be resumed, in the information box.
     void fillRefusal(const QString& path, const scaninfo::SavedScanFileCheck& check);
-    static scaninfo::SavedScanFileCheck refusalCheck(const QString& path, int kind);
     static QString problemReason(const scaninfo::SavedScanFileCheck& check);
     // Ends a refresh; `reloadList` reloads the list from the settings
     // (not after a refused resume, which keeps the row the user chose).
@@ -186,8 +187,20 @@ private:
     void replaceResultWindow();
     void leaveForResume();
     void resumeLostVolumeScan();
-    // The whole-file check of a chosen scan-information row has ended.
-    void chosenRowChecked(const QString& path, const scaninfo::SavedScanFileCheck& check);
+    // The continue from a saved scan whose leading blocks read well: the
+    // drive list is rebuilt and the source looked for in it.
+    void resumeScanInfo();
+    // The read of a chosen row's file: its leading blocks, then its end.
+    bool rowCheckIsNews(const QString& path) const;
+    void chosenRowHeadRead(const QString& path, const std::optional<scaninfo::SavedScanHead>& head);
+    void chosenRowChecked(const QString& path, const pages::SavedScanRowCheck& row);
+    // Continue on a lost-volume row waits for its file's read.
+    bool m_continueWhenChecked = false;
+    void dropRowCheck()
+    {
+        m_rowCheck.cancel();
+        m_continueWhenChecked = false;
+    }
 
     // From OnRefreshingList to the end of the refresh: row clicks are ignored.
     bool m_refreshing = false;
@@ -209,6 +222,6 @@ private:
     scaninfo::SavedScanFileCheck m_probeCheck;
     bool m_probeFound = false;
     QString m_probeHint;
-    // Reads a chosen scan-information file whole, as a resume does.
+    // Reads a chosen row's file, a saved scan whole, as a resume does.
     pages::SavedScanChecker m_rowCheck;
 };

@@ -3,12 +3,25 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::atomic<RegularFileOpenedHook> g_openedHook{nullptr};
+
+} // namespace
+
+RegularFileOpenedHook setRegularFileOpenedHook(RegularFileOpenedHook hook)
+{
+    return g_openedHook.exchange(hook);
+}
 
 RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limit)
 {
@@ -40,7 +53,14 @@ RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limi
     }
     const qint64 length = part == FilePart::Whole ? size : limit;
     const qint64 from = part == FilePart::Tail ? size - limit : 0;
-    out.bytes = QByteArray(static_cast<qsizetype>(length), Qt::Uninitialized);
+    try {
+        out.bytes = QByteArray(static_cast<qsizetype>(length), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return fail(Failure::Size, QCoreApplication::translate("RegularFile", "not enough memory to read the file"));
+    }
+    if (const RegularFileOpenedHook hook = g_openedHook.load())
+        hook(fd);
     qint64 done = 0;
     while (done < length) {
         const ssize_t n = ::pread(fd, out.bytes.data() + done, static_cast<std::size_t>(length - done),

@@ -23,6 +23,16 @@ struct RegularFileBytes {
     bool ok() const { return failure == Failure::None; }
 };
 
+// The bytes are read into memory with plain reads, never through a map: a
+// file cut or rewritten meanwhile gives a short read (Failure::Read) or
+// other bytes, never a fault. A file too large for the memory there is
+// fails with Failure::Size.
 RegularFileBytes readRegularFile(const QString& path, FilePart part, qint64 limit);
+
+// Tests: called with the opened descriptor after its size was taken and
+// before its bytes are read, so that a test can change the file under the
+// read. Returns the hook it replaces.
+using RegularFileOpenedHook = void (*)(int fd);
+RegularFileOpenedHook setRegularFileOpenedHook(RegularFileOpenedHook hook);
 
 } // namespace platform

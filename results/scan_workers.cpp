@@ -111,6 +111,7 @@ void ScanWorkerThread::run()
             RunDeepScan(*scanner, image);
         else
             RunQuickScan(*scanner, image);
+        scanner->EndPhaseFigure();
         m_relay->flush();
         m_relay->detach();
     }

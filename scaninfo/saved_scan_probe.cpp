@@ -7,15 +7,22 @@
 #include "engines/registry/engine_table.h"
 #include "scaninfo/source_image.h"
 
-#include <QFile>
-
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace scaninfo {
+
+namespace {
+
+// Beyond any file a scan writes; a larger one is refused before memory is
+// asked for it.
+constexpr qint64 kMaxScanInfoFileBytes = qint64{1} << 36;
+
+} // namespace
+
+platform::RegularFileBytes readScanInfoFileWhole(const QString& path)
+{
+    return platform::readRegularFile(path, platform::FilePart::Whole, kMaxScanInfoFileBytes);
+}
 
 ScanInfoSourceBlock& InitScanInfoSourceBlock(ScanInfoSourceBlock& block)
 {
@@ -90,17 +97,16 @@ SavedScanFileCheck checkSavedScanFile(const QString& path)
         return check;
     }
 
-    // The whole file, as the load reads it.
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        check.problem = SavedScanProblem::CannotRead;
-        check.detail = in.errorString();
+    // The whole file, as the load reads it. A file cut while it is read ends
+    // in a short read; one rewritten meanwhile is checked as it was read.
+    const RegularFileBytes whole = readScanInfoFileWhole(path);
+    if (!whole.ok()) {
+        check.problem = whole.failure == RegularFileBytes::Failure::NotRegular ? SavedScanProblem::NotScanFile
+                                                                               : SavedScanProblem::CannotRead;
+        check.detail = whole.error;
         return check;
     }
-    const qint64 size = in.size();
-    uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
-    const QByteArray data =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
+    const QByteArray& data = whole.bytes;
     std::size_t at = 0;
     const ScanInfoReadResult frame = readScanInfoFrame(data, &at);
     if (!frame.file) {

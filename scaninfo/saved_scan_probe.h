@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/common/scan_info_file.h"
+#include "platform/regular_file.h"
 
 #include <QString>
 #include <optional>
@@ -21,6 +22,12 @@ struct SavedScanHead {
 // Empties the date text and the source name of `block` (the rest stays) and
 // returns it: the start of a source block that is filled from a file.
 ScanInfoSourceBlock& InitScanInfoSourceBlock(ScanInfoSourceBlock& block);
+
+// Reads the whole scan-information file `path` into memory with plain reads,
+// never through a map: a file cut, rewritten or gone while it is read gives
+// a failed read or other bytes (which the readers take as damage), never a
+// fault. Refused as readRegularFile refuses a file that is no plain file.
+platform::RegularFileBytes readScanInfoFileWhole(const QString& path);
 
 // Reads the header and source blocks of `path`. The file is opened
 // read-only and non-blocking and must be a regular file (checked on the

@@ -13,6 +13,7 @@
 #include "found/found_entry_store.h"
 #include "engines/common/engine_restore.h"
 #include "scaninfo/engine_state.h"
+#include "scaninfo/saved_scan_probe.h"
 #include "scaninfo/scan_info_fill.h"
 #include "scaninfo/source_image.h"
 
@@ -473,35 +474,6 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
 // ---------------------------------------------------------------------------
 // Checking and loading
 
-bool ThreadForSavingScanInfo::CheckScanSource(const QString& path, QString* hint)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return true;
-    const qint64 size = in.size();
-    uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
-    const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
-    ScanInfoReadResult frame = readScanInfoFrame(data, nullptr);
-    if (!frame.file)
-        return true;
-    ScanInfoFile& file = *frame.file;
-    const engines::EngineRow* row = savedScanRow(file.header.FileSystemKind);
-    if (!row)
-        return true;
-    if (!locateSourceImage(file.header, hint, nullptr))
-        return false;
-    if (!row->make)
-        return true;
-    // A fresh engine object: the process's engine may still serve an open
-    // result, which must keep reading its own source.
-    std::unique_ptr<ScanEngine> probe = row->make();
-    GlobalApp& app = GlobalAppInstance();
-    const std::uint8_t started = app.scan.EngineStarted.load();
-    const bool found = RestoreEngineState(*probe, file, hint);
-    app.scan.EngineStarted = started;
-    return found;
-}
-
 void ThreadForSavingScanInfo::ReleaseForLoad()
 {
     ScanState& scan = GlobalAppInstance().scan;
@@ -520,19 +492,17 @@ void ThreadForSavingScanInfo::runLoad()
 {
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress = 1;
-    QFile in(Path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Read whole into memory, never mapped: a file cut or rewritten while it
+    // is read fails to read or to decode, and is reported as damaged.
+    const platform::RegularFileBytes read = readScanInfoFileWhole(Path);
+    if (!read.ok()) {
         m_sourceLost = true;
         Q_EMIT ScanFileStatus(trWorker("Error in Scan File"));
     } else {
         ReleaseForLoad();
         app.scan.ScanFromScanInfo = 1;
         m_sourceLost = false;
-        const qint64 size = in.size();
-        uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
-        const QByteArray data =
-            mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
-        if (!LoadScanInfo(data))
+        if (!LoadScanInfo(read.bytes))
             m_sourceLost = true;
         if (m_store)
             m_store->flushPending();

@@ -15,7 +15,7 @@
 // feeds the entry stream back through the store as a scan would, with the
 // found counters and the progress of a scan.
 //
-// Threads: SetRequest, CheckScanSource and the destructor run on the GUI
+// Threads: SetRequest and the destructor run on the GUI
 // thread and never wait for a run: a request made while one runs is
 // refused. run() holds the run mutex; the GUI thread never takes it.
 #pragma once
@@ -65,12 +65,6 @@ public:
                     QString* error = nullptr);
     bool busy() const { return m_busy.load(std::memory_order_acquire); }
     void waitForRun();
-
-    // Whether the drive or image file a saved scan was made on is present.
-    // The check restores a fresh engine object of the file's family, never
-    // the process's own. True for a file that cannot be read (the load
-    // reports it); `hint` gets the restore's text when it answers false.
-    static bool CheckScanSource(const QString& path, QString* hint = nullptr);
 
     // The family of a save of `node` (FileSystemKind), 0 for none.
     static std::uint8_t FamilyOfNode(const DriveListNode* node);

@@ -13,14 +13,26 @@
 #include <charconv>
 #include <utility>
 
-ScanEngine::ScanEngine(QObject* parent) : QObject(parent)
+ScanEngine::ScanEngine(QObject* parent)
+    : QObject(parent),
+      m_figure({[this] { Q_EMIT PhaseFigureReset(); }, [this](ulong max) { Q_EMIT PhaseFigureMaximum(max); },
+                [this](ulong value) { Q_EMIT PhaseFigureValue(value); }})
 {
     // The pass showing is followed through the engine's own signals, also
     // those a helper (the carved-file reporter) emits in its name.
     const auto direct = Qt::DirectConnection;
-    connect(this, &ScanEngine::ResetProgress, this, [this] { m_pass = ShownPass{}; }, direct);
-    connect(this, &ScanEngine::SetMaxProgressValue, this, [this](ulong max) { m_pass.max = max; }, direct);
-    connect(this, &ScanEngine::SetProgressValue, this, [this](ulong) { m_pass.figureShown = true; }, direct);
+    connect(this, &ScanEngine::ResetProgress, this, [this] {
+        m_pass = ShownPass{};
+        m_figure.engineReset(GlobalAppInstance().scan.PhaseText, !StopRequested());
+    }, direct);
+    connect(this, &ScanEngine::SetMaxProgressValue, this, [this](ulong max) {
+        m_pass.max = max;
+        m_figure.engineMaximum(max, GlobalAppInstance().scan.PhaseText);
+    }, direct);
+    connect(this, &ScanEngine::SetProgressValue, this, [this](ulong value) {
+        m_pass.figureShown = true;
+        m_figure.engineValue(value);
+    }, direct);
 }
 
 ScanEngine::~ScanEngine() = default;
@@ -387,12 +399,33 @@ void ScanEngine::BeginPhase(int index, int count, int graphMode, bool critical, 
     GlobalApp& app = GlobalAppInstance();
     app.scan.PhaseText = trEngine("Phase %1 of %2").arg(index).arg(count);
     app.ui.GraphMode = graphMode;
+    m_figure.beginPhase();
     Q_EMIT ResetProgress();
     if (!critical)
         return;
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(criticalMax);
     Q_EMIT SetProgressValue(1);
+}
+
+void ScanEngine::RestartPhaseFigure()
+{
+    m_figure.restart();
+}
+
+void ScanEngine::EndPhaseFigure()
+{
+    m_figure.finish(!StopRequested());
+}
+
+void ScanEngine::BeginPhasePart(int part, int parts)
+{
+    m_figure.beginPart(part, parts);
+}
+
+void ScanEngine::BeginPhaseShare(int fromPercent, int toPercent)
+{
+    m_figure.beginShare(fromPercent, toPercent);
 }
 
 void ScanEngine::EndCriticalPhase()

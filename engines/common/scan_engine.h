@@ -40,6 +40,7 @@
 #pragma once
 
 #include "found/found_entry.h"
+#include "engines/common/phase_figure.h"
 #include "engines/common/source_volume.h"
 
 #include <QByteArray>
@@ -202,6 +203,14 @@ public:
     // How long the switch-to-deep-scan notice stays up (milliseconds).
     void setSwitchNoticeDelay(int ms) { m_switchNoticeMs = ms; }
 
+    // A scan begins on the scan thread: the display's figure starts anew
+    // (the scan's first reset begins its first phase).
+    void RestartPhaseFigure();
+    // The scan has returned, on its thread: one that ran to its end shows
+    // its last phase whole, also where the phase's last parts had nothing
+    // to count.
+    void EndPhaseFigure();
+
     // True while the user asks the running operation to stop.
     static bool StopRequested();
     // How long a listing pass runs on after a stop (ReportFoundDespiteStop).
@@ -220,6 +229,12 @@ Q_SIGNALS:
     // The results window shows and closes its switch notice on these.
     void ShowSwitchToDeepScanMode();
     void ShowSwitchToDeepScanModeClose();
+    // The figure the display shows (PhaseFigure): one a phase, from 0 to
+    // PhaseFigure::kScale, made from the passes above. The results window
+    // and the test tools take these, not the passes' own.
+    void PhaseFigureReset();
+    void PhaseFigureMaximum(ulong);
+    void PhaseFigureValue(ulong);
 
 protected:
     // The reporting rule. `estimate` is the progress maximum sent with the
@@ -314,6 +329,16 @@ protected:
     // stays stoppable: its loops poll StopRequested() at bounded steps.
     void BeginPhase(int index, int count, int graphMode, bool critical = false, ulong criticalMax = 0);
     void EndCriticalPhase();
+    // A phase whose work runs in several passes: the passes from here on
+    // are part `part` (from 0) of `parts` of the phase's figure, which they
+    // share. Named before the part's pass begins (BeginProgressPass,
+    // BeginListingProgress); a part with nothing to count is named as well,
+    // so that the figure moves on to it.
+    void BeginPhasePart(int part, int parts);
+    // The same with a share of the phase's figure in percent, for passes of
+    // unlike length. Passes that follow one part and name none share what
+    // is left of it.
+    void BeginPhaseShare(int fromPercent, int toPercent);
 
     // Runs `report`, the pass that lists what a search found, also after a
     // stop asked for during the search: that stop is taken back for the
@@ -348,6 +373,7 @@ private:
         bool entriesStep = true;
     };
     ShownPass m_pass;
+    PhaseFigure m_figure;
     // Where NoteSourceEndsEarly found the source to end (UINT64_MAX: the
     // source holds the whole volume).
     std::uint64_t m_sourceEnd = UINT64_MAX;

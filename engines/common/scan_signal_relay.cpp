@@ -25,6 +25,8 @@ ScanSignalRelay::ScanSignalRelay(int intervalMs, QObject* parent)
 void ScanSignalRelay::attach(ScanEngine* engine)
 {
     detach();
+    // Attached as a scan begins, on its thread.
+    engine->RestartPhaseFigure();
     const auto direct = Qt::DirectConnection;
     // Signals that change the phase or the buttons go through at once, after
     // the pending per-entry values.
@@ -35,13 +37,14 @@ void ScanSignalRelay::attach(ScanEngine* engine)
         };
     };
     m_connections = {
-        connect(engine, &ScanEngine::SetProgressValue, this, &ScanSignalRelay::onProgressValue, direct),
+        // The display takes the phase's figure, not the passes' own.
+        connect(engine, &ScanEngine::PhaseFigureValue, this, &ScanSignalRelay::onProgressValue, direct),
         connect(engine, &ScanEngine::SetStatusMsg, this, &ScanSignalRelay::onStatusMsg, direct),
         connect(engine, &ScanEngine::ProcessInfo, this, &ScanSignalRelay::onProcessInfo, direct),
-        connect(engine, &ScanEngine::SetMaxProgressValue, this,
+        connect(engine, &ScanEngine::PhaseFigureMaximum, this,
                 passOn([this](ulong v) { Q_EMIT SetProgressMaxValueForFile(v); }), direct),
         connect(engine, &ScanEngine::StopProcess, this, passOn([this](int v) { Q_EMIT OnStopProcess(v); }), direct),
-        connect(engine, &ScanEngine::ResetProgress, this,
+        connect(engine, &ScanEngine::PhaseFigureReset, this,
                 passOn([this]() { Q_EMIT OnResetProgress(GlobalAppInstance().scan.PhaseText); }), direct),
         connect(engine, &ScanEngine::PhaseMsgEnd, this, passOn([this]() { Q_EMIT PhaseMsgEnd(); }), direct),
         connect(engine, &ScanEngine::PhaseMsgStart, this, passOn([this](uint v) { Q_EMIT PhaseMsgStart(v); }),

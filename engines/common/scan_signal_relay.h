@@ -30,6 +30,8 @@ public:
     // intervalMs 0 forwards every signal as it comes.
     explicit ScanSignalRelay(int intervalMs = 100, QObject* parent = nullptr);
 
+    // On the scan's thread as the scan begins: the engine's phase figure
+    // starts anew, and it is what the display gets (not the passes' own).
     void attach(ScanEngine* engine);
     void detach();
     // Forwards whatever is pending; call when the engine returns.

@@ -295,7 +295,9 @@ void CexFAT::ScanClusters()
             }
         });
 
-    // The figure counts the clusters examined (clusters 2 to ClusterCount + 1).
+    // The figure counts the clusters examined (clusters 2 to ClusterCount + 1)
+    // in the first half of the phase, the folders they met in the second.
+    BeginPhasePart(0, 2);
     BeginProgressPass(ClusterCount);
     std::uint64_t next = 2;   // the first cluster not covered by a carved file
     for (std::uint64_t s = 2; s <= lastCluster && !StopRequested();) {
@@ -414,6 +416,7 @@ void CexFAT::ScanClusters()
     ReportFoundDespiteStop([this] {
         // A step a folder listed with its entries, the root included: about
         // one a folder cluster the loop met.
+        BeginPhasePart(1, 2);
         BeginListingProgress(static_cast<ulong>(DeletedFolders.size() + 1), ListingSteps::Units);
         AddLostFolders(true);
         ClearDeletedFolders();

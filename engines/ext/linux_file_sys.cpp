@@ -170,13 +170,15 @@ void LinuxFileSys::DeepScan()
     if (!OpenVolume() || StopRequested())
         return;
     // The named tree first, as the quick scan lists it; the block scan then
-    // adds only what that walk did not reach.
+    // adds only what that walk did not reach. Each takes half the figure.
+    BeginPhasePart(0, 2);
     BeginWalkProgress();
     m_rootWalked = WalkDirectory(2);
     if (StopRequested())
         return;
     if (m_rootWalked)
         EndPassProgress();
+    BeginPhasePart(1, 2);
     BlockScan();
     ReportFlaggedRootIfNothingListed();
 }

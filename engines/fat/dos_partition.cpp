@@ -532,6 +532,8 @@ void CDosPartition::ChooseFatCopy()
 
     if (valid1 && valid2) {
         BeginPhase(1, phases, 1);
+        if (DeepMode)
+            BeginPhasePart(1, 2);
         std::vector<std::uint8_t> copy1;
         std::vector<std::uint8_t> copy2;
         std::uint32_t firstDifferent = 0;

@@ -325,7 +325,9 @@ public:
     std::optional<FatCopies> FatCopiesEndingAt(std::uint32_t dataStart,
                                                const std::function<bool(const FatCopies&)>& fits = {});
     // Late passes over what nothing claimed.
-    void WalkRootLate();
+    // The orphan-chain or fixed-root pass and the broken-entry pass: parts
+    // `firstPart` and the next of the phase's `parts`.
+    void WalkRootLate(int firstPart = 0, int parts = 2);
     void ListOrphanChains();
     void ScanBrokenEntries();
     void WalkFixedRootDeep();
@@ -468,7 +470,8 @@ private:
     bool RunFoundVolumeGeometry();
     // The FAT32 root chain (root cluster clamped to 2) or the fixed root region.
     void WalkRootDirectory();
-    void WalkRootQuick();
+    // The walk of the last quick phase, its first part of `parts`.
+    void WalkRootQuick(int parts = 1);
     void WalkFixedRoot();
     void WalkRootChain(std::uint32_t first);
     void HandleRootEntry(FoundEntryRecord& record, const QString& name, std::size_t offset, std::uint32_t bufferCluster,

@@ -126,15 +126,21 @@ void CDosPartition::DeepPass()
     NtfsSectorsPerCluster = 1;
     m_ntfsReader.reset();
     m_ntfsFolderRecords.clear();
-    if (ChainMode != 2 && DeepMode) {
+    // The phase's parts: the walk (when the FAT leads one), the cluster
+    // search, the listing of the folders it met.
+    const bool walked = ChainMode != 2 && DeepMode;
+    const int parts = walked ? 3 : 2;
+    if (walked) {
         WalkRootDeep();
     } else {
         BeginPhase(6, 7, 5);
     }
+    BeginPhasePart(parts - 2, parts);
     ScanClusters();
     // The folders, records and files the cluster search met are listed also
     // after a stop during it.
-    ReportFoundDespiteStop([this] {
+    ReportFoundDespiteStop([this, parts] {
+        BeginPhasePart(parts - 1, parts);
         if (!StopRequested()) {
             // A step a folder start met whose parent no walk reached.
             BeginListingProgress(static_cast<ulong>(FoundFolderClusters.size() + 1), ListingSteps::Units);
@@ -145,9 +151,13 @@ void CDosPartition::DeepPass()
             VisitDeletedFolders(false);
             EndListingProgress();
         }
+        // The last phase's parts: the NTFS records, the carved files, then
+        // the two passes of the late walk.
         BeginPhase(7, 7, 2);
+        BeginPhasePart(0, 4);
         if (!StopRequested())
             AddNtfsFolders();
+        BeginPhasePart(1, 4);
         if (!StopRequested())
             ReportCarvedFiles();
     });
@@ -157,7 +167,7 @@ void CDosPartition::DeepPass()
     CarvedFiles.clear();
     NtfsDirectories.clear();
     if (app.scan.FoundEntryCount.load() != 0 && !StopRequested())
-        WalkRootLate();
+        WalkRootLate(2, 4);
     // A root that could not be read or whose layout is in doubt, and that
     // lists nothing, still shows as flagged: its entries are missing.
     if (!StopRequested())
@@ -169,6 +179,7 @@ void CDosPartition::WalkRootDeep()
     // The walk is the deep pass's first: its figure counts the clusters in
     // use, as the quick scan's walk does.
     BeginPhase(6, 7, 5);
+    BeginPhasePart(0, 3);
     BeginWalkProgress();
     WalkRootDirectory();
     m_fixedRootWalked = FatType != fat::kFat32;
@@ -543,8 +554,9 @@ void CDosPartition::DeepScanFoundVolume()
     // phase, as they are of the deep pass of any other volume.
     if (!StopRequested()) {
         BeginPhase(7, 7, 2);
-        WalkRootLate();
+        WalkRootLate(0, 3);
     }
+    BeginPhasePart(2, 3);
     if (!StopRequested())
         ReportCarvedFiles();
     CarvedFiles.clear();

@@ -61,8 +61,12 @@ bool FatHeadsAlike(const std::uint8_t* a, bool aBad, const std::uint8_t* b, bool
 bool CDosPartition::SearchDirectoryClusters()
 {
     DirClusterSamples.clear();
-    if (DeepMode)
+    // The search is the first half of the deep scan's first phase; the
+    // comparison of the FAT copies is the second.
+    if (DeepMode) {
         BeginPhase(1, 7, 1);
+        BeginPhasePart(0, 2);
+    }
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
     // The part of the volume the source holds (a cut volume's missing end is
     // recorded already).

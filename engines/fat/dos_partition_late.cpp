@@ -83,12 +83,14 @@ EntryLook LookAtEntries(const std::uint8_t* b, std::size_t bytes, std::uint32_t 
 
 } // namespace
 
-void CDosPartition::WalkRootLate()
+void CDosPartition::WalkRootLate(int firstPart, int parts)
 {
+    BeginPhasePart(firstPart, parts);
     if (FatType == fat::kFat32)
         ListOrphanChains();
     else
         WalkFixedRootDeep();
+    BeginPhasePart(firstPart + 1, parts);
     if (!StopRequested() && !DummyGeometry)
         ScanBrokenEntries();
 }

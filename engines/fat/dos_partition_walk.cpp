@@ -895,9 +895,10 @@ void CDosPartition::WalkRootDirectory()
     }
 }
 
-void CDosPartition::WalkRootQuick()
+void CDosPartition::WalkRootQuick(int parts)
 {
     BeginPhase(5, 5, 2);
+    BeginPhasePart(0, parts);
     if (!m_locationScan)
         BeginWalkProgress();
     WalkRootDirectory();
@@ -984,7 +985,8 @@ void CDosPartition::QuickScan()
         // nothing: they are what the search found it by.
         if (foundVolume)
             BuildClusterMap();
-        WalkRootQuick();
+        // The recorded folders are listed in the phase's second half.
+        WalkRootQuick(2);
         m_fixedRootWalked = FatType != fat::kFat32;
         EndWalkProgress(m_walkProgressMax);
         if (HasRecordedFolders(app.drives.CurrentDrive) && (foundVolume || app.scan.FoundEntryCount.load() != 0) &&
@@ -993,6 +995,7 @@ void CDosPartition::QuickScan()
                 ClaimChain(RootCluster, nullptr, false);
                 AddKnownFolder(RootCluster, 0);
             }
+            BeginPhasePart(1, 2);
             ListRecordedFolders();
         }
     } else {

@@ -156,7 +156,10 @@ void MacFileSys::RunCatalogPasses()
     // files whose forks lie there say so.
     noteSourceEnd();
     const bool deep = app.scan.DeepScanFlag != 0;
+    // The phase's figure: the gathering of the catalog, the link passes, the
+    // listing of the gathered files.
     BeginPhase(deep ? 3 : 1, deep ? 4 : 2, deep ? 5 : 1);
+    BeginPhaseShare(0, 50);
     GatherCatalog();
     EndProgressPass();
     // What was gathered is listed also when the gathering was stopped.
@@ -165,7 +168,10 @@ void MacFileSys::RunCatalogPasses()
     BeginPhase(deep ? 4 : 2, deep ? 4 : 2, 2);
     // The folders of what was gathered are listed also when the gathering
     // was stopped; a stop during this pass ends the walks.
+    // Its parts: the folder tree, then the passes over an earlier FAT or
+    // NTFS volume's remains and the carved files.
     ReportFoundDespiteStop([this] {
+        BeginPhasePart(0, 4);
         BuildFolderTree();
         AddLostFolders();
         EndListingProgress();
@@ -178,10 +184,13 @@ void MacFileSys::RunCatalogPasses()
 
 void MacFileSys::RunForeignAndCarvedPasses()
 {
+    BeginPhasePart(1, 4);
     if (!StopRequested())
         AddFatFolders();
+    BeginPhasePart(2, 4);
     if (!StopRequested())
         AddNtfsFolders();
+    BeginPhasePart(3, 4);
     if (!StopRequested())
         AddRawDataEntry();
 }

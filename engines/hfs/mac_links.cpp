@@ -44,6 +44,9 @@ void MacFileSys::FinishGather()
     for (const FolderNode& f : FolderNodes)
         m_usedIds.insert(f.parentId);
 
+    // The link passes share a tenth of the phase's figure; the listing of
+    // the files (ReportGatheredFiles) takes the rest.
+    BeginPhaseShare(50, 60);
     if (!HfsFolderLinkList.empty())
         ResolveFolderLinks();
     IndexFolders();
@@ -278,6 +281,7 @@ void MacFileSys::ReportGatheredFiles()
     FileParentIds.reserve(static_cast<qsizetype>(GatheredFiles.size()));
     // A step a gathered file, and one for the result root.
     const auto estimate = static_cast<ulong>(GatheredFiles.size() + 1);
+    BeginPhaseShare(60, 100);
     BeginListingProgress(estimate);
     // One name buffer for every file: the store copies the name it is given.
     QString name;

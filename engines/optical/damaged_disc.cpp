@@ -400,13 +400,18 @@ void CDFilesys::ScanRawDisc()
     ImageCopied = 0;
     if (!m_node)
         return;
-    if (!ReadThroughFile && m_node->DiscSectors != 0) {
+    // A disc copied to an image first: the copy is the first half of the
+    // figure, the pass over its sectors the second.
+    const bool copies = !ReadThroughFile && m_node->DiscSectors != 0;
+    if (copies) {
+        BeginPhasePart(0, 2);
         a.scan.PhaseRunning = 1;
         CopyDiscToImage();
         a.scan.PhaseRunning = 0;
         Q_EMIT ProcessInfo(QString());
         a.scan.ProgressPosition = 0;
         Q_EMIT SetProgressValue(0);
+        BeginPhasePart(1, 2);
     }
     RawSectorPass();
 }

@@ -259,11 +259,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !p.checkingChosenRow(); }));
         ASSERT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
         p.form.ResumeRecoveryButton->click();
+        // The resume reads the file's leading blocks again before it goes on.
+        ASSERT_TRUE(waitFor([&] { return !p.checkingChosenRow(); }));
     }
     static bool waitForRefresh(ResumeRecovery& p)
     {
         return waitFor([&] {
-            return !p.ResumePending && !p.ListRefreshThread.isRunning() && p.form.AddButton->isEnabled();
+            return !p.checkingChosenRow() && !p.ResumePending && !p.ListRefreshThread.isRunning() &&
+                   p.form.AddButton->isEnabled();
         });
     }
     // The fresh window a resume made, once its load and list fill ended.

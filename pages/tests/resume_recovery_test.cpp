@@ -13,6 +13,7 @@
 #include "pages/resume_recovery.h"
 #include "pages/tests/resume_panel_host.h"
 #include "platform/history_ring.h"
+#include "platform/regular_file.h"
 #include "results/scan_results.h"
 #include "engines/common/scan_info_file.h"
 #include "widgets/message_dialogs.h"
@@ -36,6 +37,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -159,14 +164,16 @@ protected:
             << "the chosen row's check did not end";
         QCoreApplication::processEvents();
     }
-    // Runs the event loop until the panel has left its refresh.
+    // Runs the event loop until the panel has read the chosen file and left
+    // the refresh that followed.
     static void waitForRefresh(ResumeRecovery& p)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!p.ResumePending && !p.ListRefreshThread.isRunning() && p.form.AddButton->isEnabled())
+            if (!p.checkingChosenRow() && !p.ResumePending && !p.ListRefreshThread.isRunning() &&
+                p.form.AddButton->isEnabled())
                 return;
             QThread::msleep(2);
         }
@@ -227,6 +234,7 @@ TEST_F(ResumeRecoveryTest, SamePathInBothRingsIsOneRow)
     EXPECT_EQ(rowKinds(p), QStringList({"4", "5"}));
     QTreeWidgetItem* lostRow = p.form.m_pSavedScanTreeWidget->topLevelItem(0);
     EXPECT_TRUE(lostRow->toolTip(0).endsWith(QStringLiteral("\nSaved Scan Type: Lost Volumes Saved Scan")));
+    waitForRowCheck(p);
     EXPECT_EQ(p.form.InformationTextEdit->toPlainText(),
               QStringLiteral("Scan Information of: Disk 2\nScan Date: 1-2-2025 Sat 09:00:00\n"));
 }
@@ -311,6 +319,7 @@ TEST_F(ResumeRecoveryTest, AddRemoveAndReset)
 
     answer = lost;
     p.OnAdd();
+    waitForRowCheck(p);
     EXPECT_EQ(rowNames(p), QStringList({"scan.qsi", "lost.qsi"}));
     EXPECT_EQ(rowKinds(p), QStringList({"5", "4"}));
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "the new row is not selected";
@@ -361,7 +370,11 @@ TEST_F(ResumeRecoveryTest, ARowWhoseFileWentIsNotOffered)
     QTreeWidgetItem* row = p.form.m_pSavedScanTreeWidget->topLevelItem(0);
     p.OnSaveScanClicked(row, 0);
     EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
+    waitForRowCheck(p);
+    EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("cannot be read")));
     p.OnContinue();
+    waitForRowCheck(p);
     EXPECT_EQ(builds, 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The scan information file %1 cannot be resumed: it cannot be read")
@@ -442,6 +455,109 @@ TEST_F(ResumeRecoveryTest, ARowDamagedSinceListedShowsItsOwnState)
     EXPECT_EQ(builds, 0);
 }
 
+// Reads of plain files held until let go, as a stick or a network share
+// that answers late holds them; a read on the GUI thread is counted, never
+// held (it would hold the test).
+class HeldFileReads {
+public:
+    HeldFileReads() { m_previous = platform::setRegularFileOpenedHook(&HeldFileReads::opened); }
+    ~HeldFileReads()
+    {
+        release();
+        platform::setRegularFileOpenedHook(m_previous);
+    }
+    void hold() { state().held = true; }
+    void release()
+    {
+        std::lock_guard lock(state().mutex);
+        state().held = false;
+        state().wake.notify_all();
+    }
+    static int guiThreadReads() { return state().guiReads.load(); }
+    static int heldReads() { return state().heldReads.load(); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::atomic<bool> held{false};
+        std::atomic<int> guiReads{0};
+        std::atomic<int> heldReads{0};
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    static void opened(int)
+    {
+        State& s = state();
+        if (QThread::currentThread() == qApp->thread()) {
+            ++s.guiReads;
+            return;
+        }
+        std::unique_lock lock(s.mutex);
+        if (s.held)
+            ++s.heldReads;
+        s.wake.wait_for(lock, std::chrono::seconds(30), [&] { return !s.held.load(); });
+    }
+    platform::RegularFileOpenedHook m_previous = nullptr;
+};
+
+// A chosen row's file is read off the GUI thread: with its reads held, a
+// click on a row, on a row whose file is damaged, and Resume Recovery
+// return at once and the page goes on answering; the row's texts, its
+// refusal and the resume come once the reads are let go. The GUI thread
+// reads none of it.
+TEST_F(ResumeRecoveryTest, AChosenRowsFileIsReadOffTheGuiThread)
+{
+    const QString good = scanFile(QStringLiteral("good.qsi"), QStringLiteral("GOODVOL (loop2)"));
+    const QString body = scanFile(QStringLiteral("body.qsi"), QStringLiteral("BODYVOL (loop5)"));
+    rememberScans({good, body});
+    ResumeRecovery& p = makePanel();
+    waitForRowCheck(p);
+    QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
+    ASSERT_EQ(rowNames(p), QStringList({"good.qsi", "body.qsi"}));
+    QFile cut(body);
+    ASSERT_TRUE(cut.resize(static_cast<qint64>(kBodyOffset) + 16));
+
+    HeldFileReads reads;
+    const int guiReadsBefore = HeldFileReads::guiThreadReads();
+    const auto chooseHeld = [&](int index) {
+        reads.hold();
+        const int heldBefore = HeldFileReads::heldReads();
+        list->setCurrentItem(list->topLevelItem(index));
+        Q_EMIT list->itemClicked(list->topLevelItem(index), 0);
+        EXPECT_TRUE(p.checkingChosenRow());
+        ASSERT_TRUE(testutil::spinUntil([&] { return HeldFileReads::heldReads() > heldBefore; }, 20000));
+        EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
+        EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().isEmpty()) << "no texts of the row chosen before";
+        EXPECT_TRUE(p.form.RemoveButton->isEnabled()) << "the page answers";
+        reads.release();
+        waitForRowCheck(p);
+    };
+
+    chooseHeld(1);
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().contains(
+        QStringLiteral("Cannot be resumed: its contents are damaged or cut short.")));
+    EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
+
+    chooseHeld(0);
+    EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().contains(QStringLiteral("GOODVOL (loop2)")));
+    EXPECT_TRUE(p.form.ResumeRecoveryButton->isEnabled());
+
+    // Resume Recovery: the drive list is rebuilt once the file read well.
+    reads.hold();
+    p.OnContinue();
+    EXPECT_TRUE(p.checkingChosenRow());
+    EXPECT_EQ(builds, 0);
+    reads.release();
+    waitForRefresh(p);
+    EXPECT_EQ(builds, 1);
+    ASSERT_EQ(hints.size(), 1) << "the image the scan was made on is not there";
+    EXPECT_EQ(HeldFileReads::guiThreadReads(), guiReadsBefore);
+}
+
 // A listed file that cannot be resumed names itself and why; the list, the
 // chosen row and the open results window stay as they were, and no drive
 // list is built for a file whose leading blocks already tell.
@@ -510,6 +626,7 @@ TEST_F(ResumeRecoveryTest, ABadScanFileIsNamedWithTheReason)
     write(QStringLiteral("cut.qsi"), good.left(3000));
     list->setCurrentItem(list->topLevelItem(0));
     p.OnContinue();
+    waitForRowCheck(p);
     EXPECT_EQ(builds, expectedBuilds);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("The scan information file %1 cannot be resumed: it is cut short: the file "
@@ -640,7 +757,6 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
 
     ResumeRecovery& p = makePanel();
     p.OnContinue();
-    EXPECT_TRUE(p.ResumePending);
     EXPECT_FALSE(p.form.ResumeRecoveryButton->isEnabled());
     waitForRefresh(p);
     EXPECT_EQ(builds, 1);
@@ -782,12 +898,14 @@ TEST_F(ResumeRecoveryTest, LostVolumeFileGoesToTheLostPartitionPage)
     SearchLostPartition page;
     ResumeRecovery& p = makePanel();
     p.OnContinue();
+    waitForRowCheck(p);
     EXPECT_TRUE(m_host->isVisible());
     EXPECT_FALSE(page.isVisible());
 
     QStringList loaded;
     pages::setLostVolumeScanLoader([&](const QString& path) { loaded << path; });
     p.OnContinue();
+    waitForRowCheck(p);
     EXPECT_EQ(loaded, QStringList({lost}));
     EXPECT_TRUE(page.isVisible());
     EXPECT_FALSE(m_host->isVisible());
@@ -815,11 +933,13 @@ TEST_F(ResumeRecoveryTest, LanguageSwitchRebuildsTextsGeometryAndList)
     EXPECT_EQ(p.form.ResumeRecoveryDetailsLabel->height(), 69);
     EXPECT_EQ(p.form.m_pSavedScanTreeWidget->geometry().top(), 100);
     EXPECT_EQ(rowNames(p), QStringList({"scan.qsi"})) << "the added row goes";
+    waitForRowCheck(p);
     // The scan date saved in English shows its weekday in the language shown.
     EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fr. 14:05:09")))
         << p.form.InformationTextEdit->toPlainText().toStdString();
     setLanguage(ui::Language::English);
     EXPECT_EQ(p.form.ResumeRecoveryButton->text(), QStringLiteral("Resume Recovery"));
+    waitForRowCheck(p);
     EXPECT_TRUE(p.form.InformationTextEdit->toPlainText().endsWith(QStringLiteral("3-5-2024 Fri 14:05:09")));
 }
 

@@ -174,14 +174,15 @@ TEST_F(ScanWorkerTest, TheGuiHearsTheRelayedSignalsThenTheEndInOrder)
     QNTFSThread worker;
     watch(worker, engine);
     runToEnd(worker, 0);
-    EXPECT_EQ(received, (QStringList{QStringLiteral("stop 1"), QStringLiteral("max 100"), QStringLiteral("hide"),
+    EXPECT_EQ(received, (QStringList{QStringLiteral("stop 1"), QStringLiteral("max 1000000"), QStringLiteral("hide"),
                                      QStringLiteral("expand"), QStringLiteral("root 1")}));
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 
-    // A second run on the same worker and engine relays each signal once.
+    // A second run on the same worker and engine relays each signal once
+    // (the maximum is the phase figure's scale).
     received.clear();
     runToEnd(worker, 1);
-    EXPECT_EQ(received.count(QStringLiteral("max 100")), 1);
+    EXPECT_EQ(received.count(QStringLiteral("max 1000000")), 1);
     EXPECT_EQ(received.last(), QStringLiteral("root 1"));
 }
 
@@ -262,7 +263,7 @@ TEST_F(ScanWorkerTest, TheHfsWorkerRelaysInOrderRefusesWhileRunningAndStops)
         EXPECT_EQ(worker.family(), family);
         watch(worker, engine);
         runToEnd(worker, 0);
-        EXPECT_EQ(received, (QStringList{QStringLiteral("stop 1"), QStringLiteral("max 100"), QStringLiteral("hide"),
+        EXPECT_EQ(received, (QStringList{QStringLiteral("stop 1"), QStringLiteral("max 1000000"), QStringLiteral("hide"),
                                          QStringLiteral("expand"), QStringLiteral("root 1")}));
 
         received.clear();

@@ -7,6 +7,7 @@
 #include "engines/common/saved_source.h"
 #include "engines/common/engine_restore.h"
 #include "scaninfo/scan_info_fill.h"
+#include "scaninfo/tests/cut_while_read.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +53,23 @@ QByteArray encoded(const ScanInfoFile& f)
     const ScanInfoWriteResult w = encodeScanInfo(f);
     EXPECT_TRUE(w.ok()) << w.error.toStdString();
     return w.bytes;
+}
+
+// A sound saved scan of a root and 39 files.
+QByteArray scanOfFortyEntries()
+{
+    ScanInfoFile f = savedScan(kVolume, {});
+    f.header.FoundEntryCount = 0;
+    for (int i = 0; i < 40; ++i) {
+        SavedEntry e;
+        e.record.attributes = i == 0 ? kAttrFolder : kAttrFile;
+        e.record.id = static_cast<std::uint32_t>(i + 1);
+        e.record.parentId = i == 0 ? 0 : 1;
+        e.record.size = 100u * static_cast<std::uint32_t>(i);
+        e.name = i == 0 ? QStringLiteral("Root") : QStringLiteral("file%1.txt").arg(i);
+        f.entries.push_back(e);
+    }
+    return encoded(f);
 }
 
 std::shared_ptr<DriveList> listWithDisk(std::uint8_t kind, const QByteArray& model, const QByteArray& serial,
@@ -134,18 +152,7 @@ TEST(SavedScanHead, RefusesWhatCannotBeReadWhole)
 TEST(SavedScanFileCheck, SaysWhatKeepsAFileFromBeingResumed)
 {
     QTemporaryDir dir;
-    ScanInfoFile f = savedScan(kVolume, {});
-    f.header.FoundEntryCount = 0;
-    for (int i = 0; i < 40; ++i) {
-        SavedEntry e;
-        e.record.attributes = i == 0 ? kAttrFolder : kAttrFile;
-        e.record.id = static_cast<std::uint32_t>(i + 1);
-        e.record.parentId = i == 0 ? 0 : 1;
-        e.record.size = 100u * static_cast<std::uint32_t>(i);
-        e.name = i == 0 ? QStringLiteral("Root") : QStringLiteral("file%1.txt").arg(i);
-        f.entries.push_back(e);
-    }
-    const QByteArray good = encoded(f);
+    const QByteArray good = scanOfFortyEntries();
     ASSERT_GT(good.size(), static_cast<qsizetype>(kBodyOffset) + 40 * 20);
     const auto overwritten = [&](int at, const QByteArray& bytes) {
         QByteArray b = good;
@@ -176,6 +183,51 @@ TEST(SavedScanFileCheck, SaysWhatKeepsAFileFromBeingResumed)
         SCOPED_TRACE(c.what);
         const SavedScanFileCheck check = checkSavedScanFile(writeFile(dir, QStringLiteral("f%1.qsi").arg(n++), c.bytes));
         EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(c.problem));
+    }
+}
+
+// A saved scan cut or rewritten while the check reads it (after the file
+// was opened and its size taken, before its bytes are read), as a file on a
+// stick pulled out or written by a second window is: a failed read or
+// damage, named, never a fault of the program.
+TEST(SavedScanFileCheck, AFileCutOrRewrittenWhileItIsReadIsReportedNotAFault)
+{
+    QTemporaryDir dir;
+    const QByteArray good = scanOfFortyEntries();
+    QByteArray scrambled = good;
+    for (qsizetype i = static_cast<qsizetype>(kBodyOffset) + 200; i < scrambled.size(); ++i)
+        scrambled[i] = '\xFF';
+    const struct Case {
+        const char* what;
+        int call;           // 1: the read of the leading blocks, 2: the whole file's
+        qint64 cutTo;       // -1: rewritten in place
+        QByteArray rewrite;
+        SavedScanProblem problem;
+    } cases[] = {
+        {"cut inside its entries as it is read whole", 2, good.size() - 7, {}, SavedScanProblem::CannotRead},
+        {"cut after its header as it is read whole", 2, static_cast<qint64>(kBodyOffset) + 300, {},
+         SavedScanProblem::CannotRead},
+        {"cut to nothing as it is read whole", 2, 0, {}, SavedScanProblem::CannotRead},
+        {"cut as its leading blocks are read", 1, 100, {}, SavedScanProblem::CannotRead},
+        {"its entries overwritten as it is read whole", 2, -1, scrambled, SavedScanProblem::Damaged},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, QStringLiteral("cut%1.qsi").arg(n++), good);
+        SavedScanFileCheck check;
+        {
+            cutwhileread::Scope cut({path, c.call, c.cutTo, c.rewrite});
+            check = checkSavedScanFile(path);
+            EXPECT_TRUE(cut.acted());
+        }
+        EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(c.problem));
+        if (c.problem == SavedScanProblem::CannotRead) {
+            EXPECT_FALSE(check.detail.isEmpty()) << "the reason is named";
+        }
+        // The probe of a resume reads it the same way.
+        cutwhileread::Scope again({path, 1, 0, {}});
+        EXPECT_FALSE(probeSavedScanSource(path, nullptr, QStringLiteral("Untitled Disk")).readable);
     }
 }
 

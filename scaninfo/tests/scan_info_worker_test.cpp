@@ -11,6 +11,7 @@
 #include "engines/registry/engine_table.h"
 #include "found/found_entry_store.h"
 #include "found/tests/store_test_support.h"
+#include "scaninfo/tests/cut_while_read.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -529,14 +531,23 @@ TEST_F(ScanInfoWorkerTest, DamagedOrMissingFilesAndLostSourcesLeaveAnEmptyResult
     const QString lost = dir.filePath(QStringLiteral("lost.DAT"));
     ASSERT_TRUE(testutil::writeFile(lost, encodeScanInfo(file).bytes));
 
-    struct Case { const char* what; QString path; bool restores; QString status; };
+    // A sound file cut while the load reads it (after its size was taken):
+    // a file on a stick pulled out, or written by a second window.
+    const QString cut = dir.filePath(QStringLiteral("cut.DAT"));
+    ASSERT_TRUE(testutil::writeFile(cut, encodeScanInfo(file).bytes));
+
+    struct Case { const char* what; QString path; bool restores; QString status; qint64 cutTo = -1; };
     const Case cases[] = {
         {"missing", dir.filePath(QStringLiteral("none.DAT")), true, QStringLiteral("Error in Scan File")},
         {"damaged", damaged, true, QStringLiteral("Error in Scan File")},
         {"source not found", lost, false, QStringLiteral("connect the disk")},
+        {"cut as it is read", cut, true, QStringLiteral("Error in Scan File"), static_cast<qint64>(kBodyOffset) + 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::optional<cutwhileread::Scope> cutting;
+        if (c.cutTo >= 0)
+            cutting.emplace(cutwhileread::Plan{c.path, 1, c.cutTo, {}});
         resetCounters();
         auto fresh = std::make_shared<FoundEntryStore>(GlobalAppInstance());
         auto loader = makeWorker(fresh);
@@ -551,6 +562,7 @@ TEST_F(ScanInfoWorkerTest, DamagedOrMissingFilesAndLostSourcesLeaveAnEmptyResult
         EXPECT_EQ(fresh->size(), 0u);
         EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 0u);
         EXPECT_EQ(rec.rootShown, std::vector<bool> {true});
+        EXPECT_TRUE(!cutting || cutting->acted());
     }
 }
 

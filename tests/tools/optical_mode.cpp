@@ -87,21 +87,13 @@ int opticalMode(const QStringList& args, std::FILE* out)
     scanner.setSink(&sink);
     scanner.SelectCurrentDrive(0);
     // The progress figures as the scan mode prints them.
-    ulong progressMax = 0;
-    if (progress) {
-        QObject::connect(&scanner, &ScanEngine::ResetProgress, [&progressMax] {
-            progressMax = 0;
-            std::fputs("progress\treset\n", stderr);
-        });
-        QObject::connect(&scanner, &ScanEngine::SetMaxProgressValue, [&progressMax](ulong max) { progressMax = max; });
-        QObject::connect(&scanner, &ScanEngine::SetProgressValue, [&progressMax, &sink](ulong value) {
-            std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax, sink.items.size());
-        });
-    }
+    if (progress)
+        printProgress(scanner, [&sink] { return sink.items.size(); });
     UnreadableRanges unreadable;
     {
         const UnreadableRangeScope scope(&unreadable);
         scanner.SearchCriticalInformation();
+        scanner.EndPhaseFigure();
     }
 
     const std::vector<QString> paths = sink.paths();

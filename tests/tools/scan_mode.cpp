@@ -154,6 +154,31 @@ void printUnreadableRanges(const UnreadableRanges& ranges, std::FILE* out)
         std::fprintf(out, "unreadable-omitted\t%llu\n", static_cast<unsigned long long>(ranges.omittedRanges()));
 }
 
+
+void printProgress(ScanEngine& engine, std::function<std::size_t()> entries)
+{
+    // A reset leaves no maximum in force, as the results window's graph
+    // shows it (0 of 0) until the next one.
+    auto progressMax = std::make_shared<std::atomic<ulong>>(0);
+    QObject::connect(&engine, &ScanEngine::ResetProgress, [progressMax] {
+        *progressMax = 0;
+        std::fputs("progress\treset\n", stderr);
+    });
+    QObject::connect(&engine, &ScanEngine::SetMaxProgressValue, [progressMax](ulong max) { *progressMax = max; });
+    QObject::connect(&engine, &ScanEngine::SetProgressValue, [progressMax, entries](ulong value) {
+        std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax->load(), entries());
+    });
+    // The figure the results window shows: one a phase, from a reset that
+    // names the phase on.
+    QObject::connect(&engine, &ScanEngine::PhaseFigureReset, [] {
+        std::fprintf(stderr, "figure\treset\t%s\n", GlobalAppInstance().scan.PhaseText.toUtf8().constData());
+    });
+    QObject::connect(&engine, &ScanEngine::PhaseFigureMaximum,
+                     [](ulong max) { std::fprintf(stderr, "figure\tmax\t%lu\n", max); });
+    QObject::connect(&engine, &ScanEngine::PhaseFigureValue,
+                     [entries](ulong value) { std::fprintf(stderr, "figure\t%lu\t%zu\n", value, entries()); });
+}
+
 int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prepared)
 {
     bool deep = false;
@@ -356,21 +381,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         QObject::connect(engine.get(), &ScanEngine::ResetProgress,
                          [print] { print(GlobalAppInstance().scan.PhaseText); });
     }
-    // Emitted on the worker thread and printed there, each with the
-    // maximum in force and the entries listed by then.
-    std::atomic<ulong> progressMax{0};
-    if (progress) {
-        // A reset leaves no maximum in force, as the results window's graph
-        // shows it (0 of 0) until the next one.
-        QObject::connect(engine.get(), &ScanEngine::ResetProgress, [&progressMax] {
-            progressMax = 0;
-            std::fputs("progress\treset\n", stderr);
-        });
-        QObject::connect(engine.get(), &ScanEngine::SetMaxProgressValue, [&progressMax](ulong max) { progressMax = max; });
-        QObject::connect(engine.get(), &ScanEngine::SetProgressValue, [&progressMax, &sink](ulong value) {
-            std::fprintf(stderr, "progress\t%lu\t%lu\t%zu\n", value, progressMax.load(), sink.entries.size());
-        });
-    }
+    // Emitted on the worker thread and printed there.
+    if (progress)
+        printProgress(*engine, [&sink] { return sink.entries.size(); });
     // The scan runs on a worker thread, as in the program, while this
     // thread's event loop takes the termination signals.
     app.scan.StopRequested = 0;
@@ -393,6 +406,8 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             engine->AttachSource(false);
             engine->QuickScan();
         }
+        // As the program's scan worker ends a scan.
+        engine->EndPhaseFigure();
     }));
     QObject::connect(worker.get(), &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -2,12 +2,16 @@
 // found entry, optional extraction through the engine.
 #pragma once
 
+#include <functional>
+
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
 
 struct VolumeRecord;
 class UnreadableRanges;
+
+class ScanEngine;
 
 namespace scanprobe {
 
@@ -35,5 +39,11 @@ bool parseSectorRange(const QString& text, std::uint64_t* first, std::uint64_t* 
 // its sectors and its reason (io, beyond-end, truncated, not-open); then
 // "unreadable-omitted" and the count of ranges not kept, when there were.
 void printUnreadableRanges(const UnreadableRanges& ranges, std::FILE* out);
+
+// Prints to stderr the progress figures `engine` shows as it shows them:
+// its passes' own ("progress" lines, each with the maximum in force and the
+// entries listed by then) and the phase figure the results window shows
+// ("figure" lines). `entries` counts what was listed.
+void printProgress(ScanEngine& engine, std::function<std::size_t()> entries);
 
 } // namespace scanprobe

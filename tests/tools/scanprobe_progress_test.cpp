@@ -29,8 +29,17 @@ struct Shown {
     qulonglong entries = 0;
 };
 
+// One phase of the figure the results window shows: its text and the
+// values shown in it, each with the entries listed by then.
+struct Phase {
+    QString text;
+    std::vector<std::pair<qulonglong, qulonglong>> values;
+    std::vector<qulonglong> maxima;
+};
+
 struct Probed {
     std::vector<Shown> shown;
+    std::vector<Phase> phases;
     qulonglong listed = 0;
 };
 
@@ -46,6 +55,18 @@ Probed probe(const QStringList& args)
             p.shown.push_back({true});
         else if (f.value(0) == QLatin1String("progress") && f.size() == 4)
             p.shown.push_back({false, f[1].toULongLong(), f[2].toULongLong(), f[3].toULongLong()});
+        else if (f.value(0) == QLatin1String("figure") && f.size() == 3 && f[1] == QLatin1String("reset"))
+            p.phases.push_back({f[2], {}, {}});
+        else if (f.value(0) == QLatin1String("figure") && f.size() == 3) {
+            // A figure before any reset goes on under the text the window
+            // showed as the scan began.
+            if (p.phases.empty())
+                p.phases.push_back({});
+            if (f[1] == QLatin1String("max"))
+                p.phases.back().maxima.push_back(f[2].toULongLong());
+            else
+                p.phases.back().values.emplace_back(f[1].toULongLong(), f[2].toULongLong());
+        }
         else if (f.size() >= 5 && (f[0] == QLatin1String("F") || f[0] == QLatin1String("D")))
             ++p.listed;
     }
@@ -199,12 +220,57 @@ std::vector<std::vector<Shown>> passesOf(const std::vector<Shown>& shown)
     return passes;
 }
 
+// The figure of the results window: one a phase, from a reset that names
+// the phase, against one maximum; inside a phase it never goes back, and
+// reads as the whole only once the phase lists nothing more; a phase is
+// never followed by one of the same text (the figure would start again
+// inside what reads as one phase); every phase shows a figure and, the scan
+// run to its end, ends at its whole. `phases`, when given, are the phase
+// texts in order.
+void checkPhaseFigures(const Probed& p, const QStringList& phases = {})
+{
+    ASSERT_FALSE(p.phases.empty());
+    constexpr qulonglong kScale = 1000000;
+    QStringList texts;
+    for (std::size_t k = 0; k < p.phases.size(); ++k) {
+        const Phase& phase = p.phases[k];
+        texts << phase.text;
+        SCOPED_TRACE(testing::Message() << "phase " << k << ": " << phase.text.toStdString());
+        if (k > 0) {
+            EXPECT_NE(phase.text, p.phases[k - 1].text) << "the figure starts again inside a phase";
+        }
+        EXPECT_FALSE(phase.values.empty()) << "a phase that shows no figure";
+        for (const qulonglong m : phase.maxima)
+            EXPECT_EQ(m, kScale);
+        qulonglong back = 0;
+        qulonglong listedAtWhole = 0;
+        for (std::size_t i = 0; i < phase.values.size(); ++i) {
+            EXPECT_LE(phase.values[i].first, kScale);
+            if (i == 0)
+                continue;
+            const auto& before = phase.values[i - 1];
+            back += phase.values[i].first < before.first;
+            if (before.first == kScale)
+                listedAtWhole += phase.values[i].second - before.second;
+        }
+        EXPECT_EQ(back, 0u) << "the figure went back";
+        EXPECT_EQ(listedAtWhole, 0u) << "entries listed with the whole shown";
+        if (!phase.values.empty()) {
+            EXPECT_EQ(phase.values.back().first, kScale) << "the phase ended short of its whole";
+        }
+    }
+    if (!phases.isEmpty()) {
+        EXPECT_EQ(texts, phases);
+    }
+}
+
 } // namespace
 
 TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdeltree");
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("mke2fs");
@@ -225,6 +291,11 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         qulonglong listed;      // the entries the scan lists; 0: any
         bool halfWay = false;   // the figure is about half way when half the entries are listed
         bool passesEnd = false; // every pass ends at its maximum (the scan runs to its end)
+        QStringList phases = {}; // the phases the results window shows, in order (empty: not compared)
+        // The passes' own figures are checked to hold below their maximum
+        // only while few entries are listed (off where a pass of the engine
+        // is known to hold there: the FAT walk over deleted folders).
+        bool passCapChecked = true;
     };
     const auto image = [](const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("volume.img")); };
     const auto fat = [&](const char* bits, const char* spc, const char* kib, int folders, int perFolder, bool deep = false) {
@@ -232,6 +303,22 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
             if (!makeFat(dir, image(dir), bits, spc, kib, folders, perFolder))
                 return QStringList{};
             return deep ? QStringList{QStringLiteral("--deep"), image(dir)} : QStringList{image(dir)};
+        };
+    };
+    // A FAT32 volume of `folders` folders whose odd folders were deleted
+    // (mdeltree), deep-scanned: the walk, the cluster search and the
+    // listing of what it met share their phase, as the late passes share
+    // the last.
+    const auto fatThinned = [&](int folders, int perFolder) {
+        return [=](const QTemporaryDir& dir) {
+            if (!makeFat(dir, image(dir), "32", "1", "40960", folders, perFolder))
+                return QStringList{};
+            QStringList gone{QStringLiteral("-i"), image(dir)};
+            for (int d = 1; d < folders; d += 2)
+                gone << QStringLiteral("::/DIR%1").arg(d);
+            if (testutil::run(QStringLiteral("mdeltree"), gone) != 0)
+                return QStringList{};
+            return QStringList{QStringLiteral("--deep"), image(dir)};
         };
     };
     const auto found = [&](int folders, int perFolder, FatDamage damage, bool deep = false) {
@@ -291,6 +378,8 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         {"FAT16 quick scan", fat("16", "4", "32768", 10, 40), 10 * 41, true, true},
         {"FAT12 quick scan", fat("12", "2", "4096", 4, 30), 4 * 31, true, true},
         {"FAT32 deep scan", fat("32", "1", "40960", 20, 20, true), 20 * 21},
+        {"FAT32 deep scan of a volume whose odd folders were deleted", fatThinned(12, 15), 0, false, false,
+         {"Phase 1 of 7", "Phase 5 of 7", "Phase 6 of 7", "Phase 7 of 7"}, false},
         {"scan of a FAT32 volume the deep search found", found(6, 20, FatDamage::BootSector), 6 * 21},
         // The root ends after its second cluster: the folders the search
         // recorded lead to the rest, and the found volume's pass lists them.
@@ -301,7 +390,8 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         {"NTFS quick scan", ntfs(false), 0},
         {"NTFS deep scan", ntfs(true), 0},
         {"exFAT quick scan", exfatScan(false), 0},
-        {"exFAT deep scan", exfatScan(true), 0},
+        {"exFAT deep scan", exfatScan(true), 0, false, false,
+         {"Phase 1 of 6", "Phase 2 of 6", "Phase 3 of 6", "Phase 4 of 6", "Phase 5 of 6", "Phase 6 of 6"}},
         {"ext quick scan", ext(false), 12 * 31 + 1},
         {"ext deep scan", ext(true), 12 * 31 + 1},
         {"HFS quick scan", hfs(false), 0},
@@ -320,6 +410,7 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
         ASSERT_FALSE(args.isEmpty());
         const Probed p = probe(args);
         ASSERT_GT(p.listed, 0u);
+        checkPhaseFigures(p, c.phases);
         if (c.listed != 0) {
             ASSERT_EQ(p.listed, c.listed);
         }
@@ -351,7 +442,7 @@ TEST(ScanprobeProgress, TheFigureFollowsTheListingAndEndsAtItsMaximum)
             // record listed with its entries, may reach its last step with
             // most of them to come.)
             const qulonglong listedInPass = pass.back().entries - pass.front().entries;
-            if (listedInPass >= 20 && pass.back().max >= 20) {
+            if (c.passCapChecked && listedInPass >= 20 && pass.back().max >= 20) {
                 EXPECT_LE(atCap * 4, listedInPass) << atCap << " of " << listedInPass << " entries listed at the cap";
             }
             if (c.passesEnd) {

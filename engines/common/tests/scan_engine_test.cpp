@@ -103,6 +103,9 @@ public:
     void stepUnit() { StepListedUnit(); }
     void stepWalked() { StepWalkedWork(); }
     void rootFirst(ulong estimate) { ReportRootIfFirst(estimate); }
+    void part(int k, int n) { BeginPhasePart(k, n); }
+    void share(int from, int to) { BeginPhaseShare(from, to); }
+    void phaseOf(int index, int count) { BeginPhase(index, count, 1); }
 
     void criticalPhase()
     {
@@ -229,7 +232,9 @@ TEST_F(ScanEngineTest, RelayCoalescesPerEntrySignalsAndKeepsFinalValues)
     EXPECT_LE(progress.count(), 2);
     EXPECT_LE(info.count(), 2);
     EXPECT_LE(status.count(), 2);
-    EXPECT_EQ(progress.last().at(0).toULongLong(), 100001u);
+    // The display's figure: the scan's one pass, shown whole.
+    EXPECT_EQ(max.last().at(0).toULongLong(), PhaseFigure::kScale);
+    EXPECT_EQ(progress.last().at(0).toULongLong(), PhaseFigure::kScale);
     EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("100001 Entries Found"));
 }
 
@@ -431,4 +436,80 @@ TEST_F(ScanEngineTest, EachPassShowsItsOwnMaximumAndMovesWithWhatItCounts)
     engine.rootFirst(1000);
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(sink.roots, 2);
+}
+
+// The figure the display shows: one a phase, from 0 to its scale, never
+// back inside the phase. Named parts share the phase's range (passes after
+// a part that name none take what is left of it); a pass's new maximum
+// inside the pass holds the figure until it catches up; a phase begun again
+// under the text it shows goes on; a phase left for another, or the scan's
+// last one at its end, shows its whole, unless stopped.
+TEST_F(ScanEngineTest, PassesInsideAPhaseShareItsFigure)
+{
+    constexpr ulong kWhole = PhaseFigure::kScale;
+    std::vector<std::string> shown;
+    QObject::connect(&engine, &ScanEngine::PhaseFigureReset,
+                     [&] { shown.push_back("reset " + GlobalAppInstance().scan.PhaseText.toStdString()); });
+    QObject::connect(&engine, &ScanEngine::PhaseFigureMaximum, [&](ulong m) { shown.push_back("max " + std::to_string(m)); });
+    QObject::connect(&engine, &ScanEngine::PhaseFigureValue, [&](ulong v) { shown.push_back(std::to_string(v)); });
+    const auto take = [&] { return std::exchange(shown, {}); };
+    using Shown = std::vector<std::string>;
+    engine.RestartPhaseFigure();
+
+    // Two named parts: a pass of 10 clusters, then a listing of 4 folders.
+    engine.phaseOf(1, 2);
+    engine.part(0, 2);
+    engine.workPass(10);
+    Q_EMIT engine.SetProgressValue(5);
+    engine.endWorkPass();
+    EXPECT_EQ(take(), (Shown{"reset Phase 1 of 2", "max 1000000", "250000", "500000"}));
+    engine.part(1, 2);
+    engine.listing(4, true);
+    engine.reportOne(50);
+    engine.stepUnit();
+    engine.stepUnit();
+    engine.endListing();
+    EXPECT_EQ(take(), (Shown{"625000", "750000", "875000", "1000000"})) << "no reset, no new maximum";
+
+    // A pass after a named share that names none takes what is left of it;
+    // a smaller maximum inside a pass holds the figure.
+    engine.phaseOf(2, 2);
+    engine.share(0, 40);
+    engine.workPass(100);
+    Q_EMIT engine.SetProgressValue(50);
+    EXPECT_EQ(take(), (Shown{"reset Phase 2 of 2", "max 1000000", "200000"}));
+    engine.workPass(10);
+    Q_EMIT engine.SetProgressValue(5);
+    EXPECT_EQ(take(), (Shown{"300000"})) << "half of what was left of the share";
+    Q_EMIT engine.SetMaxProgressValue(1000);
+    Q_EMIT engine.SetProgressValue(6);
+    Q_EMIT engine.SetProgressValue(900);
+    EXPECT_EQ(take(), (Shown{"300000", "380000"}));
+
+    // Begun again under its text: the phase goes on.
+    engine.phaseOf(2, 2);
+    engine.workPass(4);
+    Q_EMIT engine.SetProgressValue(2);
+    EXPECT_EQ(take(), (Shown{"690000"}));
+
+    // Left for another phase, short of its whole: shown whole first; a
+    // phase left after a stop is not.
+    engine.phaseOf(1, 3);
+    EXPECT_EQ(take(), (Shown{"1000000", "reset Phase 1 of 3"}));
+    engine.workPass(8);
+    Q_EMIT engine.SetProgressValue(2);
+    GlobalAppInstance().scan.StopRequested = 1;
+    engine.phaseOf(2, 3);
+    engine.EndPhaseFigure();
+    EXPECT_EQ(take(), (Shown{"max 1000000", "250000", "reset Phase 2 of 3"}));
+    GlobalAppInstance().scan.StopRequested = 0;
+
+    // A part with nothing to count: the scan's end shows the phase whole.
+    engine.part(0, 2);
+    engine.workPass(3);
+    engine.endWorkPass();
+    engine.part(1, 2);
+    engine.EndPhaseFigure();
+    EXPECT_EQ(take(), (Shown{"max 1000000", "500000", "1000000"}));
+    EXPECT_EQ(kWhole, 1000000u);
 }
