@@ -73,9 +73,14 @@ std::int64_t signExtend(std::uint64_t v, std::uint32_t width)
     return static_cast<std::int64_t>((v ^ sign) - sign);
 }
 
+// A FAT copy's first sector as the search over sectors of no known volume
+// takes it. The media byte FF is left out: a FAT16 or FAT32 sector that
+// starts with end-of-chain entries reads FF FF FF too, and every file's last
+// entry puts one at some sector's start, so the search would take the middle
+// of a FAT for its start. Only diskettes of long ago carry FF.
 bool isFatStart(const std::uint8_t* s)
 {
-    return StartsWithFatMedia(s);
+    return s[0] != 0xFF && StartsWithFatMedia(s);
 }
 
 // One run-list header: length and offset widths, both 1..4 as the search

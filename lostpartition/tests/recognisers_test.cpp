@@ -2,6 +2,7 @@
 // memory: the rules that images made by the tools do not reach (volumes past
 // 2 TiB, crafted sizes, nodes of other disks).
 #include "lostpartition/volume_recognisers.h"
+#include "lostpartition/deep_recognisers.h"
 
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -212,6 +213,34 @@ TEST(FatRecogniser, SizesAndRejections)
         EXPECT_GE(skip, 1u);
         EXPECT_LE(skip, c.count);
         EXPECT_LE(at + skip, src.size);
+    }
+}
+
+// The search over sectors takes a FAT copy's start by its media byte and
+// FF FF, but not FF FF FF: FAT16 and FAT32 sectors that start with an
+// end-of-chain entry read so, and taking them put a volume in the middle of
+// its own FAT.
+TEST(FatCopyStart, MediaBytesButNotAnEndOfChainEntry)
+{
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> head;
+        bool start;
+    } cases[] = {
+        {"FAT32, media F8", {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F}, true},
+        {"FAT16, media F0", {0xF0, 0xFF, 0xFF, 0xFF}, true},
+        {"FAT12 diskette, media F9", {0xF9, 0xFF, 0xFF}, true},
+        {"FAT12 diskette, media FD", {0xFD, 0xFF, 0xFF}, true},
+        {"FAT32 sector starting with end-of-chain entries", {0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F}, false},
+        {"FAT16 sector starting with end-of-chain entries", {0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x00}, false},
+        {"no media byte", {0xE5, 0xFF, 0xFF}, false},
+        {"media byte without FF FF", {0xF8, 0xFF, 0x00}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> sector(512, 0);
+        std::copy(c.head.begin(), c.head.end(), sector.begin());
+        EXPECT_EQ(lostpartition::IsFatCopyStart(sector.data()), c.start);
     }
 }
 
