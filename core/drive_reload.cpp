@@ -4,11 +4,29 @@
 #include "core/mac_volumes.h"
 #include "core/optical_drives.h"
 #include "platform/block_device.h"
+#include "platform/device_calls.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
+
+namespace {
+
+std::atomic<long long> g_deviceBoundMs{0};
+
+} // namespace
+
+void setDriveListDeviceBound(std::chrono::milliseconds bound)
+{
+    g_deviceBoundMs.store(bound.count());
+}
+
+std::chrono::milliseconds driveListDeviceBound()
+{
+    return std::chrono::milliseconds(g_deviceBoundMs.load());
+}
 
 DriveReloadHooks& driveReloadHooks()
 {
@@ -28,6 +46,7 @@ DriveListBuild BuildReloadedDriveList()
 {
     static std::mutex buildMutex;
     const std::lock_guard<std::mutex> lock(buildMutex);
+    const platform::DeviceCallScope bounded(driveListDeviceBound());
 
     GlobalApp& app = GlobalAppInstance();
     app.raid.RaidSourceActive.store(0, std::memory_order_release);
