@@ -8,7 +8,8 @@
 //   QDR_TEST_TRACE=1           start-up milestones go to standard error
 //   QDR_TEST_DISMISS_MESSAGES=1  the second-start message closes itself
 //                              after a moment (its text goes to standard error)
-//   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown
+//   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown and
+//                              the start-up device list is in
 //   QDR_TEST_FAST_SPLASH=1     the splash ticks every 5 ms and loads at once
 //
 // Command line: only the options of a restart with administrator rights
@@ -83,7 +84,13 @@ void applyTestSettings()
         hooks.afterShow = [quitAfter, next = hooks.afterShow](QWidget* window) {
             if (next)
                 next(window);
-            QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit);
+            // Counted from when both the window and the device list are in.
+            const auto quitLater = [quitAfter] { QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit); };
+            if (WaitClassInstance && !WaitClassInstance->devicesLoaded())
+                QObject::connect(WaitClassInstance, &QWaitClass::DevicesLoaded, qApp, quitLater,
+                                 Qt::SingleShotConnection);
+            else
+                quitLater();
         };
     }
 }
