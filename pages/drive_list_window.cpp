@@ -31,6 +31,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -1361,6 +1362,14 @@ void DriveListWindow::OnDriveRefreshingStart() {}
 
 void DriveListWindow::OnDriveRefreshingEnd()
 {
+    // A press on a tile is answered by its release: the tiles are not
+    // replaced between the two, or the click would be lost. Their nodes
+    // stay valid meanwhile (a click finds its volume in the new list).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && isVisible() &&
+        ConnectedDriveList->underMouse()) {
+        QTimer::singleShot(50, this, &DriveListWindow::OnDriveRefreshingEnd);
+        return;
+    }
     GlobalApp& app = GlobalAppInstance();
     const std::vector<CustomDriveButton*> buttons = driveButtons();
     const bool driveChosen = std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
