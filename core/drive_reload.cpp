@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,18 @@ DriveListBuild BuildReloadedDriveList()
     GlobalApp& app = GlobalAppInstance();
     app.raid.RaidSourceActive.store(0, std::memory_order_release);
     app.drives.ImageSourceActive.store(0, std::memory_order_release);
+
+    // The disks stay open for the whole listing: the kernel keeps the pages
+    // read from a block device only while it is open, and the probes, the
+    // builder and the Mac walk read the same sectors of each disk.
+    std::vector<platform::BlockSourcePtr> held;
+    for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
+        auto source = std::make_shared<platform::BlockSourcePtr>();
+        if (platform::callDeviceInScope(disk.devicePath, [source, number = disk.number] {
+                *source = platform::blockDevices().openPhysicalDisk(number);
+            }))
+            held.push_back(*source);
+    }
 
     const DriveReloadHooks& hooks = driveReloadHooks();
     DriveListBuild build = hooks.build ? hooks.build() : DriveListBuild{};

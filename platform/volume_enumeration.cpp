@@ -131,6 +131,9 @@ void warmProbedRange(int fd, std::uint64_t offset, std::uint64_t size)
         }
         size = size > offset ? size - offset : 0;
     }
+    // No read-ahead on this descriptor: the two reads below are all that
+    // goes to the device at once, not megabytes of the kernel's guess.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     constexpr std::uint64_t kWarm = std::uint64_t{1} << 20;
     std::vector<char> buffer(static_cast<std::size_t>(std::min(size, kWarm)));
     if (buffer.empty())
