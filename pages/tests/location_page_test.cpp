@@ -817,6 +817,33 @@ TEST_F(LocationPageTest, ASlowDiskHoldsNeitherTheListNorTheOtherDrives)
     QWaitClass::options() = savedOptions;
 }
 
+// Quitting waits on no device: with a disk that never answers and no bound
+// on the listing's requests, a reload and a free-space measurement wait on
+// it; the program's end ends both waits, and the page (whose end joins its
+// threads) goes at once.
+TEST_F(LocationPageTest, QuittingWaitsOnNoHeldRead)
+{
+    reloadDriveList();
+    test_support::installFailingSource();
+    const std::chrono::milliseconds savedBound = driveListDeviceBound();
+    setDriveListDeviceBound(std::chrono::hours(1));
+    {
+        DriveListWindow page;
+        page.show();
+        ASSERT_EQ(page.driveButtons().size(), 3u);
+        test_support::holdReads(stickDisk);
+        page.measureFreeSpace();
+        page.OnDriveRefresh();
+        ASSERT_TRUE(testutil::spinUntil([] { return test_support::heldReadsWaiting() >= 1; }, 60000));
+        EXPECT_TRUE(page.DriveReloadWorker.isRunning() || page.measuringFreeSpace());
+        platform::endDeviceWaits();
+    }
+    platform::resetDeviceWaits();
+    test_support::releaseHeldReads();
+    ASSERT_TRUE(testutil::spinUntil([] { return platform::detachedThreadsRunning() == 0; }, 60000));
+    setDriveListDeviceBound(savedBound);
+}
+
 // A device event while the page is in view rebuilds the drive list where
 // it stands: the list keeps its scroll position and every tile its place, a
 // drive that went leaves its place empty (a click there chooses nothing),
