@@ -143,14 +143,43 @@ void warmProbedRange(int fd, std::uint64_t offset, std::uint64_t size)
         (void)!::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset + size - buffer.size()));
 }
 
+// A descriptor that keeps a probed device open: the kernel drops the pages
+// read from a block device once nobody holds it open.
+struct HeldOpen {
+    explicit HeldOpen(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+    }
+    ~HeldOpen()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+// Probed paths whose probe did not answer, held open until a probe of them
+// answers: what the late probe read stays cached for the probe after it.
+std::mutex g_heldMutex;
+QHash<QString, std::shared_ptr<HeldOpen>> g_heldUntilAnswered;
+
 // A probe as a device call of `device` (the disk it lies on); nothing when
 // the device did not answer within the caller's bound.
 std::optional<FileSystemProbe> probeAsCallOf(const QString& device, const QString& path, std::uint64_t offset = 0,
                                              std::uint64_t size = 0)
 {
     auto result = std::make_shared<FileSystemProbe>();
-    if (!callDeviceInScope(device, [result, path, offset, size] { *result = probeFileSystem(path, offset, size); }))
+    auto held = std::make_shared<HeldOpen>(path);
+    const bool answered = callDeviceInScope(device, [result, path, offset, size, held] {
+        *result = probeFileSystem(path, offset, size);
+    });
+    std::lock_guard lock(g_heldMutex);
+    if (!answered) {
+        if (!deviceStuck(device) || !g_heldUntilAnswered.contains(path))
+            g_heldUntilAnswered.insert(path, held);
         return std::nullopt;
+    }
+    g_heldUntilAnswered.remove(path);
     return *result;
 }
 
