@@ -739,6 +739,7 @@ TEST_F(LocationPageTest, ASlowDiskHoldsNeitherTheListNorTheOtherDrives)
         << out.constData();
     images->setPhysicalDisk(2, slowDisk, platform::MediaType::Removable);
     test_support::installFailingSource();
+    platform::resetDeviceWaits();   // an earlier test may have ended the program's waits
     const std::chrono::milliseconds savedBound = driveListDeviceBound();
     setDriveListDeviceBound(std::chrono::milliseconds(300));
 
@@ -825,6 +826,7 @@ TEST_F(LocationPageTest, QuittingWaitsOnNoHeldRead)
 {
     reloadDriveList();
     test_support::installFailingSource();
+    platform::resetDeviceWaits();
     const std::chrono::milliseconds savedBound = driveListDeviceBound();
     setDriveListDeviceBound(std::chrono::hours(1));
     {
