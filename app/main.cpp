@@ -8,11 +8,13 @@
 //   QDR_TEST_TRACE=1           start-up milestones go to standard error
 //   QDR_TEST_DISMISS_MESSAGES=1  the second-start message closes itself
 //                              after a moment (its text goes to standard error)
-//   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown
+//   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown and
+//                              the start-up device list is in
 //   QDR_TEST_FAST_SPLASH=1     the splash ticks every 5 ms and loads at once
 //
 // Command line: only the options of a restart with administrator rights
 // (platform/elevation.h), which the location page gives to pkexec.
+#include "core/drive_reload.h"
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "core/single_instance.h"
@@ -21,6 +23,7 @@
 #include "pages/home_page_hook.h"
 #include "pages/optical_drives.h"
 #include "platform/block_device_providers.h"
+#include "platform/device_calls.h"
 #include "platform/device_watcher.h"
 #include "platform/elevation.h"
 #include "platform/process_launcher.h"
@@ -32,6 +35,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -80,7 +84,13 @@ void applyTestSettings()
         hooks.afterShow = [quitAfter, next = hooks.afterShow](QWidget* window) {
             if (next)
                 next(window);
-            QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit);
+            // Counted from when both the window and the device list are in.
+            const auto quitLater = [quitAfter] { QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit); };
+            if (WaitClassInstance && !WaitClassInstance->devicesLoaded())
+                QObject::connect(WaitClassInstance, &QWaitClass::DevicesLoaded, qApp, quitLater,
+                                 Qt::SingleShotConnection);
+            else
+                quitLater();
         };
     }
 }
@@ -110,9 +120,11 @@ void showAlreadyRunning()
     box.exec();
 }
 
-} // namespace
+// How long a listing of the devices waits for one request of a device before
+// it shows the device as not answering and goes on with the others.
+constexpr std::chrono::milliseconds kDeviceAnswerBound{1000};
 
-int main(int argc, char** argv)
+int runProgram(int argc, char** argv)
 {
     // An elevated restart brings the session's display with it: into the
     // environment before the application object connects to it.
@@ -174,19 +186,41 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
 
+    // Quitting waits on no device: from here every wait on a device request
+    // ends at once (connected before any page connects its own end).
+    QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [] { platform::endDeviceWaits(); });
+    setDriveListDeviceBound(kDeviceAnswerBound);
+
     // The splash lives for the whole run: hidden after start-up, it turns
     // device changes into refresh signals for the visible pages.
     auto* splash = new QWaitClass(nullptr);
     platform::DeviceWatcher watcher(std::make_unique<platform::UdevDeviceEventSource>());
     QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash, &QWaitClass::OnDeviceChange);
+    // A device listed as not answering that answers at last is listed again.
+    platform::setLateAnswerListener([&watcher](const QString&) {
+        QMetaObject::invokeMethod(&watcher, [&watcher] { watcher.deviceAnswered(); }, Qt::QueuedConnection);
+    });
     splash->show();
     if (QWaitClass::options().trace)
         QWaitClass::options().trace(QStringLiteral("splash shown"));
 
     const int rc = qapp.exec();
+    platform::endDeviceWaits();
+    platform::setLateAnswerListener({});
     // The home page, unless its own close handling released it already;
-    // then the splash, which waits for a device load that may still run.
+    // then the splash, whose device load ends at once now.
     delete splash->createdMainWindow();
     delete splash;
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rc = runProgram(argc, argv);
+    // A request still in the kernel (a failing disk's retries) holds no exit:
+    // the process ends here rather than tear down what its thread may use.
+    platform::exitNowIfDetachedWorkRuns(rc);
     return rc;
 }

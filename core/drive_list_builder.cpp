@@ -10,6 +10,7 @@
 #include "core/size_text.h"
 #include "platform/block_device.h"
 #include "platform/block_device_providers.h"
+#include "platform/device_calls.h"
 #include "platform/disk_identity_fallback.h"
 #include "platform/volume_enumeration.h"
 
@@ -618,9 +619,15 @@ private:
                 r.totalSectors = d.sizeBytes / 512;
             r.sizeText = FormatSizeText(r.totalSectors);
             if (kind == kFixedDisk) {
-                // Stays zero-filled when the disk tells nothing about itself.
-                r.identity = DiskIdentityRecord{};
-                GetDiskIdentity(driveNumber, *r.identity);
+                // Stays zero-filled when the disk tells nothing about itself
+                // (or does not answer: the query waits on the disk).
+                auto identity = std::make_shared<DiskIdentityRecord>();
+                if (platform::callDeviceInScope(d.devicePath, [identity, driveNumber] {
+                        GetDiskIdentity(driveNumber, *identity);
+                    }))
+                    r.identity = *identity;
+                else
+                    r.identity = DiskIdentityRecord{};
             }
             r.volumeLetters = volumesOnDisk(d.number);
             r.deviceName = deviceName(d);
@@ -714,7 +721,10 @@ private:
             r.totalBytes = bytesOf(m_firstRemovable->disk->totalSectors) - 1;
 
         r.fsName = m_slots[static_cast<std::size_t>(slot)].fsName.left(31);
-        if (r.fsName.isEmpty())
+        // A device that did not answer is not guessed at: its volume shows
+        // what the system knows of it until a listing reads it.
+        r.notAnswering = v.notAnswering || !m_reader.answering(r.diskId);
+        if (r.fsName.isEmpty() && !r.notAnswering)
             guessFsName(r, v.removable);
         r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
@@ -736,7 +746,7 @@ private:
         bool isKnown = false;
         for (const char* name : known)
             isKnown = isKnown || r.fsName == QLatin1String(name);
-        if (!isKnown) {
+        if (!isKnown && !r.notAnswering) {
             std::array<std::uint8_t, 512> boot{};
             if (readVolume(r, 0, boot.data(), 512) && boot[510] == 0x55 && boot[511] == 0xAA &&
                 SectorTextAt(boot.data(), 3, "NTFS")) {
@@ -750,7 +760,7 @@ private:
         // An unmounted volume: the free space its file system records.
         // A $Bitmap beyond 64 MiB (a volume of more than 2 TiB at 4 KiB
         // clusters) is not read: such a volume shows its size only.
-        if (v.mountPoint.isEmpty() && !r.freeSpaceKnown) {
+        if (v.mountPoint.isEmpty() && !r.freeSpaceKnown && !r.notAnswering) {
             const SectorReader read = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
                 return readVolume(r, sector, buffer, bytes);
             };
@@ -758,6 +768,9 @@ private:
             r.freeSpace = recorded.bytes;
             r.freeSpaceKnown = recorded.isFigure();
         }
+        // It stopped answering on the way: what was read may be partial.
+        if (!m_reader.answering(r.diskId))
+            r.notAnswering = true;
 
         DriveListNode& node = m_list->append(kind, m_list->takeNextDriveNumber());
         node.volume = std::move(r);

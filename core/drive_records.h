@@ -181,6 +181,10 @@ struct VolumeRecord {
     // of a volume whose free space is not known. Decoded records leave it
     // unset: only the drive list shows free space.
     bool freeSpaceKnown = false;
+    // Not part of the layout: its device did not answer the listing within
+    // its bound, so what must be read from it (file system, label, free
+    // space) is not known; the next listing reads it again.
+    bool notAnswering = false;
 
     bool operator==(const VolumeRecord&) const = default;
     QByteArray encode() const;

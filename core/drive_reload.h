@@ -7,6 +7,7 @@
 
 #include "core/drive_list_builder.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,9 +30,18 @@ struct DriveReloadHooks {
 // The process's hooks; set once at start-up (tests replace them).
 DriveReloadHooks& driveReloadHooks();
 
+// How long a listing waits for one request of a device (a probe, a read, an
+// identity query) before it lists the device as not answering and goes on
+// without it (platform/device_calls.h); zero, the default, waits as long as
+// the device takes (tools and most tests). The program sets a bound at
+// start-up. Any thread.
+void setDriveListDeviceBound(std::chrono::milliseconds bound);
+std::chrono::milliseconds driveListDeviceBound();
+
 // Any thread: switches the sector entry point back to the real devices
-// (no RAID, no image file) and builds a complete new list. Builds are
-// serialised across threads, since they bind the provider's volume slots.
+// (no RAID, no image file) and builds a complete new list, each device's
+// requests under driveListDeviceBound(). Builds are serialised across
+// threads, since they bind the provider's volume slots.
 DriveListBuild BuildReloadedDriveList();
 
 // GUI thread: installs the new list. Nodes of the old list do not carry over:

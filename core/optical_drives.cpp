@@ -5,6 +5,7 @@
 #include "platform/mmc_device.h"
 #include "platform/emulated_mmc_device.h"
 #include "platform/block_device.h"
+#include "platform/device_calls.h"
 #include "platform/optical_enumeration.h"
 #include "platform/volume_enumeration.h"
 
@@ -131,7 +132,13 @@ std::vector<OpticalDriveSource::Drive> attachedDiscImages()
     for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
         if (disk.accessDenied)
             continue;
-        const platform::FileSystemProbe fs = platform::probeFileSystem(disk.devicePath);
+        // A device call of the disk, as the listing's own probes are: one that
+        // did not answer the listing is not asked again here.
+        auto probe = std::make_shared<platform::FileSystemProbe>();
+        if (!platform::callDeviceInScope(disk.devicePath,
+                                         [probe, path = disk.devicePath] { *probe = platform::probeFileSystem(path); }))
+            continue;
+        const platform::FileSystemProbe& fs = *probe;
         if (fs.type != QLatin1String("iso9660") && fs.type != QLatin1String("udf"))
             continue;
         OpticalDriveSource::Drive drive;

@@ -1,6 +1,7 @@
 // GlobalApp's operations on the signature lists and at exit.
 #include "core/global_app.h"
 
+#include "platform/device_calls.h"
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,10 @@ void EngineSlots::destroyAll()
 
 void GlobalApp::ReleaseOnClose(int keep)
 {
+    // The program ends: no wait on a device request holds what follows (the
+    // pages' threads that wait on devices end at once and are joined).
+    platform::endDeviceWaits();
+
     // Engines first; their destructors stop and wait for their work (the
     // optical engine resets itself and its readers when destroyed).
     pages.engines.destroyAll();

@@ -31,6 +31,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -561,6 +562,14 @@ void DriveListWindow::connectPageSignals()
                 &DriveListWindow::OnDriveRefresh);
         connect(WaitClassInstance, &QWaitClass::DriveRemoved_DriveListWindow_Page, this,
                 &DriveListWindow::OnDriveRefresh);
+        // The start-up list, when it comes in after the page was shown.
+        connect(WaitClassInstance, &QWaitClass::DevicesLoaded, this, [this] {
+            if (isVisible() && !m_reloading) {
+                BuildDriveButtons();
+                GlobalAppInstance().drives.DriveListChanged = 0;
+                measureFreeSpace();
+            }
+        });
     }
 }
 
@@ -750,6 +759,12 @@ void DriveListWindow::showVolumeSize(CustomDriveButton* button, const DriveListN
     if (r.freeSpaceKnown)
         free = node.kind == kVolume ? r.freeSpace : r.freeSpace > UINT64_MAX / 512 ? total : r.freeSpace * 512;
     const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+    if (r.notAnswering) {
+        // Read again when the user chooses it, and whenever it answers.
+        button->SizeLabel->setFullText(tr("Not answering - %1").arg(drivebutton::sizeLine(std::nullopt, total)));
+        button->UsageBarLabel->setUsage(0, removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
+        return;
+    }
     button->SizeLabel->setFullText(drivebutton::sizeLineWithType(free, total, r.fsName));
     button->UsageBarLabel->setUsage(drivebutton::usedPercent(free, total),
                                     removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
@@ -803,13 +818,17 @@ void DriveListWindow::updateDriveNotice()
     const bool noDrive = ConnectedDriveList->count() == 0;
     const bool rightsMissing =
         GlobalAppInstance().drives.UnreadableDiskCount > 0 && !services().runningAsAdministrator();
-    if (rightsMissing)
+    // Until the start-up listing is in, no drive is no news.
+    const bool looking = noDrive && WaitClassInstance && !WaitClassInstance->devicesLoaded();
+    if (looking)
+        DriveNoticeLabel->setText(tr("Looking for drives..."));
+    else if (rightsMissing)
         DriveNoticeLabel->setText(noDrive
                                       ? tr("No drive could be read. Reading disks needs administrator rights.")
                                       : tr("Some drives could not be read. Reading disks needs administrator rights."));
     else if (noDrive)
         DriveNoticeLabel->setText(tr("No drive was found."));
-    RestartAsAdminButton->setVisible(rightsMissing);
+    RestartAsAdminButton->setVisible(rightsMissing && !looking);
     // Without drive buttons the notice takes the list's place.
     ConnectedDriveList->setVisible(!noDrive);
     DriveNotice->setVisible(rightsMissing || noDrive);
@@ -1055,6 +1074,9 @@ void DriveListWindow::OnButtonItemClicked(QString id)
         return;
     }
     takeVolume(chosen);
+    // A volume whose device did not answer is read again when chosen.
+    if (chosen->volume->notAnswering && !m_reloading)
+        OnDriveRefresh();
 }
 
 void DriveListWindow::takeVolume(DriveListNode* node)
@@ -1132,8 +1154,11 @@ DriveListNode* DriveListWindow::volumeOfPath(const QString& path, QString* unsca
 void DriveListWindow::OnScan()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (m_reloading)
+    if (m_reloading) {
+        // Kept: it goes on with the new list, once the reload has ended.
+        m_scanAfterReload = true;
         return;
+    }
 
     int mode = -1;
     const auto other = [&](pages::OtherLocation where) {
@@ -1162,6 +1187,12 @@ void DriveListWindow::OnScan()
         return;
     } else if (checkedDrive != buttons.end()) {
         mode = 0;
+        const DriveListNode* node = app.drives.CurrentDrive;
+        if (node && node->volume && node->volume->notAnswering) {
+            services().notice(tr("The drive does not answer. It is read again; scan it once its size shows."));
+            OnDriveRefresh();
+            return;
+        }
     } else {
         services().notice(tr("Choose the location before clicking the 'Scan' button."));
         return;
@@ -1300,16 +1331,16 @@ void DriveListWindow::setDriveChoiceEnabled(bool enabled)
 
 void DriveListWindow::updateScanEnabled()
 {
-    ScanButton->setEnabled(!m_reloading && !m_choiceLost);
+    ScanButton->setEnabled(!m_choiceLost);
 }
 
 void DriveListWindow::OnDriveRefresh()
 {
-    // The buttons show the list being replaced: no choice and no Scan until
-    // the new one is in.
+    // The buttons go on showing the current list, and take clicks: a choice
+    // made meanwhile is found again in the new list, and Scan pressed
+    // meanwhile goes on once it is in.
     m_deviceChangesSeen = platform::deviceChangeCount();
     m_reloading = true;
-    setDriveChoiceEnabled(false);
     DriveReloadWorker.Refresh();
 }
 
@@ -1331,6 +1362,14 @@ void DriveListWindow::OnDriveRefreshingStart() {}
 
 void DriveListWindow::OnDriveRefreshingEnd()
 {
+    // A press on a tile is answered by its release: the tiles are not
+    // replaced between the two, or the click would be lost. Their nodes
+    // stay valid meanwhile (a click finds its volume in the new list).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && isVisible() &&
+        ConnectedDriveList->underMouse()) {
+        QTimer::singleShot(50, this, &DriveListWindow::OnDriveRefreshingEnd);
+        return;
+    }
     GlobalApp& app = GlobalAppInstance();
     const std::vector<CustomDriveButton*> buttons = driveButtons();
     const bool driveChosen = std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
@@ -1345,5 +1384,7 @@ void DriveListWindow::OnDriveRefreshingEnd()
     if (!DriveReloadWorker.refreshPending()) {
         m_reloading = false;
         setDriveChoiceEnabled(true);
+        if (std::exchange(m_scanAfterReload, false) && isVisible())
+            QMetaObject::invokeMethod(this, &DriveListWindow::OnScan, Qt::QueuedConnection);
     }
 }

@@ -13,8 +13,11 @@
 // and after a language change; on showing, when devices changed while the
 // page was hidden (a reload) or another page replaced the list (a rebuild).
 // A reload builds a new list on the reload thread (free space included) and
-// swaps it in on the GUI thread; while it runs, the drive buttons and Scan
-// are disabled. A rebuild keeps the chosen drive by what it is (its device,
+// swaps it in on the GUI thread; every device request of it is bounded, and a
+// volume whose device did not answer shows "Not answering" (read again when
+// chosen, or when it answers). While a reload runs the buttons stay usable:
+// a drive chosen meanwhile stays chosen in the new list, and Scan pressed
+// meanwhile goes on once the new list is in. A rebuild keeps the chosen drive by what it is (its device,
 // not its place or id); when it is gone, nothing is chosen and Scan stays
 // disabled until the user chooses again. While the page is in view a
 // rebuild also keeps the list's scroll position and every tile in its place:
@@ -191,8 +194,7 @@ private:
     bool selectOpticalDrive(const pages::OpticalDrive& drive);
     void dropOpticalSource();
     void setDriveChoiceEnabled(bool enabled);
-    // Scan: not while a reload runs, nor after the chosen drive went away
-    // until the user chose again.
+    // Scan: not after the chosen drive went away until the user chose again.
     void updateScanEnabled();
     // `key` chosen again after a rebuild: its button checked and its drive
     // the source; false when no button shows it any more.
@@ -208,6 +210,8 @@ private:
     void watchHandover();
 
     bool m_reloading = false;
+    // Scan was pressed while a reload ran.
+    bool m_scanAfterReload = false;
     // The chosen drive was gone after a rebuild; cleared by the next choice.
     bool m_choiceLost = false;
     // The list the buttons were built from.

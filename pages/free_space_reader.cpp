@@ -2,10 +2,13 @@
 
 #include "core/device_reader.h"
 #include "core/drive_records.h"
+#include "core/drive_reload.h"
 #include "platform/block_device.h"
+#include "platform/device_calls.h"
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 #include <sys/statvfs.h>
 
 namespace {
@@ -68,9 +71,18 @@ RecordedFree FreeSpaceReader::mountedFreeSpace(const DriveListNode& node)
     const QString& root = node.volume->rootPath;
     if (!root.startsWith(QLatin1Char('/')))
         return {RecordedFree::Outcome::Unread, 0};
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(root).constData(), &st) != 0)
+    // A hung mount holds statvfs as a failing disk holds a read.
+    struct Answer {
+        struct statvfs st {};
+        bool ok = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    if (!platform::callDeviceInScope(QStringLiteral("mount:") + root, [answer, path = QFile::encodeName(root)] {
+            answer->ok = ::statvfs(path.constData(), &answer->st) == 0;
+        }) ||
+        !answer->ok)
         return {RecordedFree::Outcome::Unread, 0};
+    const struct statvfs& st = answer->st;
     // Only where the folder is the volume's own mount point.
     const std::optional<platform::PathVolume> mounted = platform::blockDevices().volumeOfPath(root);
     if (!mounted || QDir::cleanPath(mounted->mountPoint) != QDir::cleanPath(root))
@@ -92,6 +104,9 @@ RecordedFree FreeSpaceReader::measureNode(const DriveListNode& node, DeviceReade
 
 void FreeSpaceReader::run()
 {
+    // Each device's requests are bounded as a listing's are: one that does
+    // not answer leaves its figure as it was, and quitting waits on none.
+    const platform::DeviceCallScope bounded(driveListDeviceBound());
     std::vector<Figure> figures;
     DeviceReader reader;
     for (const Volume& v : m_volumes) {

@@ -104,6 +104,9 @@ struct VolumeInfo {
     bool removable = false;          // its disk reports removable media
     int slaveCount = 0;              // devices below a dm/md volume
     QString backingFile;             // the image file of the loop device it lies on
+    // Its device did not answer the probe in the listing's bound (see
+    // platform/device_calls.h): type and label are what udev knows, if anything.
+    bool notAnswering = false;
 };
 
 // The mounted file system a folder lies on, as the mount table shows it at

@@ -81,6 +81,11 @@ public:
 
     DeviceEventSource* source() const { return m_source.get(); }
 
+    // GUI thread: a device that a listing showed as not answering has
+    // answered at last (platform/device_calls.h). It counts as an arrival:
+    // the pages that show drives list it again, now with what it answered.
+    void deviceAnswered() { onEvent(DeviceChange::Arrival); }
+
 Q_SIGNALS:
     // One per burst; a burst counts as the kind of its last event (the state
     // the devices were left in).

@@ -1,12 +1,16 @@
 #include "platform/volume_enumeration.h"
 
 #include "platform/block_device_providers.h"
+#include "platform/device_calls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <blkid/blkid.h>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -93,6 +97,92 @@ void applyProbe(VolumeInfo& v, const FileSystemProbe& p)
     v.label = p.label;
 }
 
+std::mutex g_observerMutex;
+std::function<void(const QString&)> g_probeObserver;
+
+void observeProbe(const QString& path)
+{
+    std::function<void(const QString&)> observer;
+    {
+        std::lock_guard lock(g_observerMutex);
+        observer = g_probeObserver;
+    }
+    if (observer)
+        observer(path);
+}
+
+// Reads the first and the last MiB of the probed range, each in one request,
+// into the page cache: libblkid's probers then find there what they read
+// (boot sectors, superblocks, a FAT root folder's label, the signatures at
+// the end of a RAID member) instead of sending hundreds of small requests to
+// a device that may take seconds over each. What fails here the probe reads
+// again and judges itself.
+void warmProbedRange(int fd, std::uint64_t offset, std::uint64_t size)
+{
+    if (size == 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return;
+        if (S_ISREG(st.st_mode)) {
+            size = static_cast<std::uint64_t>(st.st_size);
+        } else {
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        }
+        size = size > offset ? size - offset : 0;
+    }
+    // No read-ahead on this descriptor: the two reads below are all that
+    // goes to the device at once, not megabytes of the kernel's guess.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    constexpr std::uint64_t kWarm = std::uint64_t{1} << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(size, kWarm)));
+    if (buffer.empty())
+        return;
+    (void)!::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (size > kWarm)
+        (void)!::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset + size - buffer.size()));
+}
+
+// A descriptor that keeps a probed device open: the kernel drops the pages
+// read from a block device once nobody holds it open.
+struct HeldOpen {
+    explicit HeldOpen(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+    }
+    ~HeldOpen()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+// Probed paths whose probe did not answer, held open until a probe of them
+// answers: what the late probe read stays cached for the probe after it.
+std::mutex g_heldMutex;
+QHash<QString, std::shared_ptr<HeldOpen>> g_heldUntilAnswered;
+
+// A probe as a device call of `device` (the disk it lies on); nothing when
+// the device did not answer within the caller's bound.
+std::optional<FileSystemProbe> probeAsCallOf(const QString& device, const QString& path, std::uint64_t offset = 0,
+                                             std::uint64_t size = 0)
+{
+    auto result = std::make_shared<FileSystemProbe>();
+    auto held = std::make_shared<HeldOpen>(path);
+    const bool answered = callDeviceInScope(device, [result, path, offset, size, held] {
+        *result = probeFileSystem(path, offset, size);
+    });
+    std::lock_guard lock(g_heldMutex);
+    if (!answered) {
+        if (!deviceStuck(device) || !g_heldUntilAnswered.contains(path))
+            g_heldUntilAnswered.insert(path, held);
+        return std::nullopt;
+    }
+    g_heldUntilAnswered.remove(path);
+    return *result;
+}
+
 VolumeInfo wholeDiskVolume(const PhysicalDiskInfo& disk)
 {
     VolumeInfo v;
@@ -120,12 +210,20 @@ struct SysBlockEntry {
 
 } // namespace
 
+void setProbeObserver(std::function<void(const QString& path)> observer)
+{
+    std::lock_guard lock(g_observerMutex);
+    g_probeObserver = std::move(observer);
+}
+
 FileSystemProbe probeFileSystem(const QString& path, std::uint64_t offsetBytes, std::uint64_t sizeBytes)
 {
     FileSystemProbe result;
+    observeProbe(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return result;
+    warmProbedRange(fd, offsetBytes, sizeBytes);
     blkid_probe pr = blkid_new_probe();
     if (pr && blkid_probe_set_device(pr, fd, static_cast<blkid_loff_t>(offsetBytes),
                                      static_cast<blkid_loff_t>(sizeBytes)) == 0) {
@@ -234,9 +332,12 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
     }
 
     const QHash<QString, QString> mounts = readMountPoints(roots.mountInfo);
-    auto finish = [&](VolumeInfo& v, const QByteArray& devNumber) {
-        FileSystemProbe p = probeFileSystem(v.devicePath);
-        applyProbe(v, p);
+    // `device`: the disk the volume lies on, whose calls answer or not as one.
+    auto finish = [&](VolumeInfo& v, const QByteArray& devNumber, const QString& device) {
+        if (const std::optional<FileSystemProbe> p = probeAsCallOf(device, v.devicePath))
+            applyProbe(v, *p);
+        else
+            v.notAnswering = true;
         if (!v.probed)
             v.probed = udevProbe(roots.udevData, devNumber, v);
         v.mountPoint = mounts.value(QString::fromLatin1(devNumber));
@@ -259,8 +360,9 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
         if (parts.empty()) {
             // A disk without partitions is a volume when it holds a file system.
             VolumeInfo v = wholeDiskVolume(disk);
-            finish(v, self ? self->devNumber : QByteArray());
-            if (!v.fsType.isEmpty())
+            finish(v, self ? self->devNumber : QByteArray(), disk.devicePath);
+            // One that does not answer is listed too: it may well be one.
+            if (!v.fsType.isEmpty() || v.notAnswering)
                 volumes.push_back(std::move(v));
             continue;
         }
@@ -277,7 +379,7 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
             v.sectorCount = e->size;
             v.removable = removable;
             v.backingFile = disk.backingFile;
-            finish(v, e->devNumber);
+            finish(v, e->devNumber, disk.devicePath);
             volumes.push_back(std::move(v));
         }
     }
@@ -295,53 +397,80 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
         v.removable = e.removable;
         v.slaveCount = static_cast<int>(
             QDir(e.dir + QStringLiteral("/slaves")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-        finish(v, e.devNumber);
+        finish(v, e.devNumber, v.devicePath);
         volumes.push_back(std::move(v));
     }
     return volumes;
 }
 
+namespace {
+
+// The partitions libblkid finds in an image, read as a device call of it;
+// nothing when it did not answer.
+std::optional<std::vector<VolumeInfo>> imagePartitions(const PhysicalDiskInfo& disk)
+{
+    auto parts = std::make_shared<std::vector<VolumeInfo>>();
+    const bool answered = callDeviceInScope(disk.devicePath, [parts, disk] {
+        observeProbe(disk.devicePath);
+        const int fd = ::open(QFile::encodeName(disk.devicePath).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        blkid_probe pr = blkid_new_probe();
+        if (pr && blkid_probe_set_device(pr, fd, 0, 0) == 0) {
+            blkid_probe_enable_superblocks(pr, 0);
+            blkid_probe_enable_partitions(pr, 1);
+            if (blkid_partlist list = blkid_probe_get_partitions(pr)) {
+                const int n = blkid_partlist_numof_partitions(list);
+                for (int i = 0; i < n; ++i) {
+                    blkid_partition par = blkid_partlist_get_partition(list, i);
+                    if (!par || blkid_partition_is_extended(par))
+                        continue;
+                    VolumeInfo v;
+                    v.name = disk.name + QStringLiteral("p") + QString::number(blkid_partition_get_partno(par));
+                    v.diskNumber = disk.number;
+                    v.startSector = static_cast<std::uint64_t>(blkid_partition_get_start(par));
+                    v.sectorCount = static_cast<std::uint64_t>(blkid_partition_get_size(par));
+                    v.removable = disk.media == MediaType::Removable;
+                    parts->push_back(std::move(v));
+                }
+            }
+        }
+        if (pr)
+            blkid_free_probe(pr);
+        ::close(fd);
+    });
+    if (!answered)
+        return std::nullopt;
+    return *parts;
+}
+
+} // namespace
+
 std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks, bool partitionNodes)
 {
     std::vector<VolumeInfo> volumes;
     for (const PhysicalDiskInfo& disk : disks) {
-        const bool removable = disk.media == MediaType::Removable;
-        std::vector<VolumeInfo> parts;
-        const int fd = partitionNodes ? ::open(QFile::encodeName(disk.devicePath).constData(), O_RDONLY | O_CLOEXEC) : -1;
-        if (fd >= 0) {
-            blkid_probe pr = blkid_new_probe();
-            if (pr && blkid_probe_set_device(pr, fd, 0, 0) == 0) {
-                blkid_probe_enable_superblocks(pr, 0);
-                blkid_probe_enable_partitions(pr, 1);
-                if (blkid_partlist list = blkid_probe_get_partitions(pr)) {
-                    const int n = blkid_partlist_numof_partitions(list);
-                    for (int i = 0; i < n; ++i) {
-                        blkid_partition par = blkid_partlist_get_partition(list, i);
-                        if (!par || blkid_partition_is_extended(par))
-                            continue;
-                        VolumeInfo v;
-                        v.name = disk.name + QStringLiteral("p") + QString::number(blkid_partition_get_partno(par));
-                        v.diskNumber = disk.number;
-                        v.startSector = static_cast<std::uint64_t>(blkid_partition_get_start(par));
-                        v.sectorCount = static_cast<std::uint64_t>(blkid_partition_get_size(par));
-                        v.removable = removable;
-                        parts.push_back(std::move(v));
-                    }
-                }
-            }
-            if (pr)
-                blkid_free_probe(pr);
-            ::close(fd);
-        }
-        if (parts.empty()) {
+        std::optional<std::vector<VolumeInfo>> parts =
+            partitionNodes ? imagePartitions(disk) : std::optional<std::vector<VolumeInfo>>(std::vector<VolumeInfo>{});
+        if (!parts || parts->empty()) {
             VolumeInfo v = wholeDiskVolume(disk);
-            applyProbe(v, probeFileSystem(disk.devicePath));
-            if (!v.fsType.isEmpty())
+            std::optional<FileSystemProbe> p;
+            if (parts)
+                p = probeAsCallOf(disk.devicePath, disk.devicePath);
+            if (p)
+                applyProbe(v, *p);
+            else
+                v.notAnswering = true;
+            if (!v.fsType.isEmpty() || v.notAnswering)
                 volumes.push_back(std::move(v));
             continue;
         }
-        for (VolumeInfo& v : parts) {
-            applyProbe(v, probeFileSystem(disk.devicePath, v.startSector * 512, v.sectorCount * 512));
+        for (VolumeInfo& v : *parts) {
+            if (const std::optional<FileSystemProbe> p =
+                    probeAsCallOf(disk.devicePath, disk.devicePath, v.startSector * 512, v.sectorCount * 512))
+                applyProbe(v, *p);
+            else
+                v.notAnswering = true;
             volumes.push_back(std::move(v));
         }
     }

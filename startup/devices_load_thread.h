@@ -1,6 +1,7 @@
-// QThreadDevicesLoad: the splash's device load. After a pause (the splash's
-// animation runs meanwhile) it builds the drive list with the Mac volumes; the
-// splash installs it on the GUI thread when OnLoadingDevices() arrives.
+// QThreadDevicesLoad: the splash's device load. It builds the drive list with
+// the Mac volumes, each device's requests bounded (a device that does not
+// answer is listed as such); the splash installs it on the GUI thread when
+// OnLoadingDevices() arrives.
 #pragma once
 
 #include "core/drive_list_builder.h"
@@ -16,7 +17,7 @@ public:
     // Wakes a waiter and waits for the load to end.
     ~QThreadDevicesLoad() override;
 
-    // Pause before the build, 2000 ms by default.
+    // Pause before the build (tests), none by default.
     void setLoadDelayMs(int ms) { m_loadDelayMs = ms; }
 
     // GUI thread, after OnLoadingDevices(): the list built by the last run
@@ -36,7 +37,7 @@ protected:
     void run() override;
 
 private:
-    int m_loadDelayMs = 2000;
+    int m_loadDelayMs = 0;
     QMutex m_resultMutex;
     DriveListBuild m_built;
 };

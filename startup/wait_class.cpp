@@ -138,7 +138,8 @@ QWaitClass::QWaitClass(QWidget* parent)
 
 QWaitClass::~QWaitClass()
 {
-    // DevicesLoadThread's destructor wakes its waiter and waits for the load.
+    // DevicesLoadThread's destructor wakes its waiter and waits for the load
+    // (bounded: every device request of a listing is, see drive_reload.h).
     if (WaitClassInstance == this)
         WaitClassInstance = nullptr;
 }
@@ -153,19 +154,24 @@ void QWaitClass::OnTimerLoadSlot()
 {
     setWindowOpacity(FadeInLevel);
     FadeInLevel = static_cast<float>(static_cast<double>(FadeInLevel) + 0.1);
-    // The float sum after 40 steps is just below 4: the 41st tick ends it.
-    if (FadeInLevel < 4.0f)
+    // Full opacity on the 11th tick (the float sum after 10 steps is just
+    // below 1): the fade-out starts at once. The home page never waits for
+    // the devices: they are listed meanwhile and the pages show them when
+    // the list is in.
+    if (FadeInLevel < 1.05f)
         return;
     const QString movie = ui::imagePath(QStringLiteral("Resources"), QStringLiteral("img_Splash.gif"));
-    if (!movie.isEmpty()) {
+    if (!movie.isEmpty() && !SplashMovie) {
         SplashMovie = new QMovie(movie, QByteArray(), this);
         ProgressLabel->setMovie(SplashMovie);
         SplashMovie->start();
     }
-    FadeOutLevel = 3.0f;
+    FadeOutLevel = 1.0f;
     if (!FadeOutTimer)
         FadeOutTimer = new QTimer(this);
     FadeInTimer->stop();
+    connect(FadeOutTimer, &QTimer::timeout, this, &QWaitClass::OnTimerSlot, Qt::UniqueConnection);
+    FadeOutTimer->start(options().tickMs);
     Q_EMIT WidgetDisable();
     DevicesLoadThread.start();
 }
@@ -176,6 +182,7 @@ void QWaitClass::OnInitialize()
     DriveListBuild build = DevicesLoadThread.takeBuiltList();
     if (build.list) {
         InstallReloadedDriveList(GlobalAppInstance(), std::move(build));
+        GlobalAppInstance().drives.DriveListChanged = 1;
         trace(QStringLiteral("drive list installed: %1 nodes").arg(GlobalAppInstance().drives.list->size()));
         if (const CCDInfo* optical = GlobalAppInstance().drives.OpticalDriveInfo)
             for (const auto& node : optical->drives)
@@ -185,10 +192,8 @@ void QWaitClass::OnInitialize()
     }
     if (SplashMovie)
         SplashMovie->stop();
-    if (FadeOutTimer) {
-        connect(FadeOutTimer, &QTimer::timeout, this, &QWaitClass::OnTimerSlot, Qt::UniqueConnection);
-        FadeOutTimer->start(options().tickMs);
-    }
+    m_devicesLoaded = true;
+    Q_EMIT DevicesLoaded();
 }
 
 void QWaitClass::OnTimerSlot()
@@ -198,6 +203,8 @@ void QWaitClass::OnTimerSlot()
     if (FadeOutLevel > 0.0f)
         return;
     hide();
+    if (SplashMovie)
+        SplashMovie->stop();
     if (!MainWindowCreated) {
         const MainWindowHooks& hooks = mainWindowHooks();
         m_mainWindow = hooks.create ? hooks.create() : createEmptyMainWindow();

@@ -1,5 +1,8 @@
-// QWaitClass: the splash. It sets the screen scale, fades in, runs the device
-// load, fades out and then opens the home page once. It is never destroyed:
+// QWaitClass: the splash. It sets the screen scale, fades in, starts the
+// device load, fades out and then opens the home page once, about a second
+// after the start, whether the load has ended or not: the devices are listed
+// meanwhile and DevicesLoaded() tells the pages when the list is in. It is
+// never destroyed:
 // hidden, it goes on turning device changes into refresh signals for the
 // drive-listing pages that are visible (WaitClassInstance reaches it).
 #pragma once
@@ -37,7 +40,7 @@ public:
     // splash is made.
     struct Options {
         int tickMs = 50;             // fade timers' interval
-        int loadDelayMs = 2000;      // pause of the device load
+        int loadDelayMs = 0;         // pause before the device load (tests)
         // Screen scale; the primary screen's logical DPI / 96 when empty.
         std::function<float()> screenScale;
         // The pages a device change may refresh; GlobalApp's page pointers
@@ -66,6 +69,8 @@ public:
     static bool MainWindowCreated;
     // The home page the splash opened (null before, and once it is gone).
     QWidget* createdMainWindow() const { return m_mainWindow.data(); }
+    // The start-up load has installed its list.
+    bool devicesLoaded() const { return m_devicesLoaded; }
 
 Q_SIGNALS:
     void IntimateToRefreshDrives();
@@ -76,6 +81,9 @@ Q_SIGNALS:
     void DriveRemoved_DriveListWindow_Page();
     void DriveRemoved_SearchPartition_page();
     void DriveRemoved_CreateImage_page();
+    // A device load has installed its list (after the home page may have
+    // opened): the pages that show drives build their buttons from it.
+    void DevicesLoaded();
 
 public Q_SLOTS:
     void OnInitialize();
@@ -94,6 +102,7 @@ private:
     void trace(const QString& text) const;
 
     QPointer<QWidget> m_mainWindow;
+    bool m_devicesLoaded = false;
 };
 
 extern QWaitClass* WaitClassInstance;

@@ -6,11 +6,13 @@
 #include "core/mac_volumes.h"
 #include "core/tests/disk_fixtures.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <mutex>
 
 #include <cstring>
 #include <functional>
@@ -454,6 +456,33 @@ TEST(RecordedExFatFree, BootSectorsAndRootFoldersThatDoNotHoldTogether)
             EXPECT_GT(got.bytes, 0u);
         }
     }
+}
+
+// What the buttons need from a disk (its tables, each volume's boot sector,
+// FSInfo, superblocks, free-space counts) comes in few, large requests, not
+// one small request per sector: a failing disk may take seconds over each.
+TEST_F(DriveListBuilder, EachDiskIsReadInFewLargeRequests)
+{
+    provider->setPhysicalDisk(0, image("mbr.img"));
+    test_support::installFailingSource();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> requests;
+    std::mutex mutex;
+    test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+        std::lock_guard lock(mutex);
+        requests.emplace_back(offset, bytes);
+    };
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    test_support::failingReads() = {};
+    std::size_t volumes = 0;
+    build.list->forEach([&](const DriveListNode& n) { volumes += n.volume ? 1 : 0; });
+    ASSERT_GE(volumes, 2u);
+    std::uint64_t total = 0;
+    for (const auto& [offset, bytes] : requests) {
+        EXPECT_GE(bytes, 64u * 1024) << "a small request at " << offset;
+        total += bytes;
+    }
+    // One piece of the disk's head and about one per volume.
+    EXPECT_LE(requests.size(), 2 * volumes + 2) << requests.size() << " requests, " << total << " bytes";
 }
 
 TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)

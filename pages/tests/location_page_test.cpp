@@ -14,6 +14,7 @@
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/block_device_providers.h"
+#include "platform/device_calls.h"
 #include "platform/device_watcher.h"
 #include "platform/elevation.h"
 #include "platform/process_launcher.h"
@@ -718,6 +719,131 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
     }
     splash.reset();
     QWaitClass::options() = savedOptions;
+}
+
+// A disk that does not answer (every read and probe of it held, as a failing
+// disk holds them while the kernel retries) holds neither the list nor the
+// other drives: the reload lists it as not answering within its bound, a
+// drive chosen and Scan pressed while the reload runs are kept, another
+// volume is scanned at once, and once the disk answers it is listed again
+// with its file system and size. The GUI thread never waits: the held
+// requests run on threads of their own.
+TEST_F(LocationPageTest, ASlowDiskHoldsNeitherTheListNorTheOtherDrives)
+{
+    QTemporaryDir dir;
+    const QString slowDisk = dir.filePath(QStringLiteral("slow.img"));
+    ASSERT_TRUE(testutil::writeFile(slowDisk, {}));
+    ASSERT_TRUE(QFile::resize(slowDisk, 8 << 20));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("SLOWVOL"), slowDisk}, &out), 0)
+        << out.constData();
+    images->setPhysicalDisk(2, slowDisk, platform::MediaType::Removable);
+    test_support::installFailingSource();
+    platform::resetDeviceWaits();   // an earlier test may have ended the program's waits
+    const std::chrono::milliseconds savedBound = driveListDeviceBound();
+    setDriveListDeviceBound(std::chrono::milliseconds(300));
+
+    class FakeSource : public platform::DeviceEventSource {};
+    const QWaitClass::Options savedOptions = QWaitClass::options();
+    QWaitClass::options().screenScale = [] { return 1.0f; };
+    auto splash = std::make_unique<QWaitClass>();
+    splash->FadeInTimer->stop();   // no start-up load here
+    platform::DeviceWatcher watcher(std::make_unique<FakeSource>(), 30);
+    QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash.get(), &QWaitClass::OnDeviceChange);
+    platform::setLateAnswerListener([&watcher](const QString&) {
+        QMetaObject::invokeMethod(&watcher, [&watcher] { watcher.deviceAnswered(); }, Qt::QueuedConnection);
+    });
+
+    reloadDriveList();
+    {
+        DriveListWindow page;
+        page.show();
+        ASSERT_EQ(page.driveButtons().size(), 4u);
+        const auto slowButton = [&]() -> CustomDriveButton* {
+            for (CustomDriveButton* b : page.driveButtons())
+                if (b->NameLabel->text().startsWith(QLatin1String("SLOWVOL")) ||
+                    b->NameLabel->text().contains(QLatin1String("slow.img")))
+                    return b;
+            return nullptr;
+        };
+        ASSERT_NE(slowButton(), nullptr);
+        const auto reloaded = [&] {
+            return !page.DriveReloadWorker.isRunning() && !page.DriveReloadWorker.refreshPending() &&
+                   page.driveButtons().size() == 4u;
+        };
+
+        // The disk stops answering; a device event elsewhere reloads the list.
+        test_support::holdReads(slowDisk);
+        page.OnDriveRefresh();
+        // Chosen and Scan pressed while the reload runs: neither is lost.
+        CustomDriveButton* stick = buttonOf(page, nodeLabelled(QStringLiteral("USBSTICK")));
+        ASSERT_NE(stick, nullptr);
+        EXPECT_TRUE(page.ConnectedDriveList->isEnabled());
+        stick->click();
+        EXPECT_TRUE(stick->isChecked());
+        page.ScanButton->click();
+        ASSERT_TRUE(testutil::spinUntil([&] { return reloaded() && !starts.empty(); }, 60000));
+        EXPECT_GE(test_support::heldReadsWaiting(), 1);
+        ASSERT_EQ(starts.size(), 1u);
+        ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
+        EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->volume->label, QStringLiteral("USBSTICK"));
+        ASSERT_NE(slowButton(), nullptr);
+        EXPECT_TRUE(slowButton()->SizeLabel->text().startsWith(QLatin1String("Not answering"))) << slowButton()->SizeLabel->text().toStdString();
+        EXPECT_NE(buttonOf(page, nodeLabelled(QStringLiteral("USBSTICK"))), nullptr);
+
+        // Chosen, it is not scanned: it is read again (and does not answer yet).
+        page.show();
+        slowButton()->click();
+        page.ScanButton->click();
+        ASSERT_TRUE(testutil::spinUntil([&] { return reloaded() && !notices.isEmpty(); }, 60000));
+        EXPECT_EQ(starts.size(), 1u);
+        EXPECT_TRUE(notices.back().startsWith(QLatin1String("The drive does not answer."))) << notices.back().toStdString();
+
+        // It answers: listed again, with what it holds.
+        test_support::releaseHeldReads();
+        ASSERT_TRUE(testutil::spinUntil(
+            [&] {
+                CustomDriveButton* b = slowButton();
+                return reloaded() && b && !b->SizeLabel->text().startsWith(QLatin1String("Not answering")) &&
+                       b->SizeLabel->text().contains(QLatin1String("FAT"));
+            },
+            60000));
+        EXPECT_TRUE(slowButton()->NameLabel->text().startsWith(QLatin1String("SLOWVOL")));
+    }
+    platform::setLateAnswerListener({});
+    test_support::releaseHeldReads();
+    ASSERT_TRUE(testutil::spinUntil([] { return platform::detachedThreadsRunning() == 0; }, 60000));
+    setDriveListDeviceBound(savedBound);
+    splash.reset();
+    QWaitClass::options() = savedOptions;
+}
+
+// Quitting waits on no device: with a disk that never answers and no bound
+// on the listing's requests, a reload and a free-space measurement wait on
+// it; the program's end ends both waits, and the page (whose end joins its
+// threads) goes at once.
+TEST_F(LocationPageTest, QuittingWaitsOnNoHeldRead)
+{
+    reloadDriveList();
+    test_support::installFailingSource();
+    platform::resetDeviceWaits();
+    const std::chrono::milliseconds savedBound = driveListDeviceBound();
+    setDriveListDeviceBound(std::chrono::hours(1));
+    {
+        DriveListWindow page;
+        page.show();
+        ASSERT_EQ(page.driveButtons().size(), 3u);
+        test_support::holdReads(stickDisk);
+        page.measureFreeSpace();
+        page.OnDriveRefresh();
+        ASSERT_TRUE(testutil::spinUntil([] { return test_support::heldReadsWaiting() >= 1; }, 60000));
+        EXPECT_TRUE(page.DriveReloadWorker.isRunning() || page.measuringFreeSpace());
+        platform::endDeviceWaits();
+    }
+    platform::resetDeviceWaits();
+    test_support::releaseHeldReads();
+    ASSERT_TRUE(testutil::spinUntil([] { return platform::detachedThreadsRunning() == 0; }, 60000));
+    setDriveListDeviceBound(savedBound);
 }
 
 // A device event while the page is in view rebuilds the drive list where

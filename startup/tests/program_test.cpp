@@ -84,10 +84,10 @@ TEST_F(ProgramTest, StartUpListsTheEmulatedOpticalDrive)
     p.start(QStringLiteral(QDR_PROGRAM), {});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray err;
-    ASSERT_TRUE(waitForOutput(p, err, "startup: main window created")) << err.constData();
+    // The list comes in beside the home page, which does not wait for it.
     const QByteArray expected = "optical drive: QDREMU EMULATED DRIVE [HOLIDAY] "
                                 + QByteArray::number(QFileInfo(iso).size()) + " bytes";
-    EXPECT_TRUE(err.contains(expected)) << err.constData();
+    ASSERT_TRUE(waitForOutput(p, err, expected)) << err.constData();
     if (!p.waitForFinished(30000))
         p.kill();
     p.waitForFinished();
@@ -128,13 +128,15 @@ TEST_F(ProgramTest, StartsOnceGivesWayToTheFirstCopyAndTakesOverAfterAKill)
     ASSERT_TRUE(first.waitForStarted());
     QByteArray err;
     ASSERT_TRUE(waitForOutput(first, err, "startup: main window created")) << err.constData();
+    ASSERT_TRUE(waitForOutput(first, err, " nodes")) << err.constData();
     EXPECT_TRUE(err.contains("startup: splash shown"));
     const QRegularExpression nodes(QStringLiteral("drive list installed: (\\d+) nodes"));
     const auto m = nodes.match(QString::fromUtf8(err));
     ASSERT_TRUE(m.hasMatch()) << err.constData();
     EXPECT_GE(m.captured(1).toInt(), 2);   // the image disk and its volume
+    // The home page and the list, each in its own time, after the splash.
     EXPECT_LT(err.indexOf("splash shown"), err.indexOf("drive list installed"));
-    EXPECT_LT(err.indexOf("drive list installed"), err.indexOf("main window created"));
+    EXPECT_LT(err.indexOf("splash shown"), err.indexOf("main window created"));
 
     // A second start, in German: the message, exit code 0, no splash.
     QProcess second;
@@ -164,7 +166,7 @@ TEST_F(ProgramTest, StartsOnceGivesWayToTheFirstCopyAndTakesOverAfterAKill)
     const QByteArray thirdErr = third.readAllStandardError();
     EXPECT_EQ(third.exitCode(), 0) << thirdErr.constData();
     EXPECT_EQ(thirdErr.count("main window created"), 1) << thirdErr.constData();
-    EXPECT_FALSE(thirdErr.contains("message:"));
+    EXPECT_FALSE(thirdErr.contains("message:")) << thirdErr.constData();
 }
 
 TEST_F(ProgramTest, MissingTranslationsStillStart)

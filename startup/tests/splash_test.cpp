@@ -1,5 +1,6 @@
 // The splash: sizes and pictures per screen scale, the fade-in and fade-out
-// tick counts, the device load in between and the home page opened once.
+// tick counts, the device load beside them and the home page opened once,
+// also while the load has not ended.
 #include "core/drive_reload.h"
 #include "core/global_app.h"
 #include "resources/resources.h"
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -101,73 +104,109 @@ TEST_F(SplashTest, SizesAndPicturesFollowTheScreenScale)
     }
 }
 
-TEST_F(SplashTest, FadeInIsFullOnTick11AndStartsTheLoadOnTick41)
+TEST_F(SplashTest, FadeInIsFullOnTick11ThenTheFadeOutAndTheLoadStart)
 {
     auto s = makeSplash();
     s->show();
     int disabled = 0;
     QObject::connect(s.get(), &QWaitClass::WidgetDisable, [&] { ++disabled; });
-    for (int tick = 1; tick <= 40; ++tick) {
+    for (int tick = 1; tick <= 10; ++tick)
         s->OnTimerLoadSlot();
-        if (tick == 10) {
-            EXPECT_LT(s->windowOpacity(), 0.99);
-        }
-        if (tick == 11) {
-            EXPECT_GE(s->windowOpacity(), 0.999);
-        }
-    }
+    EXPECT_LT(s->windowOpacity(), 0.99);
     EXPECT_EQ(s->FadeOutTimer, nullptr);
     EXPECT_FALSE(s->DevicesLoadThread.isRunning() || builds > 0);
     s->FadeInTimer->start();
-    s->OnTimerLoadSlot();   // tick 41
+    s->OnTimerLoadSlot();   // tick 11
+    EXPECT_GE(s->windowOpacity(), 0.999);
     EXPECT_FALSE(s->FadeInTimer->isActive());
     ASSERT_NE(s->FadeOutTimer, nullptr);
-    EXPECT_EQ(s->FadeOutLevel, 3.0f);
+    EXPECT_TRUE(s->FadeOutTimer->isActive());   // not waiting for the devices
+    EXPECT_EQ(s->FadeOutLevel, 1.0f);
     EXPECT_EQ(disabled, 1);
     ASSERT_NE(s->SplashMovie, nullptr);   // 96-DPI set: the animation runs
     EXPECT_EQ(s->ProgressLabel->movie(), s->SplashMovie);
     EXPECT_EQ(s->SplashMovie->currentPixmap().size(), QSize(317, 5));
+    s->FadeOutTimer->stop();
 
-    // The load completes on the GUI thread: list installed, fade-out running.
-    ASSERT_TRUE(testutil::spinUntil([&] { return s->FadeOutTimer->isActive(); }));
+    // The load completes on the GUI thread: list installed, pages told.
+    int loaded = 0;
+    QObject::connect(s.get(), &QWaitClass::DevicesLoaded, [&] { ++loaded; });
+    ASSERT_TRUE(testutil::spinUntil([&] { return loaded == 1; }));
+    EXPECT_TRUE(s->devicesLoaded());
     EXPECT_EQ(builds.load(), 1);
     ASSERT_TRUE(GlobalAppInstance().drives.head());
     EXPECT_EQ(GlobalAppInstance().drives.head()->id, 0x80);
     EXPECT_NE(s->SplashMovie->state(), QMovie::Running);
 }
 
-TEST_F(SplashTest, FadeOutHidesOnTick31AndOpensTheHomePageOnce)
+TEST_F(SplashTest, FadeOutHidesOnItsLastTickAndOpensTheHomePageOnce)
 {
     auto s = makeSplash();
     s->show();
-    for (int i = 0; i < 41; ++i)
+    for (int i = 0; i < 11; ++i)
         s->OnTimerLoadSlot();
-    ASSERT_TRUE(testutil::spinUntil([&] { return s->FadeOutTimer->isActive(); }));
+    ASSERT_TRUE(s->FadeOutTimer->isActive());
     s->FadeOutTimer->stop();   // ticks by hand from here
-    for (int tick = 1; tick <= 30; ++tick) {
+    int ticks = 0;
+    while (s->isVisible() && ticks < 20) {
         s->OnTimerSlot();
-        if (tick <= 21) {
-            EXPECT_GE(s->windowOpacity(), 0.999) << tick;
-        }
+        ++ticks;
     }
-    EXPECT_TRUE(s->isVisible());
-    EXPECT_EQ(mainWindows, 0);
-    s->FadeOutTimer->start();
-    s->OnTimerSlot();   // tick 31
+    // Half a second at 50 ms a tick.
+    EXPECT_GE(ticks, 10);
+    EXPECT_LE(ticks, 11);
     EXPECT_FALSE(s->isVisible());
-    EXPECT_FALSE(s->FadeOutTimer->isActive());
     EXPECT_EQ(s->FadeOutLevel, 0.0f);
     EXPECT_EQ(mainWindows, 1);
     ASSERT_NE(s->createdMainWindow(), nullptr);
     EXPECT_TRUE(s->createdMainWindow()->isVisible());
     EXPECT_TRUE(QWaitClass::MainWindowCreated);
 
-    // A later load runs completion and fade-out again, but no second home page.
+    // A later load installs its list again, but opens no second home page.
+    ASSERT_TRUE(testutil::spinUntil([&] { return s->devicesLoaded() && !s->DevicesLoadThread.isRunning(); }));
     s->GetDriveRefresh();
-    ASSERT_TRUE(testutil::spinUntil([&] { return builds == 2 && s->FadeOutTimer->isActive(); }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return builds == 2; }));
     s->FadeOutLevel = 0.05f;
     s->OnTimerSlot();
     EXPECT_EQ(mainWindows, 1);
+}
+
+// A device load that does not end (a disk the kernel keeps retrying) holds
+// neither the splash nor the home page: the page opens, and the list comes
+// in when the load ends.
+TEST_F(SplashTest, TheHomePageOpensWhileTheDevicesAreStillRead)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = true;
+    driveReloadHooks().build = [&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return !held; });
+        ++builds;
+        DriveListBuild b;
+        b.list = std::make_shared<DriveList>();
+        b.list->append(0, 0x80);
+        return b;
+    };
+    QWaitClass::options().tickMs = 1;
+    {
+        QWaitClass s;
+        int loaded = 0;
+        QObject::connect(&s, &QWaitClass::DevicesLoaded, [&] { ++loaded; });
+        s.show();
+        ASSERT_TRUE(testutil::spinUntil([&] { return mainWindows == 1; }));
+        EXPECT_FALSE(s.isVisible());
+        EXPECT_EQ(builds.load(), 0);
+        EXPECT_FALSE(s.devicesLoaded());
+        {
+            std::lock_guard lock(mutex);
+            held = false;
+        }
+        released.notify_all();
+        ASSERT_TRUE(testutil::spinUntil([&] { return loaded == 1; }));
+        ASSERT_TRUE(GlobalAppInstance().drives.head());
+        EXPECT_EQ(GlobalAppInstance().drives.head()->id, 0x80);
+    }
 }
 
 TEST_F(SplashTest, WholeStartRunsOnItsTimers)
@@ -175,7 +214,7 @@ TEST_F(SplashTest, WholeStartRunsOnItsTimers)
     QWaitClass::options().tickMs = 1;
     QWaitClass s;
     s.show();
-    ASSERT_TRUE(testutil::spinUntil([&] { return mainWindows == 1; }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return mainWindows == 1 && s.devicesLoaded(); }));
     EXPECT_FALSE(s.isVisible());
     EXPECT_EQ(builds.load(), 1);
     QApplication::processEvents();

@@ -1,9 +1,12 @@
 #include "tests/support/failing_source.h"
 
 #include "platform/block_device.h"
+#include "platform/volume_enumeration.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace test_support {
 
@@ -23,11 +26,53 @@ FailingReads& failingReads()
 
 namespace {
 
+std::mutex g_holdMutex;
+std::condition_variable g_holdChanged;
+QString g_heldPath;   // under g_holdMutex
+int g_waiting = 0;    // under g_holdMutex
+
+void waitWhileHeld(const QString& path)
+{
+    std::unique_lock lock(g_holdMutex);
+    if (g_heldPath.isEmpty() || g_heldPath != path)
+        return;
+    ++g_waiting;
+    g_holdChanged.notify_all();
+    g_holdChanged.wait(lock, [&] { return g_heldPath != path; });
+    --g_waiting;
+}
+
+} // namespace
+
+void holdReads(const QString& path)
+{
+    std::lock_guard lock(g_holdMutex);
+    g_heldPath = path;
+}
+
+void releaseHeldReads()
+{
+    {
+        std::lock_guard lock(g_holdMutex);
+        g_heldPath.clear();
+    }
+    g_holdChanged.notify_all();
+}
+
+int heldReadsWaiting()
+{
+    std::lock_guard lock(g_holdMutex);
+    return g_waiting;
+}
+
+namespace {
+
 class FailingSource final : public platform::BlockSource {
 public:
     explicit FailingSource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
     bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
     {
+        waitWhileHeld(m_inner->path());
         const FailingReads& reads = failingReads();
         if (reads.onRead)
             reads.onRead(offset);
@@ -89,6 +134,7 @@ void installFailingSource()
     auto provider = std::make_unique<FailingProvider>();
     FailingProvider* raw = provider.get();
     raw->inner = platform::installBlockDeviceProvider(std::move(provider));
+    platform::setProbeObserver(&waitWhileHeld);
 }
 
 } // namespace test_support

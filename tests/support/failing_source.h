@@ -1,6 +1,8 @@
 // A block-device provider for tests that fails reads of chosen byte ranges
-// (bad sectors) of every source it opens, and can run a hook on each read
-// (a user pressing Stop in the middle of a pass).
+// (bad sectors) of every source it opens, can run a hook on each read (a
+// user pressing Stop in the middle of a pass), and can hold every read and
+// file-system probe of one path until the test releases them (a device that
+// does not answer while the kernel retries).
 //
 // installFailingSource() wraps the provider in use (unless it is wrapped
 // already); the ranges and the hook are then set and cleared by each test.
@@ -38,6 +40,15 @@ struct FailingReads {
 };
 
 FailingReads& failingReads();
+
+// From now on, reads of the sources of `path` and probes of it wait until
+// releaseHeldReads(). Held reads and probes run on threads of their own
+// (device calls): the test ends them by releasing before it ends.
+void holdReads(const QString& path);
+// Lets every held read go on; later ones run at once.
+void releaseHeldReads();
+// Reads and probes waiting now.
+int heldReadsWaiting();
 
 // Wraps the installed block-device provider; does nothing when it is a
 // failing one already.
