@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>Das CD/DVD-Laufwerk kann nicht zum Lesen geöffnet werden.</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>Antwortet nicht - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>Laufwerke werden gesucht...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>Das Laufwerk antwortet nicht. Es wird erneut gelesen; scannen Sie es, sobald seine Größe angezeigt wird.</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Ersetzen Sie eine ausgefallene Festplatte durch den Eintrag „Fehlender oder de
         <message>
             <source>short read</source>
             <translation>die Datei endete beim Lesen vorzeitig</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>nicht genug Speicher, um die Datei zu lesen</translation>
         </message>
     </context>
 </TS>

@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>No se puede abrir la unidad de CD/DVD para lectura.</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>No responde - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>Buscando unidades...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>La unidad no responde. Se vuelve a leer; analícela cuando se muestre su tamaño.</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Sustituya la unidad averiada por la entrada 'Disco RAID ausente o dañado/defect
         <message>
             <source>short read</source>
             <translation>la lectura terminó antes de tiempo</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>no hay memoria suficiente para leer el archivo</translation>
         </message>
     </context>
 </TS>

@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>Le lecteur CD/DVD ne peut pas être ouvert en lecture.</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>Ne répond pas - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>Recherche des lecteurs...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>Le lecteur ne répond pas. Il est relu ; analysez-le dès que sa taille s'affiche.</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommag�
         <message>
             <source>short read</source>
             <translation>la lecture s'est arrêtée avant la fin</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>mémoire insuffisante pour lire le fichier</translation>
         </message>
     </context>
 </TS>

@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>Impossibile aprire l'unità CD/DVD in lettura.</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>Non risponde - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>Ricerca delle unità...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>L'unità non risponde. Viene letta di nuovo; analizzarla quando ne compare la dimensione.</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Sostituisca l'unità guasta con la voce 'Mancante o disco RAID danneggiato/guast
         <message>
             <source>short read</source>
             <translation>la lettura si è interrotta prima della fine</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>memoria insufficiente per leggere il file</translation>
         </message>
     </context>
 </TS>

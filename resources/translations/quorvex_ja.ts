@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>CD/DVD ドライブを読み取り用に開けません。</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>応答なし - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>ドライブを検索しています...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>ドライブが応答しません。再度読み取っています。サイズが表示されたらスキャンしてください。</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>short read</source>
             <translation>読み込みが途中で終わりました</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>ファイルを読み取るためのメモリが不足しています</translation>
         </message>
     </context>
 </TS>

@@ -223,6 +223,18 @@
             <source>The CD/DVD drive cannot be opened for reading.</source>
             <translation>无法打开 CD/DVD 驱动器进行读取。</translation>
         </message>
+        <message>
+            <source>Not answering - %1</source>
+            <translation>无响应 - %1</translation>
+        </message>
+        <message>
+            <source>Looking for drives...</source>
+            <translation>正在查找驱动器...</translation>
+        </message>
+        <message>
+            <source>The drive does not answer. It is read again; scan it once its size shows.</source>
+            <translation>驱动器没有响应。正在重新读取；显示其大小后再扫描。</translation>
+        </message>
     </context>
     <context>
         <name>ExtendedMediumMessageDlg</name>
@@ -4149,6 +4161,10 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>short read</source>
             <translation>读取提前结束</translation>
+        </message>
+        <message>
+            <source>not enough memory to read the file</source>
+            <translation>内存不足，无法读取文件</translation>
         </message>
     </context>
 </TS>
