@@ -1,7 +1,8 @@
 // The NTFS quick scan on a volume with a folder tree and deleted files
 // (fixtures/make_tree_image.sh): category filtering, "Lost Folders" for
-// files whose folder record is destroyed, and the stop flag; and on a volume
-// made at test time whose MFT is large enough to be searched on several
+// files whose folder record is destroyed, and the stop flag; and on volumes
+// made at test time: one filled until its $MFT lies in fragments, for a stop
+// in each phase, and one whose MFT is large enough to be searched on several
 // threads.
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -492,8 +493,8 @@ constexpr int kEntriesAfterStopBound = 16;
 // record collection and the building of the result tree of a photos-only
 // scan. The walk and the collection read little after the stop
 // (ExpectStopped's bounds); the building of the tree reads nothing and is
-// held in its phase by a listing that takes 5 ms per entry: it lists little
-// after the stop (kEntriesAfterStopBound). The same scan let go on from the
+// held in its phase by a listing that takes 5 ms per entry (its source need
+// not be slow): it lists little after the stop (kEntriesAfterStopBound). The same scan let go on from the
 // point of the stop (the control of each row) reads or lists more than the
 // bound allows, so a stop ignored fails the row. The volume is made by
 // mkntfs and filled through the ntfs-3g driver until the files' clusters
@@ -573,7 +574,10 @@ TEST_F(NtfsQuickScan, EachPhaseStoppedOnASlowSourceReadsOrListsWithinTheBoundTha
             attach();
             test_support::installFailingSource();
             test_support::failingReads() = {};
-            test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(testutil::kSlowReadMs); };
+            // The building of the tree reads nothing: the reads before it
+            // need not be slow.
+            const unsigned long readMs = c.listing ? 0 : testutil::kSlowReadMs;
+            test_support::failingReads().onRead = [readMs](std::uint64_t) { QThread::msleep(readMs); };
             NTFileSys engine;
             CountingSink sink;
             sink.entryDelayMs = c.listing ? 5 : 0;
