@@ -1,7 +1,8 @@
 // The NTFS quick scan on a volume with a folder tree and deleted files
 // (fixtures/make_tree_image.sh): category filtering, "Lost Folders" for
-// files whose folder record is destroyed, and the stop flag; and on a volume
-// made at test time whose MFT is large enough to be searched on several
+// files whose folder record is destroyed, and the stop flag; and on volumes
+// made at test time: one filled until its $MFT lies in fragments, for a stop
+// in each phase, and one whose MFT is large enough to be searched on several
 // threads.
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -20,11 +21,14 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <sys/statvfs.h>
 #include <thread>
 
 namespace {
@@ -478,54 +482,136 @@ TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
     }
 }
 
+// What a quick scan stopped while it builds the result tree (from what the
+// record collection kept, without reads) may still list after the stop: the
+// file under way with the folders above it.
+constexpr int kEntriesAfterStopBound = 16;
+
 // A stop in each phase of the quick scan on a slow source (every read takes
-// 20 ms, as on a failing disk) ends the scan at once, reading little more,
-// and the scan ends as stopped: the walk of the whole tree, and the record collection and
-// the building of the result tree of a photos-only scan. The tree is built
-// from what the collection kept, without reads: it is held in its phase by
-// a listing that takes 20 ms per entry, and must be stopped there.
-TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+// 20 ms, as on a failing disk), asked for once the phase is under way, ends
+// the scan and the scan ends as stopped: the walk of the whole tree, and the
+// record collection and the building of the result tree of a photos-only
+// scan. The walk and the collection read little after the stop
+// (ExpectStopped's bounds); the building of the tree reads nothing and is
+// held in its phase by a listing that takes 5 ms per entry (its source need
+// not be slow): it lists little after the stop (kEntriesAfterStopBound). The same scan let go on from the
+// point of the stop (the control of each row) reads or lists more than the
+// bound allows, so a stop ignored fails the row. The volume is made by
+// mkntfs and filled through the ntfs-3g driver until the files' clusters
+// come between the $MFT's: its records lie in some hundred fragments of 16,
+// each a read of its own, as on a volume that was once full.
+TEST_F(NtfsQuickScan, EachPhaseStoppedOnASlowSourceReadsOrListsWithinTheBoundThatGoingOnPasses)
 {
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfs-3g");
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        GTEST_SKIP() << "skipped: mounting through ntfs-3g needs root and /dev/fuse";
+    constexpr int kFolders = 24;
+    constexpr int kPerFolder = 64;
+    image = dir.filePath(QStringLiteral("full.img"));
+    QByteArray out;
+    ASSERT_TRUE(testutil::makeNtfsImage(image, 64ll << 20, &out)) << out.constData();
+    {
+        testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath(QStringLiteral("mnt")));
+        if (!mount.ok())
+            GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
+        // A file fills all but the room the files below take (a cluster of
+        // data and a record each), which lies where the $MFT grows.
+        struct statvfs fs {};
+        ASSERT_EQ(::statvfs(QFile::encodeName(mount.path()).constData(), &fs), 0);
+        const qint64 room = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+        {
+            QFile fill(mount.path() + QStringLiteral("/fill.bin"));
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray chunk(1 << 20, 'f');
+            for (qint64 left = room - (8ll << 20); left > 0; left -= chunk.size())
+                ASSERT_EQ(fill.write(chunk.left(static_cast<int>(std::min<qint64>(left, chunk.size())))),
+                          std::min<qint64>(left, chunk.size()));
+        }
+        for (int d = 0; d < kFolders; ++d) {
+            const QString folder = QStringLiteral("%1/album %2").arg(mount.path()).arg(d);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (int i = 0; i < kPerFolder; ++i) {
+                QFile f(QStringLiteral("%1/photo %2.jpg").arg(folder).arg(i));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write((QByteArray::number(d * kPerFolder + i) + ',').repeated(3000).left(3000)), 3000);
+            }
+        }
+        // Every eighth file is deleted again.
+        for (int d = 0; d < kFolders; ++d)
+            for (int i = 0; i < kPerFolder; i += 8)
+                ASSERT_TRUE(QFile::remove(QStringLiteral("%1/album %2/photo %3.jpg").arg(mount.path()).arg(d).arg(i)));
+    }
+    {
+        NTFileSys fs;
+        ASSERT_NO_FATAL_FAILURE(openVolume(fs));
+        EXPECT_GT(fs.MftBlocks().size(), 2u * testutil::kReadsAfterStopBound) << "the $MFT is not fragmented";
+    }
+
+    struct CountingSink : RecordingSink {
+        bool endControl = false;   // the control: stopped once past the bound
+        std::atomic<int> afterPoint{0};
+        void AddFoundEntry(FoundEntryRecord& record, const QString& name, int code) override
+        {
+            RecordingSink::AddFoundEntry(record, name, code);
+            if (testutil::StopPointPassed().load() && ++afterPoint > kEntriesAfterStopBound && endControl)
+                GlobalAppInstance().scan.StopRequested = 1;
+        }
+    };
     const struct {
         bool allTypes;
         const char* phase;
-        unsigned long entryDelayMs;
-        bool mustStopInPhase;
-    } cases[] = {{true, "Phase 1 of 3", 0, false}, {false, "Phase 1 of 2", 0, false}, {false, "Phase 2 of 2", 20, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.phase);
-        if (c.allTypes)
-            chooseCategories({});
-        else
-            chooseCategories({&ScanState::RecoverPhotos});
-        ScanState& s = GlobalAppInstance().scan;
-        attach();
-        test_support::installFailingSource();
-        test_support::failingReads() = {};
-        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
-        NTFileSys engine;
-        RecordingSink sink;
-        sink.entryDelayMs = c.entryDelayMs;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        std::atomic<bool> inPhase{false};
-        const QString wanted = QString::fromLatin1(c.phase);
-        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = s.PhaseText == wanted; });
-        const testutil::StopTiming t = testutil::StopDuringPhase(
-            [&] {
-                engine.Init();
-                engine.AttachSource(false);
-                engine.QuickScan();
-            },
-            [&] { return inPhase.load(); }, 20);
-        engine.setSink(nullptr);
-        test_support::failingReads() = {};
-        ASSERT_TRUE(t.returned);
-        if (c.mustStopInPhase) {
-            EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
+        bool listing;   // builds the tree without reads: judged by what it lists
+    } cases[] = {{true, "Phase 1 of 3", false}, {false, "Phase 1 of 2", false}, {false, "Phase 2 of 2", true}};
+    ScanState& s = GlobalAppInstance().scan;
+    for (const auto& c : cases)
+        for (const testutil::AtStopPoint at : {testutil::AtStopPoint::GoOn, testutil::AtStopPoint::Stop}) {
+            SCOPED_TRACE(std::string(c.phase) + (at == testutil::AtStopPoint::GoOn ? ", going on" : ", stopped"));
+            if (c.allTypes)
+                chooseCategories({});
+            else
+                chooseCategories({&ScanState::RecoverPhotos});
+            attach();
+            test_support::installFailingSource();
+            test_support::failingReads() = {};
+            // The building of the tree reads nothing: the reads before it
+            // need not be slow.
+            const unsigned long readMs = c.listing ? 0 : testutil::kSlowReadMs;
+            test_support::failingReads().onRead = [readMs](std::uint64_t) { QThread::msleep(readMs); };
+            NTFileSys engine;
+            CountingSink sink;
+            sink.entryDelayMs = c.listing ? 5 : 0;
+            sink.endControl = c.listing && at == testutil::AtStopPoint::GoOn;
+            engine.setSink(&sink);
+            engine.setSwitchNoticeDelay(0);
+            std::atomic<bool> inPhase{false};
+            const QString wanted = QString::fromLatin1(c.phase);
+            QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = s.PhaseText == wanted; });
+            const testutil::StopTiming t = testutil::StopDuringPhase(
+                [&] {
+                    engine.Init();
+                    engine.AttachSource(false);
+                    engine.QuickScan();
+                },
+                [&] { return inPhase.load(); }, 20, 60000, at);
+            engine.setSink(nullptr);
+            test_support::failingReads() = {};
+            ASSERT_TRUE(t.returned);
+            if (c.listing) {
+                std::printf("[ %-8s ] %d entries listed after the %s\n",
+                            at == testutil::AtStopPoint::Stop ? "stop" : "no stop", sink.afterPoint.load(),
+                            at == testutil::AtStopPoint::Stop ? "stop" : "point of the stop");
+                if (at == testutil::AtStopPoint::GoOn) {
+                    EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the phase ended before the point of the stop";
+                    EXPECT_GT(sink.afterPoint.load(), kEntriesAfterStopBound)
+                        << "a scan that went on would list little more: the bound judges nothing";
+                    s.StopRequested = 0;
+                    continue;
+                }
+                EXPECT_LE(sink.afterPoint.load(), kEntriesAfterStopBound) << "the scan listed on after the stop";
+            }
+            testutil::ExpectStopRow(t, at);
         }
-        testutil::ExpectStopped(t);
-    }
     chooseCategories({});
 }
 
