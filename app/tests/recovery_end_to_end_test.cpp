@@ -329,12 +329,19 @@ protected:
         EXPECT_NE(location, nullptr);
         if (!location || !waitFor([&] { return location->isVisible() && !home->isVisible(); }))
             return nullptr;
+        // The home page opens while the devices are still read: the volume's
+        // tile comes with the list.
         CustomDriveButton* chosen = nullptr;
-        for (CustomDriveButton* b : location->driveButtons()) {
-            const DriveListNode* node = app.drives.list->findById(static_cast<std::uint16_t>(b->ItemText.toUInt()));
-            if (node && node->volume && node->volume->fsFamily == family)
-                chosen = b;
-        }
+        waitFor([&] {
+            if (!app.drives.list)
+                return false;
+            for (CustomDriveButton* b : location->driveButtons()) {
+                const DriveListNode* node = app.drives.list->findById(static_cast<std::uint16_t>(b->ItemText.toUInt()));
+                if (node && node->volume && node->volume->fsFamily == family)
+                    chosen = b;
+            }
+            return chosen != nullptr;
+        });
         EXPECT_NE(chosen, nullptr) << "no button for the volume";
         if (!chosen)
             return nullptr;

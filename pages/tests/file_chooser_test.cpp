@@ -101,7 +101,9 @@ TEST_F(FileChooserTest, EventLoopRunsWhileTheChooserIsOpen)
              EXPECT_EQ(list->topLevelItem(0)->text(4), scanFile);
              EXPECT_EQ(panel->ChosenScanPath, scanFile);
              EXPECT_EQ(panel->ChosenScanKind, 4);
-             EXPECT_TRUE(panel->form.ResumeRecoveryButton->isEnabled());
+             // The added row's file is checked off the GUI thread; Resume
+             // Recovery is offered once the check's answer has arrived.
+             EXPECT_TRUE(testutil::spinUntil([&] { return panel->form.ResumeRecoveryButton->isEnabled(); }, 10000));
          }},
         {"Location page: Choose Location", chooseLocation,
          QStringLiteral("Choose Location"), QFileDialog::Directory, folder,

@@ -5,6 +5,7 @@
 #include "results/scan_progress_view.h"
 
 #include "core/global_app.h"
+#include "engines/common/phase_figure.h"
 #include "engines/common/scan_engine.h"
 #include "found/found_entry_store.h"
 #include "widgets/message_dialogs.h"
@@ -217,9 +218,15 @@ TEST_F(ScanProgressViewTest, AWorkersProgressArrivesQueuedOnTheGuiThread)
     worker.setRelayInterval(0);
     control.connectWorkers();
     now = 4000;
+    // The engine's 200 of 800 is shown as a quarter of the phase figure
+    // while the scan is held in its phase, and the phase whole once it ends.
+    engine.hold = true;
     ASSERT_TRUE(control.start(&worker, false));
-    ASSERT_TRUE(waitFor([&] { return !control.running() && graph->value() == 200.0; }));
-    EXPECT_EQ(graph->maximum(), 800.0);
+    constexpr double kWhole = PhaseFigure::kScale;
+    ASSERT_TRUE(waitFor([&] { return graph->value() == kWhole / 4; }));
+    EXPECT_EQ(graph->maximum(), kWhole);
+    engine.hold = false;
+    ASSERT_TRUE(waitFor([&] { return !control.running() && graph->value() == kWhole; }));
     EXPECT_EQ(activity->text(), QStringLiteral("/DCIM/100/IMG_0001.JPG"));
     EXPECT_EQ(elapsed->text(), QStringLiteral("4 seconds elapsed"));
     EXPECT_EQ(remaining->text(), QStringLiteral("12 seconds left"));
